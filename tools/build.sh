@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The two entry points of the project:
+#   tools/build.sh run   builds optimised and starts the main program
+#   tools/build.sh test  builds with sanitizers and runs every test
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cmd=${1:-}
+bash "$root/tools/setup.sh"
+jobs=$(nproc)
+
+case "$cmd" in
+  run)
+    cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPEL_TESTS=OFF >/dev/null
+    cmake --build "$root/build/release" -j "$jobs"
+    shift
+    exec "$root/build/release/engine/tovik" "$@"
+    ;;
+  test)
+    cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DPEL_SANITIZE=ON >/dev/null
+    cmake --build "$root/build/test" -j "$jobs"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    cd "$root/build/test"
+    exec ctest --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  *)
+    echo "usage: tools/build.sh run|test" >&2
+    exit 2
+    ;;
+esac
