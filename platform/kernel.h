@@ -1,0 +1,90 @@
+// kernel32 replacements: debugger output, time, process and thread ids,
+// sleeping, the module path and the last-error value.
+#pragma once
+
+#include "platform/win32_types.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+
+// Debugger output. By default the text goes nowhere (as on Windows without a
+// debugger attached). PEL_DEBUG_OUTPUT=1 in the environment copies each text
+// to stderr; a sink installed with pel::SetDebugSink receives every text.
+void OutputDebugStringA(LPCSTR text);
+// Wide text is UTF-16; the sink and stderr receive it as UTF-8.
+void OutputDebugStringW(LPCWSTR text);
+
+// Milliseconds since an arbitrary start (monotonic), wrapping at 2^32.
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+DWORD timeGetTime();
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+DWORD GetCurrentProcessId();
+DWORD GetCurrentThreadId();
+void Sleep(DWORD milliseconds);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// The path of the running program (from /proc/self/exe, '/' separators).
+// Only the program itself (module null) is known. Returns the length copied
+// without the terminator; when the buffer is too small the path is cut, the
+// buffer is terminated, the size is returned and the last error is
+// ERROR_INSUFFICIENT_BUFFER (as on Windows). Wide text is UTF-16.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+
+namespace pel {
+
+// Receives each debugger-output text whole (UTF-8 for wide texts).
+// Called under the output lock: a sink must not write debugger output itself.
+using DebugSink = std::function<void(std::string_view text)>;
+
+// Installs a sink (an empty one removes it); returns the previous sink.
+DebugSink SetDebugSink(DebugSink sink);
+
+// Whether texts are copied to stderr (PEL_DEBUG_OUTPUT=1, read once); tests
+// may switch it.
+bool DebugToStderr();
+void SetDebugToStderr(bool on);
+
+// Captures every debugger-output text for its lifetime (tests), restoring
+// the previous sink afterwards.
+class DebugCapture {
+ public:
+  DebugCapture();
+  ~DebugCapture();
+  DebugCapture(const DebugCapture&) = delete;
+  DebugCapture& operator=(const DebugCapture&) = delete;
+
+  std::vector<std::string> Texts() const;
+  std::string Joined() const;
+  void Clear();
+
+ private:
+  struct State;
+  State* state_;
+  DebugSink previous_;
+};
+
+// UTF-16 (in wchar_t units) to UTF-8 and back. Lone surrogates and invalid
+// bytes become U+FFFD; these never fail.
+std::string Utf16ToUtf8(std::wstring_view text);
+std::wstring Utf8ToUtf16(std::string_view text);
+
+// The program's folder with a trailing '/', as UTF-8.
+std::string ModuleFolderUtf8();
+
+}  // namespace pel
