@@ -190,9 +190,11 @@ TEST(EnginePosition, PinsAndChecksLimitTheMoves)
     // The silver on 5h is pinned by the rook on 5a: only its step along the
     // file is left.
     MoveList list = Moves("4r4/9/9/9/9/9/9/4S4/4K4 b - 1");
-    for (const Move& m : list)
-        if (m.from == MakeSquare(4, 7))
+    for (const Move& m : list) {
+        if (m.from == MakeSquare(4, 7)) {
             EXPECT_EQ(m.to, MakeSquare(4, 6));
+        }
+    }
     EXPECT_TRUE(list.Contains(BoardMove(4, 7, 4, 6, 0)));
     // A pinned rook still slides along the pin line and may capture the pinner.
     list = Moves("4r3k/9/9/9/9/9/9/4R4/4K4 b - 1");
