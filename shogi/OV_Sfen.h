@@ -1,0 +1,25 @@
+#pragma once
+// SFEN text of a position: "<board> <b|w> <hands> [<move number>]".
+
+#include <string>
+#include <string_view>
+
+#include "shogi/OV_Position.h"
+
+namespace OV {
+
+// The SFEN of the even start position.
+inline constexpr std::string_view kStartSfen =
+    "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+
+// Reads an SFEN (a leading "sfen " is accepted). On success the position
+// and side to move are replaced and the move number (1 when absent) is
+// stored when asked for; on any malformed text nothing changes and the
+// result is false. Every count and index is checked: ranks must hold
+// exactly nine squares, hand counts must fit the packed hand.
+bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveNumber = nullptr);
+
+// Writes the SFEN of a position (hands in the order R B G S N L P).
+std::string FormatSfen(const Position& pos, int sideToMove, int moveNumber = 1);
+
+} // namespace OV

@@ -1,0 +1,99 @@
+// perft: counts the legal move sequences from a position.
+//
+//   perft startpos 4
+//   perft "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1" 4
+//   perft --divide startpos 3      (one line per first move, then the total)
+//
+// The position may also be given as several words; the last word is the depth.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shogi/OV_Perft.h"
+#include "shogi/OV_Sfen.h"
+
+namespace {
+
+std::string MoveText(const OV::Move& m)
+{
+    static const char kDrop[8] = {'?', 'P', 'L', 'N', 'S', 'G', 'B', 'R'};
+    std::string s;
+    auto square = [&s](int x, int y) {
+        s += static_cast<char>('1' + x);
+        s += static_cast<char>('a' + y);
+    };
+    if (m.IsDrop()) {
+        s += kDrop[m.DropKind() & 7];
+        s += '*';
+    } else {
+        square(m.FromX(), m.FromY());
+    }
+    square(m.ToX(), m.ToY());
+    if (m.IsPromotion())
+        s += '+';
+    return s;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: perft [--divide] startpos|SFEN DEPTH\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool divide = false;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--divide") == 0) {
+        divide = true;
+        first = 2;
+    }
+    if (argc - first < 2)
+        return Usage();
+
+    char* end = nullptr;
+    const long depth = std::strtol(argv[argc - 1], &end, 10);
+    if (!end || *end != '\0' || depth < 0 || depth > 20)
+        return Usage();
+
+    std::string text;
+    for (int i = first; i < argc - 1; ++i) {
+        if (!text.empty())
+            text += ' ';
+        text += argv[i];
+    }
+    if (text == "startpos")
+        text = OV::kStartSfen;
+
+    OV::Position pos;
+    int side = 0;
+    if (!OV::ParseSfen(text, pos, side)) {
+        std::fprintf(stderr, "perft: not a position: %s\n", text.c_str());
+        return 2;
+    }
+
+    const auto t0 = std::chrono::steady_clock::now();
+    uint64_t total = 0;
+    if (divide && depth > 0) {
+        OV::MoveList list;
+        pos.GenerateLegalMoves(list, side);
+        for (const OV::Move& m : list) {
+            OV::Position child = pos;
+            child.ApplyMove(m);
+            const uint64_t n = OV::Perft(child, OV::OtherSide(side), static_cast<int>(depth) - 1);
+            std::printf("%s %llu\n", MoveText(m).c_str(), static_cast<unsigned long long>(n));
+            total += n;
+        }
+    } else {
+        total = OV::Perft(pos, side, static_cast<int>(depth));
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%llu\n", static_cast<unsigned long long>(total));
+    std::fprintf(stderr, "perft: depth %ld, %.3f s, %.0f sequences/s\n", depth, secs, secs > 0 ? total / secs : 0.0);
+    return 0;
+}
