@@ -1,0 +1,213 @@
+#include "platform/kernel.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A child joined to this process by two pipes, as the engine link does it.
+struct Child {
+  HANDLE toChild = nullptr;    // we write, the child reads (its stdin)
+  HANDLE childIn = nullptr;
+  HANDLE fromChild = nullptr;  // we read, the child writes (its stdout)
+  HANDLE childOut = nullptr;
+  PROCESS_INFORMATION pi{};
+  BOOL started = FALSE;
+
+  explicit Child(const char* path, const char* cmdline = nullptr, const char* dir = nullptr) {
+    EXPECT_TRUE(CreatePipe(&childIn, &toChild, nullptr, 0));
+    EXPECT_TRUE(CreatePipe(&fromChild, &childOut, nullptr, 0));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = childIn;
+    si.hStdOutput = childOut;
+    std::string cl = cmdline != nullptr ? cmdline : "";
+    started = CreateProcessA(path, cmdline != nullptr ? cl.data() : nullptr, nullptr, nullptr, TRUE,
+                             CREATE_NO_WINDOW, nullptr, dir, &si, &pi);
+    // Only the child holds its ends now, so its exit breaks the pipes.
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+  }
+  ~Child() {
+    CloseHandle(toChild);
+    CloseHandle(fromChild);
+    if (started) {
+      pel::WaitOrKillProcess(pi.hProcess, 2000);
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+    }
+  }
+  void Write(const std::string& s) {
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(toChild, s.data(), static_cast<DWORD>(s.size()), &n, nullptr));
+    ASSERT_EQ(n, s.size());
+  }
+  // Reads what arrives until `want` bytes came or the pipe broke.
+  std::string ReadAll(std::size_t want = SIZE_MAX, std::chrono::milliseconds bound = 5000ms) {
+    std::string out;
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (out.size() < want && std::chrono::steady_clock::now() < end) {
+      DWORD avail = 0;
+      if (!PeekNamedPipe(fromChild, nullptr, 0, nullptr, &avail, nullptr)) break;
+      if (avail == 0) {
+        std::this_thread::sleep_for(1ms);
+        continue;
+      }
+      std::string buf(avail, '\0');
+      DWORD got = 0;
+      if (!ReadFile(fromChild, buf.data(), avail, &got, nullptr)) break;
+      out.append(buf.data(), got);
+    }
+    return out;
+  }
+};
+
+TEST(ProcessTest, PipesCarryBytesBothWaysAndBreakWhenTheChildEnds) {
+  Child c("/bin/cat");
+  ASSERT_TRUE(c.started);
+  c.Write("usi\n");
+  c.Write(std::string("a\0b\n", 4));
+  EXPECT_EQ(c.ReadAll(8), std::string("usi\na\0b\n", 8));
+  // Closing the child's input ends cat; its output pipe then breaks.
+  CloseHandle(c.toChild);
+  c.toChild = nullptr;
+  EXPECT_EQ(WaitForSingleObject(c.pi.hProcess, 5000), WAIT_OBJECT_0);
+  DWORD avail = 123;
+  EXPECT_FALSE(PeekNamedPipe(c.fromChild, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+  char b;
+  DWORD got = 7;
+  EXPECT_FALSE(ReadFile(c.fromChild, &b, 1, &got, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+  EXPECT_EQ(got, 0u);
+  DWORD code = 99;
+  EXPECT_TRUE(GetExitCodeProcess(c.pi.hProcess, &code));
+  EXPECT_EQ(code, 0u);
+}
+
+TEST(ProcessTest, WritingToADeadChildFailsQuietly) {
+  Child c("/bin/true");
+  ASSERT_TRUE(c.started);
+  ASSERT_EQ(WaitForSingleObject(c.pi.hProcess, 5000), WAIT_OBJECT_0);
+  // Far more than a pipe holds: must fail, not block or raise SIGPIPE.
+  std::string big(1 << 20, 'x');
+  DWORD n = 0;
+  EXPECT_FALSE(WriteFile(c.toChild, big.data(), static_cast<DWORD>(big.size()), &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+}
+
+TEST(ProcessTest, PathIsTakenAsGivenAndNeverThroughAShell) {
+  struct Case {
+    const char* path;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/engine", ERROR_FILE_NOT_FOUND},
+      {"cat", ERROR_FILE_NOT_FOUND},  // no search along PATH
+      {"/bin/true; touch /tmp/pel_never", ERROR_FILE_NOT_FOUND},
+      {"/tmp", ERROR_ACCESS_DENIED},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.path);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const std::size_t before = pel::OpenHandleCount();
+    EXPECT_FALSE(CreateProcessA(tc.path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                                &pi));
+    EXPECT_EQ(GetLastError(), tc.error);
+    EXPECT_EQ(pel::OpenHandleCount(), before);
+  }
+  EXPECT_NE(access("/tmp/pel_never", F_OK), 0);
+}
+
+TEST(ProcessTest, CommandLineWordsAndWorkingFolderReachTheChild) {
+  // printf prints its arguments; a quoted group stays one word.
+  Child c("/usr/bin/printf", "printf \"%s|\" \"two words\" $HOME", "/");
+  ASSERT_TRUE(c.started);
+  EXPECT_EQ(c.ReadAll(), "two words|$HOME|");
+  Child d("/bin/pwd", nullptr, "/usr");
+  ASSERT_TRUE(d.started);
+  EXPECT_EQ(d.ReadAll(), "/usr\n");
+}
+
+TEST(ProcessTest, OnlyTheStandardHandlesReachTheChild) {
+  // An unrelated descriptor without close-on-exec must not leak: the child
+  // lists its own descriptors.
+  int stray = dup(1);
+  ASSERT_GE(stray, 3);
+  Child c("/bin/ls", "ls /proc/self/fd");
+  ASSERT_TRUE(c.started);
+  const std::string fds = c.ReadAll();
+  close(stray);
+  // 0, 1, 2 and the descriptor ls opens to list the folder.
+  EXPECT_EQ(fds, "0\n1\n2\n3\n");
+}
+
+TEST(ProcessTest, BoundedWaitTimesOutAndCanKill) {
+  Child c("/bin/sleep", "sleep 30");
+  ASSERT_TRUE(c.started);
+  EXPECT_EQ(WaitForSingleObject(c.pi.hProcess, 50), WAIT_TIMEOUT);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(c.pi.hProcess, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pel::WaitOrKillProcess(c.pi.hProcess, 100));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+  EXPECT_EQ(WaitForSingleObject(c.pi.hThread, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(c.pi.hProcess, &code));
+  EXPECT_EQ(code, 128u + 9u);
+}
+
+TEST(ProcessTest, InfiniteWaitReturnsWhenKilledFromAnotherThread) {
+  Child c("/bin/sleep", "sleep 30");
+  ASSERT_TRUE(c.started);
+  std::thread killer([&] {
+    std::this_thread::sleep_for(50ms);
+    TerminateProcess(c.pi.hProcess, 1);
+  });
+  EXPECT_EQ(WaitForSingleObject(c.pi.hProcess, INFINITE), WAIT_OBJECT_0);
+  killer.join();
+}
+
+TEST(ProcessTest, ClosedAndForeignHandlesAreRefused) {
+  HANDLE r = nullptr, w = nullptr;
+  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+  HANDLE dup = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), r, GetCurrentProcess(), &dup, 0, TRUE,
+                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+  // The source is gone; the duplicate reads what the write end sends.
+  DWORD avail = 0;
+  EXPECT_FALSE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(w, "hello", 5, &n, nullptr));
+  EXPECT_TRUE(PeekNamedPipe(dup, nullptr, 0, nullptr, &avail, nullptr));
+  EXPECT_EQ(avail, 5u);
+  char buf[8];
+  EXPECT_FALSE(PeekNamedPipe(dup, buf, sizeof buf, nullptr, &avail, nullptr));  // no peeking into a buffer
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_TRUE(ReadFile(dup, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "hello");
+  EXPECT_TRUE(CloseHandle(dup));
+  EXPECT_FALSE(CloseHandle(dup));
+  EXPECT_FALSE(CloseHandle(nullptr));
+  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+  EXPECT_EQ(WaitForSingleObject(w, 0), WAIT_FAILED);
+  // The write end now has no reader.
+  EXPECT_FALSE(WriteFile(w, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+  EXPECT_TRUE(CloseHandle(w));
+}
+
+}  // namespace
