@@ -566,6 +566,19 @@ void PostQuitMessage(int exitCode) {
   q->wake.notify_all();
 }
 
+DWORD GetQueueStatus(UINT flags) {
+  auto q = CurrentQueue();
+  std::lock_guard<std::mutex> guard(q->lock);
+  DWORD now = 0;
+  if (!q->posted.empty()) now |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+  if (!q->sent.empty()) now |= QS_SENDMESSAGE;
+  const auto t = Clock::now();
+  for (const auto& tm : q->timers)
+    if (tm.due <= t) now |= QS_TIMER;
+  now &= flags;
+  return (now << 16) | now;
+}
+
 BOOL InSendMessage() { return tlsInSend > 0 ? TRUE : FALSE; }
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {

@@ -169,6 +169,14 @@ void PostQuitMessage(int exitCode);
 // thread.
 BOOL InSendMessage();
 
+#define QS_POSTMESSAGE 0x0008u
+#define QS_TIMER 0x0010u
+#define QS_SENDMESSAGE 0x0040u
+#define QS_ALLPOSTMESSAGE 0x0100u
+// High word: the kinds of messages now in the calling thread's queue; low
+// word: the same (no "new since last look" bookkeeping is kept).
+DWORD GetQueueStatus(UINT flags);
+
 // Filters: hwnd null takes every message of the thread; (min, max) (0, 0)
 // takes every message id. Returns 0 for WM_QUIT, -1 for an invalid window
 // filter, else non-zero.

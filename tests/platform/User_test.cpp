@@ -135,7 +135,8 @@ TEST_F(UserTest, SendFromAnotherThreadIsServedByTheOwnersLoop) {
     result = SendMessageW(hwnd_, WM_USER + 1, 21, 0);
     returned = true;
   });
-  std::this_thread::sleep_for(30ms);
+  while ((HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) == 0) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(returned.load());  // blocked until the owner pumps
   // A sent message runs before posted ones and is not returned by GetMessageW.
   PostMessageW(hwnd_, WM_USER + 2, 0, 0);
