@@ -1,0 +1,31 @@
+#pragma once
+// Shared reading and writing of the parameter files: a 16-byte signature
+// followed by the record's bytes, little-endian, nothing else.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace OV {
+
+static_assert(std::endian::native == std::endian::little,
+              "parameter files hold the records' bytes as they are in memory (little-endian)");
+
+constexpr size_t kParamSignatureSize = 16;
+
+namespace detail {
+
+// Opens the file for reading, checks all 16 signature bytes, then reads at
+// most bodySize bytes straight into body. True when at least one body byte
+// was read; a missing file, a short or foreign signature gives false and
+// leaves body untouched.
+bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize);
+
+// Writes the whole record (signature included) to a temporary file beside
+// path and renames it over path, so that a reader never sees a shortened
+// file and a failed save leaves the old file as it was. True only when
+// every byte was written and the rename succeeded.
+bool SaveParamFile(const wchar_t* path, const void* record, size_t size);
+
+} // namespace detail
+} // namespace OV
