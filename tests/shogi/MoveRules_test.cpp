@@ -613,3 +613,55 @@ TEST(MoveList, GrowsPastItsInlineRoom)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Robustness, ArbitraryBoardBytesAndKingSquaresStayInBounds)
+{
+    // Boards as a corrupt file could leave them: any byte on any square,
+    // king squares anywhere, any hand bytes. Nothing may read or write
+    // outside the position or the maps (the sanitizers watch).
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        Position p;
+        for (auto& b : p.board) {
+            const unsigned r = rng() % 100;
+            b = static_cast<uint8_t>(r < 50 ? 0 : r < 90 ? rng() % 32 : rng() % 256);
+        }
+        for (auto& h : p.hands)
+            for (auto& b : h.bytes)
+                b = static_cast<uint8_t>(rng() % 256);
+        for (auto& k : p.kings) {
+            k.x = static_cast<uint8_t>(rng() % (round % 2 ? 9 : 256));
+            k.y = static_cast<uint8_t>(rng() % (round % 2 ? 9 : 256));
+        }
+        MoveList list;
+        for (int side = 0; side < 2; ++side) {
+            const int n = p.GenerateLegalMoves(list, side);
+            EXPECT_EQ(n, p.CountLegalMoves(side));
+            for (const Move& m : list) {
+                EXPECT_TRUE(p.IsLegalMove(m, side));
+                Position c = p;
+                EXPECT_TRUE(c.ApplyMove(m));
+            }
+            p.IsInCheck(side);
+        }
+        AttackMaps maps;
+        maps.Clear();
+        p.ComputeAttackMarks(maps);
+        p.ComputeAttackMaps(maps);
+        uint8_t map[81] = {};
+        const int x = static_cast<int>(rng() % 9), y = static_cast<int>(rng() % 9);
+        p.FindAttackers(x, y, map);
+        p.GetMoveTargets(map, x, y);
+        p.GetDropTargets(map, static_cast<int>(rng() % 40));
+        Move m;
+        for (auto& b : m.bytes)
+            b = static_cast<uint8_t>(rng() % 256);
+        Position c = p;
+        c.ApplyMove(m);
+        EXPECT_FALSE(FormatSfen(p, 0).empty());
+    }
+}
+
+} // namespace
