@@ -366,13 +366,13 @@ bool Position::GetDropTargets(uint8_t* map, int code) const
     return any;
 }
 
-void Position::ComputeAttackMarks(AttackMaps& maps) const
+void Position::ComputeAttackMarks(uint8_t* maps) const
 {
     for (int i = 0; i < kBoardSize; ++i) {
         const int c = board[i];
         if (c == 0)
             continue;
-        uint8_t* map = maps.side[MarkSide(c)];
+        uint8_t* map = maps + MarkSide(c) * kAttackMapStride;
         WalkSteps(*this, i % 9, i / 9, c, [map](int t) {
             map[t] = 1;
             return true;
@@ -380,15 +380,15 @@ void Position::ComputeAttackMarks(AttackMaps& maps) const
     }
 }
 
-void Position::ComputeAttackMaps(AttackMaps& maps) const
+void Position::ComputeAttackMaps(uint8_t* maps) const
 {
-    ClearSquareMap(maps.side[0]);
-    ClearSquareMap(maps.side[1]);
+    ClearSquareMap(maps);
+    ClearSquareMap(maps + kAttackMapStride);
     for (int i = 0; i < kBoardSize; ++i) {
         const int c = board[i];
         if (!IsPiece(c))
             continue;
-        uint8_t* map = maps.side[IsFirstPlayerPiece(c) ? 0 : 1];
+        uint8_t* map = maps + (IsFirstPlayerPiece(c) ? 0 : kAttackMapStride);
         WalkSteps(*this, i % 9, i / 9, c, [map](int t) {
             ++map[t];
             return true;

@@ -154,16 +154,20 @@ constexpr int PromotionState(int code, int sy, int dy)
 
 // Two 81-byte square maps, the first player's at offset 0 and the second
 // player's 88 bytes further (the 7 bytes between are unused).
-struct AttackMaps {
-    uint8_t side[2][88] = {};
+constexpr int kAttackMapStride = 88;
+constexpr int kAttackMapsBytes = kAttackMapStride + 81; // least size of a raw buffer
 
-    uint8_t* First() { return side[0]; }
-    uint8_t* Second() { return side[1]; }
+struct AttackMaps {
+    uint8_t bytes[2 * kAttackMapStride] = {};
+
+    uint8_t* Side(int side) { return bytes + (side == 1 ? kAttackMapStride : 0); }
+    const uint8_t* Side(int side) const { return bytes + (side == 1 ? kAttackMapStride : 0); }
+    uint8_t* First() { return bytes; }
+    uint8_t* Second() { return bytes + kAttackMapStride; }
     void Clear()
     {
-        for (auto& m : side)
-            for (auto& b : m)
-                b = 0;
+        for (auto& b : bytes)
+            b = 0;
     }
 };
 static_assert(sizeof(AttackMaps) == 176);

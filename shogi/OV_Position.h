@@ -109,9 +109,13 @@ struct Position {
     bool GetDropTargets(uint8_t* map, int code) const;
     // Sets to 1 every square reached by a piece, in its owner's map. Does
     // not clear the maps first.
-    void ComputeAttackMarks(AttackMaps& maps) const;
+    void ComputeAttackMarks(AttackMaps& maps) const { ComputeAttackMarks(maps.bytes); }
     // Counts, per side, the pieces reaching each square (maps cleared first).
-    void ComputeAttackMaps(AttackMaps& maps) const;
+    void ComputeAttackMaps(AttackMaps& maps) const { ComputeAttackMaps(maps.bytes); }
+    // The same on a raw buffer of at least kAttackMapsBytes bytes: the first
+    // player's map at maps, the second player's at maps + 88.
+    void ComputeAttackMarks(uint8_t* maps) const;
+    void ComputeAttackMaps(uint8_t* maps) const;
     // Marks the squares of all pieces of either side that reach (x, y).
     void FindAttackers(int x, int y, uint8_t* map) const;
 };

@@ -86,7 +86,7 @@ bool RefKingSafe(const Position& pos, const Move& m, int side)
     maps.Clear();
     copy.ComputeAttackMarks(maps);
     const SquareXY k = copy.kings[side];
-    return maps.side[OtherSide(side)][k.y * 9 + k.x] == 0;
+    return maps.Side(OtherSide(side))[k.y * 9 + k.x] == 0;
 }
 
 void RefGenerate(const Position& pos, int side, std::vector<Move>& out);
@@ -264,8 +264,8 @@ TEST(Generator, MatchesTheLiteralRulesAlongRandomGames)
             p.ComputeAttackMaps(counts);
             for (int i = 0; i < 81; ++i) {
                 for (int s = 0; s < 2; ++s) {
-                    ASSERT_EQ(p.IsAttacked(i % 9, i / 9, s), marks.side[s][i] != 0) << FormatSfen(p, side);
-                    ASSERT_EQ(counts.side[s][i] != 0, marks.side[s][i] != 0);
+                    ASSERT_EQ(p.IsAttacked(i % 9, i / 9, s), marks.Side(s)[i] != 0) << FormatSfen(p, side);
+                    ASSERT_EQ(counts.Side(s)[i] != 0, marks.Side(s)[i] != 0);
                 }
             }
             if (list.Empty())
@@ -551,10 +551,10 @@ TEST(Attacks, CountsAndAttackersOfTheStartPosition)
     AttackMaps maps;
     p.ComputeAttackMaps(maps);
     auto [x, y] = Sq("5h");
-    EXPECT_EQ(maps.side[0][CellIndex(x, y)], 4); // king, two golds, rook
-    EXPECT_EQ(maps.side[1][CellIndex(x, y)], 0);
-    EXPECT_EQ(maps.side[0][CellIndex(0, 5)], 1); // 1f: the pawn only
-    EXPECT_EQ(maps.side[1][CellIndex(1, 3)], 1); // 2d: pawn 2c (bishop blocked)
+    EXPECT_EQ(maps.Side(0)[CellIndex(x, y)], 4); // king, two golds, rook
+    EXPECT_EQ(maps.Side(1)[CellIndex(x, y)], 0);
+    EXPECT_EQ(maps.Side(0)[CellIndex(0, 5)], 1); // 1f: the pawn only
+    EXPECT_EQ(maps.Side(1)[CellIndex(1, 3)], 1); // 2d: pawn 2c (bishop blocked)
 
     uint8_t map[81] = {};
     p.FindAttackers(x, y, map);
@@ -570,7 +570,7 @@ TEST(Attacks, CountsAndAttackersOfTheStartPosition)
         int n = 0;
         for (uint8_t b : m)
             n += b;
-        EXPECT_EQ(n, maps.side[0][i] + maps.side[1][i]) << i;
+        EXPECT_EQ(n, maps.Side(0)[i] + maps.Side(1)[i]) << i;
     }
 }
 
