@@ -1,0 +1,62 @@
+#pragma once
+// The text of the engine end of USI: "position" (startpos or SFEN, then the
+// moves), "go" arguments, and moves written back as USI text. The readers
+// work on the token stream of the dialogue's lexical analyser; they never
+// write outside the board and report what they refuse.
+
+#include <cstdint>
+#include <string>
+
+#include "core/VTR_Core_LexicalAnalysis.h"
+#include "engine/OVE_Position.h"
+
+namespace OV::zzz_ {
+
+using Lexer = VTR::Core::LexicalAnalysis;
+
+// Fills the 81 squares from the SFEN board field. False (with the problem
+// in words) for a row of more than nine squares or more than nine rows.
+bool ParseSfenBoard(Lexer& lex, OVE::Position& pos, std::string& problem);
+
+// Reads the side ("b" 0, "w" 1; 0 without either), the hands and the move
+// number field. False for a hand count no piece set can hold.
+bool ParseSfenSideAndHands(Lexer& lex, OVE::Position& pos, int& side, std::string& problem);
+
+// Applies the moves after "moves", each only when it is legal for its
+// mover. count is increased per move; lastMove is the last one read.
+// False at the first token that is no move or no legal one.
+bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move& lastMove, std::string& problem);
+
+// Checks what a board from outside may hold: at most one king a side and no
+// more pieces of a kind (board and both hands) than one set has.
+bool CheckMaterial(const OVE::Position& pos, std::string& problem);
+
+// The whole of a "position" line after the word "position".
+struct PositionCommand {
+    OVE::Position position{};
+    int side = 0;
+    int moveCount = 0;
+    OVE::Move lastMove{};
+};
+bool ReadPositionCommand(Lexer& lex, PositionCommand& out, std::string& problem);
+
+// The arguments of a "go" line after the word "go".
+struct GoCommand {
+    enum Kind { Normal, Ponder, Mate };
+    Kind kind = Normal;
+    int btime = -1;
+    int wtime = -1;
+    int byoyomi = -1;
+    int mate = -1;         // milliseconds, -1 for "infinite"
+    std::string problem;   // a value that was missing or not a number
+};
+GoCommand ReadGoCommand(Lexer& lex);
+
+// Decimal text with an optional sign, read up to the first non-digit and
+// clamped to the int range. False when no digit comes first.
+bool ParseDecimal(const std::string& text, int& value);
+
+// "7g7f", "8h2b+", "P*5e".
+std::string MoveToUsiText(const OVE::Move& m);
+
+} // namespace OV::zzz_
