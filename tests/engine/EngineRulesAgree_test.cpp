@@ -85,8 +85,8 @@ TEST(EngineRulesAgree, AttackCountsMatch)
         uint8_t mine[OVE::kAttackMapBytes];
         OVE::ComputeAttackMaps(ToEngine(p), mine);
         for (int q = 0; q < 81; ++q) {
-            EXPECT_EQ(mine[q], shared.side[0][q]) << sfen << " " << q;
-            EXPECT_EQ(mine[OVE::kSecondAttackOffset + q], shared.side[1][q]) << sfen << " " << q;
+            EXPECT_EQ(mine[q], shared.Side(0)[q]) << sfen << " " << q;
+            EXPECT_EQ(mine[OVE::kSecondAttackOffset + q], shared.Side(1)[q]) << sfen << " " << q;
         }
     }
 }
