@@ -1,0 +1,35 @@
+#include "core/VTR_Core_Factory.h"
+
+#include <new>
+
+#if __has_include("core/VTR_Core_Mutex.h")
+#include "core/VTR_Core_Mutex.h"
+#define VTR_CORE_HAVE_THREAD_MUTEX 1
+#endif
+
+namespace VTR::Core {
+
+std::int32_t& GetFactoryCreateCount() noexcept {
+  static std::int32_t count = 0;
+  return count;
+}
+
+namespace zzz_ {
+
+ThreadMutex<std::mutex>* GetAllocMutex() {
+#ifdef VTR_CORE_HAVE_THREAD_MUTEX
+  static ThreadMutex<std::mutex> mutex;
+  return &mutex;
+#else
+  return nullptr;
+#endif
+}
+
+void* AllocMemory(std::size_t bytes, ThreadMutex<std::mutex>*, const char*, int) {
+  return ::operator new(bytes);
+}
+
+void FreeMemory(void* p, ThreadMutex<std::mutex>*) noexcept { ::operator delete(p); }
+
+}  // namespace zzz_
+}  // namespace VTR::Core
