@@ -3,6 +3,7 @@
 //   perft startpos 4
 //   perft "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1" 4
 //   perft --divide startpos 3      (one line per first move, then the total)
+//   perft startpos moves 7g7f 3c3d 2            (USI moves, each checked for legality)
 //
 // The position may also be given as several words; the last word is the depth.
 
@@ -37,6 +38,34 @@ std::string MoveText(const OV::Move& m)
     return s;
 }
 
+// "7g7f", "8h2b+", "P*5e" for the side to move; false when malformed.
+bool ParseMove(const std::string& t, int side, OV::Move& m)
+{
+    auto square = [](char f, char r, int& x, int& y) {
+        if (f < '1' || f > '9' || r < 'a' || r > 'i')
+            return false;
+        x = f - '1';
+        y = r - 'a';
+        return true;
+    };
+    int x = 0, y = 0;
+    if (t.size() == 4 && t[1] == '*') {
+        static const char kKinds[] = "PLNSGBR";
+        const char* k = std::strchr(kKinds, t[0]);
+        if (!k || !square(t[2], t[3], x, y))
+            return false;
+        m = OV::Move::Drop(static_cast<int>(k - kKinds) + 1, x, y, side);
+        return true;
+    }
+    if (t.size() != 4 && !(t.size() == 5 && t[4] == '+'))
+        return false;
+    int sx = 0, sy = 0;
+    if (!square(t[0], t[1], sx, sy) || !square(t[2], t[3], x, y))
+        return false;
+    m = OV::Move::Board(sx, sy, x, y, side, t.size() == 5);
+    return true;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: perft [--divide] startpos|SFEN DEPTH\n");
@@ -62,7 +91,12 @@ int main(int argc, char** argv)
         return Usage();
 
     std::string text;
+    int movesAt = argc - 1;
     for (int i = first; i < argc - 1; ++i) {
+        if (std::strcmp(argv[i], "moves") == 0) {
+            movesAt = i + 1;
+            break;
+        }
         if (!text.empty())
             text += ' ';
         text += argv[i];
@@ -75,6 +109,15 @@ int main(int argc, char** argv)
     if (!OV::ParseSfen(text, pos, side)) {
         std::fprintf(stderr, "perft: not a position: %s\n", text.c_str());
         return 2;
+    }
+    for (int i = movesAt; i < argc - 1; ++i) {
+        OV::Move m;
+        if (!ParseMove(argv[i], side, m) || !pos.IsLegalMove(m, side)) {
+            std::fprintf(stderr, "perft: not a legal move here: %s\n", argv[i]);
+            return 2;
+        }
+        pos.ApplyMove(m);
+        side = OV::OtherSide(side);
     }
 
     const auto t0 = std::chrono::steady_clock::now();
