@@ -19,6 +19,11 @@ constexpr bool IsOnBoard(long long x, long long y)
 
 constexpr int CellIndex(int x, int y) { return y * 9 + x; }
 
+// Where a square travels as a pair of 64-bit values: (-1, -1) is no square,
+// (-10, -10) a selected piece in hand.
+constexpr long long kNoSquare = -1;
+constexpr long long kHandSquare = -10;
+
 constexpr int OtherSide(int side) { return side == 0 ? 1 : 0; }
 
 // Piece codes.
