@@ -2,10 +2,7 @@
 
 #include <new>
 
-#if __has_include("core/VTR_Core_Mutex.h")
 #include "core/VTR_Core_Mutex.h"
-#define VTR_CORE_HAVE_THREAD_MUTEX 1
-#endif
 
 namespace VTR::Core {
 
@@ -17,12 +14,8 @@ std::int32_t& GetFactoryCreateCount() noexcept {
 namespace zzz_ {
 
 ThreadMutex<std::mutex>* GetAllocMutex() {
-#ifdef VTR_CORE_HAVE_THREAD_MUTEX
   static ThreadMutex<std::mutex> mutex;
   return &mutex;
-#else
-  return nullptr;
-#endif
 }
 
 void* AllocMemory(std::size_t bytes, ThreadMutex<std::mutex>*, const char*, int) {

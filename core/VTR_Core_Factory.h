@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/VTR_Core_Mutex.h"
 #include "core/VTR_Core_SelfPointer.h"
 
 namespace VTR {
@@ -43,9 +44,6 @@ class UseFactoryCallCreate {
 }  // namespace VTR
 
 namespace VTR::Core {
-
-template <class M>
-class ThreadMutex;
 
 // Number of creations under way (nested creations count each). Used on the
 // GUI thread only; not atomic.

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/VTR_Core_Mutex.h"
 #include "core/VTR_Core_SmartLink.h"
 
 using VTR::Core::Factory;
@@ -290,5 +294,27 @@ TEST(AllocExTest, ElementStorage) {
   for (int i = 0; i < 100; ++i) v.push_back(std::to_string(i));
   EXPECT_EQ(v[42], "42");
 
-  EXPECT_EQ(VTR::Core::zzz_::GetAllocMutex(), VTR::Core::zzz_::GetAllocMutex());
+}
+
+TEST(AllocExTest, AllocationNeverTakesTheGuard) {
+  VTR::Core::ThreadMutex<std::mutex>* guard = VTR::Core::zzz_::GetAllocMutex();
+  ASSERT_NE(guard, nullptr);
+  EXPECT_EQ(guard, VTR::Core::zzz_::GetAllocMutex());
+  // With the guard held elsewhere, allocation from another thread still
+  // goes through.
+  guard->Lock(-1);
+  auto done = std::async(std::launch::async, [] {
+    alloc_ex<int, Factory<int>> a;
+    int* p = a.allocate(16);
+    a.deallocate(p, 16);
+    auto shared = std::allocate_shared<int>(a, 5);
+    return *shared;
+  });
+  const bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  guard->Unlock();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(done.get(), 5);
+  // And it is left free.
+  EXPECT_TRUE(guard->TryLock());
+  guard->Unlock();
 }
