@@ -186,6 +186,32 @@ inline bool PruneNonPromotion(int code, int toY, int side)
     }
 }
 
+// Own pieces pinned to their king: pin[q] is the direction (0-7) from the
+// king through the piece on q to an opponent's slider behind it, else -1.
+inline void FindPins(const Position& pos, int side, int kx, int ky, int8_t pin[81])
+{
+    std::memset(pin, -1, 81);
+    for (int d = 0; d < 8; ++d) {
+        int x = kx + kDirX[d], y = ky + kDirY[d];
+        int own = -1;
+        for (; OnBoard(x, y); x += kDirX[d], y += kDirY[d]) {
+            const int p = pos.board[y * 9 + x];
+            if (p == 0)
+                continue;
+            if (own < 0) {
+                if (Owner(p) != side)
+                    break;
+                own = y * 9 + x;
+                continue;
+            }
+            // The second piece on the line: a slider of the opponent pins.
+            if (Owner(p) == 1 - side && (kTables.slide[p] & (1u << d)))
+                pin[own] = static_cast<int8_t>(d);
+            break;
+        }
+    }
+}
+
 // One generator for the list and for the early-exit test.
 template <bool kAny>
 int Generate(MoveList* out, const Position& pos, int side, bool prune)
@@ -194,11 +220,25 @@ int Generate(MoveList* out, const Position& pos, int side, bool prune)
         out->Clear();
     int n = 0;
     const uint8_t* hand = pos.hand[side];
-    const bool hasHand = (hand[0] | hand[1] | hand[2] | hand[3]) != 0;
     const bool kingPresent = KingPresent(pos, side);
-    const bool inCheck = kingPresent && IsSquareAttacked(pos, pos.king[side][0], pos.king[side][1], 1 - side);
     const int kx = pos.king[side][0], ky = pos.king[side][1];
-    const unsigned pawnFiles = (hasHand && hand[0] != 0) ? PawnFiles(pos, side) : 0u;
+    const bool inCheck = kingPresent && IsSquareAttacked(pos, kx, ky, 1 - side);
+    const int kingCode = kKing + 16 * side;
+
+    // Held kinds, in kind order.
+    int held[7];
+    int nHeld = 0;
+    for (int k = 1; k <= 7; ++k)
+        if (!HandIsEmpty(hand, k))
+            held[nHeld++] = k;
+    const unsigned pawnFiles = (nHeld > 0 && held[0] == kPawn) ? PawnFiles(pos, side) : 0u;
+
+    // Out of check, only a pinned piece or the king can expose the king.
+    int8_t pin[81];
+    if (kingPresent && !inCheck)
+        FindPins(pos, side, kx, ky, pin);
+    else
+        std::memset(pin, -1, sizeof pin);
 
     auto emit = [&](const Move& m) {
         ++n;
@@ -210,16 +250,13 @@ int Generate(MoveList* out, const Position& pos, int side, bool prune)
         for (int x = 0; x < 9; ++x) {
             const int c = pos.board[y * 9 + x];
             if (c == 0) {
-                if (!hasHand)
-                    continue;
-                for (int k = 1; k <= 7; ++k) {
-                    if (HandIsEmpty(hand, k))
-                        continue;
+                for (int h = 0; h < nHeld; ++h) {
+                    const int k = held[h];
                     const Move m{255, MakeSquare(x, y), static_cast<uint8_t>(side | (k << 3))};
                     // A drop only blocks lines, so it matters only when in check.
                     if (inCheck && LeavesKingInCheck(pos, side, m))
                         continue;
-                    if (!DropRules(pos, x, y, k, side, pawnFiles))
+                    if (k <= kKnight && !DropRules(pos, x, y, k, side, pawnFiles))
                         continue;
                     if constexpr (kAny)
                         return 1;
@@ -229,13 +266,16 @@ int Generate(MoveList* out, const Position& pos, int side, bool prune)
             }
             if (Owner(c) != side)
                 continue;
-            // A piece off every line through its own king cannot uncover a check.
-            const bool needTest = inCheck || c == kKing + 16 * side ||
-                                  (kingPresent && (x == kx || y == ky || x - kx == y - ky || x - kx == ky - y));
+            const bool isKing = c == kingCode;
+            const bool fullTest = inCheck || isKing;
+            const int pinDir = pin[y * 9 + x];
             const PieceDirections& e = kTables.dirs[c];
             const uint8_t from = MakeSquare(x, y);
             for (int i = 0; i < e.count; ++i) {
                 const PieceStep& s = e.steps[i];
+                // A pinned piece keeps only the steps along its pin line.
+                if (pinDir >= 0 && s.dx * kDirY[pinDir] != s.dy * kDirX[pinDir])
+                    continue;
                 const int limit = s.slide ? 8 : 1;
                 int nx = x, ny = y;
                 for (int step = 0; step < limit; ++step) {
@@ -248,7 +288,7 @@ int Generate(MoveList* out, const Position& pos, int side, bool prune)
                         break;
                     const int p = PromotionRule(c, y, ny);
                     const Move m{from, MakeSquare(nx, ny), static_cast<uint8_t>(side | (p != 0 ? Move::kPromote : 0))};
-                    if (!needTest || !LeavesKingInCheck(pos, side, m)) {
+                    if (!fullTest || !LeavesKingInCheck(pos, side, m)) {
                         if constexpr (kAny)
                             return 1;
                         emit(m);
@@ -300,10 +340,10 @@ void AttackPass(const Position& pos, uint8_t out[kAttackMapBytes])
 
 uint64_t PerftRec(const Position& pos, int side, int depth)
 {
+    if (depth <= 1)
+        return static_cast<uint64_t>(Generate<false>(nullptr, pos, side, false));
     MoveList list;
     const int n = GenerateLegalMoves(list, pos, side, false);
-    if (depth <= 1)
-        return static_cast<uint64_t>(n);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         Position next = pos;
