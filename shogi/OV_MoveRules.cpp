@@ -92,6 +92,8 @@ bool PawnDropMates(const Position& pos, int x, int y, int side)
 template <class Sink>
 bool Generate(const Position& pos, int side, Sink&& sink)
 {
+    if (side != 0 && side != 1)
+        return true; // no such side: no moves
     const int other = OtherSide(side);
     const int kx = pos.kings[side].x, ky = pos.kings[side].y;
 
@@ -333,6 +335,8 @@ bool Position::IsAttacked(int x, int y, int bySide) const
 
 bool Position::IsInCheck(int side) const
 {
+    if (side != 0 && side != 1)
+        return false;
     return Attacked(*this, kings[side].x, kings[side].y, OtherSide(side));
 }
 

@@ -646,6 +646,11 @@ TEST(Robustness, ArbitraryBoardBytesAndKingSquaresStayInBounds)
             }
             p.IsInCheck(side);
         }
+        // Side values other than 0 and 1 name nobody.
+        for (int side : {2, -1, 99}) {
+            EXPECT_EQ(p.GenerateLegalMoves(list, side), 0);
+            EXPECT_FALSE(p.IsInCheck(side));
+        }
         AttackMaps maps;
         maps.Clear();
         p.ComputeAttackMarks(maps);
