@@ -373,6 +373,13 @@ class FixedString : public String_X_<char, zzz_::FixedStorage<char, N>> {
   }
   FixedString(const std::string& text) { Base::Append(text.c_str()); }
   explicit FixedString(int value) { Append(value); }
+  FixedString(const FixedString&) = default;
+  FixedString& operator=(const FixedString&) = default;
+  // Assignment of a text: refused (old text kept) when it does not fit.
+  FixedString& operator=(const char* text) {
+    this->Assign(text);
+    return *this;
+  }
 
   using Base::Append;
   template <std::size_t M>

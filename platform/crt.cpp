@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <sys/types.h>
+#include <type_traits>
 #include <iconv.h>
 #include <string>
 #include <vector>
@@ -73,10 +76,25 @@ bool FixFormat(const CharT* format, std::basic_string<CharT>& out, bool wide) {
   return true;
 }
 
+// Formats with narrow text in a wide format or wide text in a narrow one,
+// converting through the selected code page (drive.cpp part at the end).
+template <typename Out>
+bool HasCrossWidth(const Out* format);
+template <typename Out>
+int Drive(const Out* format, va_list args, std::basic_string<Out>& out);
+
 // Formats into buffer, at most cap characters plus the terminator. Returns
 // the full length the text would have (narrow) or -2 when it was cut (wide,
 // where glibc does not tell the length), -1 on a bad format.
 int FormatNarrow(char* buffer, size_t cap, const char* format, va_list args) {
+  if (HasCrossWidth(format)) {
+    std::string text;
+    if (Drive(format, args, text) < 0) return -1;
+    size_t n = text.size() < cap ? text.size() : cap;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return text.size() > static_cast<size_t>(INT32_MAX) ? -1 : static_cast<int>(text.size());
+  }
   std::string fixed;
   const char* f = FixFormat(format, fixed, false) ? fixed.c_str() : format;
   va_list copy;
@@ -87,6 +105,14 @@ int FormatNarrow(char* buffer, size_t cap, const char* format, va_list args) {
 }
 
 int FormatWide(wchar_t* buffer, size_t cap, const wchar_t* format, va_list args) {
+  if (HasCrossWidth(format)) {
+    std::wstring text;
+    if (Drive(format, args, text) < 0) return -1;
+    size_t n = text.size() < cap ? text.size() : cap;
+    std::wmemcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return text.size() > cap ? -2 : static_cast<int>(text.size());
+  }
   std::wstring fixed;
   const wchar_t* f = FixFormat(format, fixed, true) ? fixed.c_str() : format;
   // glibc fills the buffer and reports -1 without terminating when the text
@@ -657,3 +683,324 @@ int _stricmp(const char* a, const char* b) { return FoldCompare(a, b, static_cas
 int _strnicmp(const char* a, const char* b, size_t n) { return FoldCompare(a, b, n); }
 int _wcsicmp(const wchar_t* a, const wchar_t* b) { return FoldCompare(a, b, static_cast<size_t>(-1)); }
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n) { return FoldCompare(a, b, n); }
+
+// --- formatting with text of the other width --------------------------------
+
+namespace {
+
+struct Directive {
+  std::string flags;
+  int width = -1;
+  int precision = -1;
+  enum Length { None, HH, H, L, LL, J, Z, T, BigL } length = None;
+  unsigned conv = 0;
+};
+
+// Parses the directive after '%' (p points past it); '*' values are not
+// fetched here. Returns the position after the directive, null when cut off.
+template <typename Out>
+const Out* ParseDirective(const Out* p, Directive& d, bool* widthStar, bool* precisionStar) {
+  *widthStar = *precisionStar = false;
+  while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'') d.flags.push_back(static_cast<char>(*p++));
+  if (*p == '*') {
+    *widthStar = true;
+    ++p;
+  } else if (*p >= '0' && *p <= '9') {
+    d.width = 0;
+    while (*p >= '0' && *p <= '9') d.width = d.width * 10 + static_cast<int>(*p++ - '0');
+  }
+  if (*p == '.') {
+    ++p;
+    d.precision = 0;
+    if (*p == '*') {
+      *precisionStar = true;
+      ++p;
+    } else {
+      while (*p >= '0' && *p <= '9') d.precision = d.precision * 10 + static_cast<int>(*p++ - '0');
+    }
+  }
+  if (*p == 'h') {
+    ++p;
+    d.length = Directive::H;
+    if (*p == 'h') {
+      ++p;
+      d.length = Directive::HH;
+    }
+  } else if (*p == 'l') {
+    ++p;
+    d.length = Directive::L;
+    if (*p == 'l') {
+      ++p;
+      d.length = Directive::LL;
+    }
+  } else if (*p == 'q') {
+    ++p;
+    d.length = Directive::LL;
+  } else if (*p == 'j') {
+    ++p;
+    d.length = Directive::J;
+  } else if (*p == 'z') {
+    ++p;
+    d.length = Directive::Z;
+  } else if (*p == 't') {
+    ++p;
+    d.length = Directive::T;
+  } else if (*p == 'L') {
+    ++p;
+    d.length = Directive::BigL;
+  } else if (*p == 'I') {
+    if (p[1] == '6' && p[2] == '4') {
+      p += 3;
+      d.length = Directive::LL;
+    } else if (p[1] == '3' && p[2] == '2') {
+      p += 3;
+    } else {
+      ++p;
+      d.length = Directive::Z;
+    }
+  }
+  if (*p == 0) return nullptr;
+  d.conv = static_cast<unsigned>(*p++);
+  return p;
+}
+
+// Whether a string or character directive takes text of the other width.
+template <typename Out>
+bool TakesWideText(const Directive& d) {
+  if constexpr (std::is_same_v<Out, wchar_t>) {
+    // Wide formats: "%ls" wide; "%s" and the MSVC "%S" narrow.
+    return (d.conv == 's' || d.conv == 'c') && d.length == Directive::L;
+  } else {
+    return d.conv == 'S' || d.conv == 'C' || d.length == Directive::L;
+  }
+}
+
+template <typename Out>
+bool HasCrossWidth(const Out* format) {
+  for (const Out* p = format; *p; ++p) {
+    if (*p != '%') continue;
+    if (p[1] == '%') {
+      ++p;
+      continue;
+    }
+    Directive d;
+    bool ws, ps;
+    const Out* next = ParseDirective(p + 1, d, &ws, &ps);
+    if (next == nullptr) return false;
+    if (d.conv == 's' || d.conv == 'S' || d.conv == 'c' || d.conv == 'C') {
+      bool wideArg = TakesWideText<Out>(d);
+      if (wideArg != std::is_same_v<Out, wchar_t>) return true;
+    }
+    p = next - 1;
+  }
+  return false;
+}
+
+template <typename V>
+bool Piece(const std::string& spec, V value, std::string& out) {
+  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+  if (n < 0) return false;
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(text.data(), text.size(), spec.c_str(), value);
+  text.resize(static_cast<size_t>(n));
+  out = text;
+  return true;
+}
+
+// The printf path converts through the selected code page; the start-up
+// state ("C") converts as UTF-8 so diagnostics keep their text.
+pel::CodePage PrintCodePage() {
+  pel::CodePage page = pel::CurrentCodePage();
+  return page == pel::CodePage::Bytes ? pel::CodePage::Utf8 : page;
+}
+
+template <typename Out>
+int Drive(const Out* format, va_list args, std::basic_string<Out>& out) {
+  constexpr bool kWide = std::is_same_v<Out, wchar_t>;
+  va_list ap;
+  va_copy(ap, args);
+  int result = 0;
+  for (const Out* p = format; *p && result == 0;) {
+    if (*p != '%') {
+      out.push_back(*p++);
+      continue;
+    }
+    if (p[1] == '%') {
+      out.push_back('%');
+      p += 2;
+      continue;
+    }
+    Directive d;
+    bool widthStar, precisionStar;
+    const Out* next = ParseDirective(p + 1, d, &widthStar, &precisionStar);
+    if (next == nullptr) {
+      result = -1;
+      break;
+    }
+    p = next;
+    if (widthStar) {
+      d.width = va_arg(ap, int);
+      if (d.width < 0) {
+        d.flags.push_back('-');
+        d.width = -d.width;
+      }
+    }
+    if (precisionStar) {
+      d.precision = va_arg(ap, int);
+      if (d.precision < 0) d.precision = -1;
+    }
+    std::string spec = "%" + d.flags;
+    if (d.width >= 0) spec += std::to_string(d.width);
+    if (d.precision >= 0) spec += "." + std::to_string(d.precision);
+    std::string number;
+    bool ok = true;
+    switch (d.conv) {
+      case 'd':
+      case 'i': {
+        long long v;
+        switch (d.length) {
+          case Directive::HH: v = static_cast<signed char>(va_arg(ap, int)); break;
+          case Directive::H: v = static_cast<short>(va_arg(ap, int)); break;
+          case Directive::L: v = va_arg(ap, long); break;
+          case Directive::LL: v = va_arg(ap, long long); break;
+          case Directive::J: v = va_arg(ap, intmax_t); break;
+          case Directive::Z: v = va_arg(ap, ssize_t); break;
+          case Directive::T: v = va_arg(ap, ptrdiff_t); break;
+          default: v = va_arg(ap, int); break;
+        }
+        ok = Piece(spec + "lld", v, number);
+        break;
+      }
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X': {
+        unsigned long long v;
+        switch (d.length) {
+          case Directive::HH: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
+          case Directive::H: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
+          case Directive::L: v = va_arg(ap, unsigned long); break;
+          case Directive::LL: v = va_arg(ap, unsigned long long); break;
+          case Directive::J: v = va_arg(ap, uintmax_t); break;
+          case Directive::Z: v = va_arg(ap, size_t); break;
+          case Directive::T: v = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t)); break;
+          default: v = va_arg(ap, unsigned); break;
+        }
+        ok = Piece(spec + "ll" + static_cast<char>(d.conv), v, number);
+        break;
+      }
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        if (d.length == Directive::BigL) {
+          ok = Piece(spec + "L" + static_cast<char>(d.conv), va_arg(ap, long double), number);
+        } else {
+          ok = Piece(spec + static_cast<char>(d.conv), va_arg(ap, double), number);
+        }
+        break;
+      case 'p':
+        ok = Piece(spec + "p", va_arg(ap, void*), number);
+        break;
+      case 's':
+      case 'S':
+      case 'c':
+      case 'C': {
+        bool wideArg = TakesWideText<Out>(d);
+        bool isChar = d.conv == 'c' || d.conv == 'C';
+        std::basic_string<Out> text;
+        if (wideArg == kWide) {
+          // Text of the output's own width.
+          if (isChar) {
+            text.push_back(static_cast<Out>(kWide ? static_cast<wint_t>(va_arg(ap, wint_t)) : va_arg(ap, int)));
+          } else {
+            const Out* s = va_arg(ap, const Out*);
+            if (s == nullptr) {
+              for (const char* q = "(null)"; *q; ++q) text.push_back(static_cast<Out>(*q));
+            } else {
+              size_t n = 0;
+              while ((d.precision < 0 || n < static_cast<size_t>(d.precision)) && s[n] != 0) ++n;
+              text.assign(s, n);
+            }
+          }
+        } else if constexpr (kWide) {
+          // Narrow text into a wide result.
+          std::string narrow;
+          if (isChar) {
+            narrow.push_back(static_cast<char>(va_arg(ap, int)));
+          } else {
+            const char* s = va_arg(ap, const char*);
+            narrow = s ? s : "(null)";
+          }
+          if (!pel::ToWide(PrintCodePage(), narrow, text)) ok = false;
+        } else {
+          // Wide text into a narrow result.
+          std::wstring wide;
+          if (isChar) {
+            wide.push_back(static_cast<wchar_t>(va_arg(ap, wint_t)));
+          } else {
+            const wchar_t* s = va_arg(ap, const wchar_t*);
+            wide = s ? s : L"(null)";
+          }
+          if (!pel::ToNarrow(PrintCodePage(), wide, text)) ok = false;
+        }
+        if (!ok) break;
+        if (!isChar && d.precision >= 0 && text.size() > static_cast<size_t>(d.precision)) {
+          text.resize(static_cast<size_t>(d.precision));
+        }
+        size_t pad = d.width > 0 && static_cast<size_t>(d.width) > text.size() ? d.width - text.size() : 0;
+        bool left = d.flags.find('-') != std::string::npos;
+        if (!left) out.append(pad, static_cast<Out>(' '));
+        out += text;
+        if (left) out.append(pad, static_cast<Out>(' '));
+        break;
+      }
+      default:
+        // "%n" and unknown conversions are refused.
+        ok = false;
+        break;
+    }
+    if (!ok) {
+      result = -1;
+      break;
+    }
+    for (char c : number) out.push_back(static_cast<Out>(static_cast<unsigned char>(c)));
+  }
+  va_end(ap);
+  if (result < 0) out.clear();
+  return result;
+}
+
+}  // namespace
+
+namespace pel {
+
+bool ToWide(CodePage page, std::string_view text, std::wstring& out) {
+  out.assign(text.size(), L'\0');
+  size_t produced = 0;
+  Step s = Decode(page, text.data(), text.size(), out.data(), out.size(), &produced);
+  out.resize(produced);
+  if (s != Step::Done) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ToNarrow(CodePage page, std::wstring_view text, std::string& out) {
+  out.assign(text.size() * 4, '\0');
+  size_t produced = 0;
+  Step s = Encode(page, text.data(), text.size(), out.data(), out.size(), &produced);
+  out.resize(produced);
+  if (s != Step::Done) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pel

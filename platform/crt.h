@@ -9,7 +9,9 @@
 //
 // Format strings: glibc rules apply with two MSVC forms accepted: the size
 // prefix "I64" (as in "%I64u") and, in wide formats, "%S" for a narrow text
-// argument. Pass wide text with "%ls".
+// argument. Pass wide text with "%ls". Text of the other width ("%ls" in a
+// narrow format, "%s" / "%S" in a wide one) is converted through the
+// selected code page (UTF-8 in the start-up "C" state); "%n" is refused.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -18,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
+#include <string>
+#include <string_view>
 
 #ifndef _TRUNCATE
 #define _TRUNCATE (static_cast<size_t>(-1))
@@ -138,5 +142,10 @@ enum class CodePage { Bytes, Cp932, Utf8 };
 
 CodePage CurrentCodePage();
 void SetCodePage(CodePage page);
+
+// Conversions with a given code page, leaving the selection alone. False
+// (and an empty result) for text the code page cannot express.
+bool ToWide(CodePage page, std::string_view text, std::wstring& out);
+bool ToNarrow(CodePage page, std::wstring_view text, std::string& out);
 
 }  // namespace pel

@@ -247,6 +247,10 @@ TEST(FixedString, CapacityRefusesTooLongTextAndKeepsOld) {
   EXPECT_EQ(f.Str(), ok);
   f.Append("x");
   EXPECT_EQ(f.Str(), ok);
+  f = too_long.c_str();
+  EXPECT_EQ(f.Str(), ok);
+  f = "short";
+  EXPECT_EQ(f.Str(), "short");
   FixedString4 tiny("ab");
   EXPECT_EQ(tiny.Str(), "ab");
   FixedString4 refused("abc");

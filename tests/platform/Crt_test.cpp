@@ -221,3 +221,43 @@ TEST(Numbers, TextToNumberAndCaseFolding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Formatting, TextOfTheOtherWidthIsConverted) {
+  CodePageScope cp(pel::CodePage::Bytes);  // start-up state: converted as UTF-8
+  char n[64];
+  EXPECT_EQ(sprintf_s(n, "[%ls|%5ls|%-4S|%.1ls|%lc]", L"\x5148\x624B", L"ab", L"c", L"xyz", static_cast<wint_t>(L'z')), 23);
+  EXPECT_STREQ(n, "[\xE5\x85\x88\xE6\x89\x8B|   ab|c   |x|z]");
+  wchar_t w[64];
+  EXPECT_GT(swprintf_s(w, L"%s/%S/%3s/%c/%d/%lld/%5.2f/%x/%ls", "\xE5\x85\x88", "n", "x", 'q', -3, 1LL << 40, 2.5, 255u,
+                       L"w"),
+            0);
+  EXPECT_STREQ(w, L"\x5148/n/  x/q/-3/1099511627776/ 2.50/ff/w");
+  {
+    CodePageScope sjis(pel::CodePage::Cp932);
+    EXPECT_EQ(sprintf_s(n, "%ls", L"\x5148\x624B"), 4);
+    EXPECT_STREQ(n, "\x90\xE6\x8E\xE8");
+    EXPECT_GT(swprintf_s(w, L"%S", "\x90\xE6"), 0);
+    EXPECT_STREQ(w, L"\x5148");
+    // Text the code page cannot express makes the format fail.
+    EXPECT_EQ(sprintf_s(n, "%ls", L"\x00E9"), -1);
+    EXPECT_STREQ(n, "");
+  }
+  // Cutting and counting go through the same path.
+  EXPECT_EQ(_snprintf_s(n, 4, _TRUNCATE, "%ls", L"abcdef"), -1);
+  EXPECT_STREQ(n, "abc");
+  EXPECT_EQ(_snwprintf_s(w, 4, _TRUNCATE, L"%s", "abcdef"), -1);
+  EXPECT_STREQ(w, L"abc");
+  EXPECT_EQ(_scprintf("%ls%d", L"ab", 7), 3);
+  EXPECT_EQ(_scwprintf(L"%s", "\xE5\x85\x88"), 1);
+  // "%n" is refused; a null text prints "(null)".
+  int count = 0;
+  const char* with_n = "%ls%n";
+  EXPECT_EQ(sprintf_s(n, with_n, L"a", &count), -1);
+  const std::string wide_text = "%ls";  // not a literal: the checker warns on the null argument
+  EXPECT_EQ(sprintf_s(n, wide_text.c_str(), static_cast<const wchar_t*>(nullptr)), 6);
+  EXPECT_STREQ(n, "(null)");
+}
+
+}  // namespace
