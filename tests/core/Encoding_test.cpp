@@ -10,6 +10,9 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+#include <atomic>
 
 namespace {
 
@@ -271,6 +274,34 @@ TEST(NumberText, FormattingIntoBuffers) {
   EXPECT_EQ(FormatDoubleToString("%08.2f|", -1.5), "-0001.50|");
   std::string big = FormatDoubleToString("%.0f", 1e300);
   EXPECT_EQ(big.size(), 301u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Conversion, ThreadsConvertAtTheSameTime) {
+  CodePageScope scope("jpn");
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i) {
+        VTR::Core::String wide = VTR::Core::ToWString("\x90\xE6\x8E\xE8");
+        if (wide.Str() != L"\x5148\x624B" || VTR::Core::WStringToString(wide) != "\x90\xE6\x8E\xE8") ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(Conversion, DebugTextWithWideArgumentsKeepsJapanese) {
+  CodePageScope scope("C");
+  pel::DebugCapture capture;
+  VTR::Core::DebugPrintF("engine %ls: %d\n", L"\x5148\x624B", 1);
+  VTR::Core::DebugPrintF(L"file %S\n", "a\xE5\x85\x88.ki2");
+  EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"engine 先手: 1\n", "file a先.ki2\n"}));
 }
 
 }  // namespace
