@@ -1,0 +1,255 @@
+#include "core/VTR_Core_FileStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <vector>
+
+#include "core/VTR_Core_Exception.h"
+#include "core/VTR_Core_StreamUtil.h"
+#include "platform/files.h"
+
+namespace VTR::Core {
+
+FileObject::~FileObject() {
+  if (file != nullptr) std::fclose(file);
+}
+
+// ---------------------------------------------------------------- cell
+
+FileStreamCell::FileStreamCell(const FileStreamCell& parent, std::uint64_t offset, std::uint64_t size)
+    : begin_(offset), end_(size > UINT64_MAX - offset ? UINT64_MAX : offset + size), position_(offset) {
+  file_ = parent.file_;
+  end_ = std::min(end_, parent.end_);
+  if (end_ < begin_) end_ = begin_;
+}
+
+std::shared_ptr<Buffer_i> FileStreamCell::Clone() const { return std::make_shared<FileStreamCell>(*this); }
+
+std::int64_t FileStreamCell::Seek(std::int64_t offset, int origin) {
+  switch (origin) {
+    case kSeekSet:
+      position_ = zzz_::MoveWithin(begin_, offset, false, begin_, end_);
+      break;
+    case kSeekCur:
+      position_ = zzz_::MoveWithin(position_, offset, false, begin_, end_);
+      break;
+    case kSeekEnd:
+      position_ = zzz_::MoveWithin(end_, offset, false, begin_, end_);
+      break;
+    default:
+      position_ = std::clamp(position_, begin_, std::max(begin_, end_));
+      break;
+  }
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  return _fseeki64(f, static_cast<std::int64_t>(position_), SEEK_SET);
+}
+
+std::int64_t FileStreamCell::Read(void* dst, std::uint64_t n) {
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  n = position_ >= end_ ? 0 : std::min(n, end_ - position_);
+  Seek(static_cast<std::int64_t>(Tell()), kSeekSet);
+  std::size_t got = n == 0 ? 0 : std::fread(dst, 1, n, f);
+  position_ += got;
+  return static_cast<std::int64_t>(got);
+}
+
+std::int64_t FileStreamCell::Write(const void* src, std::uint64_t n) {
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  SeekCur(0);
+  n = position_ >= end_ ? 0 : std::min(n, end_ - position_);
+  std::size_t put = n == 0 ? 0 : std::fwrite(src, 1, n, f);
+  position_ += put;
+  return static_cast<std::int64_t>(put);
+}
+
+std::int64_t FileStreamCell::WriteTo(Stream_i_& other) {
+  if (File() == nullptr) return -1;
+  SeekSet(0);
+  std::vector<unsigned char> bytes(Size());
+  std::int64_t got = Read(bytes.data(), bytes.size());
+  if (got > 0) other.Write(bytes.data(), static_cast<std::uint64_t>(got));
+  return got;
+}
+
+std::int64_t FileStreamCell::WriteText(const wchar_t* text) {
+  if (text == nullptr) return 0;
+  std::uint64_t len = std::wcslen(text);
+  if (len == 0) return 0;
+  std::vector<unsigned char> bytes = zzz_::WideBytes(text, len);
+  return Write(bytes.data(), bytes.size());
+}
+
+std::int64_t FileStreamCell::WriteText(const char* text) {
+  if (text == nullptr) return 0;
+  std::uint64_t len = std::strlen(text);
+  if (len == 0) return 0;
+  return Write(text, len);
+}
+
+namespace {
+
+template <class T>
+std::int64_t ReadNumber(FileStreamCell& s, FILE* f, std::uint64_t& position, T* dst, const char* format) {
+  if (dst == nullptr || f == nullptr) return -1;
+  s.SeekCur(0);
+  std::int64_t before = _ftelli64(f);
+  if (fscanf_s(f, format, dst) == EOF) return -1;
+  std::int64_t moved = _ftelli64(f) - before;
+  position += static_cast<std::uint64_t>(moved);
+  return moved;
+}
+
+}  // namespace
+
+std::int64_t FileStreamCell::ReadInt(int* dst) { return ReadNumber(*this, File(), position_, dst, "%d"); }
+std::int64_t FileStreamCell::ReadIntW(int* dst) { return ReadNumber(*this, File(), position_, dst, "%d"); }
+std::int64_t FileStreamCell::ReadFloat(float* dst) { return ReadNumber(*this, File(), position_, dst, "%f"); }
+std::int64_t FileStreamCell::ReadFloatW(float* dst) { return ReadNumber(*this, File(), position_, dst, "%f"); }
+
+std::int64_t FileStreamCell::ReadNarrowText(char* buf, bool whole_line) {
+  buf[0] = 0;
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  SeekCur(0);
+  std::int64_t before = _ftelli64(f);
+  if (whole_line) {
+    if (std::fgets(buf, static_cast<int>(kTextBufferSize - 1), f) == nullptr) {
+      buf[0] = 0;
+      return -1;
+    }
+  } else if (fscanf_s(f, "%s", buf, static_cast<unsigned>(kTextBufferSize)) == EOF) {
+    buf[0] = 0;
+    return -1;
+  }
+  std::int64_t moved = _ftelli64(f) - before;
+  position_ += static_cast<std::uint64_t>(moved);
+  return moved;
+}
+
+std::int64_t FileStreamCell::ReadText(char* dst, std::uint64_t size, bool whole_line) {
+  if (dst == nullptr || size == 0) return -1;
+  std::vector<char> buf(kTextBufferSize);
+  if (ReadNarrowText(buf.data(), whole_line) < 0) {
+    dst[0] = 0;
+    return -1;
+  }
+  // The text may be shorter than the bytes consumed (a skipped blank run).
+  std::uint64_t n = std::min<std::uint64_t>(std::strlen(buf.data()), size - 1);
+  std::memcpy(dst, buf.data(), n);
+  dst[n] = 0;
+  return static_cast<std::int64_t>(n);
+}
+
+std::shared_ptr<FileStreamCell> FileStreamCell::SubStream(std::uint64_t offset, std::uint64_t size) {
+  if (!IsOpen()) return nullptr;
+  std::uint64_t total = Size();
+  offset = std::min(offset, total);
+  size = std::min(size, total - offset);
+  return std::make_shared<FileStreamCell>(*this, begin_ + offset, size);
+}
+
+// ---------------------------------------------------------------- owning stream
+
+namespace {
+
+FILE* OpenCreatingFolders(const std::wstring& path, const std::wstring& mode, int share) {
+  // Components between separators; a leading separator (an absolute path)
+  // gives an empty first component, which has no folder to make.
+  std::vector<std::wstring> parts(1);
+  for (wchar_t c : path) {
+    if (c == L'/' || c == L'\\') parts.emplace_back();
+    else parts.back() += c;
+  }
+  std::wstring prefix;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    prefix += parts[i];
+    if (!parts[i].empty() && _wmkdir(prefix.c_str()) != 0 && errno == ENOENT) return nullptr;
+    prefix += L'/';
+  }
+  prefix += parts.back();
+  return _wfsopen(prefix.c_str(), mode.c_str(), share);
+}
+
+}  // namespace
+
+std::wstring FileStream::ModeText(unsigned mode) {
+  static const wchar_t* const kAccess[] = {L"", L"r", L"w", L"a", L"r+", L"w+", L"a+"};
+  unsigned access = mode & 0xF;
+  std::wstring text = access < 7 ? kAccess[access] : L"";
+  if (((mode >> 4) & 0xF) == 1) text += L'b';
+  return text;
+}
+
+FileStream::FileStream(const wchar_t* path, unsigned mode, int share) {
+  if (!Open(path, mode, share)) throw VTR_CORE_EXCEPTION(std::exception, "FileStream Error");
+}
+
+FileStream::FileStream(const FileStream& source) : FileStreamCell(source) {}
+
+FileStream::~FileStream() { Close(); }
+
+bool FileStream::Open(const wchar_t* path, unsigned mode, int share) {
+  Close();
+  path_ = path != nullptr ? path : L"";
+  std::wstring text = ModeText(mode);
+  FILE* f = _wfsopen(path_.c_str(), text.c_str(), share);
+  if (f == nullptr && (mode & 0xF00) != 0 && errno == ENOENT) f = OpenCreatingFolders(path_, text, share);
+  if (f == nullptr) {
+    // Written whole, never read as a format: a path may hold a '%'.
+    std::wstring line = L"FileStream Error : path(" + path_ + L"), mode(" + text + L")\n";
+    DebugOutput(line.c_str());
+    return false;
+  }
+  file_ = std::make_shared<FileObject>(f);
+  begin_ = 0;
+  position_ = 0;
+  end_ = Size();
+  return true;
+}
+
+int FileStream::Close() {
+  try {
+    file_.reset();
+  } catch (...) {
+    return -1;
+  }
+  return 0;
+}
+
+std::uint64_t FileStream::Size() const {
+  FILE* f = File();
+  if (f == nullptr) return 0;
+  _fseeki64(f, 0, SEEK_END);
+  std::int64_t size = _ftelli64(f);
+  _fseeki64(f, static_cast<std::int64_t>(position_), SEEK_SET);
+  return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+}
+
+std::int64_t FileStream::Seek(std::int64_t offset, int origin) {
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  int r = _fseeki64(f, offset, origin);
+  std::int64_t at = _ftelli64(f);
+  if (at >= 0) position_ = static_cast<std::uint64_t>(at);
+  return r;
+}
+
+std::int64_t FileStream::Write(const void* src, std::uint64_t n) {
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  SeekCur(0);
+  std::size_t put = n == 0 ? 0 : std::fwrite(src, 1, n, f);
+  position_ += put;
+  end_ = Size();
+  return static_cast<std::int64_t>(put);
+}
+
+std::shared_ptr<Buffer_i> FileStream::Clone() const { return std::make_shared<FileStream>(*this); }
+
+}  // namespace VTR::Core

@@ -1,0 +1,372 @@
+#include "core/VTR_Core_FileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "core/VTR_Core_Exception.h"
+#include "core/VTR_Core_MemoryStream.h"
+#include "platform/files.h"
+#include "platform/kernel.h"
+
+using VTR::Core::FileStream;
+using VTR::Core::FileStreamCell;
+using VTR::Core::MemoryStream;
+
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pel_stream_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::wstring W(const std::string& rel) const { return pel::PathFromNative((dir_ + "/" + rel).c_str()); }
+  std::string N(const std::string& rel) const { return dir_ + "/" + rel; }
+  void Put(const std::string& rel, const std::string& bytes) {
+    FILE* f = std::fopen(N(rel).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string Get(const std::string& rel) {
+    FILE* f = std::fopen(N(rel).c_str(), "rb");
+    if (f == nullptr) return "<missing>";
+    std::string s;
+    int c;
+    while ((c = std::getc(f)) != EOF) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+  }
+  std::string dir_;
+};
+
+TEST(FileStreamMode, ModeTexts) {
+  struct Case {
+    unsigned mode;
+    const wchar_t* text;
+  } cases[] = {
+      {1, L"r"},   {2, L"w"},    {3, L"a"},    {4, L"r+"},  {5, L"w+"}, {6, L"a+"}, {17, L"rb"},
+      {18, L"wb"}, {19, L"ab"},  {274, L"wb"}, {0x31, L"r"}, {0x21, L"r"}, {7, L""},   {0, L""},
+      {0x1F, L"b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileStream::ModeText(c.mode), c.text) << c.mode;
+}
+
+TEST_F(FileStreamTest, MissingFileFailsWithOneDebugLine) {
+  std::wstring path = W("none.bin");
+  {
+    pel::DebugCapture cap;
+    FileStream s;
+    EXPECT_FALSE(s.Open(path.c_str(), 17, 64));
+    EXPECT_FALSE(s.IsOpen());
+    ASSERT_EQ(cap.Texts().size(), 1u);
+    EXPECT_EQ(cap.Texts()[0], "FileStream Error : path(" + N("none.bin") + "), mode(rb)\n");
+  }
+  pel::DebugCapture cap;
+  try {
+    FileStream s(path.c_str(), 17, 64);
+    FAIL() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "FileStream Error");
+  }
+  EXPECT_NE(cap.Joined().find("FileStream Error : path("), std::string::npos);
+}
+
+TEST_F(FileStreamTest, PercentInAPathIsPrintedAsItIs) {
+  pel::DebugCapture cap;
+  FileStream s;
+  EXPECT_FALSE(s.Open(W("100%s%d%n.bin").c_str(), 1, 64));
+  ASSERT_EQ(cap.Texts().size(), 1u);
+  EXPECT_NE(cap.Texts()[0].find("100%s%d%n.bin), mode(r)"), std::string::npos);
+}
+
+TEST_F(FileStreamTest, UnknownAccessFails) {
+  Put("f", "x");
+  pel::DebugCapture cap;
+  FileStream s;
+  EXPECT_FALSE(s.Open(W("f").c_str(), 7, 64));
+  EXPECT_EQ(cap.Texts().size(), 1u);
+  EXPECT_TRUE(s.Open(W("f").c_str(), 0x31, 64));  // "r": the 3 in bits 4-7 adds nothing
+}
+
+TEST_F(FileStreamTest, CreatesMissingFoldersOnWrite) {
+  struct Case {
+    std::string rel;  // under the test folder
+    std::string native;
+  } cases[] = {
+      {"a/b/c/file.bin", "a/b/c/file.bin"},
+      {"x\\y\\file.bin", "x/y/file.bin"},
+      {"a/b/d//file.bin", "a/b/d/file.bin"},
+  };
+  for (const auto& c : cases) {
+    FileStream s(W(c.rel).c_str(), 274, 64);
+    EXPECT_EQ(s.Write("data", 4), 4);
+    s.Close();
+    EXPECT_EQ(Get(c.native), "data") << c.rel;
+  }
+  // Absolute paths start with a separator: the empty first component must
+  // not stop the folders from being made.
+  ASSERT_EQ(dir_[0], '/');
+  FileStream abs(W("p/q/r.bin").c_str(), 274, 64);
+  EXPECT_TRUE(abs.IsOpen());
+  // Without the folder bit nothing is created.
+  pel::DebugCapture cap;
+  FileStream plain;
+  EXPECT_FALSE(plain.Open(W("m/n.bin").c_str(), 18, 64));
+  struct stat st;
+  EXPECT_NE(::stat(N("m").c_str(), &st), 0);
+  // A file where a folder should be ends the open as failed.
+  Put("blocker", "x");
+  EXPECT_FALSE(plain.Open(W("blocker/sub/f.bin").c_str(), 274, 64));
+}
+
+TEST_F(FileStreamTest, AppendKeepsWhatWasThere) {
+  Put("log.txt", "one\n");
+  for (unsigned mode : {3u, 19u}) {
+    FileStream s(W("log.txt").c_str(), mode, 64);
+    s.WriteText("two\n");
+  }
+  EXPECT_EQ(Get("log.txt"), "one\ntwo\ntwo\n");
+}
+
+TEST_F(FileStreamTest, WriteThenReadBack) {
+  {
+    FileStream w(W("rec.bin").c_str(), 18, 64);
+    EXPECT_EQ(w.Write("0123456789", 10), 10);
+    EXPECT_EQ(w.GetEnd(), 10u);
+    EXPECT_EQ(w.Tell(), 10u);
+    EXPECT_EQ(w.Write("AB", 2), 2);
+    EXPECT_EQ(w.Size(), 12u);
+    w.SeekSet(0);
+    EXPECT_EQ(w.Write("x", 1), 1);  // overwrites at the file's offset
+  }
+  EXPECT_EQ(Get("rec.bin"), "x123456789AB");
+  FileStream r(W("rec.bin").c_str(), 17, 64);
+  EXPECT_EQ(r.Size(), 12u);
+  EXPECT_EQ(r.GetEnd(), 12u);
+  char buf[16] = {};
+  r.SeekSet(8);
+  EXPECT_EQ(r.Read(buf, 10), 4);
+  EXPECT_EQ(std::string(buf, 4), "89AB");
+  EXPECT_EQ(r.Tell(), 12u);
+  EXPECT_EQ(r.Read(buf, 10), 0);
+}
+
+TEST_F(FileStreamTest, SeeksOfTheOwningStreamGoStraightToTheFile) {
+  Put("s", "0123456789");
+  FileStream s(W("s").c_str(), 17, 64);
+  struct Case {
+    std::int64_t offset;
+    int origin;
+    std::int64_t result;
+    std::uint64_t tell;
+  } cases[] = {
+      {3, 0, 0, 3}, {2, 1, 0, 5}, {-3, 2, 0, 7}, {0, 2, 0, 10}, {4, 2, 0, 14}, {-20, 0, -1, 14}, {1, 9, -1, 14},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(s.Seek(c.offset, c.origin), c.result) << c.offset << " " << c.origin;
+    EXPECT_EQ(s.Tell(), c.tell) << c.offset << " " << c.origin;
+  }
+  EXPECT_EQ(s.SeekEnd(-3), 0);
+  char b = 0;
+  EXPECT_EQ(s.Read(&b, 1), 1);
+  EXPECT_EQ(b, '7');
+}
+
+TEST_F(FileStreamTest, CellSeeksStayInTheirWindow) {
+  Put("s", "0123456789");
+  FileStream s(W("s").c_str(), 17, 64);
+  auto cell = s.SubStream(2, 6);  // bytes 2..7
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->GetBegin(), 2u);
+  EXPECT_EQ(cell->GetEnd(), 8u);
+  struct Case {
+    std::int64_t start, offset;
+    int origin;
+    std::uint64_t tell;
+  } cases[] = {
+      {0, 3, 0, 3},  {0, -1, 0, 0}, {0, 99, 0, 6},  {0, INT64_MIN, 0, 0},
+      {2, 1, 1, 3},  {2, -5, 1, 0}, {2, 50, 1, 6},
+      {0, 3, 2, 6},  {0, -3, 2, 3}, {0, -99, 2, 0}, {0, 0, 2, 6},
+      {4, 1, 5, 4},
+  };
+  for (const auto& c : cases) {
+    cell->SeekSet(c.start);
+    EXPECT_EQ(cell->Seek(c.offset, c.origin), 0);
+    EXPECT_EQ(cell->Tell(), c.tell) << c.start << " " << c.offset << " " << c.origin;
+  }
+  char buf[16] = {};
+  cell->SeekEnd(-3);
+  EXPECT_EQ(cell->Read(buf, 10), 3);
+  EXPECT_EQ(std::string(buf, 3), "567");
+  EXPECT_EQ(cell->Tell(), 6u);
+  EXPECT_EQ(cell->Read(buf, 10), 0);
+}
+
+TEST_F(FileStreamTest, SubStreamsShareTheFileButNotThePosition) {
+  Put("s", "0123456789");
+  FileStream s(W("s").c_str(), 20, 64);  // "r+b"
+  auto wide = s.SubStream(2, 100);
+  EXPECT_EQ(wide->GetBegin(), 2u);
+  EXPECT_EQ(wide->GetEnd(), 10u);
+  auto past = s.SubStream(20, 5);
+  EXPECT_EQ(past->Size(), 0u);
+  char b = 0;
+  EXPECT_EQ(past->Read(&b, 1), 0);
+
+  auto cell = s.SubStream(4, 3);
+  EXPECT_EQ(cell->Write("ABCDE", 5), 3);  // a cell never grows its window
+  EXPECT_EQ(cell->Tell(), 3u);
+  auto inner = cell->SubStream(1, 1);
+  EXPECT_EQ(inner->GetBegin(), 5u);
+  EXPECT_EQ(inner->GetEnd(), 6u);
+  EXPECT_EQ(inner->Read(&b, 1), 1);
+  EXPECT_EQ(b, 'B');
+
+  s.SeekSet(0);
+  char buf[16] = {};
+  EXPECT_EQ(s.Read(buf, 16), 10);
+  EXPECT_EQ(std::string(buf, 10), "0123ABC789");
+
+  // Cells keep the file open after the owner lets go.
+  EXPECT_EQ(s.Close(), 0);
+  EXPECT_EQ(s.Close(), 0);
+  EXPECT_FALSE(s.IsOpen());
+  wide->SeekSet(0);
+  EXPECT_EQ(wide->Read(buf, 2), 2);
+  EXPECT_EQ(std::string(buf, 2), "23");
+  FileStream closed;
+  EXPECT_FALSE(closed.SubStream(0, 1));
+}
+
+TEST_F(FileStreamTest, ClonesShareTheFile) {
+  Put("s", "abcdef");
+  auto s = std::make_shared<FileStream>(W("s").c_str(), 17, 64);
+  s->SeekSet(2);
+  auto c = std::static_pointer_cast<FileStream>(s->Clone());
+  EXPECT_TRUE(c->Path().empty());
+  EXPECT_EQ(c->Tell(), 2u);
+  s.reset();
+  char buf[4] = {};
+  EXPECT_EQ(c->Read(buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "cde");
+  auto cellClone = std::static_pointer_cast<FileStreamCell>(c->SubStream(1, 2)->Clone());
+  EXPECT_EQ(cellClone->GetBegin(), 1u);
+  EXPECT_EQ(cellClone->Read(buf, 4), 2);
+  EXPECT_EQ(std::string(buf, 2), "bc");
+}
+
+TEST_F(FileStreamTest, WholeFilesThroughMemory) {
+  std::string content = "line 1\r\nline \xe5\xb0\x86\n";
+  Put("in.txt", content);
+  FileStream in(W("in.txt").c_str(), 17, 64);
+  MemoryStream mem;
+  EXPECT_EQ(in.WriteTo(mem), static_cast<std::int64_t>(content.size()));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.BeginPointer()), mem.Size()), content);
+
+  FileStream out(W("out.txt").c_str(), 18, 64);
+  EXPECT_EQ(mem.WriteTo(out), static_cast<std::int64_t>(content.size()));
+  out.Close();
+  EXPECT_EQ(Get("out.txt"), content);
+
+  FileStream empty(W("empty").c_str(), 18, 64);
+  MemoryStream m2;
+  EXPECT_EQ(empty.WriteTo(m2), 0);
+}
+
+TEST_F(FileStreamTest, TextWritesHaveNoTerminator) {
+  {
+    FileStream s(W("t").c_str(), 18, 64);
+    EXPECT_EQ(s.WriteText("ab"), 2);
+    EXPECT_EQ(s.WriteText(L"\x5c06" L"c"), 4);
+    EXPECT_EQ(s.WriteText(""), 0);
+    EXPECT_EQ(s.WriteText(static_cast<const char*>(nullptr)), 0);
+  }
+  EXPECT_EQ(Get("t"), std::string("ab\x06\x5c" "c\0", 6));
+}
+
+TEST_F(FileStreamTest, NumberReads) {
+  Put("n", "  42\n-7 3.25 x");
+  FileStream s(W("n").c_str(), 1, 64);
+  int v = 0;
+  EXPECT_EQ(s.ReadInt(&v), 4);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(s.Tell(), 4u);
+  EXPECT_EQ(s.ReadIntW(&v), 3);
+  EXPECT_EQ(v, -7);
+  float f = 0;
+  EXPECT_EQ(s.ReadFloat(&f), 5);
+  EXPECT_FLOAT_EQ(f, 3.25f);
+  EXPECT_EQ(s.ReadInt(&v), 1);  // blank consumed, 'x' is no number
+  EXPECT_EQ(v, -7);
+  EXPECT_EQ(s.ReadInt(nullptr), -1);
+  char word[4];
+  EXPECT_EQ(s.ReadText(word, sizeof word, false), 1);
+  EXPECT_EQ(s.ReadInt(&v), -1);  // end of file
+  EXPECT_EQ(s.ReadFloatW(&f), -1);
+}
+
+TEST_F(FileStreamTest, TextIntoAFixedArray) {
+  Put("t", "first line\n   word  second\nlast");
+  FileStream s(W("t").c_str(), 1, 64);
+  char line[64];
+  EXPECT_EQ(s.ReadText(line, sizeof line, true), 11);
+  EXPECT_STREQ(line, "first line\n");
+  // A word after blanks: the count is the characters stored, not the bytes
+  // the read moved over.
+  char word[64];
+  EXPECT_EQ(s.ReadText(word, sizeof word, false), 4);
+  EXPECT_STREQ(word, "word");
+  EXPECT_EQ(s.Tell(), 18u);
+  // A small array takes what fits and stays terminated.
+  char small[4] = {'#', '#', '#', '#'};
+  EXPECT_EQ(s.ReadText(small, sizeof small, false), 3);
+  EXPECT_STREQ(small, "sec");
+  EXPECT_EQ(s.ReadText(line, sizeof line, true), 1);
+  EXPECT_STREQ(line, "\n");
+  EXPECT_EQ(s.ReadText(line, sizeof line, true), 4);
+  EXPECT_STREQ(line, "last");
+  EXPECT_EQ(s.ReadText(line, sizeof line, true), -1);
+  EXPECT_STREQ(line, "");
+  EXPECT_EQ(s.ReadText(line, 0, true), -1);
+}
+
+TEST_F(FileStreamTest, LongLinesComeInPieces) {
+  std::string big(20000, 'z');
+  Put("t", big + "\nend\n");
+  FileStream s(W("t").c_str(), 1, 64);
+  std::vector<char> buf(FileStreamCell::kTextBufferSize + 100);
+  std::int64_t total = 0;
+  int pieces = 0;
+  for (;;) {
+    std::int64_t n = s.ReadText(buf.data(), buf.size(), true);
+    ASSERT_GE(n, 0);
+    EXPECT_LT(n, static_cast<std::int64_t>(FileStreamCell::kTextBufferSize));
+    total += n;
+    ++pieces;
+    if (buf[static_cast<std::size_t>(n) - 1] == '\n') break;
+  }
+  EXPECT_EQ(total, 20001);
+  EXPECT_EQ(pieces, 2);
+  EXPECT_EQ(s.ReadText(buf.data(), buf.size(), true), 4);
+}
+
+TEST_F(FileStreamTest, JapanesePaths) {
+  std::wstring path = W("") + L"\x68cb\x8b5c/\x5c06.bin";
+  {
+    FileStream s(path.c_str(), 274, 64);
+    s.Write("k", 1);
+  }
+  EXPECT_EQ(Get("\xe6\xa3\x8b\xe8\xad\x9c/\xe5\xb0\x86.bin"), "k");
+}
+
+}  // namespace
