@@ -11,6 +11,7 @@
 // default-constructible, copy-constructible and copy-assignable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <type_traits>
 
 #include "core/VTR_Core_BaseObject.h"
+#include "core/VTR_Core_Factory.h"
 
 namespace VTR::Core {
 
@@ -41,14 +43,15 @@ struct IsKeyPair : std::false_type {};
 template <class K, class V>
 struct IsKeyPair<KeyPair<K, V>> : std::true_type {};
 
+// Blocks come from the library allocator (plain operator new of n times the
+// element size); over-aligned elements from the aligned operator new.
 template <class T>
 T* AllocateBlock(std::uint64_t n) {
-  if (n > UINT64_MAX / sizeof(T)) throw std::bad_alloc();
-  std::size_t bytes = static_cast<std::size_t>(n * sizeof(T));
+  if (n > UINT64_MAX / sizeof(T) || n * sizeof(T) > SIZE_MAX) throw std::bad_alloc();
   if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
-    return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+    return static_cast<T*>(::operator new(static_cast<std::size_t>(n * sizeof(T)), std::align_val_t(alignof(T))));
   } else {
-    return static_cast<T*>(::operator new(bytes));
+    return ::VTR::Core::zzz_::alloc_ex<T, ::VTR::Core::Factory<T>>().allocate(static_cast<std::size_t>(n));
   }
 }
 
@@ -57,7 +60,7 @@ void FreeBlock(T* p) {
   if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
     ::operator delete(static_cast<void*>(p), std::align_val_t(alignof(T)));
   } else {
-    ::operator delete(static_cast<void*>(p));
+    ::VTR::Core::zzz_::alloc_ex<T, ::VTR::Core::Factory<T>>().deallocate(p, 0);
   }
 }
 

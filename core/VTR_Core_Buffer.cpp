@@ -58,6 +58,6 @@ std::int64_t DefaultBuffer::EraseRange(std::uint64_t a, std::uint64_t b, void* d
   return static_cast<std::int64_t>(b - a);
 }
 
-std::shared_ptr<Buffer_i> DefaultBuffer::Clone() const { return std::make_shared<DefaultBuffer>(*this); }
+std::shared_ptr<Buffer_i> DefaultBuffer::Clone() const { return zzz_::MakeStreamShared<DefaultBuffer>(*this); }
 
 }  // namespace VTR::Core

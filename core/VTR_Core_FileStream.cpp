@@ -9,6 +9,7 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_StreamUtil.h"
+#include "platform/crt.h"
 #include "platform/files.h"
 
 namespace VTR::Core {
@@ -26,7 +27,7 @@ FileStreamCell::FileStreamCell(const FileStreamCell& parent, std::uint64_t offse
   if (end_ < begin_) end_ = begin_;
 }
 
-std::shared_ptr<Buffer_i> FileStreamCell::Clone() const { return std::make_shared<FileStreamCell>(*this); }
+std::shared_ptr<Buffer_i> FileStreamCell::Clone() const { return zzz_::MakeStreamShared<FileStreamCell>(*this); }
 
 std::int64_t FileStreamCell::Seek(std::int64_t offset, int origin) {
   switch (origin) {
@@ -146,12 +147,111 @@ std::int64_t FileStreamCell::ReadText(char* dst, std::uint64_t size, bool whole_
   return static_cast<std::int64_t>(n);
 }
 
+std::int64_t FileStreamCell::ReadText(StringBuffer& out, bool whole_line) {
+  std::vector<char> buf(kTextBufferSize);
+  std::int64_t r = ReadNarrowText(buf.data(), whole_line);
+  if (r >= 0) out.Assign(buf.data());
+  return r;
+}
+
+namespace {
+
+// Bytes of the character that starts with lead in the selected code page.
+int CharBytes(int lead) {
+  switch (pel::CurrentCodePage()) {
+    case pel::CodePage::Cp932:
+      return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+    case pel::CodePage::Utf8:
+      if (lead >= 0xC2 && lead <= 0xDF) return 2;
+      if (lead >= 0xE0 && lead <= 0xEF) return 3;
+      if (lead >= 0xF0 && lead <= 0xF4) return 4;
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::int64_t FileStreamCell::ReadWideText(std::wstring& out, bool whole_line) {
+  out.clear();
+  FILE* f = File();
+  if (f == nullptr) return -1;
+  SeekCur(0);
+  std::int64_t before = _ftelli64(f);
+  const std::size_t limit = kWideTextBufferSize - 1;
+  int c = 0;
+  if (!whole_line) {
+    do c = std::getc(f);
+    while (c != EOF && IsBlank(c));
+    if (c == EOF) return -1;
+    std::ungetc(c, f);
+  }
+  bool any = false;
+  while (out.size() < limit) {
+    c = std::getc(f);
+    if (c == EOF) break;
+    if (!whole_line && IsBlank(c)) {
+      std::ungetc(c, f);
+      break;
+    }
+    any = true;
+    char bytes[5] = {static_cast<char>(c)};
+    int want = CharBytes(c), got = 1;
+    for (; got < want; ++got) {
+      int next = std::getc(f);
+      if (next == EOF) break;
+      bytes[got] = static_cast<char>(next);
+    }
+    wchar_t units[3] = {};
+    std::size_t made = 0;
+    if (c == 0) {
+      made = 2;
+    } else if (mbstowcs_s(&made, units, 3, bytes, _TRUNCATE) != 0 || made < 2) {
+      units[0] = 0xFFFD;
+      made = 2;
+    }
+    if (out.size() + (made - 1) > limit) {  // a surrogate pair that does not fit: leave it for the next read
+      _fseeki64(f, -got, SEEK_CUR);
+      break;
+    }
+    out.append(units, made - 1);
+    if (whole_line && c == '\n') break;
+  }
+  if (!any && c == EOF) return -1;
+  std::int64_t moved = _ftelli64(f) - before;
+  position_ += static_cast<std::uint64_t>(moved);
+  return moved;
+}
+
+std::int64_t FileStreamCell::ReadText(String& out, bool whole_line) {
+  std::wstring text;
+  std::int64_t r = ReadWideText(text, whole_line);
+  if (r >= 0) out.Assign(text.c_str());
+  return r;
+}
+
+std::int64_t FileStreamCell::ReadText(wchar_t* dst, std::uint64_t size, bool whole_line) {
+  if (dst == nullptr || size == 0) return -1;
+  std::wstring text;
+  if (ReadWideText(text, whole_line) < 0) {
+    dst[0] = 0;
+    return -1;
+  }
+  std::uint64_t n = std::min<std::uint64_t>(text.size(), size - 1);
+  std::wmemcpy(dst, text.data(), n);
+  dst[n] = 0;
+  return static_cast<std::int64_t>(n);
+}
+
 std::shared_ptr<FileStreamCell> FileStreamCell::SubStream(std::uint64_t offset, std::uint64_t size) {
   if (!IsOpen()) return nullptr;
   std::uint64_t total = Size();
   offset = std::min(offset, total);
   size = std::min(size, total - offset);
-  return std::make_shared<FileStreamCell>(*this, begin_ + offset, size);
+  return zzz_::MakeStreamShared<FileStreamCell>(*this, begin_ + offset, size);
 }
 
 // ---------------------------------------------------------------- owning stream
@@ -206,7 +306,7 @@ bool FileStream::Open(const wchar_t* path, unsigned mode, int share) {
     DebugOutput(line.c_str());
     return false;
   }
-  file_ = std::make_shared<FileObject>(f);
+  file_ = zzz_::MakeStreamShared<FileObject>(f);
   begin_ = 0;
   position_ = 0;
   end_ = Size();
@@ -250,6 +350,6 @@ std::int64_t FileStream::Write(const void* src, std::uint64_t n) {
   return static_cast<std::int64_t>(put);
 }
 
-std::shared_ptr<Buffer_i> FileStream::Clone() const { return std::make_shared<FileStream>(*this); }
+std::shared_ptr<Buffer_i> FileStream::Clone() const { return zzz_::MakeStreamShared<FileStream>(*this); }
 
 }  // namespace VTR::Core

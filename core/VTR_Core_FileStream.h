@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/VTR_Core_Stream.h"
+#include "core/VTR_Core_String.h"
 
 namespace VTR::Core {
 
@@ -87,6 +88,15 @@ class FileStreamCell : public FileStreamBase {
   // and terminates; returns the number copied, -1 (and an empty text) when
   // nothing could be read.
   virtual std::int64_t ReadText(char* dst, std::uint64_t size, bool whole_line);
+  virtual std::int64_t ReadText(wchar_t* dst, std::uint64_t size, bool whole_line);
+  // One line (at most 16382 bytes, with its line feed) or one word into out.
+  // Returns the bytes consumed from the file; -1 at the end of the file,
+  // leaving out as it was.
+  virtual std::int64_t ReadText(StringBuffer& out, bool whole_line);
+  // The wide forms read the text in the selected code page (as the narrow
+  // conversions do), at most 8191 UTF-16 units a call, and return the bytes
+  // consumed. A byte the code page cannot read becomes U+FFFD.
+  virtual std::int64_t ReadText(String& out, bool whole_line);
   // A window over this stream from offset (relative to begin) of at most
   // size bytes; empty when no file is open.
   virtual std::shared_ptr<FileStreamCell> SubStream(std::uint64_t offset, std::uint64_t size);
@@ -95,6 +105,8 @@ class FileStreamCell : public FileStreamBase {
   // Reads a line or word of narrow text into buf (kTextBufferSize bytes).
   // Returns the bytes consumed from the file, -1 at the end or on an error.
   std::int64_t ReadNarrowText(char* buf, bool whole_line);
+  // The same for wide text into out (at most kWideTextBufferSize - 1 units).
+  std::int64_t ReadWideText(std::wstring& out, bool whole_line);
 
   std::uint64_t begin_ = 0;
   std::uint64_t end_ = 0;
@@ -119,12 +131,14 @@ class FileStream : public FileStreamCell {
   // Opens the file; throws Exception<std::exception> "FileStream Error"
   // when it cannot be opened.
   FileStream(const wchar_t* path, unsigned mode, int share);
+  FileStream(const String& path, unsigned mode, int share) : FileStream(path.Data(), mode, share) {}
   // Shares the file, window and position of source; the copy has no path.
   FileStream(const FileStream& source);
   ~FileStream() override;
 
   // Closes first, then opens; false (and a debugger line) on failure.
   bool Open(const wchar_t* path, unsigned mode, int share);
+  bool Open(const String& path, unsigned mode, int share) { return Open(path.Data(), mode, share); }
   // Lets go of this stream's share of the file. 0, or -1 if that failed.
   int Close() override;
   // The real length of the file.

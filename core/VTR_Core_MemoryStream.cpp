@@ -22,7 +22,7 @@ MemoryStreamCell::MemoryStreamCell(const MemoryStreamCell& source)
 
 void MemoryStreamCell::Reserve(std::uint64_t n) { buffer_->Reserve(n); }
 
-std::shared_ptr<Buffer_i> MemoryStreamCell::Clone() const { return std::make_shared<MemoryStreamCell>(*this); }
+std::shared_ptr<Buffer_i> MemoryStreamCell::Clone() const { return zzz_::MakeStreamShared<MemoryStreamCell>(*this); }
 
 std::int64_t MemoryStreamCell::Read(void* dst, std::uint64_t n) {
   std::uint64_t size = buffer_->Size();
@@ -62,9 +62,9 @@ std::int64_t MemoryStreamCell::Seek(std::int64_t offset, int origin) {
 
 std::int64_t MemoryStreamCell::WriteTo(Stream_i_& other) { return other.Write(buffer_->Data(), buffer_->Size()); }
 
-MemoryStream::MemoryStream() : MemoryStreamCell(std::make_shared<DefaultBuffer>(0)) {}
+MemoryStream::MemoryStream() : MemoryStreamCell(zzz_::MakeStreamShared<DefaultBuffer>(0)) {}
 
-std::shared_ptr<Buffer_i> MemoryStream::Clone() const { return std::make_shared<MemoryStream>(*this); }
+std::shared_ptr<Buffer_i> MemoryStream::Clone() const { return zzz_::MakeStreamShared<MemoryStream>(*this); }
 
 std::int64_t MemoryStream::Write(const void* src, std::uint64_t n) {
   if (n == 0) return 0;

@@ -18,6 +18,7 @@ class MemoryStreamCell : public Stream_i_ {
   MemoryStreamCell& operator=(const MemoryStreamCell&) = delete;
 
   using Stream_i_::Data;
+  using Stream_i_::WriteText;
   std::uint64_t Size() const override { return end_ - begin_; }
   void Clear() override {}
   void Resize(std::uint64_t) override {}
@@ -65,6 +66,7 @@ class MemoryStream : public MemoryStreamCell {
   MemoryStream();
   MemoryStream(const MemoryStream& source) = default;
 
+  using MemoryStreamCell::WriteText;
   std::shared_ptr<Buffer_i> Clone() const override;
   // The buffer becomes exactly position + n bytes long: whatever followed the
   // written block is discarded. Returns n.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/VTR_Core_Buffer.h"
+#include "core/VTR_Core_String.h"
 
 namespace VTR::Core {
 
@@ -47,7 +48,9 @@ class Stream_i_ : public Buffer_i {
   // Copies the content into other through its Write.
   virtual std::int64_t WriteTo(Stream_i_& other) = 0;
   // Writes the characters of a text (wide characters as two bytes each).
+  virtual std::int64_t WriteText(const String& text) { return WriteText(text.Data()); }
   virtual std::int64_t WriteText(const wchar_t* text) = 0;
+  virtual std::int64_t WriteText(const StringBuffer& text) { return WriteText(text.Data()); }
   virtual std::int64_t WriteText(const char* text) = 0;
 };
 

@@ -3,7 +3,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include "core/VTR_Core_Factory.h"
 
 namespace VTR::Core::zzz_ {
 
@@ -37,6 +41,12 @@ inline std::vector<unsigned char> WideBytes(const wchar_t* text, std::uint64_t u
     out[2 * i + 1] = static_cast<unsigned char>((u >> 8) & 0xFF);
   }
   return out;
+}
+
+// Shared construction with the library allocator.
+template <class T, class... A>
+std::shared_ptr<T> MakeStreamShared(A&&... args) {
+  return std::allocate_shared<T>(alloc_ex<T, Factory<T>>(), std::forward<A>(args)...);
 }
 
 }  // namespace VTR::Core::zzz_

@@ -9,12 +9,15 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_MemoryStream.h"
+#include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/kernel.h"
 
 using VTR::Core::FileStream;
 using VTR::Core::FileStreamCell;
 using VTR::Core::MemoryStream;
+using VTR::Core::String;
+using VTR::Core::StringBuffer;
 
 namespace {
 
@@ -367,6 +370,96 @@ TEST_F(FileStreamTest, JapanesePaths) {
     s.Write("k", 1);
   }
   EXPECT_EQ(Get("\xe6\xa3\x8b\xe8\xad\x9c/\xe5\xb0\x86.bin"), "k");
+}
+
+// Selects a code page for one test and restores the previous one.
+class CodePageScope {
+ public:
+  explicit CodePageScope(pel::CodePage page) : old_(pel::CurrentCodePage()) { pel::SetCodePage(page); }
+  ~CodePageScope() { pel::SetCodePage(old_); }
+
+ private:
+  pel::CodePage old_;
+};
+
+TEST_F(FileStreamTest, TextIntoStringObjects) {
+  Put("t", "  alpha beta\nsecond line\n");
+  FileStream s(String(W("t").c_str()), 1, 64);
+  StringBuffer word("old");
+  EXPECT_EQ(s.ReadText(word, false), 7);
+  EXPECT_EQ(word.Str(), "alpha");
+  StringBuffer line;
+  EXPECT_EQ(s.ReadText(line, true), 6);
+  EXPECT_EQ(line.Str(), " beta\n");
+  EXPECT_EQ(s.ReadText(line, true), 12);
+  EXPECT_EQ(line.Str(), "second line\n");
+  EXPECT_EQ(s.ReadText(line, true), -1);
+  EXPECT_EQ(line.Str(), "second line\n");  // left as it was
+  String w(L"old");
+  EXPECT_EQ(s.ReadText(w, false), -1);
+  EXPECT_EQ(w.Str(), L"old");
+}
+
+TEST_F(FileStreamTest, WideTextInUtf8) {
+  CodePageScope page(pel::CodePage::Utf8);
+  // 将棋 (3 bytes each), a four-byte character, then an invalid byte.
+  Put("t", " \xe5\xb0\x86\xe6\xa3\x8b \xf0\x9f\x98\x80x\xff\nnext");
+  FileStream s(W("t").c_str(), 1, 64);
+  String word;
+  EXPECT_EQ(s.ReadText(word, false), 7);
+  EXPECT_EQ(word.Str(), L"\x5c06\x68cb");
+  String line;
+  EXPECT_EQ(s.ReadText(line, true), 8);
+  EXPECT_EQ(line.Str(), (std::wstring{L' ', wchar_t(0xD83D), wchar_t(0xDE00), L'x', wchar_t(0xFFFD), L'\n'}));
+  wchar_t small[3];
+  EXPECT_EQ(s.ReadText(small, 3, true), 2);
+  EXPECT_EQ(std::wstring(small), L"ne");
+  EXPECT_EQ(s.ReadText(small, 3, true), -1);
+  EXPECT_EQ(small[0], L'\0');
+}
+
+TEST_F(FileStreamTest, WideTextInShiftJis) {
+  CodePageScope page(pel::CodePage::Cp932);
+  // 将棋 in Shift_JIS; the second byte of 0x8B 0x5C is a backslash in ASCII.
+  Put("t", "\x8f\xab\x8a\xfb \x8b\x5c\n");
+  FileStream s(W("t").c_str(), 1, 64);
+  String word;
+  EXPECT_EQ(s.ReadText(word, false), 4);
+  EXPECT_EQ(word.Str(), L"\x5c06\x68cb");
+  String line;
+  EXPECT_EQ(s.ReadText(line, true), 4);
+  EXPECT_EQ(line.Str(), L" \x6b3a\n");
+}
+
+TEST_F(FileStreamTest, WideLinesAreCutAtTheBufferSize) {
+  CodePageScope page(pel::CodePage::Utf8);
+  std::string text;
+  for (int i = 0; i < 8190; ++i) text += 'a';
+  text += "\xf0\x9f\x98\x80";  // a pair that no longer fits beside 8190 units
+  text += "\n";
+  Put("t", text);
+  FileStream s(W("t").c_str(), 1, 64);
+  String line;
+  EXPECT_EQ(s.ReadText(line, true), 8190);
+  EXPECT_EQ(line.Length(), 8190u);
+  EXPECT_EQ(s.ReadText(line, true), 5);
+  EXPECT_EQ(line.Length(), 3u);
+}
+
+TEST_F(FileStreamTest, StringObjectsAsText) {
+  {
+    FileStream s(W("t").c_str(), 18, 64);
+    EXPECT_EQ(s.WriteText(StringBuffer("ab")), 2);
+    EXPECT_EQ(s.WriteText(String(L"\x5c06")), 2);
+  }
+  EXPECT_EQ(Get("t"), "ab\x06\x5c");
+  MemoryStream m;
+  m.WriteText(StringBuffer("xy"));
+  m.WriteText(String(L"z"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.BeginPointer()), m.Size()), std::string("xyz\0\0\0", 6));
+  FileStream opened;
+  EXPECT_TRUE(opened.Open(String(W("t").c_str()), 17, 64));
+  EXPECT_EQ(opened.Size(), 4u);
 }
 
 }  // namespace
