@@ -2,6 +2,7 @@
 
 #include "platform/kernel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -185,6 +186,18 @@ void IgnoreSigpipe() {
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGPIPE, &sa, nullptr);
   });
+}
+
+bool WaitPipeReadable(HANDLE pipe, DWORD milliseconds) {
+  auto end = LookupHandleAs<PipeEnd>(pipe);
+  if (!end) return false;
+  struct pollfd pfd = {end->fd(), POLLIN, 0};
+  const int timeout = milliseconds == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(milliseconds, 0x7FFFFFFF));
+  for (;;) {
+    const int r = ::poll(&pfd, 1, timeout);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
 }
 
 bool WaitOrKillProcess(HANDLE process, DWORD milliseconds) {

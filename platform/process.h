@@ -148,6 +148,10 @@ namespace pel {
 // and waits for it. True when it ended within the bound by itself.
 bool WaitOrKillProcess(HANDLE process, DWORD milliseconds);
 
+// Waits at most the given time until the pipe has bytes to read or its
+// writers are gone. False on timeout or for a handle that is not a pipe.
+bool WaitPipeReadable(HANDLE pipe, DWORD milliseconds);
+
 // Ignores SIGPIPE for this program (idempotent; pipe creation calls it).
 void IgnoreSigpipe();
 

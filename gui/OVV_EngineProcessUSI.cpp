@@ -1,0 +1,187 @@
+#include "gui/OVV_EngineProcessUSI.h"
+
+#include "core/VTR_Core_Exception.h"
+#include "gui/OVV_GameManager.h"
+#include "gui/OVV_MainFrame.h"
+#include "gui/OVV_MessageId.h"
+#include "platform/kernel.h"
+#include "platform/process.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <thread>
+
+namespace OVV {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The log is opened for each engine, but nothing is written to it here; a
+// folder where it cannot be made must not stop the engine.
+std::shared_ptr<OV::LogFile> OpenServerLog() {
+  try {
+    return std::make_shared<OV::LogFile>(L"usi_log_svr.txt");
+  } catch (const std::exception&) {
+    VTR::Core::DebugOutput("EngineProcessUSI : usi_log_svr.txt cannot be opened\n");
+    return {};
+  }
+}
+
+// A decimal int with an optional sign; false for anything else or out of range.
+bool ParseInt(const std::string& text, int& value) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  if (b == e) return false;
+  auto [p, ec] = std::from_chars(b, e, value);
+  return ec == std::errc() && p == e;
+}
+
+}  // namespace
+
+EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCache dialogue)
+    : OV::USI_Server(OpenServerLog(), std::make_shared<std::recursive_timed_mutex>(),
+                     std::make_shared<std::recursive_timed_mutex>(), std::move(dialogue), id) {
+  char text[VTR::Core::kDebugBufferSize];
+  if (VTR::Core::FormatToBuffer(text, "EngineProcessUSI : pass = \"%s\"\n", path != nullptr ? path : "") >= 0)
+    VTR::Core::DebugOutput(text);
+
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = EngineInput();
+  si.hStdOutput = EngineOutput();
+  PROCESS_INFORMATION pi{};
+  if (path == nullptr || path[0] == '\0' ||
+      !CreateProcessA(path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    // The reader goes before the pipes it polls.
+    StopReader();
+    throw std::invalid_argument("Failed to start the engine.\n");
+  }
+  // Only the engine holds its ends now: when it ends, its output pipe breaks
+  // and writes to it fail instead of filling a pipe nobody reads.
+  CloseEngineEnds();
+  process_ = pi.hProcess;
+  thread_ = pi.hThread;
+  path_ = path;
+}
+
+EngineProcessUSI::~EngineProcessUSI() {
+  SendQuit();
+  // An engine that ignores "quit" is ended after the bound.
+  if (process_ != nullptr && !pel::WaitOrKillProcess(process_, static_cast<DWORD>(kQuitBound.count())))
+    VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+  // Join the reader before closing what it reads.
+  StopReader();
+  ClosePipes();
+  std::this_thread::yield();
+  if (process_ != nullptr) CloseHandle(process_);
+  if (thread_ != nullptr) CloseHandle(thread_);
+  process_ = thread_ = nullptr;
+  std::this_thread::yield();
+}
+
+bool EngineProcessUSI::HasExited() const {
+  if (IsEngineGone()) return true;
+  return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+}
+
+bool EngineProcessUSI::ScoreOf(const std::vector<std::string>& group, int& centipawns) {
+  if (group.size() < 3 || group[0] != "score") return false;
+  const std::string& kind = group[1];
+  const std::string& text = group[2];
+  if (kind == "cp") return ParseInt(text, centipawns);
+  if (kind != "mate" || text.empty()) return false;
+  // "mate N", "mate -N", and "mate +" / "mate -" without a distance.
+  const int sign = text[0] == '-' ? -1 : 1;
+  int distance = 0;
+  const std::string digits = (text[0] == '-' || text[0] == '+') ? text.substr(1) : text;
+  if (!digits.empty() && !ParseInt(digits, distance)) return false;
+  distance = std::clamp(distance, 0, 1000);
+  centipawns = sign * (kMateScore - distance);
+  return true;
+}
+
+void EngineProcessUSI::OnBestMove(const std::string& move) {
+  const int id = GetId();
+  auto frame = MainFrame::GetInstance();
+  if (move == "resign") {
+    std::this_thread::sleep_for(1us);
+    frame->Post(Msg_BattleFinish, static_cast<WPARAM>(OV::OtherSide(id)), 0);
+    return;
+  }
+  OV::RecordMove record;
+  if (move == "win" || !UsiTextToMove(move, record.move)) {
+    // No move the game can take: the engine that sent it loses.
+    frame->Post(Msg_BattleFinish, static_cast<WPARAM>(OV::OtherSide(id)), 0);
+    return;
+  }
+  auto manager = GameManager::GetInstance();
+  const float s = static_cast<float>(score_);
+  if (manager->GetSideToMove() == 1) {
+    record.eval[0] = s * -0.01f;
+    record.eval[1] = s * 0.01f;
+    record.move.bytes[2] |= 1;
+  } else {
+    record.eval[0] = s * 0.01f;
+    record.eval[1] = s * -0.01f;
+    record.move.bytes[2] &= static_cast<std::uint8_t>(~1u);
+  }
+  manager->PlayMove(record);
+}
+
+void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
+  for (const auto& group : groups) {
+    if (group.empty() || group[0] != "score") continue;
+    int cp = 0;
+    if (!ScoreOf(group, cp)) continue;
+    score_ = cp;
+    auto manager = GameManager::GetInstance();
+    const float value = static_cast<float>(cp) * 0.01f;
+    manager->GetPlayer(GetId()).SetScoreValue(0, value);
+    manager->GetPlayer(OV::OtherSide(GetId())).SetScoreValue(0, -value);
+    MainFrame::GetInstance()->Post(Msg_UpdateScore, 0, 0);
+  }
+}
+
+std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* path, int id, std::wstring* failure,
+                                             std::chrono::milliseconds usiBound) {
+  const std::wstring widePath = pel::Utf8ToUtf16(path != nullptr ? path : "");
+  auto fail = [&](const std::wstring& text) -> std::shared_ptr<EngineProcessUSI> {
+    if (failure != nullptr) *failure = text;
+    // Sent, so the text lives until the frame has seen it.
+    MainFrame::GetInstance()->Send(Msg_UpdateParam, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return {};
+  };
+
+  auto cache = std::make_shared<OV::USI_MessageCache>(std::make_shared<std::recursive_timed_mutex>());
+  player.SetMessageCache(cache);
+
+  std::shared_ptr<EngineProcessUSI> engine;
+  try {
+    engine = std::make_shared<EngineProcessUSI>(path, id, *cache);
+  } catch (const std::exception&) {
+    return fail(L"エンジンのロードに失敗しました。(" + widePath + L")\n");
+  }
+  player.SetEngine(engine);
+
+  std::this_thread::yield();
+  engine->SendUsi();
+  const auto deadline = std::chrono::steady_clock::now() + usiBound;
+  while (!engine->IsUsiOk()) {
+    const bool gone = engine->IsEngineGone();
+    if (gone || std::chrono::steady_clock::now() >= deadline) {
+      // Not left running in the player record.
+      player.SetEngine(nullptr);
+      engine.reset();
+      return fail(gone ? L"エンジンのロードに失敗しました。(" + widePath + L")\n"
+                       : L"エンジンが応答しませんでした。(" + widePath + L")\n");
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return engine;
+}
+
+}  // namespace OVV

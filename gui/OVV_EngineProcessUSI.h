@@ -1,0 +1,61 @@
+// One USI engine run as a child process without a window, joined by two
+// pipes; its "bestmove" and "info score" answers go to the game manager and
+// the main frame.
+#pragma once
+
+#include "shogi/OV_USI_Server.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace OVV {
+
+class PlayerRecord;
+
+class EngineProcessUSI : public OV::USI_Server {
+ public:
+  // How long the release waits for an engine to end after "quit" before it
+  // is killed.
+  static constexpr std::chrono::milliseconds kQuitBound{3000};
+  // A mate score, in centipawns, less the distance to mate.
+  static constexpr int kMateScore = 10000;
+
+  // Starts the engine at path (used exactly as given, never through a
+  // shell). Throws std::invalid_argument("Failed to start the engine.\n")
+  // when the process cannot be started.
+  EngineProcessUSI(const char* path, int id, OV::USI_MessageCache dialogue);
+  ~EngineProcessUSI() override;
+
+  int GetSide() const { return GetId(); }
+  const std::string& GetPath() const { return path_; }
+  // The last score the engine reported, in centipawns from its own view.
+  int GetScore() const { return score_; }
+  // True once the engine process has ended (or its output pipe broke).
+  bool HasExited() const;
+
+  void OnBestMove(const std::string& move) override;
+  void OnInfo(const OV::USI_InfoGroups& groups) override;
+
+  // The centipawn value of a "score" group (score cp N / score mate N);
+  // false when the group carries no usable number.
+  static bool ScoreOf(const std::vector<std::string>& group, int& centipawns);
+
+ private:
+  HANDLE thread_ = nullptr;
+  HANDLE process_ = nullptr;
+  std::string path_;
+  int score_ = 0;
+};
+
+// Starts the engine for a player and waits for its "usiok". The player gets
+// a new message cache and, while loading, the engine. Empty on failure: a
+// process that does not start, an engine that ends or does not answer
+// "usiok" within the bound (it is then released, not left in the player
+// record). The failure text goes to the main frame (Msg_UpdateParam, lParam
+// its address, sent) and into *failure when given.
+std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* path, int id,
+                                             std::wstring* failure = nullptr,
+                                             std::chrono::milliseconds usiBound = std::chrono::seconds(10));
+
+}  // namespace OVV

@@ -1,0 +1,161 @@
+#include "shogi/OV_USI_Base.h"
+
+#include "core/VTR_Core_Exception.h"
+#include "platform/process.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace OV {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Writes all bytes; errors are ignored (a reader that went away).
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- receiver
+
+USI_Receiver::USI_Receiver(USI_MessageCache queue, int inputFd) : queue_(std::move(queue)), fd_(inputFd) { Start(); }
+
+USI_Receiver::~USI_Receiver() {
+  RequestStop();
+  Join();
+}
+
+// Queues every complete line of `pending`; true when "quit" was queued.
+bool USI_Receiver::Deliver(std::string& pending) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = pending.find('\n', start);
+    if (lf == std::string::npos) break;
+    if (discarding_) {
+      discarding_ = false;
+    } else {
+      std::string line = pending.substr(start, lf - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      queue_.Push(line);
+      if (line == "quit") {
+        pending.clear();
+        return true;
+      }
+    }
+    start = lf + 1;
+  }
+  pending.erase(0, start);
+  if (pending.size() > kMaxLine) {
+    VTR::Core::DebugOutput("USI_Receiver: an over-long input line was dropped\n");
+    pending.clear();
+    discarding_ = true;
+  } else if (discarding_) {
+    pending.clear();
+  }
+  return false;
+}
+
+int USI_Receiver::Run() {
+  std::string pending;
+  bool ended = fd_ < 0;
+  char buf[4096];
+  while (!IsStopRequested()) {
+    if (ended) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    // Wait for input in slices of 10 ms, so a stop request is seen.
+    struct pollfd pfd = {fd_, POLLIN, 0};
+    const int r = ::poll(&pfd, 1, 10);
+    if (r <= 0) continue;
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      ended = true;  // end of input: idle until stopped
+      continue;
+    }
+    pending.append(buf, static_cast<std::size_t>(n));
+    if (Deliver(pending)) return 0;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------------ sender
+
+USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
+                       std::shared_ptr<std::recursive_timed_mutex> keepAlive, int outputFd)
+    : queue_(std::move(queue)), log_(std::move(log)), keepAlive_(std::move(keepAlive)), fd_(outputFd) {
+  pel::IgnoreSigpipe();  // a reader that went away must not end the program
+  Start();
+}
+
+USI_Sender::~USI_Sender() {
+  RequestStop();
+  Join();
+}
+
+int USI_Sender::Run() {
+  while (!IsStopRequested()) {
+    std::string line;
+    writing_.store(true);
+    if (queue_.Pop(line)) {
+      if (fd_ >= 0) {
+        line.push_back('\n');
+        WriteAll(fd_, line.data(), line.size());
+        line.pop_back();
+      }
+      if (log_) log_->Write("S:" + line + "\n");
+    }
+    writing_.store(false);
+    std::this_thread::sleep_for(20ms);
+  }
+  return 0;
+}
+
+bool USI_Sender::WaitDrained(std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (!queue_.HasMessages() && !writing_.load()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+// -------------------------------------------------------------------- base
+
+USI_Base::USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
+                   std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io)
+    : receiveQueue_(std::make_shared<std::recursive_timed_mutex>()),
+      sendQueue_(std::move(sendMutex)),
+      log_(std::move(log)) {
+  receiver_ = std::make_shared<USI_Receiver>(receiveQueue_, io.input);
+  sender_ = std::make_shared<USI_Sender>(sendQueue_, log_, std::move(senderMutex), io.output);
+}
+
+USI_Base::~USI_Base() {
+  if (receiver_) receiver_->RequestStop();
+  if (sender_) sender_->RequestStop();
+  sender_.reset();
+  receiver_.reset();
+  log_.reset();
+  // The derived class has stopped its own thread by now; join it in case it
+  // never did.
+  RequestStop();
+  Join();
+}
+
+}  // namespace OV

@@ -1,0 +1,92 @@
+// The USI line transport shared by both programs: a thread that reads lines
+// from standard input into a receive queue, a thread that writes queued
+// lines to standard output, and the endpoint base that owns both.
+#pragma once
+
+#include "core/VTR_Core_Thread.h"
+#include "shogi/OV_LogFile.h"
+#include "shogi/OV_USI_MessageCache.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace OV {
+
+// The descriptors the transport uses; -1 leaves that side idle (the GUI has
+// no console: its engine links read and write pipes of their own).
+struct USI_Io {
+  int input = 0;
+  int output = 1;
+  static USI_Io Idle() { return USI_Io{-1, -1}; }
+};
+
+// Reads lines (without their line feed) from the input into the queue. A line
+// "quit" is queued and then ends the thread. At the end of the input the
+// thread idles until a stop is requested.
+class USI_Receiver : public VTR::Core::ThreadEx {
+ public:
+  // Longest line kept; a longer one is dropped whole (with a debug line)
+  // so that no input can make the buffer grow without bound.
+  static constexpr std::size_t kMaxLine = 1 << 20;
+
+  explicit USI_Receiver(USI_MessageCache queue, int inputFd = 0);
+  ~USI_Receiver() override;
+
+  int Run() override;
+
+ private:
+  bool Deliver(std::string& pending);
+
+  USI_MessageCache queue_;
+  std::shared_ptr<LogFile> log_;  // no creator fills it
+  int fd_;
+  bool discarding_ = false;
+};
+
+// Writes one queued line per pass (every 20 ms) to the output, followed by a
+// line feed, and logs it as "S:" + line + "\n" when a log is set.
+class USI_Sender : public VTR::Core::ThreadEx {
+ public:
+  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
+             std::shared_ptr<std::recursive_timed_mutex> keepAlive, int outputFd = 1);
+  ~USI_Sender() override;
+
+  int Run() override;
+
+  // Waits, at most for the bound, until every queued line has been written.
+  // True when the queue drained.
+  bool WaitDrained(std::chrono::milliseconds bound);
+
+ private:
+  USI_MessageCache queue_;
+  std::shared_ptr<LogFile> log_;
+  std::shared_ptr<std::recursive_timed_mutex> keepAlive_;
+  int fd_;
+  std::atomic<bool> writing_{false};
+};
+
+// Endpoint base: owns the receive queue, the send queue, the log and the two
+// transport threads. Its own thread is started by the derived class.
+class USI_Base : public VTR::Core::ThreadEx {
+ public:
+  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
+           std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io = USI_Io());
+  ~USI_Base() override;
+
+  USI_MessageCache& ReceiveQueue() { return receiveQueue_; }
+  USI_MessageCache& SendQueue() { return sendQueue_; }
+  const std::shared_ptr<LogFile>& Log() const { return log_; }
+  const std::shared_ptr<USI_Sender>& Sender() const { return sender_; }
+  const std::shared_ptr<USI_Receiver>& Receiver() const { return receiver_; }
+
+ protected:
+  USI_MessageCache receiveQueue_;
+  USI_MessageCache sendQueue_;
+  std::shared_ptr<LogFile> log_;
+  std::shared_ptr<USI_Receiver> receiver_;
+  std::shared_ptr<USI_Sender> sender_;
+};
+
+}  // namespace OV

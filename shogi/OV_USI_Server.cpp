@@ -1,0 +1,461 @@
+#include "shogi/OV_USI_Server.h"
+
+#include "core/VTR_Core_Exception.h"
+#include "platform/kernel.h"
+#include "platform/process.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+namespace OV {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One blank-separated word of a line and where it starts.
+struct Word {
+  std::string_view text;
+  std::size_t pos;
+};
+
+std::vector<Word> SplitWords(std::string_view line) {
+  std::vector<Word> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    words.push_back(Word{line.substr(start, i - start), start});
+  }
+  return words;
+}
+
+// The text of words [first, last) as it stands in the line, inner blanks
+// kept.
+std::string Span(std::string_view line, const std::vector<Word>& w, std::size_t first, std::size_t last) {
+  if (first >= last || first >= w.size()) return {};
+  const std::size_t end = w[last - 1].pos + w[last - 1].text.size();
+  return std::string(line.substr(w[first].pos, end - w[first].pos));
+}
+
+bool IsOptionKeyword(std::string_view s) { return s == "default" || s == "min" || s == "max" || s == "var"; }
+
+constexpr char kDropLetters[] = "PLNSGBR";
+
+// Letters of a piece code in SFEN, empty for no piece.
+const char* SfenPiece(int code) {
+  static const char* const kFirst[16] = {"",   "P",  "L",  "N",  "S", "G",  "B",  "R",
+                                         "",   "+P", "+L", "+N", "+S", "+B", "+R", "K"};
+  static const char* const kSecond[16] = {"",   "p",  "l",  "n",  "s", "g",  "b",  "r",
+                                          "",   "+p", "+l", "+n", "+s", "+b", "+r", "k"};
+  if (code <= 0 || code >= 32) return "";
+  return code < 16 ? kFirst[code] : kSecond[code - 16];
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ pipes
+
+void USI_Server::PipeData::Close() {
+  if (read != nullptr) CloseHandle(read);
+  if (write != nullptr) CloseHandle(write);
+  read = nullptr;
+  write = nullptr;
+}
+
+namespace {
+
+// A pipe whose one end (the engine's) is an inheritable duplicate.
+std::shared_ptr<USI_Server::PipeData> MakePipe(bool engineReads, const char* failure, int line) {
+  auto pipe = std::make_shared<USI_Server::PipeData>();
+  HANDLE r = nullptr, w = nullptr;
+  if (!CreatePipe(&r, &w, nullptr, 0)) throw VTR::Core::Exception<std::exception>(failure, "OV_USI_Server", line);
+  HANDLE& engineEnd = engineReads ? r : w;
+  HANDLE dup = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), engineEnd, GetCurrentProcess(), &dup, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    CloseHandle(r);
+    CloseHandle(w);
+    throw VTR::Core::Exception<std::exception>(failure, "OV_USI_Server", line);
+  }
+  CloseHandle(engineEnd);
+  engineEnd = dup;
+  pipe->read = r;
+  pipe->write = w;
+  return pipe;
+}
+
+}  // namespace
+
+USI_Server::USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
+                       std::shared_ptr<std::recursive_timed_mutex> readerLock, USI_MessageCache dialogue, int id)
+    : USI_Base(std::move(log), std::move(sendMutex), readerLock, USI_Io::Idle()),
+      readerLock_(readerLock ? std::move(readerLock) : std::make_shared<std::recursive_timed_mutex>()),
+      id_(id),
+      dialogue_(std::move(dialogue)) {
+  sendPipe_ = MakePipe(true, "Faild to CreatePipe for send\n", 47);
+  receivePipe_ = MakePipe(false, "Faild to CreatePipe for recv\n", 59);
+  engineInfo_.options["USI_Ponder"] = USI_OptionRow("true", "check");
+  engineInfo_.options["USI_Hash"] = USI_OptionRow("32", "spin");
+  Start();
+}
+
+USI_Server::~USI_Server() {
+  StopReader();
+  ClosePipes();
+}
+
+void USI_Server::StopReader() {
+  RequestStop();
+  Join();
+}
+
+void USI_Server::CloseEngineEnds() {
+  std::lock_guard<std::mutex> guard(sendLock_);
+  if (sendPipe_ && sendPipe_->read != nullptr) {
+    CloseHandle(sendPipe_->read);
+    sendPipe_->read = nullptr;
+  }
+  if (receivePipe_ && receivePipe_->write != nullptr) {
+    CloseHandle(receivePipe_->write);
+    receivePipe_->write = nullptr;
+  }
+}
+
+void USI_Server::ClosePipes() {
+  std::lock_guard<std::mutex> guard(sendLock_);
+  if (receivePipe_) receivePipe_->Close();
+  if (sendPipe_) sendPipe_->Close();
+}
+
+// ------------------------------------------------------------ the reader
+
+int USI_Server::Run() {
+  if (IsStopRequested()) return 0;
+  std::string pending;
+  std::vector<char> buffer;
+  while (!IsStopRequested()) {
+    const HANDLE pipe = receivePipe_ ? receivePipe_->read : nullptr;
+    if (pipe == nullptr) break;
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) VTR::Core::DebugOutput("server end\n");
+      engineGone_.store(true, std::memory_order_release);
+      break;
+    }
+    if (available == 0) {
+      // Sleeps until bytes arrive (or 5 ms pass, to look at the stop flag).
+      pel::WaitPipeReadable(pipe, 5);
+      continue;
+    }
+    std::unique_lock<std::recursive_timed_mutex> lock(*readerLock_, std::defer_lock);
+    if (!lock.try_lock_until(std::chrono::steady_clock::now() + 3s)) continue;
+    const DWORD want = std::min<DWORD>(available, 1 << 16);
+    buffer.resize(want);
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer.data(), want, &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) {
+        VTR::Core::DebugOutput("server end\n");
+        engineGone_.store(true, std::memory_order_release);
+        break;
+      }
+      continue;
+    }
+    // A NUL byte is no text; the bytes after it still are.
+    for (DWORD i = 0; i < got; ++i)
+      if (buffer[i] != '\0') pending.push_back(buffer[i]);
+    HandleLines(pending);
+  }
+  return 0;
+}
+
+void USI_Server::HandleLines(std::string& pending) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = pending.find('\n', start);
+    if (lf == std::string::npos) break;
+    if (discarding_) {
+      discarding_ = false;
+      start = lf + 1;
+      continue;
+    }
+    std::string line = pending.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = lf + 1;
+
+    char text[VTR::Core::kDebugBufferSize];
+    if (VTR::Core::FormatToBuffer(text, "C%d:%s\n", id_, line.c_str()) >= 0) VTR::Core::DebugOutput(text);
+    // The copy goes in before the handlers run, so that what they send in
+    // answer ("usinewgame" for "readyok") follows it in the copy too.
+    dialogue_.Push("C" + std::to_string(id_) + ":" + line + "\n");
+    try {
+      OnLine(line);
+    } catch (...) {
+      // A line that breaks a handler is dropped; the next line is read.
+    }
+  }
+  pending.erase(0, start);
+  if (pending.size() > kMaxLine) {
+    VTR::Core::DebugOutput("USI_Server: an over-long engine line was dropped\n");
+    pending.clear();
+    discarding_ = true;
+  } else if (discarding_) {
+    pending.clear();
+  }
+}
+
+// ------------------------------------------------------------- handlers
+
+void USI_Server::OnIdName(const std::string& text) { engineInfo_.name = text; }
+void USI_Server::OnIdAuthor(const std::string& text) { engineInfo_.author = text; }
+void USI_Server::OnUsiOk() {}
+void USI_Server::OnReadyOk() {
+  SendUsiNewGame();
+  readyOk_.store(true, std::memory_order_release);
+}
+void USI_Server::OnBestMove(const std::string&) {}
+void USI_Server::OnInfo(const USI_InfoGroups&) {}
+void USI_Server::OnOption(const std::string& name, const std::string& type, const std::string& value) {
+  engineInfo_.options[name] = USI_OptionRow(value, type);
+}
+void USI_Server::OnUnused0() {}
+void USI_Server::OnUnused1(const std::string&) {}
+
+void USI_Server::OnLine(const std::string& lineText) {
+  const std::string_view line(lineText);
+  const std::vector<Word> w = SplitWords(line);
+  const std::size_t n = w.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view word = w[i].text;
+    if (word == "id") {
+      // The rest of the line is the name (or author), blanks and all.
+      if (i + 1 < n && w[i + 1].text == "name") {
+        OnIdName(Span(line, w, i + 2, n));
+        return;
+      }
+      if (i + 1 < n && w[i + 1].text == "author") {
+        OnIdAuthor(Span(line, w, i + 2, n));
+        return;
+      }
+    } else if (word == "usiok") {
+      usiOk_.store(true, std::memory_order_release);
+      OnUsiOk();
+    } else if (word == "readyok") {
+      OnReadyOk();
+    } else if (word == "bestmove") {
+      // "ponder <move>" after the move is not used.
+      OnBestMove(i + 1 < n ? std::string(w[i + 1].text) : std::string());
+      return;
+    } else if (word == "option") {
+      // option name <name> type <type> [default <value>] [min m] [max M] [var v]...
+      std::string name, type, value;
+      std::size_t j = i + 1;
+      if (j < n && w[j].text == "name") {
+        const std::size_t first = ++j;
+        while (j < n && w[j].text != "type") ++j;
+        name = Span(line, w, first, j);
+      }
+      if (j < n && w[j].text == "type") {
+        ++j;
+        if (j < n) type = std::string(w[j++].text);
+      }
+      const bool textual = type == "string" || type == "filename";
+      while (j < n) {
+        const std::string_view key = w[j++].text;
+        std::size_t last = j;
+        if (key == "default" && textual) {
+          last = n;  // a text value runs to the end of the line
+        } else {
+          while (last < n && !IsOptionKeyword(w[last].text)) ++last;
+        }
+        if (key == "default") {
+          value = Span(line, w, j, last);
+          if (value == "<empty>") value.clear();
+        }
+        j = last;
+      }
+      if (!name.empty()) OnOption(name, type, value);
+      return;
+    } else if (word == "info") {
+      USI_InfoGroups groups;
+      std::size_t j = i + 1;
+      while (j < n) {
+        std::vector<std::string> group{std::string(w[j].text)};
+        const std::string_view key = w[j++].text;
+        if (key == "pv") {
+          for (; j < n; ++j) group.emplace_back(w[j].text);
+        } else if (key == "string") {
+          if (j < n) group.push_back(Span(line, w, j, n));  // the rest, as written
+          j = n;
+        } else if (key == "score") {
+          for (int k = 0; k < 2 && j < n; ++k) group.emplace_back(w[j++].text);
+          if (j < n && (w[j].text == "lowerbound" || w[j].text == "upperbound")) group.emplace_back(w[j++].text);
+        } else if (key == "lowerbound" || key == "upperbound") {
+          // a bound alone belongs to the score before it
+        } else if (j < n) {
+          group.emplace_back(w[j++].text);
+        }
+        groups.push_back(std::move(group));
+      }
+      OnInfo(groups);
+      return;
+    }
+  }
+}
+
+// ------------------------------------------------------------- commands
+
+void USI_Server::Send(const std::string& text) {
+  std::lock_guard<std::mutex> guard(sendLock_);
+  if (sendPipe_ && sendPipe_->write != nullptr) {
+    DWORD written = 0;
+    WriteFile(sendPipe_->write, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+  const std::string copy = "S" + std::to_string(id_) + ":" + text;
+  VTR::Core::DebugOutput(copy.c_str());
+  dialogue_.Push(copy);
+}
+
+void USI_Server::Send(const char* text) { Send(std::string(text != nullptr ? text : "")); }
+
+void USI_Server::SendUsi() { Send("usi\n"); }
+
+void USI_Server::SendSetOption(const std::string& name) { Send("setoption name " + name + "\n"); }
+
+void USI_Server::SendSetOption(const std::string& name, const std::string& value) {
+  Send("setoption name " + name + " value " + value + "\n");
+}
+
+void USI_Server::SendOptions(const USI_OptionMap& options) {
+  for (const auto& [name, row] : options) {
+    if (row.first.empty())
+      SendSetOption(name);
+    else
+      SendSetOption(name, row.first);
+  }
+  // A new "isready" waits for a new "readyok" (and its "usinewgame").
+  readyOk_.store(false, std::memory_order_release);
+  Send("isready\n");
+}
+
+void USI_Server::SendEngineOptions() {
+  const USI_OptionMap copy = engineInfo_.options;
+  SendOptions(copy);
+}
+
+void USI_Server::SendUsiNewGame() { Send("usinewgame\n"); }
+
+void USI_Server::SendPosition(bool fromSfen, const std::vector<Move>& moves, int sideToMove) {
+  std::string line = "position";
+  line += fromSfen ? " sfen " + MakeSfen(startPosition_, sideToMove) : std::string(" startpos");
+  if (!moves.empty()) line += " moves";
+  for (const Move& m : moves) {
+    line += ' ';
+    line += MoveToUsiText(m);
+  }
+  line += '\n';
+  Send(line);
+}
+
+void USI_Server::SendGo(int firstTime, int secondTime, int byoyomi) {
+  std::string line = "go btime " + std::to_string(static_cast<std::uint32_t>(firstTime)) + " wtime " +
+                     std::to_string(static_cast<std::uint32_t>(secondTime));
+  if (byoyomi != 0) line += " byoyomi " + std::to_string(static_cast<std::uint32_t>(byoyomi));
+  line += '\n';
+  Send(line);
+}
+
+void USI_Server::SendQuit() { Send("quit\n"); }
+
+// ------------------------------------------------------------ texts
+
+std::string USI_Server::MakeSfen(const Position& position, int sideToMove) {
+  std::string s;
+  for (int y = 0; y < 9; ++y) {
+    if (y > 0) s += '/';
+    int empty = 0;
+    for (int x = 8; x >= 0; --x) {
+      const char* piece = SfenPiece(position.SquareAt(x, y));
+      if (*piece == '\0') {
+        ++empty;
+        continue;
+      }
+      if (empty > 0) s += std::to_string(empty);
+      empty = 0;
+      s += piece;
+    }
+    if (empty > 0) s += std::to_string(empty);
+  }
+  s += sideToMove != 0 ? " w" : " b";
+  std::string hands;
+  for (int side = 0; side < 2; ++side) {
+    for (int kind = 1; kind <= 7; ++kind) {
+      const int count = position.HandOf(side).Count(kind);
+      if (count <= 0) continue;
+      if (count > 1) hands += std::to_string(count);
+      const char letter = kDropLetters[kind - 1];
+      hands += side == 0 ? letter : static_cast<char>(letter - 'A' + 'a');
+    }
+  }
+  s += hands.empty() ? " -" : " " + hands;
+  s += " 1";
+  return s;
+}
+
+std::string USI_Server::MoveToUsiText(const Move& move) {
+  std::string s;
+  const int drop = move.DropKind();
+  if (drop >= 1 && drop <= 7) {
+    s += kDropLetters[drop - 1];
+    s += '*';
+  } else {
+    s += static_cast<char>('1' + move.FromX());
+    s += static_cast<char>('a' + move.FromY());
+  }
+  s += static_cast<char>('1' + move.ToX());
+  s += static_cast<char>('a' + move.ToY());
+  if (move.IsPromotion()) s += '+';
+  return s;
+}
+
+bool USI_Server::UsiTextToMove(const std::string& text, Move& move) {
+  std::uint8_t& from = move.bytes[0];
+  std::uint8_t& to = move.bytes[1];
+  std::uint8_t& flags = move.bytes[2];
+  flags &= 0x05;  // keep the side bit (and bit 2), clear promotion and drop
+  from = 0xAA;    // 10 in a half: not given yet
+  bool toFile = false, toRank = false;
+  for (const char c : text) {
+    if (c >= '1' && c <= '9') {
+      const int x = c - '1';
+      if ((from & 0x0F) == 0x0A) {
+        from = static_cast<std::uint8_t>((from & 0xF0) | x);
+      } else {
+        to = static_cast<std::uint8_t>((to & 0xF0) | x);
+        toFile = true;
+      }
+    } else if (c >= 'a' && c <= 'i') {
+      const int y = c - 'a';
+      if ((from >> 4) == 0x0A) {
+        from = static_cast<std::uint8_t>((from & 0x0F) | (y << 4));
+      } else {
+        to = static_cast<std::uint8_t>((to & 0x0F) | (y << 4));
+        toRank = true;
+      }
+    } else if (const char* p = std::strchr(kDropLetters, c); p != nullptr && c != '\0') {
+      flags = static_cast<std::uint8_t>((flags & 0x07) | ((p - kDropLetters + 1) << 3));
+      from = 0xFF;
+    } else if (c == '+') {
+      flags |= 0x02;
+    }
+  }
+  // True only for a whole move: a source (or a drop) and a destination.
+  const bool source = from == 0xFF || ((from & 0x0F) <= 8 && (from >> 4) <= 8);
+  return source && toFile && toRank;
+}
+
+}  // namespace OV

@@ -1,0 +1,136 @@
+// The GUI end of the USI dialogue with one engine process: the commands sent
+// to the engine, the reading of its answers over a pipe, and the SFEN and
+// move texts.
+#pragma once
+
+#include "platform/win32_types.h"
+#include "shogi/OV_Move.h"
+#include "shogi/OV_Position.h"
+#include "shogi/OV_USI_Base.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OV {
+
+// Option name -> (value, type). Names are ordered byte by byte.
+using USI_OptionRow = std::pair<std::string, std::string>;
+using USI_OptionMap = std::map<std::string, USI_OptionRow>;
+
+struct EngineInfo {
+  USI_OptionMap options;
+  std::string author;
+  std::string name;
+};
+
+// The words of one "info" line, grouped: (depth 3), (score cp -120),
+// (pv 7g7f 3c3d).
+using USI_InfoGroups = std::vector<std::vector<std::string>>;
+
+class USI_Server : public USI_Base {
+ public:
+  // One anonymous pipe as the GUI holds it.
+  struct PipeData {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    void Close();
+  };
+
+  // Longest engine line kept; a longer one is dropped whole, so a runaway
+  // engine cannot make the pending text grow without bound.
+  static constexpr std::size_t kMaxLine = 1 << 20;
+
+  // Makes both pipes, fills the preset options and starts the pipe reader.
+  // A pipe that cannot be made throws VTR::Core::Exception<std::exception>.
+  USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
+             std::shared_ptr<std::recursive_timed_mutex> readerLock, USI_MessageCache dialogue, int id);
+  ~USI_Server() override;
+
+  // ---- handlers, called on the reader thread
+  virtual void OnIdName(const std::string& text);
+  virtual void OnIdAuthor(const std::string& text);
+  virtual void OnUsiOk();
+  virtual void OnReadyOk();
+  virtual void OnBestMove(const std::string& move);
+  virtual void OnInfo(const USI_InfoGroups& groups);
+  virtual void OnOption(const std::string& name, const std::string& type, const std::string& value);
+  virtual void OnUnused0();
+  virtual void OnUnused1(const std::string& text);
+  // Understands one line from the engine (its line end removed).
+  virtual void OnLine(const std::string& line);
+
+  // ---- commands; each writes one line to the engine at once
+  void SendUsi();
+  void SendOptions(const USI_OptionMap& options);
+  void SendSetOption(const std::string& name);
+  void SendSetOption(const std::string& name, const std::string& value);
+  void SendEngineOptions();
+  void SendUsiNewGame();
+  void SendPosition(bool fromSfen, const std::vector<Move>& moves, int sideToMove);
+  void SendGo(int firstTime, int secondTime, int byoyomi);
+  void SendQuit();
+
+  // Writes one line (with its line feed) to the engine and copies it to the
+  // debugger output and the dialogue copy as "S<id>:<line>". Lines from
+  // several threads never interleave. A dead engine makes the write fail
+  // quietly.
+  void Send(const char* text);
+  void Send(const std::string& text);
+
+  void SetStartPosition(const Position& position) { startPosition_ = position; }
+  const Position& GetStartPosition() const { return startPosition_; }
+  bool IsUsiOk() const { return usiOk_.load(std::memory_order_acquire); }
+  bool IsReadyOk() const { return readyOk_.load(std::memory_order_acquire); }
+  // True once the engine's output pipe has broken (the engine ended).
+  bool IsEngineGone() const { return engineGone_.load(std::memory_order_acquire); }
+  int GetId() const { return id_; }
+
+  // The engine's reported name, author and options. Read them after
+  // IsUsiOk() is true; the reader thread fills them before.
+  EngineInfo& GetEngineInfo() { return engineInfo_; }
+  const EngineInfo& GetEngineInfo() const { return engineInfo_; }
+  USI_OptionMap& GetOptions() { return engineInfo_.options; }
+  USI_MessageCache& GetDialogueCopy() { return dialogue_; }
+
+  static std::string MakeSfen(const Position& position, int sideToMove);
+  static std::string MoveToUsiText(const Move& move);
+  static bool UsiTextToMove(const std::string& text, Move& move);
+
+  // The pipe reader.
+  int Run() override;
+
+ protected:
+  // Stops the pipe reader and waits for it; the most derived destructor calls
+  // it first, before anything the handlers use goes away.
+  void StopReader();
+  // The engine's ends of the pipes (its stdin read end, its stdout write end).
+  HANDLE EngineInput() const { return sendPipe_->read; }
+  HANDLE EngineOutput() const { return receivePipe_->write; }
+  // Closes this program's copies of the engine's pipe ends once the engine
+  // holds them, so that the engine's end breaks the pipes.
+  void CloseEngineEnds();
+  void ClosePipes();
+
+ private:
+  void HandleLines(std::string& pending);
+
+  std::shared_ptr<PipeData> sendPipe_;
+  std::shared_ptr<PipeData> receivePipe_;
+  Position startPosition_;
+  std::shared_ptr<std::recursive_timed_mutex> readerLock_;
+  EngineInfo engineInfo_;
+  std::atomic<bool> usiOk_{false};
+  std::atomic<bool> readyOk_{false};
+  std::atomic<bool> engineGone_{false};
+  int id_;
+  USI_MessageCache dialogue_;
+  std::mutex sendLock_;
+  bool discarding_ = false;
+};
+
+}  // namespace OV

@@ -1,0 +1,351 @@
+#include "gui/OVV_EngineProcessUSI.h"
+#include "gui/OVV_GameManager.h"
+#include "gui/OVV_MainFrame.h"
+#include "gui/OVV_MessageId.h"
+#include "platform/user.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Posted {
+  UINT msg;
+  WPARAM wParam;
+  std::wstring text;  // Msg_UpdateParam's text
+};
+
+std::vector<Posted>* gPosted = nullptr;
+
+LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg >= OVV::kID_VTR_USER && gPosted != nullptr) {
+    Posted p{msg, w, {}};
+    if (msg == OVV::Msg_UpdateParam && l != 0) p.text = reinterpret_cast<const wchar_t*>(l);
+    gPosted->push_back(p);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, w, l);
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The test thread plays the main frame: a message-only window receives what
+// the engine link posts and sends.
+class EngineLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = FrameProc;
+      wc.lpszClassName = L"PelTestMainFrame";
+      ASSERT_NE(RegisterClassExW(&wc), 0);
+      registered = true;
+    }
+    gPosted = &posted_;
+    hwnd_ = CreateWindowExW(0, L"PelTestMainFrame", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    OVV::MainFrame::GetInstance()->SetHWnd(hwnd_);
+    logPath_ = std::string(::testing::TempDir()) + "pel_fake_usi_" + std::to_string(getpid()) + ".log";
+    std::remove(logPath_.c_str());
+    setenv("FAKE_USI_LOG", logPath_.c_str(), 1);
+    unsetenv("FAKE_USI_MODE");
+    unsetenv("FAKE_USI_DELAY_MS");
+    unsetenv("FAKE_USI_BESTMOVE");
+    unsetenv("FAKE_USI_INFO");
+    auto gm = OVV::GameManager::GetInstance();
+    gm->SetPosition(OV::Position(OV::kStartEven), 0);
+    for (int side = 0; side < 2; ++side) {
+      OVV::PlayerRecord& p = gm->GetPlayer(side);
+      if (p.ScoreCount() == 0) {
+        p.AddScoreEntry(OVV::ScoreEntry{});
+        p.AddScoreEntry(OVV::ScoreEntry{});
+      }
+      p.SetScoreValue(0, 0.0f);
+    }
+  }
+  void TearDown() override {
+    auto gm = OVV::GameManager::GetInstance();
+    gm->GetPlayer(0).SetEngine(nullptr);
+    gm->GetPlayer(1).SetEngine(nullptr);
+    OVV::MainFrame::GetInstance()->SetHWnd(nullptr);
+    DestroyWindow(hwnd_);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    gPosted = nullptr;
+    std::remove(logPath_.c_str());
+  }
+
+  // Runs the message loop until the condition holds or the bound passes.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (!pel::WaitMessageFor(5)) continue;
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    return true;
+  }
+  bool SawMessage(UINT msg, WPARAM* w = nullptr) const {
+    for (const auto& p : posted_)
+      if (p.msg == msg) {
+        if (w != nullptr) *w = p.wParam;
+        return true;
+      }
+    return false;
+  }
+  // The lines the fake engine has read.
+  std::vector<std::string> EngineLog() const {
+    std::vector<std::string> lines;
+    std::stringstream ss(ReadFileText(logPath_));
+    std::string l;
+    while (std::getline(ss, l)) lines.push_back(l);
+    return lines;
+  }
+  bool WaitEngineLog(const std::string& line, std::chrono::milliseconds bound = 5000ms) {
+    return PumpUntil(
+        [&] {
+          for (const auto& l : EngineLog())
+            if (l == line) return true;
+          return false;
+        },
+        bound);
+  }
+  static std::vector<std::string> Drain(const std::shared_ptr<OV::USI_MessageCache>& c) {
+    std::vector<std::string> out;
+    std::string s;
+    while (c && c->Pop(s)) out.push_back(s);
+    return out;
+  }
+
+  std::vector<Posted> posted_;
+  HWND hwnd_ = nullptr;
+  std::string logPath_;
+};
+
+TEST_F(EngineLinkTest, LoadsAnEngineAndKeepsWhatItDeclares) {
+  auto gm = OVV::GameManager::GetInstance();
+  OVV::PlayerRecord& player = gm->GetPlayer(0);
+  std::wstring failure;
+  auto engine = OVV::LoadEngine(player, PEL_FAKE_ENGINE, 0, &failure);
+  ASSERT_TRUE(engine) << std::string(failure.begin(), failure.end());
+  EXPECT_EQ(player.Engine(), engine);
+  EXPECT_EQ(engine->GetPath(), PEL_FAKE_ENGINE);
+  EXPECT_EQ(engine->GetSide(), 0);
+  const OV::EngineInfo& info = engine->GetEngineInfo();
+  EXPECT_EQ(info.name, "Fake Engine 1.0");
+  EXPECT_EQ(info.author, "Usi Link");
+  OV::USI_OptionMap expected = {
+      {"Book File", {"book/main book.db", "filename"}},
+      {"Clear Hash", {"", "button"}},
+      {"Comment", {"", "string"}},
+      {"Style", {"Normal", "combo"}},
+      {"Threads", {"4", "spin"}},
+      {"USI_Hash", {"256", "spin"}},
+      {"USI_Ponder", {"true", "check"}},
+      {"Use Book", {"true", "check"}},
+  };
+  EXPECT_EQ(info.options, expected);
+  auto copy = Drain(player.GetMessageCache());
+  ASSERT_GE(copy.size(), 3u);
+  EXPECT_EQ(copy.front(), "S0:usi\n");
+  EXPECT_EQ(copy[1], "C0:id name Fake Engine 1.0\n");
+  EXPECT_EQ(copy.back(), "C0:usiok\n");
+
+  // The rows go back to the engine exactly as it declared them.
+  engine->SendEngineOptions();
+  ASSERT_TRUE(WaitEngineLog("isready"));
+  ASSERT_TRUE(PumpUntil([&] { return engine->IsReadyOk(); }));
+  engine->SendPosition(false, {}, 0);
+  ASSERT_TRUE(WaitEngineLog("position startpos"));
+  EXPECT_EQ(EngineLog(), (std::vector<std::string>{"usi",
+                                                   "setoption name Book File value book/main book.db",
+                                                   "setoption name Clear Hash",
+                                                   "setoption name Comment",
+                                                   "setoption name Style value Normal",
+                                                   "setoption name Threads value 4",
+                                                   "setoption name USI_Hash value 256",
+                                                   "setoption name USI_Ponder value true",
+                                                   "setoption name Use Book value true",
+                                                   "isready",
+                                                   "usinewgame",
+                                                   "position startpos"}));
+}
+
+TEST_F(EngineLinkTest, EngineMoveAndScoreReachTheGame) {
+  setenv("FAKE_USI_INFO", "info depth 3 seldepth 5 nodes 1000 nps 5000 time 200 score cp -50 pv 7g7f 3c3d", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  auto engine = OVV::LoadEngine(gm->GetPlayer(0), PEL_FAKE_ENGINE, 0);
+  ASSERT_TRUE(engine);
+  engine->SendPosition(false, {}, 0);
+  engine->SendGo(60000, 60000, 0);
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() == 1 && SawMessage(OVV::Msg_UpdateRecord); }));
+  const OV::RecordMove played = gm->GetMoves()[0];
+  EXPECT_EQ(played.move, OV::Move::Board(6, 6, 6, 5, 0, false));
+  EXPECT_FLOAT_EQ(played.eval[0], -0.5f);
+  EXPECT_FLOAT_EQ(played.eval[1], 0.5f);
+  EXPECT_FLOAT_EQ(gm->GetPlayer(0).GetScoreValue(0), -0.5f);
+  EXPECT_FLOAT_EQ(gm->GetPlayer(1).GetScoreValue(0), 0.5f);
+  EXPECT_TRUE(SawMessage(OVV::Msg_UpdateScore));
+  EXPECT_EQ(gm->GetSideToMove(), 1);
+  EXPECT_EQ(engine->GetScore(), -50);
+}
+
+TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {
+  struct Case {
+    std::vector<std::string> group;
+    bool ok;
+    int cp;
+  };
+  const Case cases[] = {
+      {{"score", "cp", "35"}, true, 35},
+      {{"score", "cp", "-120", "lowerbound"}, true, -120},
+      {{"score", "cp", "+7"}, true, 7},
+      {{"score", "mate", "3"}, true, 9997},
+      {{"score", "mate", "-3"}, true, -9997},
+      {{"score", "mate", "+"}, true, 10000},
+      {{"score", "mate", "-"}, true, -10000},
+      {{"score", "mate", "-0"}, true, -10000},
+      {{"score", "cp", "abc"}, false, 0},
+      {{"score", "cp", "99999999999"}, false, 0},
+      {{"score", "mate", "x"}, false, 0},
+      {{"score", "cp"}, false, 0},
+      {{"score", "lowerbound", "3"}, false, 0},
+  };
+  for (const auto& tc : cases) {
+    int cp = 0;
+    std::string text;
+    for (const auto& w : tc.group) text += w + " ";
+    SCOPED_TRACE(text);
+    EXPECT_EQ(OVV::EngineProcessUSI::ScoreOf(tc.group, cp), tc.ok);
+    if (tc.ok) {
+      EXPECT_EQ(cp, tc.cp);
+    }
+  }
+}
+
+TEST_F(EngineLinkTest, ResignAndUnusableMovesEndTheGameForTheOtherSide) {
+  struct Case {
+    const char* bestmove;
+    int side;
+  };
+  for (const Case& tc : {Case{"resign", 1}, Case{"resign", 0}, Case{"win", 0}, Case{"xyz", 1}}) {
+    SCOPED_TRACE(std::string(tc.bestmove) + " from side " + std::to_string(tc.side));
+    posted_.clear();
+    setenv("FAKE_USI_BESTMOVE", tc.bestmove, 1);
+    auto gm = OVV::GameManager::GetInstance();
+    gm->SetPosition(OV::Position(OV::kStartEven), tc.side);
+    auto engine = OVV::LoadEngine(gm->GetPlayer(tc.side), PEL_FAKE_ENGINE, tc.side);
+    ASSERT_TRUE(engine);
+    engine->SendGo(1000, 1000, 0);
+    WPARAM winner = 99;
+    ASSERT_TRUE(PumpUntil([&] { return SawMessage(OVV::Msg_BattleFinish, &winner); }));
+    EXPECT_EQ(winner, static_cast<WPARAM>(1 - tc.side));
+    EXPECT_TRUE(gm->GetMoves().empty());
+    gm->GetPlayer(tc.side).SetEngine(nullptr);
+  }
+}
+
+TEST_F(EngineLinkTest, SlowSplitAndCrlfAnswersAreRead) {
+  setenv("FAKE_USI_MODE", "split,crlf,nul,long", 1);
+  setenv("FAKE_USI_DELAY_MS", "300", 1);
+  OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(1);
+  auto engine = OVV::LoadEngine(player, PEL_FAKE_ENGINE, 1);
+  ASSERT_TRUE(engine);
+  EXPECT_EQ(engine->GetEngineInfo().name, "NulEngine");
+  EXPECT_EQ(engine->GetEngineInfo().options.at("Style"), OV::USI_OptionRow("Normal", "combo"));
+  auto copy = Drain(player.GetMessageCache());
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(copy.front(), "S1:usi\n");
+  EXPECT_EQ(copy.back(), "C1:usiok\n");
+}
+
+TEST_F(EngineLinkTest, FailuresAreReportedAndLeaveNoEngineRunning) {
+  struct Case {
+    const char* mode;
+    const char* path;
+    const wchar_t* text;
+    std::chrono::milliseconds within;
+  };
+  const std::wstring fake = std::wstring(PEL_FAKE_ENGINE, PEL_FAKE_ENGINE + std::string(PEL_FAKE_ENGINE).size());
+  const Case cases[] = {
+      {"", "/nonexistent/engine", L"エンジンのロードに失敗しました。(/nonexistent/engine)\n", 2000ms},
+      {"", "/etc/hostname", L"エンジンのロードに失敗しました。(/etc/hostname)\n", 2000ms},
+      {"exit", PEL_FAKE_ENGINE, nullptr, 2000ms},                 // ends at once
+      {"silent,ignorequit", PEL_FAKE_ENGINE, nullptr, 6000ms},    // never answers, ignores quit
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(std::string(tc.mode) + " " + tc.path);
+    posted_.clear();
+    setenv("FAKE_USI_MODE", tc.mode, 1);
+    OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
+    std::wstring failure;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto engine = OVV::LoadEngine(player, tc.path, 0, &failure, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, tc.within);
+    EXPECT_FALSE(engine);
+    EXPECT_FALSE(player.Engine());
+    const std::wstring want =
+        tc.text != nullptr ? std::wstring(tc.text)
+                           : (std::string(tc.mode) == "exit" ? L"エンジンのロードに失敗しました。(" + fake + L")\n"
+                                                             : L"エンジンが応答しませんでした。(" + fake + L")\n");
+    EXPECT_EQ(failure, want);
+    // The frame was told synchronously, with the text.
+    ASSERT_EQ(posted_.size(), 1u);
+    EXPECT_EQ(posted_[0].msg, static_cast<UINT>(OVV::Msg_UpdateParam));
+    EXPECT_EQ(posted_[0].text, want);
+  }
+}
+
+TEST_F(EngineLinkTest, ReleaseEndsAnEngineThatIgnoresQuit) {
+  setenv("FAKE_USI_MODE", "ignorequit", 1);
+  OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
+  auto engine = OVV::LoadEngine(player, PEL_FAKE_ENGINE, 0);
+  ASSERT_TRUE(engine);
+  EXPECT_FALSE(engine->HasExited());
+  const auto t0 = std::chrono::steady_clock::now();
+  player.SetEngine(nullptr);
+  engine.reset();
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(took, OVV::EngineProcessUSI::kQuitBound - 100ms);
+  EXPECT_LT(took, OVV::EngineProcessUSI::kQuitBound + 3000ms);
+  EXPECT_TRUE(WaitEngineLog("quit"));
+}
+
+TEST_F(EngineLinkTest, AnEngineThatDiesMidGameNeverBlocksTheProgram) {
+  setenv("FAKE_USI_MODE", "dieongo", 1);
+  OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
+  auto engine = OVV::LoadEngine(player, PEL_FAKE_ENGINE, 0);
+  ASSERT_TRUE(engine);
+  engine->SendGo(1000, 1000, 0);
+  ASSERT_TRUE(PumpUntil([&] { return engine->HasExited(); }));
+  ASSERT_TRUE(PumpUntil([&] { return engine->IsEngineGone(); }));
+  // Far more than a pipe holds: every write fails quietly.
+  const std::string big = "position startpos" + std::string(100000, ' ') + "\n";
+  for (int i = 0; i < 5; ++i) engine->Send(big);
+  const auto t0 = std::chrono::steady_clock::now();
+  player.SetEngine(nullptr);
+  engine.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1000ms);
+}
+
+}  // namespace
