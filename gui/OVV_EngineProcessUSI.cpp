@@ -66,6 +66,8 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
   process_ = pi.hProcess;
   thread_ = pi.hThread;
   path_ = path;
+  // The object is whole now: the reader may call its handlers.
+  StartReader();
 }
 
 EngineProcessUSI::~EngineProcessUSI() {

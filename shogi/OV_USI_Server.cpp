@@ -101,7 +101,10 @@ USI_Server::USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recurs
   receivePipe_ = MakePipe(false, "Faild to CreatePipe for recv\n", 59);
   engineInfo_.options["USI_Ponder"] = USI_OptionRow("true", "check");
   engineInfo_.options["USI_Hash"] = USI_OptionRow("32", "spin");
-  Start();
+}
+
+void USI_Server::StartReader() {
+  std::call_once(readerStarted_, [this] { Start(); });
 }
 
 USI_Server::~USI_Server() {
@@ -152,8 +155,11 @@ int USI_Server::Run() {
       pel::WaitPipeReadable(pipe, 5);
       continue;
     }
+    // Taken for each read-and-dispatch pass; waited for at most 3 s.
     std::unique_lock<std::recursive_timed_mutex> lock(*readerLock_, std::defer_lock);
-    if (!lock.try_lock_until(std::chrono::steady_clock::now() + 3s)) continue;
+    const auto giveUp = std::chrono::steady_clock::now() + 3s;
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+    if (!lock.owns_lock()) continue;
     const DWORD want = std::min<DWORD>(available, 1 << 16);
     buffer.resize(want);
     DWORD got = 0;
@@ -310,6 +316,7 @@ void USI_Server::OnLine(const std::string& lineText) {
 // ------------------------------------------------------------- commands
 
 void USI_Server::Send(const std::string& text) {
+  StartReader();
   std::lock_guard<std::mutex> guard(sendLock_);
   if (sendPipe_ && sendPipe_->write != nullptr) {
     DWORD written = 0;

@@ -45,8 +45,10 @@ class USI_Server : public USI_Base {
   // engine cannot make the pending text grow without bound.
   static constexpr std::size_t kMaxLine = 1 << 20;
 
-  // Makes both pipes, fills the preset options and starts the pipe reader.
-  // A pipe that cannot be made throws VTR::Core::Exception<std::exception>.
+  // Makes both pipes and fills the preset options. A pipe that cannot be
+  // made throws VTR::Core::Exception<std::exception>. The pipe reader starts
+  // with the first line sent (or StartReader), once the object is whole:
+  // its thread calls the handlers of the most derived class.
   USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
              std::shared_ptr<std::recursive_timed_mutex> readerLock, USI_MessageCache dialogue, int id);
   ~USI_Server() override;
@@ -101,6 +103,10 @@ class USI_Server : public USI_Base {
   static std::string MoveToUsiText(const Move& move);
   static bool UsiTextToMove(const std::string& text, Move& move);
 
+  // Starts the pipe reader once; later calls do nothing. Lines the engine
+  // wrote before wait in the pipe.
+  void StartReader();
+
   // The pipe reader.
   int Run() override;
 
@@ -130,6 +136,7 @@ class USI_Server : public USI_Base {
   int id_;
   USI_MessageCache dialogue_;
   std::mutex sendLock_;
+  std::once_flag readerStarted_;
   bool discarding_ = false;
 };
 

@@ -21,7 +21,9 @@ class TestServer : public OV::USI_Server {
  public:
   explicit TestServer(int id = 0)
       : OV::USI_Server(nullptr, std::make_shared<Mutex>(), std::make_shared<Mutex>(),
-                       OV::USI_MessageCache(std::make_shared<Mutex>()), id) {}
+                       OV::USI_MessageCache(std::make_shared<Mutex>()), id) {
+    StartReader();
+  }
   ~TestServer() override { StopReader(); }
 
   // What the engine writes.
