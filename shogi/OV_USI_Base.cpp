@@ -86,6 +86,7 @@ int USI_Receiver::Run() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       ended = true;  // end of input: idle until stopped
+      inputEnded_.store(true);
       continue;
     }
     pending.append(buf, static_cast<std::size_t>(n));

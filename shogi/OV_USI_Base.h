@@ -36,6 +36,10 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 
   int Run() override;
 
+  // True once the input has ended (closed by the other side, or unreadable);
+  // every line before the end has been queued by then.
+  bool IsInputEnded() const { return inputEnded_.load(); }
+
  private:
   bool Deliver(std::string& pending);
 
@@ -43,6 +47,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
   std::shared_ptr<LogFile> log_;  // no creator fills it
   int fd_;
   bool discarding_ = false;
+  std::atomic<bool> inputEnded_{false};
 };
 
 // Writes one queued line per pass (every 20 ms) to the output, followed by a

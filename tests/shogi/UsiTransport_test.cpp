@@ -108,8 +108,11 @@ TEST(UsiReceiverTest, EndOfInputIdlesAndStopsPromptly) {
   auto receiver = std::make_unique<OV::USI_Receiver>(q, in.r);
   in.Write("position startpos\n");
   ASSERT_TRUE(WaitCount(q, 1));
+  EXPECT_FALSE(receiver->IsInputEnded());
   in.CloseWrite();
-  std::this_thread::sleep_for(30ms);
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (!receiver->IsInputEnded() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(receiver->IsInputEnded());
   const auto t0 = std::chrono::steady_clock::now();
   receiver.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
