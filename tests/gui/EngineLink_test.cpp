@@ -284,14 +284,17 @@ TEST_F(EngineLinkTest, FailuresAreReportedAndLeaveNoEngineRunning) {
     const char* mode;
     const char* path;
     const wchar_t* text;
-    std::chrono::milliseconds within;
+    std::chrono::milliseconds bound;   // for "usiok"
+    std::chrono::milliseconds within;  // the whole load
   };
   const std::wstring fake = std::wstring(PEL_FAKE_ENGINE, PEL_FAKE_ENGINE + std::string(PEL_FAKE_ENGINE).size());
   const Case cases[] = {
-      {"", "/nonexistent/engine", L"エンジンのロードに失敗しました。(/nonexistent/engine)\n", 2000ms},
-      {"", "/etc/hostname", L"エンジンのロードに失敗しました。(/etc/hostname)\n", 2000ms},
-      {"exit", PEL_FAKE_ENGINE, nullptr, 2000ms},                 // ends at once
-      {"silent,ignorequit", PEL_FAKE_ENGINE, nullptr, 6000ms},    // never answers, ignores quit
+      {"", "/nonexistent/engine", L"エンジンのロードに失敗しました。(/nonexistent/engine)\n", 500ms, 2000ms},
+      {"", "/etc/hostname", L"エンジンのロードに失敗しました。(/etc/hostname)\n", 500ms, 2000ms},
+      // Ends at once: noticed long before the bound.
+      {"exit", PEL_FAKE_ENGINE, nullptr, 30000ms, 10000ms},
+      // Never answers and ignores "quit": released after the bound.
+      {"silent,ignorequit", PEL_FAKE_ENGINE, nullptr, 500ms, 6000ms},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(std::string(tc.mode) + " " + tc.path);
@@ -300,7 +303,7 @@ TEST_F(EngineLinkTest, FailuresAreReportedAndLeaveNoEngineRunning) {
     OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
     std::wstring failure;
     const auto t0 = std::chrono::steady_clock::now();
-    auto engine = OVV::LoadEngine(player, tc.path, 0, &failure, 500ms);
+    auto engine = OVV::LoadEngine(player, tc.path, 0, &failure, tc.bound);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, tc.within);
     EXPECT_FALSE(engine);
     EXPECT_FALSE(player.Engine());

@@ -144,9 +144,9 @@ TEST(UsiSenderTest, WritesQueuedLinesInOrderPacedAndLogsThem) {
   q.Push("id name tovik");
   q.Push("usiok");
   q.Push("readyok");
-  auto sender = std::make_unique<OV::USI_Sender>(q, log, std::make_shared<Mutex>(), out.w);
   // One line per pass: the three lines take at least two pauses.
   const auto t0 = std::chrono::steady_clock::now();
+  auto sender = std::make_unique<OV::USI_Sender>(q, log, std::make_shared<Mutex>(), out.w);
   ASSERT_TRUE(sender->WaitDrained(3000ms));
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 35ms);
   log->SetEnabled(false);
