@@ -43,6 +43,15 @@ std::string Span(std::string_view line, const std::vector<Word>& w, std::size_t 
   return std::string(line.substr(w[first].pos, end - w[first].pos));
 }
 
+// "S0:usi\n", "C1:usiok\n": a dialogue line with its direction and engine.
+std::string CopyLine(char direction, int id, const std::string& text) {
+  std::string s(1, direction);
+  s += std::to_string(id);
+  s += ':';
+  s += text;
+  return s;
+}
+
 bool IsOptionKeyword(std::string_view s) { return s == "default" || s == "min" || s == "max" || s == "var"; }
 
 constexpr char kDropLetters[] = "PLNSGBR";
@@ -197,7 +206,7 @@ void USI_Server::HandleLines(std::string& pending) {
     if (VTR::Core::FormatToBuffer(text, "C%d:%s\n", id_, line.c_str()) >= 0) VTR::Core::DebugOutput(text);
     // The copy goes in before the handlers run, so that what they send in
     // answer ("usinewgame" for "readyok") follows it in the copy too.
-    dialogue_.Push("C" + std::to_string(id_) + ":" + line + "\n");
+    dialogue_.Push(CopyLine('C', id_, line + "\n"));
     try {
       OnLine(line);
     } catch (...) {
@@ -322,7 +331,7 @@ void USI_Server::Send(const std::string& text) {
     DWORD written = 0;
     WriteFile(sendPipe_->write, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
-  const std::string copy = "S" + std::to_string(id_) + ":" + text;
+  const std::string copy = CopyLine('S', id_, text);
   VTR::Core::DebugOutput(copy.c_str());
   dialogue_.Push(copy);
 }
