@@ -2,19 +2,17 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
-
-namespace VTR::Core {
-class FileStream;
-}
 
 namespace OV {
 
 class LogFile {
  public:
-  // Opens (creating it if missing) the file for appending; a file that cannot
-  // be opened throws the stream's exception. Writing starts enabled.
+  // Opens (creating it if missing) the file for appending, shared with other
+  // readers and writers; a file that cannot be opened throws
+  // VTR::Core::Exception<std::exception>. Writing starts enabled.
   explicit LogFile(const wchar_t* path);
   ~LogFile();
 
@@ -26,7 +24,7 @@ class LogFile {
   bool IsEnabled() const { return enabled_.load(); }
 
  private:
-  std::shared_ptr<VTR::Core::FileStream> stream_;
+  std::shared_ptr<std::FILE> stream_;
   std::atomic<bool> enabled_{true};
 };
 
