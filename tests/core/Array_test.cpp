@@ -1,7 +1,10 @@
 #include "core/VTR_Core_Array.h"
 
+#include "core/VTR_Core_String.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -335,6 +338,31 @@ TEST(ArrayStack, PushAndPop) {
   EXPECT_EQ(s.Top(), nullptr);
   EXPECT_GT(s.Items().Capacity(), 0u);  // the block stays
   EXPECT_FALSE(s.Pop());
+}
+
+TEST(ArrayElements, LibraryTypesAsElements) {
+  // The dropped-file list: wide strings.
+  Dynamic<VTR::Core::String> files;
+  files.Add(VTR::Core::String(L"a.ovr"));
+  files.Add(VTR::Core::String(L"\x5c06.ki2"));
+  files.Insert(0, VTR::Core::String(L"first"));
+  EXPECT_EQ(files.At(0)->Str(), L"first");
+  EXPECT_EQ(files.At(2)->Str(), L"\x5c06.ki2");
+  Dynamic<VTR::Core::String> copy(files);
+  files.RemoveAt(0);
+  EXPECT_EQ(copy.Count(), 3u);
+  EXPECT_EQ(files.At(0)->Str(), L"a.ovr");
+
+  // Keyed lists of owning pointers release what they hold.
+  auto shared = std::make_shared<int>(5);
+  {
+    Dynamic<KeyPair<int, std::shared_ptr<int>>> byId;
+    EXPECT_NE(byId.AddUnique(3, shared), nullptr);
+    EXPECT_EQ(byId.AddUnique(3, shared), nullptr);
+    EXPECT_EQ(**byId.Find(3), 5);
+    EXPECT_EQ(shared.use_count(), 2);
+  }
+  EXPECT_EQ(shared.use_count(), 1);
 }
 
 }  // namespace
