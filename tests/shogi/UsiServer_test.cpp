@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -307,6 +310,29 @@ TEST(UsiServerTest, SendingAfterThePipesAreGoneFailsQuietly) {
   server.SendUsi();
   server.SendQuit();
   EXPECT_EQ(server.GetDialogueCopy().Count(), 2u);
+}
+
+TEST(UsiServerTest, TheGuiEndNeverReadsStandardInput) {
+  // Standard input becomes a pipe holding a line; the link must leave it.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int savedIn = dup(0);
+  ASSERT_GE(savedIn, 0);
+  ASSERT_EQ(dup2(fds[0], 0), 0);
+  ASSERT_EQ(write(fds[1], "usi\n", 4), 4);
+  {
+    TestServer server;
+    server.SendUsi();
+    std::this_thread::sleep_for(60ms);
+    EXPECT_FALSE(server.ReceiveQueue().HasMessages());
+  }
+  int waiting = 0;
+  EXPECT_EQ(ioctl(0, FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 4);
+  dup2(savedIn, 0);
+  close(savedIn);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(UsiTextTest, SfenOfPositions) {
