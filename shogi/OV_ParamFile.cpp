@@ -1,36 +1,28 @@
 #include "shogi/OV_ParamFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/VTR_Core_FileStream.h"
 #include "platform/files.h"
 
 namespace OV::detail {
 
 namespace {
 
-struct FileCloser {
-    FILE* f = nullptr;
-    ~FileCloser()
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
+constexpr unsigned kReadBinary = VTR::Core::FileStream::kRead | VTR::Core::FileStream::kBinary;       // 17
+constexpr unsigned kWriteBinaryCreatingFolders =
+    VTR::Core::FileStream::kWrite | VTR::Core::FileStream::kBinary | VTR::Core::FileStream::kCreateFolders; // 274
+constexpr int kShareAll = _SH_DENYNO; // 64: the engine may read while Pelmora writes
 
-// Creates the missing folders of a path (everything before its last
-// separator). Existing folders are fine.
-void MakeFolders(const std::wstring& path)
-{
-    for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != L'/' && path[i] != L'\\')
-            continue;
-        const std::wstring prefix = path.substr(0, i);
-        _wmkdir(prefix.c_str());
-    }
-}
+// A file stream that can push its buffered bytes to the file and say
+// whether that worked, so that a full disk is not taken for success.
+class WritingStream : public VTR::Core::FileStream {
+public:
+    using FileStream::FileStream;
+    bool Flush() const { return File() != nullptr && std::fflush(File()) == 0; }
+};
 
 } // namespace
 
@@ -38,15 +30,20 @@ bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_
 {
     if (!path)
         return false;
-    FileCloser file{_wfsopen(path, L"rb", _SH_DENYNO)};
-    if (!file.f)
+    try {
+        VTR::Core::FileStream file(path, kReadBinary, kShareAll);
+        char head[kParamSignatureSize];
+        if (file.Read(head, sizeof head) != static_cast<int64_t>(sizeof head) ||
+            std::memcmp(head, signature, sizeof head) != 0) {
+            file.Close();
+            return false;
+        }
+        const int64_t got = file.Read(body, bodySize);
+        file.Close();
+        return got > 0;
+    } catch (...) {
         return false;
-    char head[kParamSignatureSize];
-    if (std::fread(head, 1, sizeof head, file.f) != sizeof head)
-        return false;
-    if (std::memcmp(head, signature, sizeof head) != 0)
-        return false;
-    return std::fread(body, 1, bodySize, file.f) > 0;
+    }
 }
 
 bool SaveParamFile(const wchar_t* path, const void* record, size_t size)
@@ -55,18 +52,15 @@ bool SaveParamFile(const wchar_t* path, const void* record, size_t size)
         return false;
     const std::wstring target(path);
     const std::wstring temp = target + L".tmp";
-
-    FILE* f = _wfsopen(temp.c_str(), L"wb", _SH_DENYNO);
-    if (!f && errno == ENOENT) {
-        MakeFolders(target);
-        f = _wfsopen(temp.c_str(), L"wb", _SH_DENYNO);
+    bool ok = false;
+    try {
+        WritingStream file(temp.c_str(), kWriteBinaryCreatingFolders, kShareAll);
+        ok = file.Write(record, size) == static_cast<int64_t>(size) && file.Flush();
+        file.Close();
+    } catch (...) {
+        return false; // nothing was created
     }
-    if (!f)
-        return false;
-    const bool written = std::fwrite(record, 1, size, f) == size;
-    const bool flushed = std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (!(written && flushed && closed) || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!ok || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         _wremove(temp.c_str());
         return false;
     }
