@@ -95,6 +95,27 @@ std::int64_t FileStreamCell::WriteText(const char* text) {
 
 namespace {
 
+// Bytes of the character that starts with lead in the selected code page.
+int CharBytes(int lead) {
+  switch (pel::CurrentCodePage()) {
+    case pel::CodePage::Cp932:
+      return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+    case pel::CodePage::Utf8:
+      if (lead >= 0xC2 && lead <= 0xDF) return 2;
+      if (lead >= 0xE0 && lead <= 0xEF) return 3;
+      if (lead >= 0xF0 && lead <= 0xF4) return 4;
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+namespace {
+
 template <class T>
 std::int64_t ReadNumber(FileStreamCell& s, FILE* f, std::uint64_t& position, T* dst, const char* format) {
   if (dst == nullptr || f == nullptr) return -1;
@@ -141,7 +162,17 @@ std::int64_t FileStreamCell::ReadText(char* dst, std::uint64_t size, bool whole_
     return -1;
   }
   // The text may be shorter than the bytes consumed (a skipped blank run).
-  std::uint64_t n = std::min<std::uint64_t>(std::strlen(buf.data()), size - 1);
+  // A text that does not fit is cut before the character that would not.
+  std::uint64_t len = std::strlen(buf.data());
+  std::uint64_t n = len;
+  if (len > size - 1) {
+    n = 0;
+    while (n < size - 1) {
+      std::uint64_t k = static_cast<std::uint64_t>(CharBytes(static_cast<unsigned char>(buf[n])));
+      if (n + k > size - 1) break;
+      n += k;
+    }
+  }
   std::memcpy(dst, buf.data(), n);
   dst[n] = 0;
   return static_cast<std::int64_t>(n);
@@ -154,26 +185,6 @@ std::int64_t FileStreamCell::ReadText(StringBuffer& out, bool whole_line) {
   return r;
 }
 
-namespace {
-
-// Bytes of the character that starts with lead in the selected code page.
-int CharBytes(int lead) {
-  switch (pel::CurrentCodePage()) {
-    case pel::CodePage::Cp932:
-      return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
-    case pel::CodePage::Utf8:
-      if (lead >= 0xC2 && lead <= 0xDF) return 2;
-      if (lead >= 0xE0 && lead <= 0xEF) return 3;
-      if (lead >= 0xF0 && lead <= 0xF4) return 4;
-      return 1;
-    default:
-      return 1;
-  }
-}
-
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
 
 std::int64_t FileStreamCell::ReadWideText(std::wstring& out, bool whole_line) {
   out.clear();

@@ -85,7 +85,8 @@ class FileStreamCell : public FileStreamBase {
   virtual std::int64_t ReadFloatW(float* dst);
   // One line (with its line feed) or one blank-delimited word into a
   // character array of size elements. Copies at most size - 1 characters
-  // and terminates; returns the number copied, -1 (and an empty text) when
+  // (a cut never splits a character of the selected code page) and
+  // terminates; returns the number copied, -1 (and an empty text) when
   // nothing could be read.
   virtual std::int64_t ReadText(char* dst, std::uint64_t size, bool whole_line);
   virtual std::int64_t ReadText(wchar_t* dst, std::uint64_t size, bool whole_line);

@@ -462,4 +462,19 @@ TEST_F(FileStreamTest, StringObjectsAsText) {
   EXPECT_EQ(opened.Size(), 4u);
 }
 
+TEST_F(FileStreamTest, FixedArrayNeverTakesHalfACharacter) {
+  Put("t", "\xe5\xb0\x86\xe6\xa3\x8b\n\x8f\xab\x8a\xfb\n");
+  FileStream s(W("t").c_str(), 1, 64);
+  char small[6];
+  {
+    CodePageScope page(pel::CodePage::Utf8);
+    EXPECT_EQ(s.ReadText(small, sizeof small, false), 3);  // 将 fits, 棋 would not
+    EXPECT_STREQ(small, "\xe5\xb0\x86");
+  }
+  CodePageScope page(pel::CodePage::Cp932);
+  char four[4];
+  EXPECT_EQ(s.ReadText(four, sizeof four, false), 2);
+  EXPECT_STREQ(four, "\x8f\xab");
+}
+
 }  // namespace
