@@ -166,13 +166,13 @@ void LexicalAnalysis::SetCharClass(const char* ch, std::int32_t cls) {
     if (ch == nullptr) {
         return;
     }
-    // The character ends at its terminator: a NUL byte, or a NUL unit in
-    // UTF-16.
+    // Read no further than the character: up to its NUL terminator in the
+    // narrow encodings; in UTF-16 one unit, and the next one only after a
+    // high surrogate.
     std::size_t len = 0;
     if (encoding_ == UTF16) {
-        while (len < 4 && (ch[len] != 0 || ch[len + 1] != 0)) {
-            len += 2;
-        }
+        const unsigned unit0 = static_cast<unsigned char>(ch[0]) | (static_cast<unsigned char>(ch[1]) << 8);
+        len = (unit0 >= 0xD800 && unit0 <= 0xDBFF) ? 4 : 2;
     } else {
         len = strnlen(ch, 4);
     }

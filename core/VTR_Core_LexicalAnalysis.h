@@ -60,7 +60,8 @@ public:
     LexicalAnalysis& operator=(LexicalAnalysis&&) noexcept = default;
     ~LexicalAnalysis() = default;
 
-    // Class of the character at ch (decoded in this analyser's encoding).
+    // Class of the character at ch (decoded in this analyser's encoding; in
+    // UTF-16, ch points to 16-bit units).
     // A class of -1 makes the code point its own class.
     void SetCharClass(const char* ch, std::int32_t cls);
     // The same for a character given by its code.

@@ -296,6 +296,9 @@ TEST(LexicalAnalysis, SetCharClassesByUnits) {
     // A UTF-16 character given by pointer.
     wide.SetCharClass(std::string("\x3D\xD8\x00\xDE\0\0", 6).c_str(), -1);
     EXPECT_EQ(wide.GetCharClass(0x1F600), 0x1F600);
+    // One unit read, not more: a short narrow text is a whole character.
+    wide.SetCharClass("\x81\xA3", -1);
+    EXPECT_EQ(wide.GetCharClass(0xA381), 0xA381);
 }
 
 TEST(LexicalAnalysis, DelimitersInInsertionOrder) {
