@@ -1,5 +1,6 @@
 #include "core/VTR_Core_Tag.h"
 
+#include "core/VTR_Core_Factory.h"
 #include "core/VTR_Core_LexicalAnalysis.h"
 
 #include <cerrno>
@@ -169,7 +170,7 @@ Tag::Tag(Tag&& other) noexcept : Base(std::move(other)), name_(std::move(other.n
 Tag::~Tag() = default;
 
 Tag::Ptr Tag::Make(std::string_view name) {
-    Ptr tag = std::make_shared<Tag>(std::string(name));
+    Ptr tag = std::allocate_shared<Tag>(VTR::Core::zzz_::alloc_ex<Tag, VTR::Core::Factory<Tag>>(), std::string(name));
     tag->SetThis(tag);
     return tag;
 }
@@ -206,7 +207,7 @@ Tag::Ptr Tag::AddValue(int value) {
 }
 
 Tag::Ptr Tag::AddChild(Tag&& tag) {
-    Ptr node = std::make_shared<Tag>(std::move(tag));
+    Ptr node = std::allocate_shared<Tag>(VTR::Core::zzz_::alloc_ex<Tag, VTR::Core::Factory<Tag>>(), std::move(tag));
     node->SetThis(node);
     Base::AddChild(node);
     return node;

@@ -317,6 +317,7 @@ TEST(TagParse, Accepted) {
         {"braceWithoutName", "{ 1 } A{ 2 }", "[A [2]]"},
         {"unnamedChild", "A{ { 1 } }", "[A [ [1]]]"},
         {"nameWithoutBraces", "A B{ 1 }", "[A][B [1]]"},
+        {"byteOrderMark", "\xEF\xBB\xBF" "A{ 1 }", "[A [1]]"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Shapes(Tag::Parse(c.text)), c.shape) << c.what;
