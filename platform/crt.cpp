@@ -849,9 +849,14 @@ int Drive(const Out* format, va_list args, std::basic_string<Out>& out) {
       d.precision = va_arg(ap, int);
       if (d.precision < 0) d.precision = -1;
     }
-    std::string spec = "%" + d.flags;
+    // Appended piece by piece: GCC 12 warns falsely on "literal" + string.
+    std::string spec(1, '%');
+    spec += d.flags;
     if (d.width >= 0) spec += std::to_string(d.width);
-    if (d.precision >= 0) spec += "." + std::to_string(d.precision);
+    if (d.precision >= 0) {
+      spec += '.';
+      spec += std::to_string(d.precision);
+    }
     std::string number;
     bool ok = true;
     switch (d.conv) {
