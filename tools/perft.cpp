@@ -15,28 +15,9 @@
 
 #include "shogi/OV_Perft.h"
 #include "shogi/OV_Sfen.h"
+#include "shogi/OV_USI_Server.h"
 
 namespace {
-
-std::string MoveText(const OV::Move& m)
-{
-    static const char kDrop[8] = {'?', 'P', 'L', 'N', 'S', 'G', 'B', 'R'};
-    std::string s;
-    auto square = [&s](int x, int y) {
-        s += static_cast<char>('1' + x);
-        s += static_cast<char>('a' + y);
-    };
-    if (m.IsDrop()) {
-        s += kDrop[m.DropKind() & 7];
-        s += '*';
-    } else {
-        square(m.FromX(), m.FromY());
-    }
-    square(m.ToX(), m.ToY());
-    if (m.IsPromotion())
-        s += '+';
-    return s;
-}
 
 // "7g7f", "8h2b+", "P*5e" for the side to move; false when malformed.
 bool ParseMove(const std::string& t, int side, OV::Move& m)
@@ -129,7 +110,7 @@ int main(int argc, char** argv)
             OV::Position child = pos;
             child.ApplyMove(m);
             const uint64_t n = OV::Perft(child, OV::OtherSide(side), static_cast<int>(depth) - 1);
-            std::printf("%s %llu\n", MoveText(m).c_str(), static_cast<unsigned long long>(n));
+            std::printf("%s %llu\n", OV::USI_Server::MoveToUsiText(m).c_str(), static_cast<unsigned long long>(n));
             total += n;
         }
     } else {

@@ -9,6 +9,7 @@
 #include "shogi/OV_Perft.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
+#include "shogi/OV_USI_Server.h"
 
 namespace {
 
@@ -17,25 +18,7 @@ using namespace OV;
 // "7g" -> (6, 6)
 std::pair<int, int> Sq(const char* s) { return {s[0] - '1', s[1] - 'a'}; }
 
-std::string Text(const Move& m)
-{
-    static const char kDrop[8] = {'?', 'P', 'L', 'N', 'S', 'G', 'B', 'R'};
-    std::string s;
-    auto square = [&s](int x, int y) {
-        s += static_cast<char>('1' + x);
-        s += static_cast<char>('a' + y);
-    };
-    if (m.IsDrop()) {
-        s += kDrop[m.DropKind() & 7];
-        s += '*';
-    } else {
-        square(m.FromX(), m.FromY());
-    }
-    square(m.ToX(), m.ToY());
-    if (m.IsPromotion())
-        s += '+';
-    return s;
-}
+std::string Text(const Move& m) { return OV::USI_Server::MoveToUsiText(m); }
 
 Position FromSfen(const char* sfen, int* side = nullptr)
 {
