@@ -16,6 +16,8 @@ enum Word {
     kEvent, kFirst, kSecond, kRemarks, kVariation, kHandicap, kUntil, kLower, kUpper,
     kHc2, kHc3, kHc4, kHc5, kHc6, kHc7, kHc8,
     kResign, kBreak, kRepetition, kImpasse, kMate,
+    kHandFirst, kHandSecond, kHandLower, kHandUpper, kNone, kEmptyCell, kTen,
+    kFirstToMove, kSecondToMove, kLowerToMove, kUpperToMove,
     kWordCount
 };
 
@@ -55,6 +57,17 @@ const char* const kWords[kWordCount][2] = {
     {"\xe5\x8d\x83\xe6\x97\xa5\xe6\x89\x8b", "\x90\xe7\x93\xfa\x8e\xe8"}, // 千日手
     {"\xe6\x8c\x81\xe5\xb0\x86\xe6\xa3\x8b", "\x8e\x9d\x8f\xab\x8a\xfb"}, // 持将棋
     {"\xe8\xa9\xb0\xe3\x81\xbf", "\x8b\x6c\x82\xdd"}, // 詰み
+    {"\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xae\xe6\x8c\x81\xe9\xa7\x92", "\x90\xe6\x8e\xe8\x82\xcc\x8e\x9d\x8b\xee"}, // 先手の持駒
+    {"\xe5\xbe\x8c\xe6\x89\x8b\xe3\x81\xae\xe6\x8c\x81\xe9\xa7\x92", "\x8c\xe3\x8e\xe8\x82\xcc\x8e\x9d\x8b\xee"}, // 後手の持駒
+    {"\xe4\xb8\x8b\xe6\x89\x8b\xe3\x81\xae\xe6\x8c\x81\xe9\xa7\x92", "\x89\xba\x8e\xe8\x82\xcc\x8e\x9d\x8b\xee"}, // 下手の持駒
+    {"\xe4\xb8\x8a\xe6\x89\x8b\xe3\x81\xae\xe6\x8c\x81\xe9\xa7\x92", "\x8f\xe3\x8e\xe8\x82\xcc\x8e\x9d\x8b\xee"}, // 上手の持駒
+    {"\xe3\x81\xaa\xe3\x81\x97", "\x82\xc8\x82\xb5"}, // なし
+    {"\xe3\x83\xbb", "\x81\x45"}, // ・ (an empty square)
+    {"\xe5\x8d\x81", "\x8f\x5c"}, // 十
+    {"\xe5\x85\x88\xe6\x89\x8b\xe7\x95\xaa", "\x90\xe6\x8e\xe8\x94\xd4"}, // 先手番
+    {"\xe5\xbe\x8c\xe6\x89\x8b\xe7\x95\xaa", "\x8c\xe3\x8e\xe8\x94\xd4"}, // 後手番
+    {"\xe4\xb8\x8b\xe6\x89\x8b\xe7\x95\xaa", "\x89\xba\x8e\xe8\x94\xd4"}, // 下手番
+    {"\xe4\xb8\x8a\xe6\x89\x8b\xe7\x95\xaa", "\x8f\xe3\x8e\xe8\x94\xd4"}, // 上手番
 };
 
 // Piece names by value index 1..14.
@@ -544,6 +557,179 @@ int StartKindOf(const OV::Position& p)
     return -1;
 }
 
+// Board diagrams, for starts that no 手合割 names.
+
+// The one-character piece names of diagram cells and hands, by piece code
+// without its owner.
+const char* const kDiagramPieces[16][2] = {
+    {"", ""},
+    {"\xe6\xad\xa9", "\x95\xe0"}, // 歩
+    {"\xe9\xa6\x99", "\x8d\x81"}, // 香
+    {"\xe6\xa1\x82", "\x8c\x6a"}, // 桂
+    {"\xe9\x8a\x80", "\x8b\xe2"}, // 銀
+    {"\xe9\x87\x91", "\x8b\xe0"}, // 金
+    {"\xe8\xa7\x92", "\x8a\x70"}, // 角
+    {"\xe9\xa3\x9b", "\x94\xf2"}, // 飛
+    {"", ""},
+    {"\xe3\x81\xa8", "\x82\xc6"}, // と
+    {"\xe6\x9d\x8f", "\x88\xc7"}, // 杏
+    {"\xe5\x9c\xad", "\x8c\x5c"}, // 圭
+    {"\xe5\x85\xa8", "\x91\x53"}, // 全
+    {"\xe9\xa6\xac", "\x94\x6e"}, // 馬
+    {"\xe9\xbe\x8d", "\x97\xb4"}, // 龍
+    {"\xe7\x8e\x89", "\x8b\xca"}, // 玉
+};
+
+// The piece code (without owner) whose diagram name is at i, with the
+// name's length; 0 when none.
+int DiagramPieceAt(std::string_view s, size_t i, int col, size_t& len)
+{
+    for (int code = 1; code < 16; ++code) {
+        if (*kDiagramPieces[code][col] && At(s, i, kDiagramPieces[code][col])) {
+            len = std::string_view(kDiagramPieces[code][col]).size();
+            return code;
+        }
+    }
+    for (const Alias& a : kAliases) { // 竜 and 王
+        if ((a.index == 13 || a.index == 14) && At(s, i, a.text[col])) {
+            len = std::string_view(a.text[col]).size();
+            return a.index == 13 ? 14 : 15;
+        }
+    }
+    return 0;
+}
+
+// A count of pieces as kanji numerals: 二, 十, 十八, 二十.
+std::string CountText(int n, int col)
+{
+    std::string out;
+    const int tens = n / 10;
+    const int units = n % 10;
+    if (tens > 1)
+        out += kRankNumerals[tens - 1][col];
+    if (tens > 0)
+        out += kWords[kTen][col];
+    if (units > 0)
+        out += kRankNumerals[units - 1][col];
+    return out;
+}
+
+// Reads a count at i (1 when there is none); false for text that is none.
+int ReadCount(std::string_view s, size_t& i, int col)
+{
+    auto numeral = [&](int& d) {
+        for (int k = 0; k < 9; ++k) {
+            if (At(s, i, kRankNumerals[k][col])) {
+                i += std::string_view(kRankNumerals[k][col]).size();
+                d = k + 1;
+                return true;
+            }
+        }
+        return false;
+    };
+    int first = 0;
+    const bool hasFirst = numeral(first);
+    if (At(s, i, kWords[kTen][col])) {
+        i += std::string_view(kWords[kTen][col]).size();
+        int units = 0;
+        numeral(units);
+        return (hasFirst ? first : 1) * 10 + units;
+    }
+    return hasFirst ? first : 1;
+}
+
+void AppendHand(std::string& out, const OV::Hand& hand, int col)
+{
+    bool any = false;
+    for (int kind : {7, 6, 5, 4, 3, 2, 1}) {
+        const int n = hand.Count(kind);
+        if (n == 0)
+            continue;
+        out += kDiagramPieces[kind][col];
+        if (n > 1)
+            out += CountText(n, col);
+        out += kWords[kWideSpace][col];
+        any = true;
+    }
+    if (!any)
+        out += kWords[kNone][col];
+}
+
+void AppendDiagram(std::string& out, const OV::Position& p, int col)
+{
+    const std::string colon = kWords[kColon][col];
+    const std::string rule = "+---------------------------+\n";
+    out += kWords[kHandSecond][col] + colon;
+    AppendHand(out, p.hands[1], col);
+    out += "\n ";
+    for (int x = 8; x >= 0; --x)
+        out += std::string(" ") + kFileDigits[x][col];
+    out += "\n" + rule;
+    for (int y = 0; y < 9; ++y) {
+        out += "|";
+        for (int x = 8; x >= 0; --x) {
+            const int code = p.SquareAt(x, y);
+            const char* name = kDiagramPieces[code & 15][col];
+            if (!OV::IsPiece(code) || !*name) {
+                out += std::string(" ") + kWords[kEmptyCell][col];
+            } else {
+                out += OV::PieceOwner(code) == 1 ? "v" : " ";
+                out += name;
+            }
+        }
+        out += std::string("|") + kRankNumerals[y][col] + "\n";
+    }
+    out += rule;
+    out += kWords[kHandFirst][col] + colon;
+    AppendHand(out, p.hands[0], col);
+    out += "\n";
+}
+
+// One diagram row "|v香v桂 ・ ... |一" into rank y; false when malformed.
+bool ReadDiagramRow(std::string_view line, int col, OV::Position& p, int y)
+{
+    size_t i = 1;
+    for (int x = 8; x >= 0; --x) {
+        if (i >= line.size())
+            return false;
+        const char owner = line[i++];
+        size_t len = 0;
+        if (owner == ' ' && At(line, i, kWords[kEmptyCell][col])) {
+            p.SquareAt(x, y) = 0;
+            i += std::string_view(kWords[kEmptyCell][col]).size();
+            continue;
+        }
+        const int code = DiagramPieceAt(line, i, col, len);
+        if (code == 0 || (owner != ' ' && owner != 'v' && owner != 'V'))
+            return false;
+        p.SquareAt(x, y) = static_cast<uint8_t>(owner == ' ' ? code : code + 16);
+        i += len;
+    }
+    return i < line.size() && line[i] == '|';
+}
+
+// The pieces of a hand line's value ("飛　角　歩三" or "なし").
+bool ReadHandLine(std::string_view value, int col, OV::Hand& hand)
+{
+    hand.Clear();
+    size_t i = SkipBlanks(value, 0, col);
+    if (At(value, i, kWords[kNone][col]))
+        return SkipBlanks(value, i + std::string_view(kWords[kNone][col]).size(), col) == value.size();
+    while (i < value.size()) {
+        size_t len = 0;
+        const int code = DiagramPieceAt(value, i, col, len);
+        if (code < 1 || code > 7)
+            return false;
+        i += len;
+        const int n = ReadCount(value, i, col);
+        if (n + hand.Count(code) > (code == 1 ? 18 : 15))
+            return false;
+        hand.Set(code, n + hand.Count(code));
+        i = SkipBlanks(value, i, col);
+    }
+    return true;
+}
+
 } // namespace
 
 bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes)
@@ -562,9 +748,27 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes)
             return false;
         out += std::string(kWords[side == 0 ? kFirst : kSecond][col]) + colon + text + "\n";
     }
-    const int kind = StartKindOf(data.PositionAt(0));
-    if (kind >= 2)
-        out += std::string(kWords[kHandicap][col]) + colon + kWords[kHc2 + kind - 2][col] + "\n";
+    // 手合割 names the even start and the handicaps with their usual first
+    // player; any other start is written as a board diagram.
+    const OV::Position& start = data.PositionAt(0);
+    const int kind = StartKindOf(start);
+    int firstSide = kind >= 2 ? 1 : 0;
+    if (data.MoveCount() > 0)
+        firstSide = data.MoveAt(0).move.Side();
+    else if (startSide >= 0)
+        firstSide = startSide;
+    if (kind >= 0 && firstSide == (kind >= 2 ? 1 : 0)) {
+        if (kind >= 2)
+            out += std::string(kWords[kHandicap][col]) + colon + kWords[kHc2 + kind - 2][col] + "\n";
+    } else {
+        for (int side = 0; side < 2; ++side)
+            for (int k = 1; k <= 7; ++k)
+                if (start.hands[side].Count(k) > 99)
+                    return false; // no real position holds that many
+        AppendDiagram(out, start, col);
+        if (firstSide == 1)
+            out += std::string(kWords[kSecondToMove][col]) + "\n";
+    }
 
     Square previous = kNoSquare;
     for (size_t i = 0; i < data.MoveCount(); ++i) {
@@ -595,6 +799,24 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
     int expected = -1; // side of the next move once the first is known
     Square previous = kNoSquare;
     bool done = false;
+    // A board diagram: its rows, hands and side to move, set up before the
+    // first move.
+    OV::Position diagram;
+    int diagramRows = 0;
+    int diagramTurn = -1;
+    bool startFixed = false;
+    auto fixStart = [&]() {
+        if (startFixed)
+            return true;
+        startFixed = true;
+        if (diagramRows == 0)
+            return diagram.hands[0].IsAllEmpty() && diagram.hands[1].IsAllEmpty();
+        if (diagramRows != 9 || handicap >= 2)
+            return false;
+        diagram.FindKings();
+        work.Reset(diagram);
+        return true;
+    };
     const size_t colonLen = std::string_view(kWords[kColon][col]).size();
 
     size_t lineStart = 0;
@@ -608,6 +830,22 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
         size_t i = SkipBlanks(line, 0, col);
         if (i >= line.size() || line[i] == '*' || line[i] == '#')
             continue;
+
+        if (line[i] == '|') {
+            if (startFixed || diagramRows >= 9 || !ReadDiagramRow(line.substr(i), col, diagram, diagramRows))
+                return false;
+            ++diagramRows;
+            continue;
+        }
+        {
+            std::string_view rest = line.substr(i);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            if (rest == kWords[kFirstToMove][col] || rest == kWords[kLowerToMove][col])
+                diagramTurn = 0;
+            if (rest == kWords[kSecondToMove][col] || rest == kWords[kUpperToMove][col])
+                diagramTurn = 1;
+        }
 
         size_t markLen = 0;
         if (MarkAt(line, i, col, markLen) < 0) {
@@ -628,6 +866,12 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
             auto is = [&](int w) { return key == kWords[w][col]; };
             if (is(kVariation))
                 break; // branches follow the main line
+            if (is(kHandFirst) || is(kHandLower) || is(kHandSecond) || is(kHandUpper)) {
+                const int owner = is(kHandFirst) || is(kHandLower) ? 0 : 1;
+                if (startFixed || !ReadHandLine(value, col, diagram.hands[owner]))
+                    return false;
+                continue;
+            }
             if (is(kFirst) || is(kLower)) {
                 found.names[0] = Decode(value, col);
             } else if (is(kSecond) || is(kUpper)) {
@@ -637,7 +881,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
                 if (col == 0 || zzz::SjisToUtf8(std::string(value), utf8))
                     found.event = utf8;
             } else if (is(kHandicap)) {
-                if (work.MoveCount() > 0)
+                if (work.MoveCount() > 0 || startFixed || diagramRows > 0)
                     return false; // the start cannot change after a move
                 int kind = -1;
                 if (value.empty() || value == std::string_view(col == 0 ? "\xe5\xb9\xb3\xe6\x89\x8b" : "\x95\xbd\x8e\xe8"))
@@ -666,6 +910,8 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
             }
             if (done)
                 break;
+            if (expected < 0 && (!fixStart() || (diagramTurn >= 0 && side != diagramTurn)))
+                return false;
             if (expected >= 0 && side != expected)
                 return false;
             OV::Move move;
@@ -679,8 +925,12 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
         }
     }
 
+    if (!fixStart())
+        return false;
     if (work.MoveCount() > 0)
         startSide = work.MoveAt(0).move.Side();
+    else if (diagramTurn >= 0)
+        startSide = diagramTurn;
     else if (handicap >= 2)
         startSide = 1;
     else

@@ -13,6 +13,7 @@
 #include "gui/OVV_RecordIO_KI2.h"
 #include "shogi/OV_GameRecord.h"
 #include "shogi/OV_Position.h"
+#include "shogi/OV_Sfen.h"
 
 namespace {
 
@@ -212,6 +213,69 @@ TEST_F(KI2File, NamesThatShiftJisCannotHoldFailTheSaveWithoutAFile)
     header.names[0] = L"\xD83D\xDE00"; // an emoji, as a surrogate pair
     EXPECT_FALSE(OVV::SaveRecordFile(record, Path("emoji.ki2"), &header));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "emoji.ki2"));
+}
+
+OV::Position PositionOf(const char* sfen)
+{
+    OV::Position p;
+    int side = 0;
+    EXPECT_TRUE(OV::ParseSfen(sfen, p, side)) << sfen;
+    return p;
+}
+
+TEST_F(KI2File, BoardDiagramCarriesAnyStart)
+{
+    const OV::Position start = PositionOf("7nl/7k1/9/9/9/9/9/9/4K4 b G2r2b3g4s3n3l17p 1");
+    OV::RecordData game(start);
+    ASSERT_TRUE(game.AddMove(D(5, 2, 3, 0)));
+    RecordIO_KI2 io(0);
+    std::string text;
+    ASSERT_TRUE(io.SaveToBytes(game, text));
+    EXPECT_NE(text.find("後手の持駒：飛二　角二　金三　銀四　桂三　香三　歩十七　\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("| ・ ・ ・ ・ ・ ・ ・v桂v香|一\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("先手の持駒：金　\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n▲２三金\n"), std::string::npos) << text;
+
+    for (uint64_t encoding : {uint64_t{0}, uint64_t{2}}) {
+        ASSERT_TRUE(io.Save(Path("d.ki2"), game, encoding));
+        RecordIO_KI2 reader(0);
+        OV::RecordData back;
+        ASSERT_TRUE(reader.Load(Path("d.ki2"), back));
+        ExpectSameMoves(game, back);
+    }
+
+    // The second player to move, no moves yet.
+    OV::GameRecord record;
+    record.Start(OV::Position(0), 0);
+    ASSERT_TRUE(OVV::SaveRecordFile(record, Path("s.ki2")));
+    OV::GameRecord back;
+    back.Start(OV::Position(3), 1);
+    ASSERT_TRUE(OVV::LoadRecordFile(back, Path("s.ki2")));
+    EXPECT_EQ(back.StartSide(), 1);
+    EXPECT_TRUE(back.Data().PositionAt(0) == OV::Position(0));
+}
+
+TEST_F(KI2File, DiagramOfOtherProgramsLoads)
+{
+    RecordIO_KI2 io(0);
+    OV::RecordData data;
+    ASSERT_TRUE(io.LoadFromBytes(Fixture("diagram.ki2"), data));
+    EXPECT_TRUE(data.PositionAt(0) == PositionOf("7nl/7k1/9/9/9/9/9/9/4K4 w G2r2b3g4s3n3l17p 1"));
+    ASSERT_EQ(data.MoveCount(), 2u);
+    EXPECT_EQ(data.MoveAt(0).move, M(2, 2, 3, 1, 1).move);
+    EXPECT_EQ(data.MoveAt(1).move, D(5, 2, 2, 0).move);
+    EXPECT_EQ(io.startSide, 1);
+
+    const char* const kBroken[] = {
+        "| ・ ・|一\n",                                    // a short row
+        "先手の持駒：玉\n",                                // no king in hand
+        "先手の持駒：歩十九\n",                            // more pawns than exist
+        "後手番\n| ・ ・ ・ ・ ・ ・ ・ ・ ・|一\n▲５八金\n", // eight rows missing
+    };
+    for (const char* text : kBroken) {
+        OV::RecordData d;
+        EXPECT_FALSE(RecordIO_KI2(0).LoadFromBytes(text, d)) << text;
+    }
 }
 
 } // namespace

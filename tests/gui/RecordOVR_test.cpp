@@ -134,13 +134,21 @@ TEST_F(RecordFiles, GamesReloadWithTheSameStartAndSideInBothFormats)
             ExpectSameGame(game, back);
         }
     }
-    // A start with pieces in hand and the second player to move: OVR only.
-    const OV::GameRecord hands = Record(withHands, 1, {D(6, 4, 4, 1), M(7, 6, 7, 5, 0)});
-    ASSERT_TRUE(OVV::SaveRecordFile(hands, Path("h.ovr")));
-    OV::GameRecord back;
-    back.Start(OV::Position(0), 1);
-    ASSERT_TRUE(OVV::LoadRecordFile(back, Path("h.ovr")));
-    ExpectSameGame(hands, back);
+    // A start with pieces in hand and the second player to move.
+    const OV::GameRecord hands[] = {
+        Record(withHands, 1, {D(6, 4, 4, 1), M(7, 6, 7, 5, 0)}),
+        Record(withHands, 1, {}),
+        Record(OV::Position(0), 1, {}),
+    };
+    for (const char* name : {"h.ovr", "h.ki2"}) {
+        for (const OV::GameRecord& game : hands) {
+            ASSERT_TRUE(OVV::SaveRecordFile(game, Path(name)));
+            OV::GameRecord back;
+            back.Start(OV::Position(0), 1);
+            ASSERT_TRUE(OVV::LoadRecordFile(back, Path(name)));
+            ExpectSameGame(game, back);
+        }
+    }
 }
 
 TEST_F(RecordFiles, OvrReaderTakesTurnAndHolderTagsOfTheExistingShape)
