@@ -1,0 +1,246 @@
+#include "engine/OVE_NodePool.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <thread>
+
+#include "core/VTR_Core_Exception.h"
+
+namespace OVE {
+
+namespace {
+// Marks a node whose evaluation one thread is computing right now.
+const float kPending = std::numeric_limits<float>::quiet_NaN();
+bool IsPending(float v) { return std::isnan(v); }
+} // namespace
+
+void SearchNode::Init()
+{
+    move = Move{};
+    piece = 0;
+    attacks[0].store(0, std::memory_order_relaxed);
+    attacks[1].store(0, std::memory_order_relaxed);
+    reserved = 0;
+    ply.store(0, std::memory_order_relaxed);
+    visits.store(0, std::memory_order_relaxed);
+    score.store(kUnevaluated, std::memory_order_relaxed);
+    staticEval.store(kUnevaluated, std::memory_order_relaxed);
+    bestChild.store(nullptr, std::memory_order_relaxed);
+    prevSibling.store(nullptr, std::memory_order_relaxed);
+    nextSibling.store(nullptr, std::memory_order_relaxed);
+    parent.store(nullptr, std::memory_order_relaxed);
+    firstChild.store(nullptr, std::memory_order_relaxed);
+}
+
+bool SearchNode::ClaimEvaluation()
+{
+    float expected = kUnevaluated;
+    return staticEval.compare_exchange_strong(expected, kPending, std::memory_order_acq_rel);
+}
+
+void SearchNode::SetEvaluation(float v)
+{
+    score.store(v, std::memory_order_relaxed);
+    staticEval.store(v, std::memory_order_release);
+}
+
+float SearchNode::WaitEvaluated() const
+{
+    // The owner of the claim is evaluating one position: a short wait.
+    for (;;) {
+        const float v = staticEval.load(std::memory_order_acquire);
+        if (!IsPending(v))
+            return v;
+        std::this_thread::yield();
+    }
+}
+
+void SearchNode::AttachChild(SearchNode* p, SearchNode* c)
+{
+    std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());
+    if (c == p || p->firstChild.load(std::memory_order_relaxed) == c)
+        return;
+    Unlink(c);
+    SearchNode* first = p->firstChild.load(std::memory_order_relaxed);
+    c->nextSibling.store(first, std::memory_order_relaxed);
+    c->parent.store(p, std::memory_order_relaxed);
+    if (first)
+        first->prevSibling.store(c, std::memory_order_relaxed);
+    p->firstChild.store(c, std::memory_order_release);
+}
+
+void SearchNode::Unlink(SearchNode* n)
+{
+    std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());
+    SearchNode* prev = n->prevSibling.load(std::memory_order_relaxed);
+    SearchNode* next = n->nextSibling.load(std::memory_order_relaxed);
+    SearchNode* par = n->parent.load(std::memory_order_relaxed);
+    if (prev)
+        prev->nextSibling.store(next, std::memory_order_release);
+    else if (par && par->firstChild.load(std::memory_order_relaxed) == n)
+        par->firstChild.store(next, std::memory_order_release);
+    if (next)
+        next->prevSibling.store(prev, std::memory_order_relaxed);
+    n->prevSibling.store(nullptr, std::memory_order_relaxed);
+    n->nextSibling.store(nullptr, std::memory_order_relaxed);
+    n->parent.store(nullptr, std::memory_order_relaxed);
+}
+
+void SearchNode::ReleaseChildren(SearchNode* n)
+{
+    TypePool& pool = TypePool::Instance();
+    std::lock_guard<std::recursive_mutex> g(pool.Lock());
+    SearchNode* c = n->firstChild.load(std::memory_order_relaxed);
+    while (c) {
+        SearchNode* next = c->nextSibling.load(std::memory_order_relaxed);
+        pool.Release(c);
+        c = next;
+    }
+}
+
+int SearchNode::Expand(SearchNode* n, const Position& pos)
+{
+    if (n->FirstChild())
+        return -1;
+    TypePool& pool = TypePool::Instance();
+    std::lock_guard<std::recursive_mutex> g(pool.Lock());
+    if (n->firstChild.load(std::memory_order_relaxed))
+        return -1;
+    const int side = (n->move.flags & 1) ^ 1;
+    MoveList list;
+    const int count = GenerateLegalMoves(list, pos, side, true);
+    if (count == 0) {
+        n->score.store(kNoLegalMove, std::memory_order_relaxed);
+        n->staticEval.store(kNoLegalMove, std::memory_order_release);
+        const int p = n->ply.load(std::memory_order_relaxed);
+        n->ply.store(static_cast<int16_t>(p < 0 ? p : -p), std::memory_order_relaxed);
+        return 0;
+    }
+    SearchNode* made[MoveList::kCapacity];
+    if (!pool.AllocateMany(made, count))
+        return -2;
+    // The list is linked privately, in the order attaching each new child
+    // at the front gives, and published by one store of the first child.
+    const int16_t ply = static_cast<int16_t>(n->ply.load(std::memory_order_relaxed) + 1);
+    SearchNode* head = nullptr;
+    for (int i = 0; i < count; ++i) {
+        SearchNode* c = made[i];
+        c->Init();
+        const Move& m = list[i];
+        c->move = m;
+        if (m.IsDrop())
+            c->piece = static_cast<uint8_t>(m.DropKind() + 16 * m.Side());
+        else
+            c->piece = pos.board[SquareY(m.from) * 9 + SquareX(m.from)];
+        c->ply.store(ply, std::memory_order_relaxed);
+        c->parent.store(n, std::memory_order_relaxed);
+        c->nextSibling.store(head, std::memory_order_relaxed);
+        if (head)
+            head->prevSibling.store(c, std::memory_order_relaxed);
+        head = c;
+    }
+    n->firstChild.store(head, std::memory_order_release);
+    return count;
+}
+
+TypePool& TypePool::Instance()
+{
+    static TypePool pool;
+    return pool;
+}
+
+TypePool::TypePool() { VTR::Core::DebugOutput("TypePool constructor.\n"); }
+
+TypePool::~TypePool() = default;
+
+TypePool::Slot* TypePool::SlotOf(SearchNode* node)
+{
+    return reinterpret_cast<Slot*>(reinterpret_cast<char*>(node) - offsetof(Slot, node));
+}
+
+SearchNode* TypePool::TakeSlotLocked()
+{
+    int64_t index;
+    if (freeList_.empty()) {
+        index = storeSize_;
+        if ((index >> kChunkShift) >= static_cast<int64_t>(chunks_.size()))
+            chunks_.emplace_back(new Slot[kChunkSlots]);
+        ++storeSize_;
+    } else {
+        index = freeList_.back();
+        freeList_.pop_back();
+    }
+    Slot& s = chunks_[index >> kChunkShift][index & (kChunkSlots - 1)];
+    s.header = (static_cast<uint64_t>(index) << 1) | 1u;
+    inUse_.fetch_add(1, std::memory_order_relaxed);
+    return &s.node;
+}
+
+SearchNode* TypePool::Allocate()
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (InUse() + 1 > NodesFor(Capacity()))
+        return nullptr;
+    return TakeSlotLocked();
+}
+
+bool TypePool::AllocateMany(SearchNode** out, int n)
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (n < 0 || InUse() + n > NodesFor(Capacity()))
+        return false;
+    for (int i = 0; i < n; ++i)
+        out[i] = TakeSlotLocked();
+    return true;
+}
+
+void TypePool::Free(SearchNode* node)
+{
+    if (!node)
+        return;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    Slot* s = SlotOf(node);
+    if (!(s->header & 1u))
+        return;
+    s->header &= ~uint64_t{1};
+    freeList_.push_back(static_cast<int64_t>(s->header >> 1));
+    inUse_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TypePool::Release(SearchNode* node)
+{
+    if (!node)
+        return;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    SearchNode::ReleaseChildren(node);
+    SearchNode::Unlink(node);
+    Free(node);
+}
+
+void TypePool::Clear()
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    freeList_.clear();
+    freeList_.shrink_to_fit();
+    storeSize_ = 0;
+    inUse_.store(0, std::memory_order_relaxed);
+}
+
+void TypePool::SetCapacity(int64_t bytes) { capacity_.store(bytes, std::memory_order_relaxed); }
+
+int64_t TypePool::StoreSize() const
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return storeSize_;
+}
+
+int64_t TypePool::FreeCount() const
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    return static_cast<int64_t>(freeList_.size());
+}
+
+} // namespace OVE

@@ -1,0 +1,128 @@
+#pragma once
+// The search tree: one node per move, linked by parent, first-child and
+// sibling pointers, all taken from one process-wide pool whose byte capacity
+// is the USI_Hash option.
+//
+// Links change only under the pool lock. Value fields (score, ply, static
+// evaluation, attack counts, best child, visits) are written by any search
+// thread without the lock, so each is a relaxed atomic; a child list is
+// published whole through the parent's first-child pointer.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/OVE_Position.h"
+
+namespace OVE {
+
+class SearchNode {
+public:
+    static constexpr float kUnevaluated = -150.0f;
+    static constexpr float kNoLegalMove = 145.0f;
+    static constexpr float kWidest = 150.0f;
+
+    Move move{};
+    uint8_t piece = 0;
+    std::atomic<uint8_t> attacks[2]{};
+    uint8_t reserved = 0;
+    std::atomic<int16_t> ply{0};
+    std::atomic<int32_t> visits{0};
+    std::atomic<float> score{kUnevaluated};
+    std::atomic<float> staticEval{kUnevaluated};
+    std::atomic<SearchNode*> bestChild{nullptr};
+    std::atomic<SearchNode*> prevSibling{nullptr};
+    std::atomic<SearchNode*> nextSibling{nullptr};
+    std::atomic<SearchNode*> parent{nullptr};
+    std::atomic<SearchNode*> firstChild{nullptr};
+
+    // Back to the state of a new node.
+    void Init();
+
+    float Score() const { return score.load(std::memory_order_relaxed); }
+    int Ply() const { return ply.load(std::memory_order_relaxed); }
+    float StaticEval() const { return staticEval.load(std::memory_order_acquire); }
+    SearchNode* FirstChild() const { return firstChild.load(std::memory_order_acquire); }
+    SearchNode* Next() const { return nextSibling.load(std::memory_order_acquire); }
+    SearchNode* Parent() const { return parent.load(std::memory_order_acquire); }
+    bool IsUnevaluated() const { return StaticEval() == kUnevaluated; }
+
+    // Claims the evaluation of this node: true for the one caller that
+    // turned "not evaluated" into "being evaluated"; it must then call
+    // SetEvaluation. Others wait in WaitEvaluated for the finished value.
+    bool ClaimEvaluation();
+    void SetEvaluation(float v);
+    float WaitEvaluated() const;
+
+    // Tree links, under the pool lock.
+    static void AttachChild(SearchNode* parent, SearchNode* child);
+    static void Unlink(SearchNode* node);
+    static void ReleaseChildren(SearchNode* node);
+
+    // -1 already has children; 0 no legal move (the node is marked); -2 the
+    // pool cannot hold the children; else the number of children made.
+    static int Expand(SearchNode* node, const Position& pos);
+};
+
+static_assert(sizeof(SearchNode) == 64, "a pool slot is the 8-byte header plus a 64-byte node");
+
+class TypePool {
+public:
+    static constexpr int64_t kSlotBytes = 72;
+
+    // The process-wide pool.
+    static TypePool& Instance();
+
+    TypePool();
+    ~TypePool();
+    TypePool(const TypePool&) = delete;
+    TypePool& operator=(const TypePool&) = delete;
+
+    // A node whose contents the caller initialises; nullptr when one more
+    // slot would take the pool past its capacity.
+    SearchNode* Allocate();
+    // Like Allocate, but only when n slots fit; all or none.
+    bool AllocateMany(SearchNode** out, int n);
+    void Free(SearchNode* node);
+    // The node, its whole subtree, and its link into its parent.
+    void Release(SearchNode* node);
+    // Every slot freed; every node handed out before is invalid.
+    void Clear();
+
+    void SetCapacity(int64_t bytes);
+    int64_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
+    int64_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
+    // Number of slots the store holds (in use or on the free list).
+    int64_t StoreSize() const;
+    int64_t FreeCount() const;
+
+    // Slots a capacity allows: every slot in use counts 72 bytes.
+    static int64_t NodesFor(int64_t bytes) { return bytes < 0 ? 0 : bytes / kSlotBytes; }
+    // True when not one more node fits.
+    bool IsFull() const { return InUse() >= NodesFor(Capacity()); }
+
+    std::recursive_mutex& Lock() { return lock_; }
+
+private:
+    struct Slot {
+        uint64_t header; // bit 0 in use, bits 1-63 the slot's index
+        SearchNode node;
+    };
+    static_assert(sizeof(Slot) == 72);
+    static constexpr int kChunkShift = 12;
+    static constexpr int64_t kChunkSlots = int64_t{1} << kChunkShift;
+
+    static Slot* SlotOf(SearchNode* node);
+    SearchNode* TakeSlotLocked();
+
+    mutable std::recursive_mutex lock_;
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    int64_t storeSize_ = 0;
+    std::vector<int64_t> freeList_;
+    std::atomic<int64_t> inUse_{0};
+    std::atomic<int64_t> capacity_{INT64_MAX};
+};
+
+} // namespace OVE
