@@ -213,7 +213,11 @@ TEST_F(ThinkControlTest, MateFoundByTheSearchIsAnsweredAtTheNextCheck)
     SetPosition(kMateInOne, 10);
     think_.Go(*ai_, 600000, 600000, 0);
     EXPECT_EQ(ai_->deadline - ai_->startTime, int64_t{10000} * 1000000);
-    EXPECT_EQ(TickUntilAnswer(), "bestmove G*1b");
+    const std::string answer = TickUntilAnswer();
+    ASSERT_TRUE(StartsWith(answer, "bestmove"));
+    const std::string& cands = lines_[lines_.size() - 2];
+    EXPECT_NE(cands.find("/G*1b(14500)"), std::string::npos) << cands;
+    EXPECT_NE(cands.find(answer.substr(9) + "(14500)"), std::string::npos) << cands;
     EXPECT_EQ(CountAnswers(), 1);
     EXPECT_TRUE(ai_->IsHeld());
 }
