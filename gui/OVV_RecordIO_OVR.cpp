@@ -163,6 +163,12 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data)
         const std::string& name = tag->GetName();
         anyKnown |= name == "Layout" || name == "Holder" || name == "Hand" || name == "Turn";
         if (name == "Layout") {
+            // Cells the tag leaves out are empty, and the king squares come
+            // from this board alone, whatever an earlier Layout held.
+            const OV::Hand hands[2] = {work.hands[0], work.hands[1]};
+            work = OV::Position();
+            work.hands[0] = hands[0];
+            work.hands[1] = hands[1];
             int cell = 0;
             for (const Tag::Ptr& value : tag->Children()) {
                 if (cell >= OV::kBoardSize)

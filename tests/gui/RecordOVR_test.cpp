@@ -172,6 +172,12 @@ TEST_F(RecordFiles, OvrReaderTakesTurnAndHolderTagsOfTheExistingShape)
     EXPECT_EQ(data.PositionAt(0).board[2], 15);
     EXPECT_EQ(data.PositionAt(0).board[80], 0);
     EXPECT_EQ(data.PositionAt(0).kings[0].x, 2);
+    // A second Layout starts from an empty board with its own kings.
+    ASSERT_TRUE(io.LoadFromText("Layout{ Kg_,kg_,Fu_ }\nLayout{ ___,kg_ }\n", data));
+    EXPECT_EQ(data.PositionAt(0).board[0], 0);
+    EXPECT_EQ(data.PositionAt(0).board[2], 0);
+    EXPECT_EQ(data.PositionAt(0).kings[0].x, 4);
+    EXPECT_EQ(data.PositionAt(0).kings[0].y, 8);
 }
 
 TEST_F(RecordFiles, BrokenOvrFilesFailAndKeepTheRecord)
