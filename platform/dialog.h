@@ -1,0 +1,79 @@
+// Modal dialogs of user32/comdlg32: the message box and the open and save
+// file dialogs.
+//
+// No windowed implementation exists yet: without a responder the message box
+// answers IDCANCEL (IDOK for an OK-only box) and the file dialogs cancel,
+// each with a debug line naming the question. A program or test that must
+// answer installs a responder; responders run on the calling thread.
+#pragma once
+
+#include "platform/win32_types.h"
+
+#include <functional>
+#include <string>
+
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_YESNOCANCEL 0x00000003u
+#define MB_YESNO 0x00000004u
+#define MB_ICONERROR 0x00000010u
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONWARNING 0x00000030u
+#define MB_ICONINFORMATION 0x00000040u
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+
+#define OFN_OVERWRITEPROMPT 0x00000002u
+#define OFN_HIDEREADONLY 0x00000004u
+#define OFN_PATHMUSTEXIST 0x00000800u
+#define OFN_FILEMUSTEXIST 0x00001000u
+
+struct OPENFILENAMEW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCWSTR lpstrFilter;  // pairs of NUL-ended texts, ended by an empty one
+  LPWSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPWSTR lpstrFile;  // in: initial path; out: the chosen path
+  DWORD nMaxFile;    // capacity of lpstrFile in wide characters
+  LPWSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCWSTR lpstrInitialDir;
+  LPCWSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCWSTR lpstrDefExt;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCWSTR lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
+};
+using LPOPENFILENAMEW = OPENFILENAMEW*;
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// TRUE with the path in lpstrFile; FALSE when cancelled or when the chosen
+// path does not fit nMaxFile (then nothing is written).
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
+
+namespace pel {
+
+// Answers a message box: the return value of MessageBoxW.
+using MessageBoxResponder = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption,
+                                              UINT type)>;
+// Answers a file dialog: true with the path to return, false to cancel.
+using FileDialogResponder = std::function<bool(bool save, const OPENFILENAMEW& ofn, std::wstring& path)>;
+
+// Installs a responder (empty: the default answers); returns the previous one.
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
+FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
+
+}  // namespace pel
