@@ -131,7 +131,10 @@ void EngineProcessUSI::OnBestMove(const std::string& move) {
     record.eval[1] = s * -0.01f;
     record.move.bytes[2] &= static_cast<std::uint8_t>(~1u);
   }
-  manager->PlayMove(record);
+  // A move the game cannot take ends it: the engine that sent it loses
+  // (past the move limit the game has already ended without a winner).
+  if (!manager->PlayMove(record) && manager->GetMoves().size() < GameManager::kMaxMoves)
+    frame->Post(Msg_BattleFinish, static_cast<WPARAM>(OV::OtherSide(id)), 0);
 }
 
 void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
