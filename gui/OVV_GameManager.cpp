@@ -107,6 +107,7 @@ int GameManager::GetStartKind() const {
 
 bool GameManager::PlayMove(const OV::RecordMove& move) {
   auto frame = MainFrame::GetInstance();
+  int side;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (record_.Data().MoveCount() >= kMaxMoves) {
@@ -119,22 +120,32 @@ bool GameManager::PlayMove(const OV::RecordMove& move) {
     if (!record_.AddMove(played)) return false;
     position_ = record_.CurrentPosition();
     marked_ = {played.move.ToX(), played.move.ToY()};
+    // The turn changes with the record, so no reader sees one without the other.
+    side = FlipTurnLocked();
   }
   frame->Post(Msg_SetupScore, 0, 0);
   frame->Post(Msg_UpdateRecord, 0, 0);
   frame->Post(Msg_RedrawAllWindow, 0, 0);
-  ChangeTurn();
+  StartClockOf(side);
   return true;
+}
+
+int GameManager::FlipTurnLocked() {
+  players_[sideToMove_].Clock().ResetMoveTime();
+  sideToMove_ = OV::OtherSide(sideToMove_);
+  return sideToMove_;
 }
 
 void GameManager::ChangeTurn() {
   int side;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    players_[sideToMove_].Clock().ResetMoveTime();
-    sideToMove_ = OV::OtherSide(sideToMove_);
-    side = sideToMove_;
+    side = FlipTurnLocked();
   }
+  StartClockOf(side);
+}
+
+void GameManager::StartClockOf(int side) {
   if (side == 0)
     StartFirstClock();
   else

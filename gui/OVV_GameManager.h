@@ -181,6 +181,8 @@ class GameManager {
 
  private:
   void PostTitle() const;
+  int FlipTurnLocked();
+  void StartClockOf(int side);
 
   mutable std::recursive_mutex lock_;
   OV::Position position_;
