@@ -1,0 +1,194 @@
+#include "engine/OVE_UsiManager.h"
+
+#include <exception>
+
+#include "core/VTR_Core_Exception.h"
+#include "engine/OVE_NodePool.h"
+#include "engine/OVE_Params.h"
+#include "engine/OV_USI_ClientText.h"
+
+namespace OVE {
+
+namespace {
+
+std::shared_ptr<OV::LogFile> OpenLog(const std::wstring& path)
+{
+    try {
+        return std::make_shared<OV::LogFile>(path.c_str());
+    } catch (const std::exception&) {
+        // Without a log file the engine still plays.
+        VTR::Core::DebugOutput("tovik: the USI log cannot be opened\n");
+        return nullptr;
+    }
+}
+
+std::shared_ptr<std::recursive_timed_mutex> NewMutex() { return std::make_shared<std::recursive_timed_mutex>(); }
+
+} // namespace
+
+std::wstring GetUsiLogPath() { return GetEngineFolder() + L"usi_log_clt.txt"; }
+
+UsiManager::UsiManager() : UsiManager(OV::USI_Io(), GetEngineFolder()) {}
+
+UsiManager::UsiManager(OV::USI_Io io, const std::wstring& folder)
+    : OV::USI_Client(OpenLog(folder + L"usi_log_clt.txt"), NewMutex(), NewMutex(), io),
+      think_([this](const std::string& line) { SendLine(line); }), folder_(folder)
+{
+}
+
+UsiManager::~UsiManager()
+{
+    // Stop the dialogue thread while the handlers it calls still exist.
+    RequestStop();
+    Join();
+    ai_.reset();
+}
+
+void UsiManager::On_Usi(std::string& reply)
+{
+    SendLine("id name Pelmora");
+    SendLine("id author Kavdrel");
+    SendLine("option name AI_Name type string default default");
+    SendLine(std::string("option name ServerAddress type string default ") + kDefaultServerAddress);
+    SendLine("option name GridMode type string default No");
+    SendLine("option name ThreadNum type string default 1");
+    SendLine("usiok");
+    reply.clear();
+}
+
+void UsiManager::On_IsReady(std::string& reply)
+{
+    poolBytes_ = usiHash_ << 20;
+    ai_.reset(); // the old AI's threads end before the new one loads
+    TypePool::Instance().SetCapacity(poolBytes_);
+    ai_ = std::make_shared<WeakAI>(0, threadNum_, [this](const std::string& text) { WriteLog(text); }, aiName_,
+                                   folder_);
+    ai_->SetHold(true);
+    ai_->Start();
+    if (!ai_->HasEvaluation())
+        SendLine("info string " + ai_->Problem());
+    reply = "readyok";
+}
+
+void UsiManager::On_SetOption(std::string& reply, const char* name, const char* value)
+{
+    VTR::Core::DebugPrintF("setoption : %s / %s\n", name, value);
+    WriteLog(std::string(name) + " = " + value + "\n");
+    const std::string n = name;
+    const std::string v = value;
+    reply.clear();
+    if (n == "AI_Name") {
+        if (!IsPlainName(v)) {
+            SendLine("info string AI_Name " + v + " is not a plain file name");
+            return;
+        }
+        aiName_ = v;
+        if (ai_)
+            ReadAIParam(ai_->Param(), folder_, aiName_);
+    } else if (n == "ServerAddress") {
+        serverAddress_ = v;
+    } else if (n == "LogSave") {
+        if (log_)
+            log_->SetEnabled(v == "true");
+    } else if (n == "GridMode") {
+        if (v == "server") {
+            gridMode_ = true;
+            gridRole_ = 1;
+        } else if (v == "client") {
+            gridMode_ = true;
+            gridRole_ = 2;
+        } else if (v == "master") {
+            gridMode_ = true;
+            gridRole_ = 0;
+        } else {
+            gridMode_ = false;
+        }
+    } else if (n == "ThreadNum") {
+        int t = 0;
+        if (!OV::zzz_::ParseDecimal(v, t)) {
+            SendLine("info string ThreadNum " + v + " is not a number");
+            return;
+        }
+        if (t >= 1 && t <= 16)
+            threadNum_ = t;
+    } else if (n == "USI_Hash") {
+        int mb = 0;
+        if (!OV::zzz_::ParseDecimal(v, mb)) {
+            SendLine("info string USI_Hash " + v + " is not a number");
+            return;
+        }
+        if (mb < kMinHashMB || mb > kMaxHashMB) {
+            SendLine("info string USI_Hash " + v + " is outside " + std::to_string(kMinHashMB) + ".." +
+                     std::to_string(kMaxHashMB));
+            return;
+        }
+        usiHash_ = mb;
+    }
+}
+
+void UsiManager::On_Position(std::string& reply, const Position& position, int side, int moveCount,
+                             const Move& lastMove)
+{
+    reply.clear();
+    positionValid_ = true;
+    if (!ai_) {
+        SendLine("info string position before isready is ignored");
+        return;
+    }
+    ai_->sideToMove = side;
+    ai_->moveCount = static_cast<uint16_t>(moveCount);
+    ai_->SetPosition(position, lastMove, moveCount);
+}
+
+void UsiManager::On_PositionRefused(std::string& reply, const std::string& problem)
+{
+    positionValid_ = false;
+    OV::USI_Client::On_PositionRefused(reply, problem);
+}
+
+void UsiManager::On_GoPonder(std::string& reply)
+{
+    reply.clear();
+    if (ai_ && CanSearch())
+        think_.GoPonder(*ai_);
+}
+
+void UsiManager::On_Go(std::string& reply, int btime, int wtime, int byoyomi)
+{
+    reply.clear();
+    if (ai_ && CanSearch())
+        think_.Go(*ai_, btime, wtime, byoyomi);
+}
+
+void UsiManager::On_Stop(std::string& reply)
+{
+    reply.clear();
+    if (ai_)
+        think_.Stop(*ai_);
+}
+
+bool UsiManager::CanSearch()
+{
+    if (!ai_->HasEvaluation()) {
+        SendLine("info string " + ai_->Problem());
+        SendLine("bestmove resign");
+        return false;
+    }
+    if (!positionValid_) {
+        SendLine("info string no valid position");
+        SendLine("bestmove resign");
+        return false;
+    }
+    return true;
+}
+
+void UsiManager::OnTick()
+{
+    if (gridMode_ && gridRole_ != 0)
+        return;
+    TickNormal();
+}
+
+void UsiManager::TickNormal() { think_.Tick(ai_.get()); }
+
+} // namespace OVE
