@@ -21,7 +21,7 @@ USI_Client::~USI_Client()
     senderMutex_.reset();
 }
 
-std::string USI_Client::GetName() { return std::string(); }
+std::string USI_Client::GetName() const { return std::string(); }
 
 void USI_Client::WriteLog(const std::string& text)
 {

@@ -19,7 +19,7 @@ public:
                std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io = USI_Io());
     ~USI_Client() override;
 
-    std::string GetName() override;
+    std::string GetName() const override;
     // The dialogue loop; ends after "quit" or when the input has ended.
     int Run() override;
 
