@@ -214,7 +214,7 @@ TEST_F(Dialogue, PositionAndGoAnswerALegalMove)
     };
     for (const char* p : positions) {
         Send(std::string("position ") + p);
-        Send("go btime 1000 wtime 1000 byoyomi 1000");
+        Send("go btime 0 wtime 0 byoyomi 1000");
         const std::string move = BestMove();
         const std::string args = std::string(p).find("moves") == std::string::npos ? std::string(p) + " moves"
                                                                                     : std::string(p);
@@ -222,7 +222,7 @@ TEST_F(Dialogue, PositionAndGoAnswerALegalMove)
     }
     // Mated: no legal move.
     Send("position sfen 4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1");
-    Send("go");
+    Send("go btime 0 wtime 0 byoyomi 1000");
     EXPECT_EQ(BestMove(), "resign");
 }
 
@@ -262,18 +262,18 @@ TEST_F(Dialogue, MalformedLinesNeverEndTheEngine)
     Sync();
     // A refused position is not played from: "go" resigns rather than guess.
     Send("position startpos moves 7g7f 7g7f");
-    Send("go");
+    Send("go btime 0 wtime 0 byoyomi 1000");
     EXPECT_EQ(BestMove(), "resign");
     // The next good position is played again.
     Send("position startpos moves 7g7f");
-    Send("go");
+    Send("go btime 0 wtime 0 byoyomi 1000");
     EXPECT_TRUE(LegalAfter("startpos moves 7g7f", BestMove()));
 }
 
 TEST_F(Dialogue, GoAndStopBeforeIsReadyDoNothing)
 {
     Start();
-    Send("go");
+    Send("go btime 0 wtime 0 byoyomi 1000");
     Send("stop");
     Send("go ponder");
     Send("usi");
