@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <tuple>
 #include <type_traits>
 
 namespace VTR::Core {
@@ -58,6 +59,39 @@ class ThreadMutex : public MutexBase {
   // The standard mutex itself (for condition variables and std::lock).
   M& Native() { return mutex_; }
 
+  // Joint locking: all of the locks or none. TryLockChain follows
+  // std::try_lock's result: -1 when all were taken, else the index of the
+  // lock that failed (nothing stays locked). An exception from a later lock
+  // releases the earlier ones and passes on.
+  static int TryLockChain(MutexBase& first) { return first.TryLock() ? -1 : 0; }
+  template <typename... Rest>
+  static int TryLockChain(MutexBase& first, MutexBase& second, Rest&... rest) {
+    if (!first.TryLock()) return 0;
+    int r;
+    try {
+      r = TryLockChain(second, rest...);
+    } catch (...) {
+      first.Unlock();
+      throw;
+    }
+    if (r == -1) return -1;
+    first.Unlock();
+    return r + 1;
+  }
+  // Retries the chain without sleeping until every lock is held: never holds
+  // one lock while waiting for another, so overlapping sets cannot deadlock.
+  // Only for short critical sections.
+  template <typename... Rest>
+  static void LockAll(MutexBase& first, MutexBase& second, Rest&... rest) {
+    while (TryLockChain(first, second, rest...) != -1) {
+    }
+  }
+  template <typename... Rest>
+  static void UnlockAll(MutexBase& first, Rest&... rest) {
+    first.Unlock();
+    (rest.Unlock(), ...);
+  }
+
  private:
   M mutex_;
 };
@@ -84,6 +118,23 @@ class MutexLock {
  private:
   MutexBase* mutex_;
   bool locked_ = false;
+};
+
+// Holds several locks taken together with LockAll for the length of a block.
+template <typename... Ms>
+class MultiLock {
+ public:
+  explicit MultiLock(Ms&... mutexes) : mutexes_(mutexes...) {
+    ThreadMutex<std::mutex>::LockAll(mutexes...);
+  }
+  ~MultiLock() {
+    std::apply([](auto&... m) { ThreadMutex<std::mutex>::UnlockAll(m...); }, mutexes_);
+  }
+  MultiLock(const MultiLock&) = delete;
+  MultiLock& operator=(const MultiLock&) = delete;
+
+ private:
+  std::tuple<Ms&...> mutexes_;
 };
 
 }  // namespace VTR::Core

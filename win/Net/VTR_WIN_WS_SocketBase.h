@@ -1,0 +1,177 @@
+// Socket interfaces and the TCP connection: whole messages are queued for a
+// send thread and collected by a receive thread, so callers never block on
+// the network. Each message travels as one frame (VTR_WIN_WS_Frame.h).
+#pragma once
+
+#include "core/VTR_Core_MessageBlock.h"
+#include "core/VTR_Core_Mutex.h"
+#include "core/VTR_Core_Thread.h"
+#include "platform/winsock.h"
+#include "win/Net/VTR_WIN_WS_Frame.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace VTR::Core {
+
+class Communicator {
+ public:
+  virtual ~Communicator() = default;
+};
+
+class Sender : public virtual Communicator {
+ public:
+  // deadlineNs: absolute time of the monotonic clock (NowNs) until which the
+  // call waits for the message to leave its queue.
+  virtual int Send(const std::vector<unsigned char>& data, std::int64_t deadlineNs, int* idOut) = 0;
+  virtual int Send(const void* data, std::size_t size, std::int64_t deadlineNs, int* idOut) = 0;
+};
+
+class Receiver : public virtual Communicator {
+ public:
+  virtual int Recv(std::vector<unsigned char>& out, int timeout) = 0;
+};
+
+}  // namespace VTR::Core
+
+namespace VTR::WIN {
+
+// Nanoseconds of the monotonic clock.
+std::int64_t NowNs();
+
+inline constexpr int kSendQueued = -61440;     // still queued at the deadline, or stopped
+inline constexpr int kNotSupported = -65536;   // the slot does not apply / failed inside
+
+// Argument of WaitEvents.
+struct WaitRecord {
+  const WSAEVENT* extra = nullptr;
+  int extraCount = 0;  // at most 16 are used
+  int requested = 1023;
+  int result = 0;      // FD_* events; -1 when the own event ended the wait
+  int index = -1;
+  int error = 0;
+};
+
+// A report: socket handle (32), total (32; 0 for receive), bytes done (64),
+// block index (32), n (32), n block lengths (32 each).
+using Report = VTR::Core::ByteBlock;
+
+class Socket_i_ : public VTR::Core::Sender, public VTR::Core::Receiver {
+ public:
+  using VTR::Core::Sender::Send;
+  virtual SOCKET GetSocket() const = 0;
+  virtual void OnConnect(Socket_i_* connection) = 0;
+  virtual void OnDisconnect(Socket_i_* connection) = 0;
+  virtual bool IsSocket(SOCKET s) const = 0;
+  virtual bool IsOtherSocket(SOCKET s) const = 0;
+  virtual const unsigned char* GetAddress() const = 0;
+  virtual int SetAddress(const void* bytes, int length) = 0;
+  virtual int GetAddressLength() const = 0;
+  virtual int WaitEvents(WaitRecord& record) = 0;
+  virtual void SetSocketEvent() = 0;
+  virtual void ResetSocketEvent() = 0;
+  virtual int Close() = 0;
+  virtual int GetRecvReport(std::vector<Report>& reports) = 0;
+  virtual int GetSendReport(std::vector<Report>& reports) = 0;
+  virtual void SetSendKey(const std::string& key) = 0;
+  virtual void SetRecvKey(const std::string& key) = 0;
+  virtual std::string GetSendKey() const = 0;
+  virtual std::string GetRecvKey() const = 0;
+};
+
+// Handle, own event, address, keys and owner.
+class SocketBase : public virtual Socket_i_ {
+ public:
+  // Resolves host and service (stream sockets, any family); a getaddrinfo
+  // failure is thrown as an int. The first address that gives a socket is
+  // used; the others are kept for NextAddress. No address: invalid handle.
+  SocketBase(const char* host, const char* service, Socket_i_* owner);
+  SocketBase(SOCKET s, const void* address, int addressLength, Socket_i_* owner);
+  ~SocketBase() override;
+
+  SOCKET GetSocket() const override { return socket_.load(); }
+  void OnConnect(Socket_i_* connection) override;
+  void OnDisconnect(Socket_i_* connection) override;
+  bool IsSocket(SOCKET s) const override { return s == socket_.load(); }
+  bool IsOtherSocket(SOCKET s) const override { return s != socket_.load(); }
+  const unsigned char* GetAddress() const override { return address_.empty() ? nullptr : address_.data(); }
+  int SetAddress(const void* bytes, int length) override;
+  int GetAddressLength() const override { return static_cast<int>(address_.size()); }
+  int WaitEvents(WaitRecord& record) override;
+  void SetSocketEvent() override;
+  void ResetSocketEvent() override;
+  int Close() override;
+  void SetSendKey(const std::string& key) override;
+  void SetRecvKey(const std::string& key) override;
+  std::string GetSendKey() const override;
+  std::string GetRecvKey() const override;
+
+ protected:
+  struct Candidate {
+    int family, type, protocol;
+    std::vector<unsigned char> address;
+  };
+  // Closes the current handle and opens a socket for the next resolved
+  // address; false when none is left.
+  bool NextAddress();
+
+  Socket_i_* owner_;
+  std::atomic<SOCKET> socket_{INVALID_SOCKET};
+  WSAEVENT event_ = WSA_INVALID_EVENT;
+  std::vector<unsigned char> address_;
+  mutable std::mutex keyMutex_;
+  std::string sendKey_;
+  std::string recvKey_;
+  std::vector<Candidate> candidates_;
+  std::size_t candidateIndex_ = 0;
+};
+
+// A connection with a receive thread, a send thread and their caches.
+class SocketTCP : public SocketBase {
+ public:
+  class ThreadRecv;
+  class ThreadSend;
+
+  SocketTCP(const char* host, const char* service, Socket_i_* owner);
+  SocketTCP(SOCKET s, const void* address, int addressLength, Socket_i_* owner);
+  // Stops and joins both threads, then closes the socket.
+  ~SocketTCP() override;
+
+  int Send(const std::vector<unsigned char>& data, std::int64_t deadlineNs, int* idOut) override;
+  int Send(const void* data, std::size_t size, std::int64_t deadlineNs, int* idOut) override;
+  // 0: nothing; 1: part of a message appended; 2: the rest of a complete
+  // message appended (it leaves the cache); -1: the message in progress was
+  // dropped (bad frame or closed mid-message): discard what was appended.
+  int Recv(std::vector<unsigned char>& out, int timeout) override;
+  int GetRecvReport(std::vector<Report>& reports) override;
+  int GetSendReport(std::vector<Report>& reports) override;
+  int Close() override;
+
+  // Makes and starts the receive thread (once).
+  bool StartReceiving();
+  // True once the receive thread has ended (peer closed, bad frame, error).
+  bool IsReceiveEnded() const;
+  // True after a send failed: the stream is cut and nothing more is sent.
+  bool IsSendBroken() const { return sendBroken_.load(); }
+  void MarkSendBroken() { sendBroken_ = true; }
+
+  // Used by the threads.
+  int ReadExact(unsigned char* buffer, int size);
+  int SendAll(const unsigned char* data, int size, std::uint64_t* counter);
+
+ private:
+  void StopThreads();
+
+  std::shared_ptr<ThreadRecv> recvThread_;
+  std::shared_ptr<ThreadSend> sendThread_;
+  std::mutex threadMutex_;  // making the threads
+  std::atomic<bool> sendBroken_{false};
+  std::atomic<bool> closing_{false};
+};
+
+}  // namespace VTR::WIN
