@@ -70,22 +70,36 @@ std::mutex& SelectMutex() {
   static std::mutex m;
   return m;
 }
-// Socket -> event it is selected on.
-std::unordered_map<SOCKET, Event*>& Selections() {
-  static std::unordered_map<SOCKET, Event*> map;
+// Socket -> events selected on it (one per waiting thread).
+std::unordered_multimap<SOCKET, Event*>& Selections() {
+  static std::unordered_multimap<SOCKET, Event*> map;
   return map;
 }
 
 Event* AsEvent(WSAEVENT e) { return static_cast<Event*>(e); }
 
+// Under SelectMutex.
+void Unselect(Event* e) {
+  if (e->socket == INVALID_SOCKET) return;
+  auto range = Selections().equal_range(e->socket);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == e) {
+      Selections().erase(it);
+      break;
+    }
+  }
+  e->socket = INVALID_SOCKET;
+  e->mask = 0;
+}
+
 void Drop(SOCKET s) {
   std::lock_guard<std::mutex> lock(SelectMutex());
-  auto it = Selections().find(s);
-  if (it != Selections().end()) {
+  auto range = Selections().equal_range(s);
+  for (auto it = range.first; it != range.second; ++it) {
     it->second->socket = INVALID_SOCKET;
     it->second->mask = 0;
-    Selections().erase(it);
   }
+  Selections().erase(s);
 }
 
 short PollFlags(long mask) {
@@ -338,12 +352,7 @@ BOOL WSACloseEvent(WSAEVENT event) {
   }
   {
     std::lock_guard<std::mutex> lock(SelectMutex());
-    for (auto it = Selections().begin(); it != Selections().end();) {
-      if (it->second == e)
-        it = Selections().erase(it);
-      else
-        ++it;
-    }
+    Unselect(e);
   }
   ::close(e->efd);
   delete e;
@@ -394,18 +403,12 @@ int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents) {
   if (fl < 0) return FailFromErrno();
   if (!(fl & O_NONBLOCK) && ::fcntl(Fd(s), F_SETFL, fl | O_NONBLOCK) != 0) return FailFromErrno();
   std::lock_guard<std::mutex> lock(SelectMutex());
-  auto& map = Selections();
-  auto it = map.find(s);
-  if (it != map.end()) {
-    it->second->socket = INVALID_SOCKET;
-    it->second->mask = 0;
-    map.erase(it);
-  }
-  if (e != nullptr && networkEvents != 0) {
-    if (e->socket != INVALID_SOCKET) map.erase(e->socket);
+  if (e == nullptr) return 0;  // the caller closes its event next
+  Unselect(e);
+  if (networkEvents != 0) {
     e->socket = s;
     e->mask = networkEvents;
-    map[s] = e;
+    Selections().emplace(s, e);
   }
   return 0;
 }
@@ -498,8 +501,8 @@ int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events) {
   long mask = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
   {
     std::lock_guard<std::mutex> lock(SelectMutex());
-    auto it = Selections().find(s);
-    if (it != Selections().end()) mask = it->second->mask;
+    Event* e = AsEvent(event);
+    if (e != nullptr && e->socket == s && e->mask != 0) mask = e->mask;
   }
   std::memset(events, 0, sizeof *events);
   pollfd p{Fd(s), PollFlags(mask), 0};

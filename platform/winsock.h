@@ -133,15 +133,18 @@ BOOL WSACloseEvent(WSAEVENT event);
 BOOL WSASetEvent(WSAEVENT event);
 BOOL WSAResetEvent(WSAEVENT event);
 // Associates the socket with the event for the given FD_* events and makes
-// the socket non-blocking (it stays so after a later call with 0 events,
-// as on Windows). An event counts as signalled while it is set or while one
-// of its socket's selected conditions holds (level-triggered: FD_WRITE holds
-// while there is room to send, FD_READ while data waits).
+// the socket non-blocking (it stays so, as on Windows). Unlike Windows, each
+// event keeps its own selection: two threads may each wait on the same
+// socket with their own event without cancelling each other. A null event
+// with no events changes nothing but the blocking mode. An event counts as
+// signalled while it is set or while one of its socket's selected
+// conditions holds (level-triggered: FD_WRITE holds while there is room to
+// send, FD_READ while data waits).
 int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents);
 // Waits for any one of the events (waitAll must be FALSE; alertable is
 // ignored). Returns WSA_WAIT_EVENT_0 + the lowest signalled index,
 // WSA_WAIT_TIMEOUT or WSA_WAIT_FAILED.
 DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeoutMs, BOOL alertable);
-// The socket's current conditions among its selected events; resets the
-// event when one is given.
+// The socket's current conditions among the events selected on the given
+// event (all events without one); resets the event when one is given.
 int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events);

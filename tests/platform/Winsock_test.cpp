@@ -117,3 +117,26 @@ TEST(DynLib, LoadsZlibByItsWindowsName) {
   EXPECT_EQ(LoadLibraryW(L"missing_library.dll"), nullptr);
   EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
 }
+
+TEST(Winsock, TwoThreadsWaitOnOneSocketWithTheirOwnEvents) {
+  Pair p;
+  WSAEVENT reader = WSACreateEvent(), writer = WSACreateEvent();
+  ASSERT_EQ(WSAEventSelect(p.server, reader, FD_READ | FD_CLOSE), 0);
+  // A second selection (the sending thread's) leaves the first in place.
+  ASSERT_EQ(WSAEventSelect(p.server, writer, FD_WRITE | FD_CLOSE), 0);
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, &writer, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+  std::thread t([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    send(p.client, "z", 1, 0);
+  });
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, &reader, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+  t.join();
+  WSANETWORKEVENTS ne;
+  ASSERT_EQ(WSAEnumNetworkEvents(p.server, reader, &ne), 0);
+  EXPECT_EQ(ne.lNetworkEvents, FD_READ);
+  ASSERT_EQ(WSAEnumNetworkEvents(p.server, writer, &ne), 0);
+  EXPECT_EQ(ne.lNetworkEvents, FD_WRITE);
+  WSACloseEvent(writer);
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, &reader, FALSE, 0, FALSE), WSA_WAIT_EVENT_0);
+  WSACloseEvent(reader);
+}
