@@ -259,9 +259,12 @@ TEST(Socket, ServerToReceivingClientAndKeys) {
   auto server = MakeServer();
   server->SetSendKey("grid key");
   server->SetRecvKey("grid key");
-  ClientTCP client("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+  // Keys are set before receiving starts: a frame read already waits with
+  // the key it began with.
+  ClientTCP client("127.0.0.1", PortOf(*server).c_str());
   client.SetSendKey("grid key");
   client.SetRecvKey("grid key");
+  ASSERT_TRUE(client.StartReceiving());
   ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
   auto c = server->Connections()[0];
   for (int i = 0; i < 20; ++i) {
