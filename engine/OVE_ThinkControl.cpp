@@ -178,8 +178,14 @@ void ThinkControl::SendBestMove(WeakAI& ai)
     SendInfo(ai, choice);
     std::string line = "info string num:" + std::to_string(cand.count) + "range:" +
                        std::to_string(Centi(ai.Param().selectMargin));
-    for (int i = 0; i < cand.count; ++i)
-        line += "/" + MoveText(cand.nodes[i]->move) + "(" + std::to_string(Centi(cand.nodes[i]->Score())) + ")";
+    for (int i = 0; i < cand.count; ++i) {
+        // Appended piece by piece: GCC 12 warns falsely on "literal" + string.
+        line += '/';
+        line += MoveText(cand.nodes[i]->move);
+        line += '(';
+        line += std::to_string(Centi(cand.nodes[i]->Score()));
+        line += ')';
+    }
     Send(line);
     Send("bestmove " + MoveText(move));
     ai.Reset();
