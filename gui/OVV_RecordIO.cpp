@@ -8,6 +8,7 @@
 
 #include "gui/OVV_RecordIO_KI2.h"
 #include "gui/OVV_RecordIO_OVR.h"
+#include "platform/kernel.h"
 
 namespace OVV {
 
@@ -118,21 +119,7 @@ std::string WideToUtf8(const std::wstring& text)
         }
         if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD; // a lone surrogate has no UTF-8 form
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        pel::AppendUtf8(out, c);
     }
     return out;
 }

@@ -48,6 +48,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 namespace pel {
 
+// Appends one code point (at most 0x10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, unsigned cp);
+
 // Receives each debugger-output text whole (UTF-8 for wide texts).
 // Called under the output lock: a sink must not write debugger output itself.
 using DebugSink = std::function<void(std::string_view text)>;
