@@ -1,5 +1,5 @@
-// Speed of tovik's own legal-move generator, beside Pelmora's rules on the
-// same positions.
+// Speed of the two legal-move generators, tovik's own and Pelmora's rules,
+// on the same positions.
 //
 //   engine_movegen --benchmark_filter=Generate   legal moves per second
 //   engine_movegen --benchmark_filter=Perft      perft of the start position
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/OVE_Evaluate.h"
-#include "engine/OVE_Position.h"
+#include "engine/OVE_SharedPosition.h"
 #include "shogi/OV_Perft.h"
 #include "shogi/OV_Sfen.h"
 
@@ -36,15 +36,7 @@ OV::Position LoadShared(const char* sfen, int& side)
 
 OVE::Position LoadEngine(const char* sfen, int& side)
 {
-    const OV::Position p = LoadShared(sfen, side);
-    OVE::Position e = OVE::EmptyPosition();
-    std::memcpy(e.board, p.board, 81);
-    for (int s = 0; s < 2; ++s) {
-        std::memcpy(e.hand[s], p.hands[s].bytes, 4);
-        e.king[s][0] = p.kings[s].x;
-        e.king[s][1] = p.kings[s].y;
-    }
-    return e;
+    return OVE::FromSharedPosition(LoadShared(sfen, side));
 }
 
 void EngineGenerate(benchmark::State& state, const char* sfen)
@@ -127,7 +119,7 @@ BENCHMARK_CAPTURE(RulesGenerate, crowded, kCrowded);
 BENCHMARK_CAPTURE(EngineGenerate, most_moves, kMostMoves);
 BENCHMARK_CAPTURE(RulesGenerate, most_moves, kMostMoves);
 BENCHMARK_CAPTURE(EnginePerft, start, kStart)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(RulesPerft, start, kStart)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(RulesPerft, start, kStart)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(EnginePerft, crowded, kCrowded)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(RulesPerft, crowded, kCrowded)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(EngineAttackAndEvaluate, start, kStart);

@@ -566,9 +566,11 @@ Step Encode(pel::CodePage page, const wchar_t* src, size_t len, char* out, size_
   return Step::Done;
 }
 
-}  // namespace
-
-errno_t mbstowcs_s(size_t* returned, wchar_t* dst, size_t size, const char* src, size_t count) {
+// The shared body of mbstowcs_s and wcstombs_s: the same argument rules and
+// results, only the direction of the conversion differs.
+template <typename From, typename To>
+errno_t ConvertS(size_t* returned, To* dst, size_t size, const From* src, size_t count,
+                 Step (*convert)(pel::CodePage, const From*, size_t, To*, size_t, size_t*)) {
   if (returned) *returned = 0;
   if ((dst == nullptr && size != 0) || (dst != nullptr && size == 0)) return EINVAL;
   if (src == nullptr) {
@@ -576,10 +578,10 @@ errno_t mbstowcs_s(size_t* returned, wchar_t* dst, size_t size, const char* src,
     return EINVAL;
   }
   pel::CodePage page = pel::CurrentCodePage();
-  size_t len = std::strlen(src);
+  size_t len = std::char_traits<From>::length(src);
   size_t produced = 0;
   if (dst == nullptr) {
-    Step s = Decode(page, src, len, nullptr, static_cast<size_t>(-1), &produced);
+    Step s = convert(page, src, len, nullptr, static_cast<size_t>(-1), &produced);
     if (s == Step::Bad) return EILSEQ;
     if (returned) *returned = produced + 1;
     return 0;
@@ -587,7 +589,7 @@ errno_t mbstowcs_s(size_t* returned, wchar_t* dst, size_t size, const char* src,
   bool truncate = count == _TRUNCATE;
   bool limited = !truncate && count < size;
   size_t cap = limited ? count : size - 1;
-  Step s = Decode(page, src, len, dst, cap, &produced);
+  Step s = convert(page, src, len, dst, cap, &produced);
   if (s == Step::Bad) {
     dst[0] = 0;
     return EILSEQ;
@@ -601,37 +603,14 @@ errno_t mbstowcs_s(size_t* returned, wchar_t* dst, size_t size, const char* src,
   return (s == Step::Full && truncate) ? STRUNCATE : 0;
 }
 
+}  // namespace
+
+errno_t mbstowcs_s(size_t* returned, wchar_t* dst, size_t size, const char* src, size_t count) {
+  return ConvertS(returned, dst, size, src, count, Decode);
+}
+
 errno_t wcstombs_s(size_t* returned, char* dst, size_t size, const wchar_t* src, size_t count) {
-  if (returned) *returned = 0;
-  if ((dst == nullptr && size != 0) || (dst != nullptr && size == 0)) return EINVAL;
-  if (src == nullptr) {
-    if (dst) dst[0] = 0;
-    return EINVAL;
-  }
-  pel::CodePage page = pel::CurrentCodePage();
-  size_t len = std::wcslen(src);
-  size_t produced = 0;
-  if (dst == nullptr) {
-    Step s = Encode(page, src, len, nullptr, static_cast<size_t>(-1), &produced);
-    if (s == Step::Bad) return EILSEQ;
-    if (returned) *returned = produced + 1;
-    return 0;
-  }
-  bool truncate = count == _TRUNCATE;
-  bool limited = !truncate && count < size;
-  size_t cap = limited ? count : size - 1;
-  Step s = Encode(page, src, len, dst, cap, &produced);
-  if (s == Step::Bad) {
-    dst[0] = 0;
-    return EILSEQ;
-  }
-  if (s == Step::Full && !truncate && !limited) {
-    dst[0] = 0;
-    return ERANGE;
-  }
-  dst[produced] = 0;
-  if (returned) *returned = produced + 1;
-  return (s == Step::Full && truncate) ? STRUNCATE : 0;
+  return ConvertS(returned, dst, size, src, count, Encode);
 }
 
 // --- text to number ---------------------------------------------------------

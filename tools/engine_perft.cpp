@@ -12,23 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/OVE_Position.h"
+#include "engine/OVE_SharedPosition.h"
 #include "shogi/OV_Perft.h"
 #include "shogi/OV_Sfen.h"
 
 namespace {
-
-OVE::Position ToEngine(const OV::Position& p)
-{
-    OVE::Position e = OVE::EmptyPosition();
-    std::memcpy(e.board, p.board, 81);
-    for (int s = 0; s < 2; ++s) {
-        std::memcpy(e.hand[s], p.hands[s].bytes, 4);
-        e.king[s][0] = p.kings[s].x;
-        e.king[s][1] = p.kings[s].y;
-    }
-    return e;
-}
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -70,7 +58,7 @@ int main(int argc, char** argv)
         return 2;
     }
     auto t0 = std::chrono::steady_clock::now();
-    const uint64_t n = OVE::Perft(ToEngine(shared), side, static_cast<int>(depth));
+    const uint64_t n = OVE::Perft(OVE::FromSharedPosition(shared), side, static_cast<int>(depth));
     const double s = Seconds(t0);
     std::printf("engine: %llu  (%.3f s, %.1f M/s)\n", static_cast<unsigned long long>(n), s, s > 0 ? n / s / 1e6 : 0.0);
     if (!compare)

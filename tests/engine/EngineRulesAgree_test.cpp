@@ -6,37 +6,25 @@
 #include <cstring>
 #include <random>
 
-#include "engine/OVE_Position.h"
+#include "engine/OVE_SharedPosition.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
 
 namespace {
-
-OVE::Position ToEngine(const OV::Position& p)
-{
-    OVE::Position e = OVE::EmptyPosition();
-    std::memcpy(e.board, p.board, 81);
-    for (int s = 0; s < 2; ++s) {
-        std::memcpy(e.hand[s], p.hands[s].bytes, 4);
-        e.king[s][0] = p.kings[s].x;
-        e.king[s][1] = p.kings[s].y;
-    }
-    return e;
-}
 
 void ExpectSameMoves(const OV::Position& shared, int side, const char* where, int ply)
 {
     OV::MoveList expected;
     shared.GenerateLegalMoves(expected, side);
     OVE::MoveList got;
-    OVE::GenerateLegalMoves(got, ToEngine(shared), side, false);
+    OVE::GenerateLegalMoves(got, OVE::FromSharedPosition(shared), side, false);
     ASSERT_EQ(got.size(), expected.size()) << where << " ply " << ply;
     for (int i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i].from, expected[i].bytes[0]) << where << " ply " << ply << " move " << i;
         ASSERT_EQ(got[i].to, expected[i].bytes[1]) << where << " ply " << ply << " move " << i;
         ASSERT_EQ(got[i].flags, expected[i].bytes[2]) << where << " ply " << ply << " move " << i;
     }
-    EXPECT_EQ(OVE::HasLegalMove(ToEngine(shared), side), expected.size() > 0);
+    EXPECT_EQ(OVE::HasLegalMove(OVE::FromSharedPosition(shared), side), expected.size() > 0);
 }
 
 } // namespace
@@ -83,7 +71,7 @@ TEST(EngineRulesAgree, AttackCountsMatch)
         OV::AttackMaps shared;
         p.ComputeAttackMaps(shared);
         uint8_t mine[OVE::kAttackMapBytes];
-        OVE::ComputeAttackMaps(ToEngine(p), mine);
+        OVE::ComputeAttackMaps(OVE::FromSharedPosition(p), mine);
         for (int q = 0; q < 81; ++q) {
             EXPECT_EQ(mine[q], shared.Side(0)[q]) << sfen << " " << q;
             EXPECT_EQ(mine[OVE::kSecondAttackOffset + q], shared.Side(1)[q]) << sfen << " " << q;
