@@ -86,6 +86,7 @@ class GameFlowTest : public ::testing::Test {
     pel::SetMessageBoxResponder(nullptr);
     pel::SetFileDialogResponder(nullptr);
     OVV::SetLearningSettings(nullptr);
+    OVV::SetEvaluationList(nullptr);
     pel_test::DropFrameWindow(hwnd_);
     gPosted = nullptr;
     std::error_code ec;
@@ -195,6 +196,77 @@ TEST_F(GameFlowTest, StartKindsAndMasksGiveThePositionToTheEngineToMove) {
     EXPECT_FALSE(gm->GetPlayer(1).Engine());
     Pump();
   }
+}
+
+TEST_F(GameFlowTest, TheCurrentPositionStartsFromTheRecordUpToTheShownMove) {
+  auto gm = OVV::GameManager::GetInstance();
+  gm->SetStartPosition(0);
+  gm->BreakGame();
+  for (const OV::Move& m : {OV::Move::Board(6, 6, 6, 5, 0, false), OV::Move::Board(2, 2, 2, 3, 1, false),
+                            OV::Move::Board(1, 6, 1, 5, 0, false)})
+    ASSERT_TRUE(gm->PlayMove(OV::RecordMove(m, 0, 0)));
+  // Back to the position after two moves: the first player is to move.
+  gm->SelectRecordIndex(2);
+  ASSERT_EQ(gm->GetSideToMove(), 0);
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(gm->StartGame(2, 1));
+  EXPECT_EQ(Starting(Sent(0), "position"), std::vector<std::string>{"position startpos moves 7g7f 3c3d"});
+  EXPECT_EQ(gm->GetMoves().size(), 3u);  // the record is kept until a move is made
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetSideToMove() == 1; }));
+  EXPECT_EQ(gm->GetMoves().size(), 3u);
+  EXPECT_TRUE(EngineComplaints().empty()) << EngineComplaints().front();
+}
+
+TEST_F(GameFlowTest, GridModeStartsTheProgramsOwnEngineInItsRole) {
+  auto gm = OVV::GameManager::GetInstance();
+  gm->SetRootDirectory(dir_.wstring());
+  EXPECT_FALSE(gm->StartGridMode(1));  // no engine there yet
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  std::filesystem::create_directories(dir_ / "engine");
+  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik.exe");
+  struct Case {
+    int role;
+    const char* name;
+  };
+  for (const Case& tc : {Case{0, "master"}, Case{1, "server"}, Case{2, "client"}, Case{7, "nonuse"}}) {
+    SCOPED_TRACE(tc.name);
+    sent_[0].clear();
+    ASSERT_TRUE(gm->StartGridMode(tc.role));
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGrid);
+    EXPECT_EQ(Sent(0), (std::vector<std::string>{"usi", "setoption name AI_Name value default",
+                                                 std::string("setoption name GridMode value ") + tc.name,
+                                                 "isready"}));
+  }
+  gm->SetRootDirectory(L"");
+}
+
+// An evaluation list that notes what is selected.
+class Evaluations : public OVV::EvaluationList_i {
+ public:
+  std::vector<std::string> selected;
+  std::shared_ptr<OV::EvaluationParam3> current;
+  std::shared_ptr<OV::EvaluationParam3> Select(const std::string& name) override {
+    selected.push_back(name);
+    if (name != "default") return nullptr;
+    current = std::make_shared<OV::EvaluationParam3>();
+    return current;
+  }
+  std::shared_ptr<OV::EvaluationParam3> GetCurrent() const override { return current; }
+};
+
+TEST_F(GameFlowTest, AMoveOfAnEnginePlayerSelectsItsEvaluationSet) {
+  auto evaluations = std::make_shared<Evaluations>();
+  OVV::SetEvaluationList(evaluations);
+  auto gm = OVV::GameManager::GetInstance();
+  gm->GetPlayer(0).SetAIName("alpha");
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(gm->StartGame(2, 0));
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() == 1; }));
+  // The person's answer selects nothing more: the list has a current set.
+  ASSERT_TRUE(gm->PlayMove(OV::RecordMove(OV::Move::Board(2, 2, 2, 3, 1, false), 0, 0)));
+  OVV::SetEvaluationList(nullptr);
+  gm->GetPlayer(0).SetAIName("");
+  EXPECT_EQ(evaluations->selected, (std::vector<std::string>{"alpha", "default"}));
 }
 
 TEST_F(GameFlowTest, EachEngineGetsItsRegisteredRows) {
