@@ -233,9 +233,13 @@ TEST_F(GameFlowTest, GridModeStartsTheProgramsOwnEngineInItsRole) {
     sent_[0].clear();
     ASSERT_TRUE(gm->StartGridMode(tc.role));
     EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGrid);
-    EXPECT_EQ(Sent(0), (std::vector<std::string>{"usi", "setoption name AI_Name value default",
-                                                 std::string("setoption name GridMode value ") + tc.name,
-                                                 "isready"}));
+    // ("usinewgame" follows once the engine is ready.)
+    const auto& lines = Sent(0);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"usi", "setoption name AI_Name value default",
+                                        std::string("setoption name GridMode value ") + tc.name, "isready"}));
+    EXPECT_TRUE(Starting(lines, "position").empty());
   }
   gm->SetRootDirectory(L"");
 }
