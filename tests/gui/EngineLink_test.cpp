@@ -80,14 +80,7 @@ class EngineLinkTest : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 5000ms) {
     return pel_test::PumpUntil(done, bound);
   }
-  bool SawMessage(UINT msg, WPARAM* w = nullptr) const {
-    for (const auto& p : posted_)
-      if (p.msg == msg) {
-        if (w != nullptr) *w = p.wParam;
-        return true;
-      }
-    return false;
-  }
+  bool SawMessage(UINT msg, WPARAM* w = nullptr) const { return pel_test::Saw(posted_, msg, w); }
   // The lines the fake engine has read.
   std::vector<std::string> EngineLog() const {
     std::vector<std::string> lines;

@@ -97,14 +97,7 @@ class GameFlowTest : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 20000ms) {
     return pel_test::PumpUntil(done, bound);
   }
-  bool SawMessage(UINT msg, WPARAM* w = nullptr) const {
-    for (const auto& p : posted_)
-      if (p.msg == msg) {
-        if (w != nullptr) *w = p.wParam;
-        return true;
-      }
-    return false;
-  }
+  bool SawMessage(UINT msg, WPARAM* w = nullptr) const { return pel_test::Saw(posted_, msg, w); }
   std::shared_ptr<OVV::EngineProcessUSI> Load(int side) {
     return OVV::LoadEngine(OVV::GameManager::GetInstance()->GetPlayer(side), PEL_FAKE_ENGINE, side);
   }

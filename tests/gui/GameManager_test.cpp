@@ -64,14 +64,7 @@ class GameManagerTest : public ::testing::Test {
   bool SawTimer(UINT_PTR id) {
     return pel_test::PumpUntil([&] { return Saw(static_cast<UINT>(id)); }, std::chrono::seconds(3));
   }
-  bool Saw(UINT msg, WPARAM* w = nullptr) const {
-    for (const Seen& s : seen_)
-      if (s.msg == msg) {
-        if (w != nullptr) *w = s.wParam;
-        return true;
-      }
-    return false;
-  }
+  bool Saw(UINT msg, WPARAM* w = nullptr) const { return pel_test::Saw(seen_, msg, w); }
   // A game between two people from the position, side to move given.
   void PlayFrom(const OV::Position& p, int side) {
     gm_.SetPosition(p, side);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pel_test {
 
@@ -51,6 +52,18 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     if (pel::WaitMessageFor(5)) Pump();
   }
   return true;
+}
+
+// Whether a noted message (a record with msg and wParam) is msg; its wParam
+// goes to *w.
+template <class Noted>
+bool Saw(const std::vector<Noted>& noted, UINT msg, WPARAM* w = nullptr) {
+  for (const Noted& n : noted)
+    if (n.msg == msg) {
+      if (w != nullptr) *w = n.wParam;
+      return true;
+    }
+  return false;
 }
 
 inline std::string ReadFileText(const std::filesystem::path& path) {
