@@ -136,7 +136,6 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
   SetInputStep(kSelect);
 
   int side;
-  std::vector<OV::Move> moves;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     ++gameSerial_;
@@ -149,8 +148,6 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
     engineStart_ = record_.Data().PositionAt(0);
     engineStartSide_ = record_.StartSide();
     engineFromSfen_ = !(engineStart_ == OV::Position(OV::kStartEven) && engineStartSide_ == 0);
-    const std::uint64_t upTo = std::min<std::uint64_t>(record_.CurrentIndex(), record_.Data().MoveCount());
-    for (std::uint64_t i = 0; i < upTo; ++i) moves.push_back(record_.Data().MoveAt(i).move);
   }
 
   if (learning) {
