@@ -39,11 +39,22 @@ bool ParseInt(const std::string& text, int& value) {
   return ec == std::errc() && p == e;
 }
 
+std::atomic<std::uint64_t> gNextSerial{1};
+
 }  // namespace
+
+std::wstring EngineStartFailureText(const std::string& path) {
+  return L"エンジンのロードに失敗しました。(" + pel::Utf8ToUtf16(path) + L")\n";
+}
+
+std::wstring EngineNoAnswerText(const std::string& path) {
+  return L"エンジンが応答しませんでした。(" + pel::Utf8ToUtf16(path) + L")\n";
+}
 
 EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCache dialogue)
     : OV::USI_Server(OpenServerLog(), std::make_shared<std::recursive_timed_mutex>(),
-                     std::make_shared<std::recursive_timed_mutex>(), std::move(dialogue), id) {
+                     std::make_shared<std::recursive_timed_mutex>(), std::move(dialogue), id),
+      serial_(gNextSerial.fetch_add(1, std::memory_order_relaxed)) {
   char text[VTR::Core::kDebugBufferSize];
   if (VTR::Core::FormatToBuffer(text, "EngineProcessUSI : pass = \"%s\"\n", path != nullptr ? path : "") >= 0)
     VTR::Core::DebugOutput(text);
@@ -106,35 +117,30 @@ bool EngineProcessUSI::ScoreOf(const std::vector<std::string>& group, int& centi
   return true;
 }
 
+void EngineProcessUSI::OnReadyOk() {
+  // "usinewgame" goes out before the flag rises (base class).
+  OV::USI_Server::OnReadyOk();
+  EngineAnswer answer;
+  answer.kind = EngineAnswer::kReadyOk;
+  answer.side = GetId();
+  answer.engine = serial_;
+  GameManager::GetInstance()->DeliverEngineAnswer(answer);
+}
+
 void EngineProcessUSI::OnBestMove(const std::string& move) {
-  const int id = GetId();
-  auto frame = MainFrame::GetInstance();
+  EngineAnswer answer;
+  answer.side = GetId();
+  answer.engine = serial_;
+  answer.score = score_.load(std::memory_order_relaxed);
   if (move == "resign") {
     std::this_thread::sleep_for(1us);
-    frame->Post(Msg_BattleFinish, static_cast<WPARAM>(OV::OtherSide(id)), 0);
-    return;
-  }
-  OV::RecordMove record;
-  if (move == "win" || !UsiTextToMove(move, record.move)) {
+    answer.kind = EngineAnswer::kResign;
+  } else if (move == "win" || !UsiTextToMove(move, answer.move)) {
     // No move the game can take: the engine that sent it loses.
-    frame->Post(Msg_BattleFinish, static_cast<WPARAM>(OV::OtherSide(id)), 0);
-    return;
+    answer.kind = EngineAnswer::kUnusable;
   }
-  auto manager = GameManager::GetInstance();
-  const float s = static_cast<float>(score_);
-  if (manager->GetSideToMove() == 1) {
-    record.eval[0] = s * -0.01f;
-    record.eval[1] = s * 0.01f;
-    record.move.bytes[2] |= 1;
-  } else {
-    record.eval[0] = s * 0.01f;
-    record.eval[1] = s * -0.01f;
-    record.move.bytes[2] &= static_cast<std::uint8_t>(~1u);
-  }
-  // A move the game cannot take ends it: the engine that sent it loses
-  // (past the move limit the game has already ended without a winner).
-  if (!manager->PlayMove(record) && manager->GetMoves().size() < GameManager::kMaxMoves)
-    frame->Post(Msg_BattleFinish, static_cast<WPARAM>(OV::OtherSide(id)), 0);
+  // Applied on the GUI thread, if the game still waits for it.
+  GameManager::GetInstance()->DeliverEngineAnswer(answer);
 }
 
 void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
@@ -142,7 +148,7 @@ void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
     if (group.empty() || group[0] != "score") continue;
     int cp = 0;
     if (!ScoreOf(group, cp)) continue;
-    score_ = cp;
+    score_.store(cp, std::memory_order_relaxed);
     auto manager = GameManager::GetInstance();
     const float value = static_cast<float>(cp) * 0.01f;
     manager->GetPlayer(GetId()).SetScoreValue(0, value);
@@ -153,7 +159,7 @@ void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
 
 std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* path, int id, std::wstring* failure,
                                              std::chrono::milliseconds usiBound) {
-  const std::wstring widePath = pel::Utf8ToUtf16(path != nullptr ? path : "");
+  const std::string pathText = path != nullptr ? path : "";
   auto fail = [&](const std::wstring& text) -> std::shared_ptr<EngineProcessUSI> {
     if (failure != nullptr) *failure = text;
     // Sent, so the text lives until the frame has seen it.
@@ -168,7 +174,7 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
   try {
     engine = std::make_shared<EngineProcessUSI>(path, id, *cache);
   } catch (const std::exception&) {
-    return fail(L"エンジンのロードに失敗しました。(" + widePath + L")\n");
+    return fail(EngineStartFailureText(pathText));
   }
   player.SetEngine(engine);
 
@@ -181,8 +187,7 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
       // Not left running in the player record.
       player.SetEngine(nullptr);
       engine.reset();
-      return fail(gone ? L"エンジンのロードに失敗しました。(" + widePath + L")\n"
-                       : L"エンジンが応答しませんでした。(" + widePath + L")\n");
+      return fail(gone ? EngineStartFailureText(pathText) : EngineNoAnswerText(pathText));
     }
     std::this_thread::sleep_for(1ms);
   }

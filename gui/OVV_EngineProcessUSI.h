@@ -5,7 +5,9 @@
 
 #include "shogi/OV_USI_Server.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,10 +32,14 @@ class EngineProcessUSI : public OV::USI_Server {
   int GetSide() const { return GetId(); }
   const std::string& GetPath() const { return path_; }
   // The last score the engine reported, in centipawns from its own view.
-  int GetScore() const { return score_; }
+  int GetScore() const { return score_.load(std::memory_order_relaxed); }
+  // A number of this engine object alone, never reused in the process.
+  std::uint64_t GetSerial() const { return serial_; }
   // True once the engine process has ended (or its output pipe broke).
   bool HasExited() const;
 
+  // Answers go to the game manager's queue, for the GUI thread.
+  void OnReadyOk() override;
   void OnBestMove(const std::string& move) override;
   void OnInfo(const OV::USI_InfoGroups& groups) override;
 
@@ -45,8 +51,14 @@ class EngineProcessUSI : public OV::USI_Server {
   HANDLE thread_ = nullptr;
   HANDLE process_ = nullptr;
   std::string path_;
-  int score_ = 0;
+  std::atomic<int> score_{0};
+  const std::uint64_t serial_;
 };
+
+// The texts shown when an engine cannot be used: it did not start, or it
+// did not answer in time.
+std::wstring EngineStartFailureText(const std::string& path);
+std::wstring EngineNoAnswerText(const std::string& path);
 
 // Starts the engine for a player and waits for its "usiok". The player gets
 // a new message cache and, while loading, the engine. Empty on failure: a

@@ -1,13 +1,32 @@
 #include "gui/OVV_GameManager.h"
 
+#include "core/VTR_Core_Exception.h"
 #include "gui/OVV_EngineProcessUSI.h"
 #include "gui/OVV_MainFrame.h"
 #include "gui/OVV_MessageId.h"
+#include "gui/OVV_ParameterSets.h"
+#include "gui/OVV_RecordIO.h"
+#include "platform/dialog.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
+#include "win/VTR_WIN_FileDialog.h"
 
 #include <iterator>
+#include <thread>
 
 namespace OVV {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The record files the dialogs offer.
+constexpr wchar_t kRecordFilter[] = L"OVR\0*.ovr\0KI2\0*.ki2\0";
+constexpr std::size_t kPathCapacity = 1024;
+
+void Trace(const char* text) { VTR::Core::DebugOutput(text); }
+
+}  // namespace
 
 void PlayerRecord::SetEngine(std::shared_ptr<EngineProcessUSI> engine) {
   std::shared_ptr<EngineProcessUSI> old;
@@ -60,6 +79,7 @@ GameManager::GameManager() : position_(OV::kStartEven) {
   players_[0].SetName(L"先手");
   players_[1].SetName(L"後手");
   record_.Start(position_, 1);
+  engineStart_ = position_;
 }
 
 GameManager::~GameManager() = default;
@@ -105,29 +125,151 @@ int GameManager::GetStartKind() const {
   return startKind_;
 }
 
-bool GameManager::PlayMove(const OV::RecordMove& move) {
-  auto frame = MainFrame::GetInstance();
+// ------------------------------------------------------------ game flow
+
+bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
+  if (kind != OV::kStartCurrent) SetStartPosition(kind);
+  ResetClocks();
+  const bool learning = mask == 4;
+  SetGameMode(learning ? kModeLearning : kModeGame);
+  SetSubState(static_cast<std::uint8_t>(mask));
+  SetInputStep(kSelect);
+
   int side;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (record_.Data().MoveCount() >= kMaxMoves) {
-      frame->Post(Msg_BattleFinish, 2, 0);
-      return false;
+    ++gameSerial_;
+    // The go tags stay: an answer still owed from the last game must meet
+    // its own tag, not one of this game.
+    turnPending_[0] = turnPending_[1] = false;
+    side = sideToMove_;
+    // The engines start from the record's start; its moves up to the
+    // position on display lead to it (only kind 1 keeps any).
+    engineStart_ = record_.Data().PositionAt(0);
+    engineStartSide_ = record_.StartSide();
+    engineFromSfen_ = !(engineStart_ == OV::Position(OV::kStartEven) && engineStartSide_ == 0);
+  }
+
+  if (learning) {
+    const std::string path = EnginePathUnderRoot();
+    for (int s = 0; s < 2; ++s)
+      if (!players_[s].Engine()) LoadEngine(players_[s], path.c_str(), s);
+  } else {
+    StartClockOf(side);
+  }
+
+  std::shared_ptr<EngineProcessUSI> engines[2] = {players_[0].Engine(), players_[1].Engine()};
+  for (int s = 0; s < 2; ++s) {
+    const auto& engine = engines[s];
+    if (!engine) continue;
+    OV::USI_OptionMap options;
+    if (learning) {
+      options["AI_Name"] = OV::USI_OptionRow(players_[s].GetAIName(), "string");
+      options["LogSave"] = OV::USI_OptionRow("false", "string");
+    } else {
+      // An engine that was never registered gets no rows, only "isready".
+      const EngineEntry& entry = engines_[engine->GetPath()];
+      options = s == 0 ? entry.firstOptions : entry.secondOptions;
     }
+    engine->SetStartPosition(engineStart_);
+    engine->SendOptions(options);
+  }
+
+  // Only the engine to move waits here; the other answers while it thinks.
+  if (const auto& engine = engines[side]) {
+    const auto deadline = std::chrono::steady_clock::now() + readyBound_;
+    while (!engine->IsReadyOk()) {
+      if (engine->IsEngineGone() || std::chrono::steady_clock::now() >= deadline) {
+        const std::wstring text = engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath())
+                                                         : EngineNoAnswerText(engine->GetPath());
+        if (failure != nullptr) *failure = text;
+        Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
+        BreakGame();
+        return false;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  SendTurn(side);
+  MainFrame::GetInstance()->Post(Msg_RedrawAllWindow, 0, 0);
+  return true;
+}
+
+void GameManager::SendTurn(int side) {
+  const std::shared_ptr<EngineProcessUSI> engine = players_[side].Engine();
+  if (!engine) return;
+  std::vector<OV::Move> moves;
+  GoTag tag;
+  int btime, wtime, byoyomi;
+  bool fromSfen;
+  int startSide;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!engine->IsReadyOk()) {
+      // "usinewgame" must come first: sent when "readyok" arrives.
+      turnPending_[side] = true;
+      return;
+    }
+    turnPending_[side] = false;
+    const OV::RecordData& data = record_.Data();
+    const std::uint64_t upTo = std::min<std::uint64_t>(record_.CurrentIndex(), data.MoveCount());
+    moves.reserve(upTo);
+    for (std::uint64_t i = 0; i < upTo; ++i) moves.push_back(data.MoveAt(i).move);
+    tag = GoTag{gameSerial_, upTo};
+    if (goEngine_[side] != engine->GetSerial()) {
+      goEngine_[side] = engine->GetSerial();
+      goTags_[side].clear();
+    }
+    goTags_[side].push_back(tag);
+    btime = static_cast<int>(players_[0].Clock().RemainingMainTime());
+    wtime = static_cast<int>(players_[1].Clock().RemainingMainTime());
+    byoyomi = static_cast<int>(players_[side].Clock().GetByoyomi());
+    fromSfen = engineFromSfen_;
+    startSide = engineStartSide_;
+  }
+  // The SFEN carries the side to move at its own position, before the moves.
+  engine->SendPosition(fromSfen, moves, startSide);
+  engine->SendGo(btime, wtime, byoyomi);
+}
+
+bool GameManager::PlayMove(const OV::RecordMove& move) { return Play(move) == PlayResult::kPlayed; }
+
+GameManager::PlayResult GameManager::Play(const OV::RecordMove& move) {
+  auto frame = MainFrame::GetInstance();
+  int mover;
+  bool sameSideTwice = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (record_.Data().MoveCount() > kMaxMoves) {
+      FinishGame(2);
+      return PlayResult::kRefused;
+    }
+    const bool inGame = gameMode_ == kModeGame || gameMode_ == kModeLearning;
+    sameSideTwice = inGame && record_.Data().MoveCount() > 1 && record_.CurrentMove().move.Side() == move.move.Side();
+    mover = sideToMove_;
     OV::RecordMove played = move;
-    played.move.bytes[2] = static_cast<std::uint8_t>((played.move.bytes[2] & ~1u) | (sideToMove_ & 1));
-    if (!position_.IsLegalMove(played.move)) return false;
-    if (!record_.AddMove(played)) return false;
+    played.move.bytes[2] = static_cast<std::uint8_t>((played.move.bytes[2] & ~1u) | (mover & 1));
+    // A move the position cannot take is not recorded, and the turn stays.
+    if (!position_.IsLegalMove(played.move) || !record_.AddMove(played)) return PlayResult::kIllegal;
     position_ = record_.CurrentPosition();
     marked_ = {played.move.ToX(), played.move.ToY()};
-    // The turn changes with the record, so no reader sees one without the other.
-    side = FlipTurnLocked();
   }
+  // The same side twice in a game: recorded, and the game ends undecided.
+  if (sameSideTwice) FinishGame(2);
+  SelectEvaluationOf(move.move.Side());
   frame->Post(Msg_SetupScore, 0, 0);
   frame->Post(Msg_UpdateRecord, 0, 0);
   frame->Post(Msg_RedrawAllWindow, 0, 0);
-  StartClockOf(side);
-  return true;
+  ChangeTurn();
+  if (!sameSideTwice) SendTurn(OV::OtherSide(mover));
+  return PlayResult::kPlayed;
+}
+
+void GameManager::SelectEvaluationOf(int side) {
+  const auto list = GetEvaluationList();
+  if (!list) return;
+  if (GetGameMode() != kModeLearning && players_[side].Engine()) list->Select(players_[side].GetAIName());
+  if (!list->GetCurrent()) list->Select("default");
 }
 
 int GameManager::FlipTurnLocked() {
@@ -151,6 +293,133 @@ void GameManager::StartClockOf(int side) {
   else
     StartSecondClock();
 }
+
+void GameManager::FinishGame(int winner) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    ++gameSerial_;
+    turnPending_[0] = turnPending_[1] = false;
+  }
+  StopClocks();
+  MainFrame::GetInstance()->Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0);
+}
+
+void GameManager::BreakGame() {
+  SetGameMode(kModeEdit);
+  SetInputStep(kSelect);
+  StopClocks();
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    ++gameSerial_;
+    turnPending_[0] = turnPending_[1] = false;
+  }
+  // No lock is held here: a reader delivering an answer meanwhile only
+  // queues it, and the release joins that reader.
+  players_[0].SetEngine(nullptr);
+  players_[1].SetEngine(nullptr);
+}
+
+std::string GameManager::EnginePathUnderRoot() const {
+  std::string root = pel::Utf16ToUtf8(rootDirectory_);
+  if (!root.empty() && root.back() != '/' && root.back() != '\\') root += '/';
+  return root + "engine/tovik.exe";
+}
+
+bool GameManager::StartGridMode(int role) {
+  BreakGame();
+  SetGameMode(kModeGrid);
+  const std::string path = EnginePathUnderRoot();
+  const auto engine = LoadEngine(players_[0], path.c_str(), 0);
+  if (!engine) {
+    // Nothing runs in grid mode without the engine.
+    SetGameMode(kModeEdit);
+    return false;
+  }
+  static const char* const kRoles[] = {"master", "server", "client"};
+  OV::USI_OptionMap options;
+  options["AI_Name"] = OV::USI_OptionRow("default", "string");
+  options["GridMode"] = OV::USI_OptionRow(role >= 0 && role <= 2 ? kRoles[role] : "nonuse", "string");
+  engine->SendOptions(options);
+  engine->SetStartPosition(GetPosition());
+  return true;
+}
+
+// ------------------------------------------------------- engine answers
+
+void GameManager::DeliverEngineAnswer(const EngineAnswer& answer) {
+  {
+    std::lock_guard<std::mutex> guard(answerLock_);
+    if (answers_.size() >= kMaxQueuedAnswers) {
+      Trace("GameManager: too many engine answers waiting; one is dropped\n");
+      return;
+    }
+    answers_.push_back(answer);
+  }
+  MainFrame::GetInstance()->Post(Msg_EngineAnswer, 0, 0);
+}
+
+void GameManager::OnEngineAnswers() {
+  std::deque<EngineAnswer> batch;
+  {
+    std::lock_guard<std::mutex> guard(answerLock_);
+    batch.swap(answers_);
+  }
+  for (const EngineAnswer& answer : batch) ApplyEngineAnswer(answer);
+}
+
+void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
+  const int side = answer.side == 0 ? 0 : 1;
+  const std::shared_ptr<EngineProcessUSI> engine = players_[side].Engine();
+  // An engine released or replaced since: nothing of it counts.
+  if (!engine || engine->GetSerial() != answer.engine) return;
+  if (answer.kind == EngineAnswer::kReadyOk) {
+    bool pending;
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock_);
+      pending = turnPending_[side];
+    }
+    if (pending) SendTurn(side);
+    return;
+  }
+  OV::RecordMove played;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // Each "bestmove" answers the oldest "go" of that engine.
+    if (goEngine_[side] != answer.engine || goTags_[side].empty()) {
+      Trace("GameManager: an engine answered without being asked; ignored\n");
+      return;
+    }
+    const GoTag tag = goTags_[side].front();
+    goTags_[side].pop_front();
+    const bool inGame = gameMode_ == kModeGame || gameMode_ == kModeLearning;
+    if (!inGame || tag.game != gameSerial_ || tag.ply != record_.CurrentIndex() || sideToMove_ != side) {
+      Trace("GameManager: an answer for a position no longer in play; ignored\n");
+      return;
+    }
+    if (answer.kind == EngineAnswer::kMove) {
+      const float s = static_cast<float>(answer.score);
+      played.move = answer.move;
+      if (side == 1) {
+        played.eval[0] = s * -0.01f;
+        played.eval[1] = s * 0.01f;
+        played.move.bytes[2] |= 1;
+      } else {
+        played.eval[0] = s * 0.01f;
+        played.eval[1] = s * -0.01f;
+        played.move.bytes[2] &= static_cast<std::uint8_t>(~1u);
+      }
+    }
+  }
+  if (answer.kind == EngineAnswer::kMove) {
+    // Past the move limit the game has ended undecided already.
+    if (Play(played) != PlayResult::kIllegal) return;
+    Trace("GameManager: the engine's move cannot be played; it loses\n");
+  }
+  // A resignation, or no move the game can take: the sender loses.
+  FinishGame(OV::OtherSide(side));
+}
+
+// ------------------------------------------------------------- record
 
 std::vector<OV::RecordMove> GameManager::GetMoves() const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -179,6 +448,176 @@ void GameManager::SelectRecordIndex(std::uint64_t index) {
   sideToMove_ = OV::OtherSide(led.Side());
   marked_ = {led.ToX(), led.ToY()};
 }
+
+void GameManager::SaveRecord() {
+  const HWND owner = MainFrame::GetInstance()->GetHWnd();
+  wchar_t path[kPathCapacity] = {};
+  if (VTR::WIN::SaveFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
+  RecordHeader header;
+  OV::GameRecord record;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    header.event = eventText_;
+    header.names[0] = players_[0].GetName();
+    header.names[1] = players_[1].GetName();
+    record = record_;
+  }
+  if (!SaveRecordFile(record, path, &header))
+    MessageBoxW(owner, L"ファイルの書き込みに失敗しました。", L"エラー", MB_OK);
+}
+
+void GameManager::LoadRecord() {
+  const HWND owner = MainFrame::GetInstance()->GetHWnd();
+  wchar_t path[kPathCapacity] = {};
+  if (VTR::WIN::OpenFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
+  RecordHeader header;
+  bool loaded;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    loaded = LoadRecordFile(record_, path, &header);
+  }
+  // Only a KI2 file names the players.
+  if (loaded && RecordFileExtension(path) == L"ki2") {
+    players_[0].SetName(header.names[0]);
+    players_[1].SetName(header.names[1]);
+  }
+  MainFrame::GetInstance()->Post(Msg_UpdateRecord, 0, 0);
+}
+
+// --------------------------------------------------------- board input
+
+void GameManager::OnBoardClick(int x, int y) {
+  if (!OV::IsOnBoard(x, y)) return;
+  const std::uint8_t mode = GetGameMode();
+  if (mode != kModeGame && mode != kModeEdit) return;
+  switch (GetInputStep()) {
+    case kSelect:
+      SelectPiece(x, y);
+      break;
+    case kTarget:
+      MovePieceTo(x, y);
+      break;
+    case kDropTarget:
+      DropPieceAt(x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void GameManager::SelectPiece(int x, int y) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const int c = position_.SquareAt(x, y);
+    if (c == 0) return;
+    std::array<std::uint8_t, 81> targets{};
+    position_.GetMoveTargets(targets.data(), x, y);
+    if (gameMode_ == kModeGame) {
+      if (OV::PieceOwner(c) != sideToMove_) return;
+      bool any = false;
+      for (std::uint8_t t : targets) any = any || t != 0;
+      if (!any) return;
+    } else {
+      sideToMove_ = OV::PieceOwner(c);
+    }
+    selectedCode_ = static_cast<std::uint8_t>(c);
+    marked_ = {x, y};
+    targets_ = targets;
+  }
+  SetInputStep(kTarget);
+}
+
+void GameManager::MovePieceTo(int x, int y) {
+  bool target;
+  bool occupied;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    target = targets_[static_cast<std::size_t>(OV::CellIndex(x, y))] != 0;
+    occupied = position_.SquareAt(x, y) != 0;
+  }
+  if (!target) {
+    if (occupied) {
+      SelectPiece(x, y);
+      return;
+    }
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock_);
+      targets_.fill(0);
+    }
+    SetInputStep(kSelect);
+    return;
+  }
+  int code, fromX, fromY, side;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    targets_.fill(0);
+    code = selectedCode_;
+    fromX = static_cast<int>(marked_.first);
+    fromY = static_cast<int>(marked_.second);
+    side = sideToMove_;
+  }
+  int promote = OV::PromotionState(code, fromY, y);
+  if (promote == 1 &&
+      MessageBoxW(MainFrame::GetInstance()->GetHWnd(), L"成りますか？", L"確認", MB_YESNO) == IDNO)
+    promote = 0;
+  const bool played = PlayMove(OV::RecordMove(OV::Move::Board(fromX, fromY, x, y, side, promote != 0), 0.0f, 0.0f));
+  SetInputStep(kSelect);
+  if (played) EndIfMated(side);
+}
+
+void GameManager::SelectDropPiece(int code) {
+  if (code == 0) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock_);
+      targets_.fill(0);
+    }
+    SetInputStep(kSelect);
+    return;
+  }
+  bool any;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const int owner = OV::PieceOwner(code);
+    const int kind = OV::PieceToHandKind(code);
+    if (owner > 1 || kind < OV::kHandPawn || kind > OV::kHandRook) return;
+    if (gameMode_ == kModeGame && owner != sideToMove_) return;
+    // Only a piece its owner holds can be dropped.
+    if (position_.HandOf(owner).Count(kind) <= 0) return;
+    // In edit mode the owner of the piece moves, as with a board piece.
+    if (gameMode_ != kModeGame) sideToMove_ = owner;
+    selectedCode_ = static_cast<std::uint8_t>(code);
+    marked_ = {OV::kHandSquare, OV::kHandSquare};
+    any = position_.GetDropTargets(targets_.data(), code);
+  }
+  if (any) SetInputStep(kDropTarget);
+}
+
+void GameManager::DropPieceAt(int x, int y) {
+  int code, side;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (targets_[static_cast<std::size_t>(OV::CellIndex(x, y))] == 0) return;
+    targets_.fill(0);
+    code = selectedCode_;
+    side = sideToMove_;
+  }
+  const bool played = PlayMove(OV::RecordMove(OV::Move::Drop(OV::PieceToHandKind(code), x, y, side), 0.0f, 0.0f));
+  SetInputStep(kSelect);
+  if (played) EndIfMated(side);
+}
+
+void GameManager::EndIfMated(int mover) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (position_.HasLegalMove(sideToMove_)) return;
+    targets_.fill(0);
+  }
+  SetGameMode(kModeEdit);
+  SetInputStep(kSelect);
+  FinishGame(mover);
+}
+
+// ------------------------------------------------------ modes and input
 
 std::uint8_t GameManager::GetGameMode() const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -290,6 +729,23 @@ bool GameManager::RemoveEngineAt(std::size_t n) {
   if (it == engines_.end()) return false;
   engines_.erase(it);
   return true;
+}
+
+std::shared_ptr<EngineProcessUSI> GameManager::RegisterEngine(const std::string& path) {
+  try {
+    PlayerRecord probe;
+    const auto engine = LoadEngine(probe, path.c_str(), 0);
+    if (!engine) return {};
+    EngineEntry& entry = engines_[path];
+    const OV::EngineInfo& info = engine->GetEngineInfo();
+    entry.name = info.name;
+    entry.author = info.author;
+    entry.firstOptions = info.options;
+    entry.secondOptions = info.options;
+    return engine;
+  } catch (...) {
+    return {};
+  }
 }
 
 void GameManager::LearnFromRecord(int winner, const OV::GameRecord& record, OV::EvaluationParam3* first,

@@ -2,9 +2,14 @@
 // game mode and board input step, the two players with their clocks and
 // engines, and the registered engines.
 //
-// Used from the GUI thread and from each engine's pipe reader thread: every
-// field below is guarded by one lock. Engines are never released while it is
-// held, so a game can be broken while a reader is delivering a move.
+// The game is played on the GUI thread, the thread that owns the main
+// frame's window (and so its clock timers). An engine's reader thread never
+// changes the game: it queues the engine's answer and posts
+// Msg_EngineAnswer, and the GUI thread applies the answer when it handles
+// that message, provided the answer still belongs to the running game.
+// The fields are guarded by one lock for readers on other threads; no lock
+// is held while an engine is released, so breaking a game never waits for a
+// reader that is delivering a move.
 #pragma once
 
 #include "core/VTR_Core_Color.h"
@@ -19,6 +24,8 @@
 #include "shogi/OV_USI_Server.h"
 
 #include <array>
+#include <chrono>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,14 +104,28 @@ struct ViewSupportFlags {
   std::uint8_t showHitEnemyToSelf = 0;
 };
 
+// An engine's answer on its way from the reader thread to the game.
+struct EngineAnswer {
+  enum Kind : std::uint8_t { kMove, kResign, kUnusable, kReadyOk };
+  Kind kind = kMove;
+  int side = 0;                // the player the engine plays for
+  std::uint64_t engine = 0;    // the engine's serial number
+  OV::Move move;               // kMove: the move parsed from "bestmove"
+  int score = 0;               // the engine's last score, centipawns, its own view
+};
+
 class GameManager {
  public:
   // Timers of the main frame's window that run the players' clocks.
   static constexpr UINT_PTR kFirstClockTimer = 100;
   static constexpr UINT_PTR kSecondClockTimer = 101;
+  // A move offered when the record holds more than this many is refused.
   static constexpr std::size_t kMaxMoves = 400;
+  // Answers waiting for the GUI thread; an engine flooding more is cut.
+  static constexpr std::size_t kMaxQueuedAnswers = 1024;
 
   enum GameMode : std::uint8_t { kModeNone = 0, kModeGame = 1, kModeEdit = 2, kModeLearning = 3, kModeGrid = 4 };
+  enum InputStep : std::uint8_t { kSelect = 0, kTarget = 1, kDropTarget = 2 };
 
   GameManager();
   ~GameManager();
@@ -123,18 +144,49 @@ class GameManager {
   void SetStartPosition(int kind);
   int GetStartKind() const;
 
-  // Records one move of the game for the side to move. A move the position
-  // cannot take, or one past the move limit (the game then ends without a
-  // winner), changes nothing and gives false.
+  // ---- game flow (GUI thread)
+
+  // mask: bit 1 the first player is an engine, bit 0 the second; 4 a
+  // learning game (both engines, loaded here when missing). kind: the start
+  // kind; 1 keeps the position on display and its record. The engine to
+  // move first must answer "readyok" within the ready bound; otherwise the
+  // start is undone (as by BreakGame) and false returns with a text for the
+  // user in *failure.
+  bool StartGame(int mask, int kind, std::wstring* failure = nullptr);
+  // Records one move of the game for the side to move and hands the turn to
+  // the next engine. A move the position cannot take changes nothing
+  // (false); past the move limit the game ends without a winner (false).
   bool PlayMove(const OV::RecordMove& move);
   // Flips the side to move: the mover's move time restarts, the new side's
   // clock runs.
   void ChangeTurn();
+  // Edit mode, clocks stopped, both engines released.
+  void BreakGame();
+  // Grid mode on the program's own engine: role 0 master, 1 server, 2
+  // client. False (edit mode) when the engine does not start.
+  bool StartGridMode(int role);
+
+  // Reader threads: queue an answer and wake the GUI thread.
+  void DeliverEngineAnswer(const EngineAnswer& answer);
+  // GUI thread, for Msg_EngineAnswer: applies the queued answers that
+  // belong to the running game and drops the rest.
+  void OnEngineAnswers();
+  // How long StartGame waits for "readyok".
+  void SetReadyBound(std::chrono::milliseconds bound) { readyBound_ = bound; }
+
   // The moves of the record and a copy of the record.
   std::vector<OV::RecordMove> GetMoves() const;
   OV::GameRecord GetRecord() const;
   // Shows the record's position at index (nothing when index is past it).
   void SelectRecordIndex(std::uint64_t index);
+  // The file dialogs on the main frame's window; a failed write is shown.
+  void SaveRecord();
+  void LoadRecord();
+
+  // ---- board input (GUI thread)
+  void OnBoardClick(int x, int y);
+  // A piece of a hand: code with its owner; 0 cancels.
+  void SelectDropPiece(int code);
 
   // ---- modes and board input state; each setter tells the title.
   std::uint8_t GetGameMode() const;
@@ -150,7 +202,8 @@ class GameManager {
   void SetHoverSquare(std::pair<std::int64_t, std::int64_t> square);
   std::pair<std::int64_t, std::int64_t> GetHoverSquare() const;
 
-  // ---- clocks: timers 100 and 101 on the main frame's window.
+  // ---- clocks: timers 100 and 101 on the main frame's window, set on the
+  // GUI thread.
   void StartFirstClock();
   void StartSecondClock();
   void StopClocks();
@@ -169,10 +222,14 @@ class GameManager {
   ViewSupportFlags& GetViewSupportFlags() { return viewSupport_; }
   const std::string& GetEventText() const { return eventText_; }
 
-  // ---- registered engines, in key order.
+  // ---- registered engines, in key order (GUI thread).
   std::map<std::string, EngineEntry>& GetEngineList() { return engines_; }
   std::map<std::string, EngineEntry>::iterator FindEngineAt(std::size_t n);
   bool RemoveEngineAt(std::size_t n);
+  // Loads the engine, enters (or refreshes) it under path with its id texts
+  // and reported options in both lists; the caller owns and releases the
+  // engine. Empty on any failure.
+  std::shared_ptr<EngineProcessUSI> RegisterEngine(const std::string& path);
 
   // ---- learning
   static void LearnFromRecord(int winner, const OV::GameRecord& record, OV::EvaluationParam3* first,
@@ -180,9 +237,34 @@ class GameManager {
   static bool NormalizeEvaluation(OV::EvaluationParam3& set) { return OVV::NormalizeEvaluation(set); }
 
  private:
+  // The "go" an engine was given: the game and the ply it is for.
+  struct GoTag {
+    std::uint64_t game = 0;
+    std::uint64_t ply = 0;
+  };
+
+  enum class PlayResult { kPlayed, kRefused, kIllegal };
+
+  // PlayMove, telling a refusal at the move limit from an illegal move.
+  PlayResult Play(const OV::RecordMove& move);
   void PostTitle() const;
   int FlipTurnLocked();
   void StartClockOf(int side);
+  // Ends the running game with Msg_BattleFinish: its clocks stop and no
+  // answer still on its way is applied any more.
+  void FinishGame(int winner);
+  // Sends the engine of side (when it has one) the game so far and "go";
+  // an engine that has not answered "readyok" yet gets them when it does.
+  void SendTurn(int side);
+  void ApplyEngineAnswer(const EngineAnswer& answer);
+  void SelectPiece(int x, int y);
+  void MovePieceTo(int x, int y);
+  void DropPieceAt(int x, int y);
+  // After a person's move: the opponent without a legal move is mated.
+  void EndIfMated(int mover);
+  // Makes the evaluation set of the mover's AI current.
+  void SelectEvaluationOf(int side);
+  std::string EnginePathUnderRoot() const;
 
   mutable std::recursive_mutex lock_;
   OV::Position position_;
@@ -203,6 +285,20 @@ class GameManager {
   std::wstring rootDirectory_;
   VTR::DX::ColorType sideColors_[2] = {VTR::DX::ColorType(0, 0, 1, 1), VTR::DX::ColorType(1, 0, 0, 1)};
   ViewSupportFlags viewSupport_;
+
+  // The engines' view of the game: where their move lists start.
+  OV::Position engineStart_;
+  int engineStartSide_ = 0;
+  bool engineFromSfen_ = false;
+  // Raised for every start, break and end, so late answers are told apart.
+  std::uint64_t gameSerial_ = 1;
+  bool turnPending_[2] = {false, false};
+  std::deque<GoTag> goTags_[2];
+  std::uint64_t goEngine_[2] = {0, 0};
+  std::chrono::milliseconds readyBound_{30000};
+
+  std::mutex answerLock_;
+  std::deque<EngineAnswer> answers_;
 };
 
 }  // namespace OVV

@@ -1,6 +1,14 @@
 #include "gui/OVV_MainFrame.h"
 
+#include "gui/OVV_GameManager.h"
+#include "gui/OVV_MessageId.h"
+#include "gui/OVV_ParameterSets.h"
+#include "gui/OVV_RecordIO.h"
+#include "platform/dialog.h"
 #include "platform/user.h"
+
+#include <cstdio>
+#include <ctime>
 
 namespace OVV {
 
@@ -17,6 +25,85 @@ bool MainFrame::Post(UINT msg, WPARAM wParam, LPARAM lParam) const {
 LRESULT MainFrame::Send(UINT msg, WPARAM wParam, LPARAM lParam) const {
   const HWND hwnd = GetHWnd();
   return hwnd != nullptr ? SendMessageW(hwnd, msg, wParam, lParam) : 0;
+}
+
+bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto gm = GameManager::GetInstance();
+  switch (msg) {
+    case WM_TIMER: {
+      if (wParam != GameManager::kFirstClockTimer && wParam != GameManager::kSecondClockTimer) return false;
+      const int winner = gm->OnClockTimer(wParam);
+      if (winner >= 0) BattleFinish(static_cast<WPARAM>(winner));
+      return true;
+    }
+    case Msg_BattleStart: {
+      std::wstring failure;
+      if (!gm->StartGame(static_cast<int>(wParam), static_cast<int>(lParam), &failure))
+        MessageBoxW(GetHWnd(), failure.c_str(), L"エラー", MB_OK);
+      return true;
+    }
+    case Msg_LearningStart:
+      gm->StartGame(4, 0);
+      return true;
+    case Msg_BattleBreak:
+    case Msg_LearningStop:
+      gm->BreakGame();
+      return true;
+    case Msg_BattleFinish:
+      BattleFinish(wParam);
+      return true;
+    case Msg_SelectRecordIdx:
+      gm->SelectRecordIndex(wParam);
+      return true;
+    case Msg_EngineAnswer:
+      gm->OnEngineAnswers();
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// "log/learning/YYYYMMDD/HHMMSS.ovr" under the root, local time.
+std::wstring LearningRecordPath(const std::wstring& root) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  wchar_t name[64];
+  std::swprintf(name, 64, L"log/learning/%04d%02d%02d/%02d%02d%02d.ovr", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  std::wstring path = root;
+  if (!path.empty() && path.back() != L'/' && path.back() != L'\\') path += L'/';
+  return path + name;
+}
+
+}  // namespace
+
+void MainFrame::BattleFinish(WPARAM winner) {
+  const auto gm = GameManager::GetInstance();
+  if (gm->GetGameMode() == GameManager::kModeLearning) {
+    if (const auto settings = GetLearningSettings()) {
+      settings->CountGame(winner <= 1 ? static_cast<int>(winner) : 2);
+      const OV::GameRecord record = gm->GetRecord();
+      if (winner <= 1) {
+        const int sides = settings->GetLearningSide();
+        const auto first = (sides & 1) != 0 ? settings->EvaluationOfAI(settings->GetAIName(0)) : nullptr;
+        const auto second = (sides & 2) != 0 ? settings->EvaluationOfAI(settings->GetAIName(1)) : nullptr;
+        GameManager::LearnFromRecord(static_cast<int>(winner), record, first.get(), second.get(),
+                                     settings->GetLearningAppend(), settings->GetLearningMultiply(),
+                                     settings->GetLearningDecay());
+      }
+      if (settings->SavesRecords()) SaveRecordFile(record, LearningRecordPath(gm->GetRootDirectory()));
+    }
+    gm->StartGame(4, 0);
+    Post(Msg_UpdateParam, 0, 0);
+    return;
+  }
+  gm->BreakGame();
+  // A game without a winner has a text of its own.
+  const wchar_t* text = winner == 0 ? L"先手の勝ちです。" : winner == 1 ? L"後手の勝ちです。" : L"引き分けです。";
+  MessageBoxW(GetHWnd(), text, L"確認", MB_OK);
 }
 
 }  // namespace OVV

@@ -24,6 +24,16 @@ class MainFrame {
   bool Post(UINT msg, WPARAM wParam, LPARAM lParam) const;
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) const;
 
+  // The game's messages, for the frame's window procedure (or the loop of a
+  // program without a window of its own): game start, break and finish,
+  // the clock timers, record selection and the engine answers. True when
+  // msg was one of them. GUI thread.
+  bool HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The finish handler; winner 0 first player, 1 second player, 2 none.
+  // A learning game is learned from, saved when asked and followed by the
+  // next one; any other game is broken and its result shown.
+  void BattleFinish(WPARAM winner);
+
  private:
   std::atomic<HWND> hwnd_{nullptr};
 };

@@ -29,6 +29,10 @@ enum MessageId : UINT {
   Msg_LearningLoad,                 // 43025
 };
 
+// The game manager's own message, outside the numbered range: engine
+// answers wait in its queue for the GUI thread (wParam and lParam 0).
+inline constexpr UINT Msg_EngineAnswer = 0x8100;
+
 static_assert(Msg_UpdateScore == 43012 && Msg_BattleFinish == 43018 && Msg_LearningLoad == 43025);
 
 }  // namespace OVV

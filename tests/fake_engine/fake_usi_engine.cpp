@@ -12,12 +12,29 @@
 //   FAKE_USI_DELAY_MS  pause before "usiok"
 //   FAKE_USI_BESTMOVE  the move answered to "go" (default 7g7f)
 //   FAKE_USI_INFO      an "info" line sent before the best move
+//                        noready     answer "usi" but never "isready"
+//                        legal       play: follow "position", answer "go" with a
+//                                    legal move (resign when there is none); a
+//                                    position whose moves are not legal, or one
+//                                    not preceded by "usinewgame" after
+//                                    "isready", is answered by resigning and a
+//                                    line "! <what>" in the log
 //   FAKE_USI_LOG       file receiving every line read, each followed by "\n"
+//   FAKE_USI_RESIGN_AT legal mode: resign once the position holds this many moves
+//   FAKE_USI_THINK_MS  legal mode: pause before each answer to "go"
+//   FAKE_USI_SLOW_AT   legal mode: the position with this many moves is
+//   FAKE_USI_SLOW_MS     answered only after this pause
+//   FAKE_USI_READY_MS  pause before "readyok"
+#include "shogi/OV_Position.h"
+#include "shogi/OV_Sfen.h"
+#include "shogi/OV_USI_Server.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -58,6 +75,60 @@ void Say(const std::string& line) {
   }
 }
 
+// The game as the last "position" gave it.
+struct Game {
+  OV::Position position{OV::kStartEven};
+  int side = 0;
+  int moves = 0;
+  std::string error;  // what was wrong with the last position, if anything
+  bool newGame = false;
+};
+
+// "position startpos|sfen <board> <side> <hands> <n> [moves ...]"
+void ReadPosition(const std::string& line, Game& game) {
+  std::istringstream in(line);
+  std::string word;
+  in >> word;  // position
+  in >> word;
+  game.error.clear();
+  game.moves = 0;
+  if (!game.newGame) game.error = "position before usinewgame";
+  if (word == "startpos") {
+    game.position = OV::Position(OV::kStartEven);
+    game.side = 0;
+    in >> word;
+  } else {
+    std::string sfen, field;
+    for (int i = 0; i < 4 && in >> field; ++i) sfen += (i ? " " : "") + field;
+    if (!OV::ParseSfen(sfen, game.position, game.side)) game.error = "bad sfen";
+    word.clear();
+    in >> word;
+  }
+  if (word != "moves") return;
+  while (in >> word) {
+    OV::Move m;
+    m.Clear();
+    m.bytes[2] = static_cast<std::uint8_t>(game.side);
+    if (!OV::USI_Server::UsiTextToMove(word, m) || !game.position.IsLegalMove(m, game.side) ||
+        !game.position.ApplyMove(m)) {
+      if (game.error.empty()) game.error = "illegal move " + word;
+      return;
+    }
+    game.side = 1 - game.side;
+    ++game.moves;
+  }
+}
+
+std::string ChooseMove(const Game& game) {
+  const int resignAt = std::atoi(Env("FAKE_USI_RESIGN_AT", "0").c_str());
+  if (!game.error.empty() || (resignAt > 0 && game.moves >= resignAt)) return "resign";
+  OV::MoveList list;
+  if (game.position.GenerateLegalMoves(list, game.side) == 0) return "resign";
+  // Varied but repeatable: the ply picks the move.
+  const int pick = static_cast<int>((static_cast<unsigned>(game.moves) * 2654435761u) % static_cast<unsigned>(list.Count()));
+  return OV::USI_Server::MoveToUsiText(list[pick]);
+}
+
 }  // namespace
 
 int main() {
@@ -66,6 +137,7 @@ int main() {
   FILE* log = nullptr;
   if (!Env("FAKE_USI_LOG").empty()) log = std::fopen(Env("FAKE_USI_LOG").c_str(), "ab");
 
+  Game game;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (log != nullptr) {
@@ -96,9 +168,31 @@ int main() {
       if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       Say("usiok");
     } else if (line == "isready") {
+      game.newGame = false;
+      if (Has(gMode, "noready")) continue;
+      const int delay = std::atoi(Env("FAKE_USI_READY_MS", "0").c_str());
+      if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       Say("readyok");
+    } else if (line == "usinewgame") {
+      game.newGame = true;
+    } else if (Has(gMode, "legal") && line.rfind("position", 0) == 0) {
+      ReadPosition(line, game);
+      if (!game.error.empty() && log != nullptr) {
+        std::fprintf(log, "! %s\n", game.error.c_str());
+        std::fflush(log);
+      }
     } else if (line.rfind("go", 0) == 0) {
       if (Has(gMode, "dieongo")) return 1;
+      if (Has(gMode, "legal")) {
+        const int think = std::atoi(Env("FAKE_USI_THINK_MS", "0").c_str());
+        if (think > 0) std::this_thread::sleep_for(std::chrono::milliseconds(think));
+        const char* slowAt = std::getenv("FAKE_USI_SLOW_AT");
+        if (slowAt != nullptr && std::atoi(slowAt) == game.moves)
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(Env("FAKE_USI_SLOW_MS", "0").c_str())));
+        Say("info depth 1 score cp " + std::to_string(game.moves % 2 == 0 ? 30 : -30));
+        Say("bestmove " + ChooseMove(game));
+        continue;
+      }
       const std::string info = Env("FAKE_USI_INFO");
       if (!info.empty()) Say(info);
       Say("bestmove " + Env("FAKE_USI_BESTMOVE", "7g7f"));

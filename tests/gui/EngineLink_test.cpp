@@ -3,6 +3,7 @@
 #include "gui/OVV_MainFrame.h"
 #include "gui/OVV_MessageId.h"
 #include "platform/user.h"
+#include "tests/gui/TestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -38,31 +39,16 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, msg, w, l);
 }
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using pel_test::ReadFileText;
 
 // The test thread plays the main frame: a message-only window receives what
 // the engine link posts and sends.
 class EngineLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = FrameProc;
-      wc.lpszClassName = L"PelTestMainFrame";
-      ASSERT_NE(RegisterClassExW(&wc), 0);
-      registered = true;
-    }
     gPosted = &posted_;
-    hwnd_ = CreateWindowExW(0, L"PelTestMainFrame", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    hwnd_ = pel_test::MakeFrameWindow(L"PelTestMainFrame", FrameProc);
     ASSERT_NE(hwnd_, nullptr);
-    OVV::MainFrame::GetInstance()->SetHWnd(hwnd_);
     logPath_ = std::string(::testing::TempDir()) + "pel_fake_usi_" + std::to_string(getpid()) + ".log";
     std::remove(logPath_.c_str());
     setenv("FAKE_USI_LOG", logPath_.c_str(), 1);
@@ -85,34 +71,16 @@ class EngineLinkTest : public ::testing::Test {
     auto gm = OVV::GameManager::GetInstance();
     gm->GetPlayer(0).SetEngine(nullptr);
     gm->GetPlayer(1).SetEngine(nullptr);
-    OVV::MainFrame::GetInstance()->SetHWnd(nullptr);
-    DestroyWindow(hwnd_);
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    pel_test::DropFrameWindow(hwnd_);
     gPosted = nullptr;
     std::remove(logPath_.c_str());
   }
 
   // Runs the message loop until the condition holds or the bound passes.
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      if (!pel::WaitMessageFor(5)) continue;
-      MSG m;
-      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    }
-    return true;
+    return pel_test::PumpUntil(done, bound);
   }
-  bool SawMessage(UINT msg, WPARAM* w = nullptr) const {
-    for (const auto& p : posted_)
-      if (p.msg == msg) {
-        if (w != nullptr) *w = p.wParam;
-        return true;
-      }
-    return false;
-  }
+  bool SawMessage(UINT msg, WPARAM* w = nullptr) const { return pel_test::Saw(posted_, msg, w); }
   // The lines the fake engine has read.
   std::vector<std::string> EngineLog() const {
     std::vector<std::string> lines;
@@ -191,25 +159,6 @@ TEST_F(EngineLinkTest, LoadsAnEngineAndKeepsWhatItDeclares) {
                                                    "position startpos"}));
 }
 
-TEST_F(EngineLinkTest, EngineMoveAndScoreReachTheGame) {
-  setenv("FAKE_USI_INFO", "info depth 3 seldepth 5 nodes 1000 nps 5000 time 200 score cp -50 pv 7g7f 3c3d", 1);
-  auto gm = OVV::GameManager::GetInstance();
-  auto engine = OVV::LoadEngine(gm->GetPlayer(0), PEL_FAKE_ENGINE, 0);
-  ASSERT_TRUE(engine);
-  engine->SendPosition(false, {}, 0);
-  engine->SendGo(60000, 60000, 0);
-  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() == 1 && SawMessage(OVV::Msg_UpdateRecord); }));
-  const OV::RecordMove played = gm->GetMoves()[0];
-  EXPECT_EQ(played.move, OV::Move::Board(6, 6, 6, 5, 0, false));
-  EXPECT_FLOAT_EQ(played.eval[0], -0.5f);
-  EXPECT_FLOAT_EQ(played.eval[1], 0.5f);
-  EXPECT_FLOAT_EQ(gm->GetPlayer(0).GetScoreValue(0), -0.5f);
-  EXPECT_FLOAT_EQ(gm->GetPlayer(1).GetScoreValue(0), 0.5f);
-  EXPECT_TRUE(SawMessage(OVV::Msg_UpdateScore));
-  EXPECT_EQ(gm->GetSideToMove(), 1);
-  EXPECT_EQ(engine->GetScore(), -50);
-}
-
 TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {
   struct Case {
     std::vector<std::string> group;
@@ -240,28 +189,6 @@ TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {
     if (tc.ok) {
       EXPECT_EQ(cp, tc.cp);
     }
-  }
-}
-
-TEST_F(EngineLinkTest, ResignAndUnusableMovesEndTheGameForTheOtherSide) {
-  struct Case {
-    const char* bestmove;
-    int side;
-  };
-  for (const Case& tc : {Case{"resign", 1}, Case{"resign", 0}, Case{"win", 0}, Case{"xyz", 1}, Case{"1a1b", 0}, Case{"7g7f", 1}}) {
-    SCOPED_TRACE(std::string(tc.bestmove) + " from side " + std::to_string(tc.side));
-    posted_.clear();
-    setenv("FAKE_USI_BESTMOVE", tc.bestmove, 1);
-    auto gm = OVV::GameManager::GetInstance();
-    gm->SetPosition(OV::Position(OV::kStartEven), tc.side);
-    auto engine = OVV::LoadEngine(gm->GetPlayer(tc.side), PEL_FAKE_ENGINE, tc.side);
-    ASSERT_TRUE(engine);
-    engine->SendGo(1000, 1000, 0);
-    WPARAM winner = 99;
-    ASSERT_TRUE(PumpUntil([&] { return SawMessage(OVV::Msg_BattleFinish, &winner); }));
-    EXPECT_EQ(winner, static_cast<WPARAM>(1 - tc.side));
-    EXPECT_TRUE(gm->GetMoves().empty());
-    gm->GetPlayer(tc.side).SetEngine(nullptr);
   }
 }
 

@@ -1,0 +1,538 @@
+// Games between engine processes through the game manager, on a message
+// loop of the platform layer with a message-only window as the main frame.
+#include "gui/OVV_EngineProcessUSI.h"
+#include "gui/OVV_GameManager.h"
+#include "gui/OVV_MainFrame.h"
+#include "gui/OVV_MessageId.h"
+#include "gui/OVV_ParameterSets.h"
+#include "gui/OVV_RecordIO.h"
+#include "platform/dialog.h"
+#include "platform/user.h"
+#include "tests/gui/TestFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Posted {
+  UINT msg;
+  WPARAM wParam;
+};
+
+std::vector<Posted>* gPosted = nullptr;
+
+// The main frame of these tests: it notes the frame messages and hands the
+// game's messages to the frame's game handling.
+LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (gPosted != nullptr && msg >= OVV::kID_VTR_USER) gPosted->push_back(Posted{msg, w});
+  if (OVV::MainFrame::GetInstance()->HandleGameMessage(msg, w, l)) return 0;
+  return DefWindowProcW(hwnd, msg, w, l);
+}
+
+using pel_test::ReadFileText;
+
+class GameFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gPosted = &posted_;
+    hwnd_ = pel_test::MakeFrameWindow(L"PelGameFlowFrame", FrameProc);
+    ASSERT_NE(hwnd_, nullptr);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() / ("pel_flow_" + std::to_string(getpid()) + "_" + info->name());
+    std::filesystem::create_directories(dir_);
+    setenv("FAKE_USI_LOG", (dir_ / "engine.log").c_str(), 1);
+    setenv("FAKE_USI_MODE", "legal", 1);
+    for (const char* name : {"FAKE_USI_DELAY_MS", "FAKE_USI_BESTMOVE", "FAKE_USI_INFO", "FAKE_USI_RESIGN_AT",
+                             "FAKE_USI_THINK_MS", "FAKE_USI_SLOW_AT", "FAKE_USI_SLOW_MS", "FAKE_USI_READY_MS"})
+      unsetenv(name);
+    pel::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
+      boxes_.push_back(text + L"|" + caption);
+      return IDOK;
+    });
+    auto gm = OVV::GameManager::GetInstance();
+    gm->BreakGame();
+    gm->SetStartPosition(0);
+    gm->SetReadyBound(20s);
+    gm->GetEngineList().clear();
+    for (int side = 0; side < 2; ++side) {
+      OVV::PlayerRecord& p = gm->GetPlayer(side);
+      p.Clock().SetLimit(OVV::GameClock::kDefaultLimit);
+      if (p.ScoreCount() == 0) {
+        p.AddScoreEntry(OVV::ScoreEntry{});
+        p.AddScoreEntry(OVV::ScoreEntry{});
+      }
+      p.SetScoreValue(0, 0.0f);
+    }
+    Pump();
+    posted_.clear();
+  }
+  void TearDown() override {
+    auto gm = OVV::GameManager::GetInstance();
+    gm->BreakGame();
+    gm->SetReadyBound(30s);
+    pel::SetMessageBoxResponder(nullptr);
+    pel::SetFileDialogResponder(nullptr);
+    OVV::SetLearningSettings(nullptr);
+    OVV::SetEvaluationList(nullptr);
+    pel_test::DropFrameWindow(hwnd_);
+    gPosted = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void Pump() { pel_test::Pump(); }
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 20000ms) {
+    return pel_test::PumpUntil(done, bound);
+  }
+  bool SawMessage(UINT msg, WPARAM* w = nullptr) const { return pel_test::Saw(posted_, msg, w); }
+  std::shared_ptr<OVV::EngineProcessUSI> Load(int side) {
+    return OVV::LoadEngine(OVV::GameManager::GetInstance()->GetPlayer(side), PEL_FAKE_ENGINE, side);
+  }
+  // The lines sent to the engine of a side so far, without "S<n>:" and the
+  // line feed, from its dialogue copy (kept across calls).
+  const std::vector<std::string>& Sent(int side) {
+    auto cache = OVV::GameManager::GetInstance()->GetPlayer(side).GetMessageCache();
+    std::string line;
+    while (cache && cache->Pop(line)) {
+      if (line.size() < 3 || line[0] != 'S') continue;
+      line = line.substr(line.find(':') + 1);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      sent_[side].push_back(line);
+    }
+    return sent_[side];
+  }
+  static std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& word) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      if (l.rfind(word, 0) == 0) out.push_back(l);
+    return out;
+  }
+  // Lines "! ..." in which the fake engines report a broken dialogue.
+  std::vector<std::string> EngineComplaints() const {
+    std::vector<std::string> out;
+    std::stringstream ss(ReadFileText(dir_ / "engine.log"));
+    std::string l;
+    while (std::getline(ss, l))
+      if (!l.empty() && l[0] == '!') out.push_back(l);
+    return out;
+  }
+
+  std::vector<Posted> posted_;
+  std::vector<std::wstring> boxes_;
+  std::vector<std::string> sent_[2];
+  HWND hwnd_ = nullptr;
+  std::filesystem::path dir_;
+};
+
+TEST_F(GameFlowTest, StartKindsAndMasksGiveThePositionToTheEngineToMove) {
+  const std::string go = "go btime 1800000 wtime 1800000 byoyomi 10000";
+  struct Case {
+    int mask, kind;
+    int mover;  // the engine that gets "position" and "go", -1 none
+    std::string position;
+  };
+  const Case cases[] = {
+      {3, 0, 0, "position startpos"},
+      // Rook handicap: the giver, the second player, moves first.
+      {3, 4, 1, "position sfen lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"},
+      {2, 4, -1, ""},  // only the first player is an engine, the second moves
+      {1, 0, -1, ""},
+      {1, 2, 1, "position sfen " + OV::USI_Server::MakeSfen(OV::Position(2), 1)},
+      {2, 0, 0, "position startpos"},
+  };
+  auto gm = OVV::GameManager::GetInstance();
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.mask) + "/" + std::to_string(tc.kind));
+    sent_[0].clear();
+    sent_[1].clear();
+    for (int side = 0; side < 2; ++side) {
+      if ((tc.mask & (side == 0 ? 2 : 1)) != 0) {
+        ASSERT_TRUE(Load(side));
+      }
+    }
+    std::wstring failure;
+    // No message is pumped: the engines' answers wait, nothing else moves.
+    ASSERT_TRUE(gm->StartGame(tc.mask, tc.kind, &failure));
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGame);
+    EXPECT_EQ(gm->GetSubState(), tc.mask);
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      if (!gm->GetPlayer(side).Engine()) continue;
+      const auto& lines = Sent(side);
+      EXPECT_EQ(Starting(lines, "isready").size(), 1u);
+      if (side == tc.mover) {
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[lines.size() - 4], "isready");
+        EXPECT_EQ(lines[lines.size() - 3], "usinewgame");
+        EXPECT_EQ(lines[lines.size() - 2], tc.position);
+        EXPECT_EQ(lines.back(), go);
+      } else {
+        EXPECT_TRUE(Starting(lines, "position").empty());
+        EXPECT_TRUE(Starting(lines, "go").empty());
+      }
+    }
+    gm->BreakGame();
+    EXPECT_FALSE(gm->GetPlayer(0).Engine());
+    EXPECT_FALSE(gm->GetPlayer(1).Engine());
+    Pump();
+  }
+}
+
+TEST_F(GameFlowTest, TheCurrentPositionStartsFromTheRecordUpToTheShownMove) {
+  auto gm = OVV::GameManager::GetInstance();
+  gm->SetStartPosition(0);
+  gm->BreakGame();
+  for (const OV::Move& m : {OV::Move::Board(6, 6, 6, 5, 0, false), OV::Move::Board(2, 2, 2, 3, 1, false),
+                            OV::Move::Board(1, 6, 1, 5, 0, false)})
+    ASSERT_TRUE(gm->PlayMove(OV::RecordMove(m, 0, 0)));
+  // Back to the position after two moves: the first player is to move.
+  gm->SelectRecordIndex(2);
+  ASSERT_EQ(gm->GetSideToMove(), 0);
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(gm->StartGame(2, 1));
+  EXPECT_EQ(Starting(Sent(0), "position"), std::vector<std::string>{"position startpos moves 7g7f 3c3d"});
+  EXPECT_EQ(gm->GetMoves().size(), 3u);  // the record is kept until a move is made
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetSideToMove() == 1; }));
+  EXPECT_EQ(gm->GetMoves().size(), 3u);
+  EXPECT_TRUE(EngineComplaints().empty()) << EngineComplaints().front();
+}
+
+TEST_F(GameFlowTest, GridModeStartsTheProgramsOwnEngineInItsRole) {
+  auto gm = OVV::GameManager::GetInstance();
+  gm->SetRootDirectory(dir_.wstring());
+  EXPECT_FALSE(gm->StartGridMode(1));  // no engine there yet
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  std::filesystem::create_directories(dir_ / "engine");
+  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik.exe");
+  struct Case {
+    int role;
+    const char* name;
+  };
+  for (const Case& tc : {Case{0, "master"}, Case{1, "server"}, Case{2, "client"}, Case{7, "nonuse"}}) {
+    SCOPED_TRACE(tc.name);
+    sent_[0].clear();
+    ASSERT_TRUE(gm->StartGridMode(tc.role));
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGrid);
+    // ("usinewgame" follows once the engine is ready.)
+    const auto& lines = Sent(0);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"usi", "setoption name AI_Name value default",
+                                        std::string("setoption name GridMode value ") + tc.name, "isready"}));
+    EXPECT_TRUE(Starting(lines, "position").empty());
+  }
+  gm->SetRootDirectory(L"");
+}
+
+// An evaluation list that notes what is selected.
+class Evaluations : public OVV::EvaluationList_i {
+ public:
+  std::vector<std::string> selected;
+  std::shared_ptr<OV::EvaluationParam3> current;
+  std::shared_ptr<OV::EvaluationParam3> Select(const std::string& name) override {
+    selected.push_back(name);
+    if (name != "default") return nullptr;
+    current = std::make_shared<OV::EvaluationParam3>();
+    return current;
+  }
+  std::shared_ptr<OV::EvaluationParam3> GetCurrent() const override { return current; }
+};
+
+TEST_F(GameFlowTest, AMoveOfAnEnginePlayerSelectsItsEvaluationSet) {
+  auto evaluations = std::make_shared<Evaluations>();
+  OVV::SetEvaluationList(evaluations);
+  auto gm = OVV::GameManager::GetInstance();
+  gm->GetPlayer(0).SetAIName("alpha");
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(gm->StartGame(2, 0));
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() == 1; }));
+  // The person's answer selects nothing more: the list has a current set.
+  ASSERT_TRUE(gm->PlayMove(OV::RecordMove(OV::Move::Board(2, 2, 2, 3, 1, false), 0, 0)));
+  OVV::SetEvaluationList(nullptr);
+  gm->GetPlayer(0).SetAIName("");
+  EXPECT_EQ(evaluations->selected, (std::vector<std::string>{"alpha", "default"}));
+}
+
+TEST_F(GameFlowTest, EachEngineGetsItsRegisteredRows) {
+  auto gm = OVV::GameManager::GetInstance();
+  auto registered = gm->RegisterEngine(PEL_FAKE_ENGINE);
+  ASSERT_TRUE(registered);
+  registered.reset();
+  ASSERT_EQ(gm->GetEngineList().size(), 1u);
+  OVV::EngineEntry& entry = gm->GetEngineList().begin()->second;
+  EXPECT_EQ(entry.name, "Fake Engine 1.0");
+  EXPECT_EQ(entry.firstOptions.at("Style"), OV::USI_OptionRow("Normal", "combo"));
+  entry.firstOptions = {{"Style", {"Risky", "combo"}}, {"Threads", {"2", "spin"}}};
+  entry.secondOptions = {{"Style", {"Solid", "combo"}}};
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(Load(1));
+  ASSERT_TRUE(gm->StartGame(3, 0));
+  EXPECT_EQ(Starting(Sent(0), "setoption"),
+            (std::vector<std::string>{"setoption name Style value Risky", "setoption name Threads value 2"}));
+  EXPECT_EQ(Starting(Sent(1), "setoption"), std::vector<std::string>{"setoption name Style value Solid"});
+  // Registering again refreshes the one entry.
+  ASSERT_TRUE(gm->RegisterEngine(PEL_FAKE_ENGINE));
+  EXPECT_EQ(gm->GetEngineList().size(), 1u);
+  EXPECT_EQ(gm->GetEngineList().begin()->second.firstOptions.at("Style"), OV::USI_OptionRow("Normal", "combo"));
+}
+
+TEST_F(GameFlowTest, AnEngineThatNeverAnswersReadyokEndsTheStart) {
+  setenv("FAKE_USI_MODE", "noready", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(0));
+  gm->SetReadyBound(300ms);
+  std::wstring failure;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(gm->StartGame(2, 0, &failure));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 8s);
+  EXPECT_EQ(failure, OVV::EngineNoAnswerText(PEL_FAKE_ENGINE));
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  EXPECT_FALSE(gm->GetPlayer(0).Engine());
+  // Through the frame, the failure is shown.
+  ASSERT_TRUE(Load(0));
+  boxes_.clear();
+  SendMessageW(hwnd_, OVV::Msg_BattleStart, 2, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], OVV::EngineNoAnswerText(PEL_FAKE_ENGINE) + L"|エラー");
+}
+
+TEST_F(GameFlowTest, UsinewgameComesBeforeEveryPositionAndMovesPassBetweenEngines) {
+  // The first player's engine answers "isready" late: it is still silent
+  // when the second player's first move arrives.
+  setenv("FAKE_USI_READY_MS", "1500", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(0));
+  unsetenv("FAKE_USI_READY_MS");
+  ASSERT_TRUE(Load(1));
+  ASSERT_TRUE(gm->StartGame(3, 4));  // handicap: the second player first
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() >= 5; }));
+  gm->BreakGame();
+  Pump();
+  EXPECT_TRUE(EngineComplaints().empty()) << EngineComplaints().front();
+  const std::vector<OV::RecordMove> moves = gm->GetMoves();
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    const auto& lines = Sent(side);
+    std::size_t ready = lines.size(), newGame = lines.size(), position = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "isready" && ready == lines.size()) ready = i;
+      if (lines[i] == "usinewgame" && newGame == lines.size()) newGame = i;
+      if (lines[i].rfind("position", 0) == 0 && position == lines.size()) position = i;
+    }
+    EXPECT_LT(ready, newGame);
+    EXPECT_LT(newGame, position);
+  }
+  // The first player's engine sees the handicap start with its own side to
+  // move, then the moves so far.
+  const auto positions = Starting(Sent(0), "position");
+  ASSERT_FALSE(positions.empty());
+  EXPECT_EQ(positions[0], "position sfen lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1 moves " +
+                              OV::USI_Server::MoveToUsiText(moves[0].move));
+  // Every move came from the engine whose turn it was.
+  for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(moves[i].move.Side(), i % 2 == 0 ? 1 : 0) << i;
+}
+
+TEST_F(GameFlowTest, AnEngineMoveCarriesItsScore) {
+  setenv("FAKE_USI_MODE", "", 1);
+  setenv("FAKE_USI_INFO", "info depth 3 seldepth 5 nodes 1000 nps 5000 time 200 score cp -50 pv 7g7f 3c3d", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  auto engine = Load(0);
+  ASSERT_TRUE(engine);
+  ASSERT_TRUE(gm->StartGame(2, 0));
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() == 1 && SawMessage(OVV::Msg_UpdateRecord); }));
+  const OV::RecordMove played = gm->GetMoves()[0];
+  EXPECT_EQ(played.move, OV::Move::Board(6, 6, 6, 5, 0, false));
+  EXPECT_FLOAT_EQ(played.eval[0], -0.5f);
+  EXPECT_FLOAT_EQ(played.eval[1], 0.5f);
+  EXPECT_FLOAT_EQ(gm->GetPlayer(0).GetScoreValue(0), -0.5f);
+  EXPECT_FLOAT_EQ(gm->GetPlayer(1).GetScoreValue(0), 0.5f);
+  EXPECT_TRUE(SawMessage(OVV::Msg_UpdateScore));
+  EXPECT_EQ(gm->GetSideToMove(), 1);
+  EXPECT_EQ(gm->GetMarkedSquare(), (std::pair<std::int64_t, std::int64_t>{6, 5}));
+  EXPECT_EQ(engine->GetScore(), -50);
+}
+
+TEST_F(GameFlowTest, AnAnswerTheGameCannotTakeLosesForItsSender) {
+  setenv("FAKE_USI_MODE", "", 1);
+  struct Case {
+    const char* bestmove;
+    int side;
+  };
+  auto gm = OVV::GameManager::GetInstance();
+  for (const Case& tc : {Case{"resign", 1}, Case{"resign", 0}, Case{"win", 0}, Case{"xyz", 1}, Case{"1a1b", 0},
+                         Case{"7g7f", 1}}) {
+    SCOPED_TRACE(std::string(tc.bestmove) + " from side " + std::to_string(tc.side));
+    posted_.clear();
+    boxes_.clear();
+    sent_[0].clear();
+    sent_[1].clear();
+    setenv("FAKE_USI_BESTMOVE", tc.bestmove, 1);
+    ASSERT_TRUE(Load(0));
+    ASSERT_TRUE(Load(1));
+    ASSERT_TRUE(gm->StartGame(3, tc.side == 0 ? 0 : 4));
+    WPARAM winner = 99;
+    ASSERT_TRUE(PumpUntil([&] { return SawMessage(OVV::Msg_BattleFinish, &winner); }));
+    EXPECT_EQ(winner, static_cast<WPARAM>(1 - tc.side));
+    EXPECT_TRUE(gm->GetMoves().empty());
+    EXPECT_EQ(gm->GetSideToMove(), tc.side);
+    // The other engine never heard of it; the frame broke the game.
+    EXPECT_TRUE(Starting(Sent(1 - tc.side), "position").empty());
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+    EXPECT_FALSE(gm->GetPlayer(0).Engine());
+    EXPECT_EQ(boxes_, std::vector<std::wstring>{tc.side == 1 ? L"先手の勝ちです。|確認" : L"後手の勝ちです。|確認"});
+  }
+}
+
+TEST_F(GameFlowTest, BreakingWhileAnswersArriveNeitherBlocksNorPlaysOn) {
+  auto gm = OVV::GameManager::GetInstance();
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Load(0));
+    ASSERT_TRUE(Load(1));
+    ASSERT_TRUE(gm->StartGame(3, 0));
+    // Let a few moves pass (none in round 0), then break with answers on
+    // their way.
+    ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() >= static_cast<std::size_t>(round * 3); }));
+    const auto t0 = std::chrono::steady_clock::now();
+    gm->BreakGame();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    const std::size_t atBreak = gm->GetMoves().size();
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(gm->GetMoves().size(), atBreak);
+  }
+}
+
+TEST_F(GameFlowTest, TheTimerHandlerEndsAGameOnTime) {
+  auto gm = OVV::GameManager::GetInstance();
+  gm->GetPlayer(0).Clock().SetLimit(60000);
+  ASSERT_TRUE(gm->StartGame(0, 0));
+  for (int i = 0; i < 69; ++i) SendMessageW(hwnd_, WM_TIMER, OVV::GameManager::kFirstClockTimer, 0);
+  EXPECT_TRUE(gm->GetPlayer(0).Clock().IsInByoyomi());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGame);
+  SendMessageW(hwnd_, WM_TIMER, OVV::GameManager::kFirstClockTimer, 0);
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{L"後手の勝ちです。|確認"});
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+}
+
+// The whole game without a window: two engine processes, the clocks on the
+// frame's timers, the result shown and the record saved.
+TEST_F(GameFlowTest, AHeadlessGameBetweenTwoEnginesIsPlayedAndSaved) {
+  setenv("FAKE_USI_RESIGN_AT", "40", 1);
+  // One long think, so that a clock runs a full second.
+  setenv("FAKE_USI_SLOW_AT", "10", 1);
+  setenv("FAKE_USI_SLOW_MS", "2500", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(Load(1));
+  PostMessageW(hwnd_, OVV::Msg_BattleStart, 3, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 60s));
+  // The first player, to move after 40 moves, resigned.
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{L"後手の勝ちです。|確認"});
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  EXPECT_FALSE(gm->GetPlayer(0).Engine());
+  EXPECT_FALSE(gm->GetPlayer(1).Engine());
+  const std::vector<OV::RecordMove> moves = gm->GetMoves();
+  ASSERT_EQ(moves.size(), 40u);
+  EXPECT_TRUE(EngineComplaints().empty()) << EngineComplaints().front();
+  EXPECT_GE(gm->GetPlayer(0).Clock().GetMainTimeUsed(), 1000);
+  EXPECT_EQ(gm->GetPlayer(0).Clock().GetMoveTime(), 0);
+  // The engines were told the clocks as they stood: the first player's
+  // long think is gone from its main time.
+  const auto goes = Starting(Sent(0), "go btime ");
+  ASSERT_FALSE(goes.empty());
+  EXPECT_LE(std::stoll(goes.back().substr(9)), 1799000) << goes.back();
+
+  const std::filesystem::path file = dir_ / "headless.ovr";
+  pel::SetFileDialogResponder([&](bool save, const OPENFILENAMEW&, std::wstring& path) {
+    EXPECT_TRUE(save);
+    path = file.wstring();
+    return true;
+  });
+  gm->SaveRecord();
+  OV::GameRecord loaded;
+  loaded.Start(OV::Position(OV::kStartEven), 1);
+  ASSERT_TRUE(OVV::LoadRecordFile(loaded, file.wstring()));
+  ASSERT_EQ(loaded.Data().MoveCount(), moves.size());
+  for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(loaded.Data().MoveAt(i).move, moves[i].move) << i;
+}
+
+// Learning games: the program's own engine path, kept engines, the
+// learning update and the saved records, game after game.
+class Learning : public OVV::LearningSettings_i {
+ public:
+  std::shared_ptr<OV::EvaluationParam3> first = std::make_shared<OV::EvaluationParam3>();
+  std::shared_ptr<OV::EvaluationParam3> second = std::make_shared<OV::EvaluationParam3>();
+  std::vector<int> games;
+  float GetLearningAppend() const override { return 0.5f; }
+  float GetLearningMultiply() const override { return 1.001f; }
+  float GetLearningDecay() const override { return 0.95f; }
+  int GetLearningSide() const override { return 3; }
+  std::string GetAIName(int side) const override { return side == 0 ? "alpha" : "beta"; }
+  std::shared_ptr<OV::EvaluationParam3> EvaluationOfAI(const std::string& name) override {
+    return name == "alpha" ? first : name == "beta" ? second : nullptr;
+  }
+  bool SavesRecords() const override { return true; }
+  void CountGame(int winner) override { games.push_back(winner); }
+};
+
+TEST_F(GameFlowTest, LearningGamesFollowEachOtherOnTheSameEngines) {
+  setenv("FAKE_USI_RESIGN_AT", "12", 1);
+  std::filesystem::create_directories(dir_ / "engine");
+  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik.exe");
+  auto gm = OVV::GameManager::GetInstance();
+  gm->SetRootDirectory(dir_.wstring());
+  gm->GetPlayer(0).SetAIName("alpha");
+  gm->GetPlayer(1).SetAIName("beta");
+  auto learning = std::make_shared<Learning>();
+  OVV::SetLearningSettings(learning);
+  const auto untouched = OV::EvaluationParam3::Create();
+
+  PostMessageW(hwnd_, OVV::Msg_LearningStart, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return learning->games.size() >= 3; }, 60s));
+  PostMessageW(hwnd_, OVV::Msg_LearningStop, 0, 0);
+  Pump();
+  gm->SetRootDirectory(L"");
+  gm->GetPlayer(0).SetAIName("");
+  gm->GetPlayer(1).SetAIName("");
+
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  EXPECT_FALSE(gm->GetPlayer(0).Engine());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(EngineComplaints().empty()) << EngineComplaints().front();
+  // The first player, to move after 12 moves, resigns every game.
+  EXPECT_EQ(learning->games[0], 1);
+  EXPECT_NE(std::memcmp(learning->first->Table(), untouched->Table(), sizeof untouched->positionWeights), 0);
+  EXPECT_NE(std::memcmp(learning->second->Table(), untouched->Table(), sizeof untouched->positionWeights), 0);
+  // Both engines were kept: one "usi", one "isready" and "usinewgame" per game.
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    const auto& lines = Sent(side);
+    EXPECT_EQ(Starting(lines, "usi").size() - Starting(lines, "usinewgame").size(), 1u);
+    EXPECT_GE(Starting(lines, "isready").size(), 3u);
+    EXPECT_GE(Starting(lines, "usinewgame").size(), 3u);
+    EXPECT_EQ(Starting(lines, "setoption name AI_Name value ")[0],
+              std::string("setoption name AI_Name value ") + (side == 0 ? "alpha" : "beta"));
+    EXPECT_EQ(Starting(lines, "setoption name LogSave value false").size(), Starting(lines, "isready").size());
+  }
+  // The records went under log/learning/<date>/.
+  std::size_t records = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_ / "log" / "learning"))
+    records += e.path().extension() == ".ovr";
+  EXPECT_GE(records, 1u);
+}
+
+}  // namespace
