@@ -39,34 +39,20 @@ USI_Receiver::~USI_Receiver() {
   Join();
 }
 
+void USI_LineSplitter::DropOverlong() {
+  VTR::Core::DebugOutput(dropMessage_);
+  discarding_ = true;
+}
+
 // Queues every complete line of `pending`; true when "quit" was queued.
 bool USI_Receiver::Deliver(std::string& pending) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t lf = pending.find('\n', start);
-    if (lf == std::string::npos) break;
-    if (discarding_) {
-      discarding_ = false;
-    } else {
-      std::string line = pending.substr(start, lf - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      queue_.Push(line);
-      if (line == "quit") {
-        pending.clear();
-        return true;
-      }
-    }
-    start = lf + 1;
-  }
-  pending.erase(0, start);
-  if (pending.size() > kMaxLine) {
-    VTR::Core::DebugOutput("USI_Receiver: an over-long input line was dropped\n");
-    pending.clear();
-    discarding_ = true;
-  } else if (discarding_) {
-    pending.clear();
-  }
-  return false;
+  bool quit = false;
+  lines_.Split(pending, [&](const std::string& line) {
+    queue_.Push(line);
+    quit = line == "quit";
+    return !quit;
+  });
+  return quit;
 }
 
 int USI_Receiver::Run() {

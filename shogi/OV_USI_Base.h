@@ -22,14 +22,59 @@ struct USI_Io {
   static USI_Io Idle() { return USI_Io{-1, -1}; }
 };
 
+// Cuts a stream of bytes into lines at each line feed (a carriage return
+// before it is dropped). A line longer than kMaxLine is dropped whole, with
+// `dropMessage` as a debug line, so that no input can make the pending text
+// grow without bound.
+class USI_LineSplitter {
+ public:
+  static constexpr std::size_t kMaxLine = 1 << 20;
+
+  explicit USI_LineSplitter(const char* dropMessage) : dropMessage_(dropMessage) {}
+
+  // Hands each complete line of `pending` to onLine and keeps the unfinished
+  // rest. onLine returns false to stop: the rest of `pending` is dropped.
+  template <typename OnLine>
+  void Split(std::string& pending, OnLine&& onLine) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t lf = pending.find('\n', start);
+      if (lf == std::string::npos) break;
+      const std::size_t begin = start;
+      start = lf + 1;
+      if (discarding_) {  // the end of a line that was dropped
+        discarding_ = false;
+        continue;
+      }
+      std::string line = pending.substr(begin, lf - begin);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!onLine(line)) {
+        pending.clear();
+        return;
+      }
+    }
+    pending.erase(0, start);
+    if (pending.size() > kMaxLine) {
+      DropOverlong();
+      pending.clear();
+    } else if (discarding_) {
+      pending.clear();
+    }
+  }
+
+ private:
+  void DropOverlong();
+
+  const char* dropMessage_;
+  bool discarding_ = false;
+};
+
 // Reads lines (without their line feed) from the input into the queue. A line
 // "quit" is queued and then ends the thread. At the end of the input the
 // thread idles until a stop is requested.
 class USI_Receiver : public VTR::Core::ThreadEx {
  public:
-  // Longest line kept; a longer one is dropped whole (with a debug line)
-  // so that no input can make the buffer grow without bound.
-  static constexpr std::size_t kMaxLine = 1 << 20;
+  static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
 
   explicit USI_Receiver(USI_MessageCache queue, int inputFd = 0);
   ~USI_Receiver() override;
@@ -46,7 +91,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;  // no creator fills it
   int fd_;
-  bool discarding_ = false;
+  USI_LineSplitter lines_{"USI_Receiver: an over-long input line was dropped\n"};
   std::atomic<bool> inputEnded_{false};
 };
 

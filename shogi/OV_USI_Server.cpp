@@ -189,19 +189,7 @@ int USI_Server::Run() {
 }
 
 void USI_Server::HandleLines(std::string& pending) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t lf = pending.find('\n', start);
-    if (lf == std::string::npos) break;
-    if (discarding_) {
-      discarding_ = false;
-      start = lf + 1;
-      continue;
-    }
-    std::string line = pending.substr(start, lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = lf + 1;
-
+  lines_.Split(pending, [this](const std::string& line) {
     char text[VTR::Core::kDebugBufferSize];
     if (VTR::Core::FormatToBuffer(text, "C%d:%s\n", id_, line.c_str()) >= 0) VTR::Core::DebugOutput(text);
     // The copy goes in before the handlers run, so that what they send in
@@ -212,15 +200,8 @@ void USI_Server::HandleLines(std::string& pending) {
     } catch (...) {
       // A line that breaks a handler is dropped; the next line is read.
     }
-  }
-  pending.erase(0, start);
-  if (pending.size() > kMaxLine) {
-    VTR::Core::DebugOutput("USI_Server: an over-long engine line was dropped\n");
-    pending.clear();
-    discarding_ = true;
-  } else if (discarding_) {
-    pending.clear();
-  }
+    return true;
+  });
 }
 
 // ------------------------------------------------------------- handlers

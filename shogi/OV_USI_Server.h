@@ -41,9 +41,8 @@ class USI_Server : public USI_Base {
     void Close();
   };
 
-  // Longest engine line kept; a longer one is dropped whole, so a runaway
-  // engine cannot make the pending text grow without bound.
-  static constexpr std::size_t kMaxLine = 1 << 20;
+  // Longest engine line kept; a longer one is dropped whole.
+  static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
 
   // Makes both pipes and fills the preset options. A pipe that cannot be
   // made throws VTR::Core::Exception<std::exception>. The pipe reader starts
@@ -137,7 +136,7 @@ class USI_Server : public USI_Base {
   USI_MessageCache dialogue_;
   std::mutex sendLock_;
   std::once_flag readerStarted_;
-  bool discarding_ = false;
+  USI_LineSplitter lines_{"USI_Server: an over-long engine line was dropped\n"};
 };
 
 }  // namespace OV
