@@ -267,8 +267,6 @@ std::shared_ptr<FileStreamCell> FileStreamCell::SubStream(std::uint64_t offset, 
 
 // ---------------------------------------------------------------- owning stream
 
-namespace {
-
 FILE* OpenCreatingFolders(const std::wstring& path, const std::wstring& mode, int share) {
   // Components between separators; a leading separator (an absolute path)
   // gives an empty first component, which has no folder to make.
@@ -286,8 +284,6 @@ FILE* OpenCreatingFolders(const std::wstring& path, const std::wstring& mode, in
   prefix += parts.back();
   return _wfsopen(prefix.c_str(), mode.c_str(), share);
 }
-
-}  // namespace
 
 std::wstring FileStream::ModeText(unsigned mode) {
   static const wchar_t* const kAccess[] = {L"", L"r", L"w", L"a", L"r+", L"w+", L"a+"};

@@ -160,4 +160,8 @@ class FileStream : public FileStreamCell {
   std::wstring path_;
 };
 
+// Makes the missing folders of path, then opens it with the C runtime's
+// mode text; null (errno set) when a folder or the file cannot be made.
+FILE* OpenCreatingFolders(const std::wstring& path, const std::wstring& mode, int share);
+
 }  // namespace VTR::Core

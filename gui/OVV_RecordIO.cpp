@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <iconv.h>
-#include <sys/stat.h>
 
 #include "gui/OVV_RecordIO_KI2.h"
 #include "gui/OVV_RecordIO_OVR.h"
+#include "core/VTR_Core_FileStream.h"
+#include "platform/files.h"
 #include "platform/kernel.h"
 
 namespace OVV {
@@ -106,69 +107,12 @@ namespace zzz {
 
 std::string WideToUtf8(const std::wstring& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = static_cast<uint32_t>(text[i]) & 0xFFFF;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            const uint32_t lo = static_cast<uint32_t>(text[i + 1]) & 0xFFFF;
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                ++i;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD; // a lone surrogate has no UTF-8 form
-        pel::AppendUtf8(out, c);
-    }
-    return out;
+    return pel::Utf16ToUtf8(text);
 }
 
 std::wstring Utf8ToWide(const std::string& text)
 {
-    std::wstring out;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        uint32_t c = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-        }
-        if (len > 1) {
-            bool ok = i + len <= n;
-            uint32_t v = b & (0x7F >> len);
-            for (size_t k = 1; ok && k < len; ++k) {
-                if ((s[i + k] & 0xC0) != 0x80)
-                    ok = false;
-                else
-                    v = (v << 6) | (s[i + k] & 0x3F);
-            }
-            if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                c = v;
-            } else {
-                c = 0xFFFD;
-                len = 1;
-            }
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(c);
-        }
-        i += len;
-    }
-    return out;
+    return pel::Utf8ToUtf16(text);
 }
 
 namespace {
@@ -205,33 +149,10 @@ bool Utf8ToSjis(const std::string& in, std::string& out)
     return Convert("CP932", "UTF-8", in, out);
 }
 
-namespace {
-std::string NarrowPath(const std::wstring& path)
-{
-    std::string p = WideToUtf8(path);
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    return p;
-}
-
-void MakeParentFolders(const std::string& path)
-{
-    for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != '/')
-            continue;
-        const std::string prefix = path.substr(0, i);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
-            return;
-    }
-}
-} // namespace
-
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 {
     bytes.clear();
-    const std::string p = NarrowPath(path);
-    std::FILE* f = std::fopen(p.c_str(), "rb");
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
     if (!f)
         return false;
     char buffer[16384];
@@ -250,14 +171,13 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders)
 {
-    const std::string p = NarrowPath(path);
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f && createFolders && errno == ENOENT) {
-        MakeParentFolders(p);
-        f = std::fopen(p.c_str(), "wb");
-    }
+    std::FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f && createFolders && errno == ENOENT)
+        f = VTR::Core::OpenCreatingFolders(path, L"wb", _SH_DENYNO);
     if (!f)
         return false;
+    // Every step is checked: a record that did not reach the disk whole is a
+    // failed save, not a silent loss.
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool flushed = std::fflush(f) == 0;
     const bool closed = std::fclose(f) == 0;
