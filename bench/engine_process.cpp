@@ -45,7 +45,9 @@ bool Start(TovikChild& tovik, benchmark::State& state, const std::string& option
     return true;
 }
 
-void BM_GoToBestmove(benchmark::State& state)
+// Times from writing `timed` to reading "bestmove", after the position and,
+// when given, a "go" that starts a search first.
+void TimeAnswer(benchmark::State& state, const char* search, const char* timed)
 {
     TovikChild tovik;
     if (!Start(tovik, state, "setoption name ThreadNum value " + std::to_string(state.range(0))))
@@ -53,9 +55,12 @@ void BM_GoToBestmove(benchmark::State& state)
     std::string line;
     for (auto _ : state) {
         tovik.Send(kPosition);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the root list is built
+        if (search)
+            tovik.Send(search);
+        // The root list is built (and a search has run for a while).
+        std::this_thread::sleep_for(std::chrono::milliseconds(search ? 300 : 100));
         TovikChild::Clock::time_point at;
-        const auto sent = tovik.Send("go btime 0 wtime 0 byoyomi 0");
+        const auto sent = tovik.Send(timed);
         if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), &at)) {
             state.SkipWithError("no answer");
             return;
@@ -65,26 +70,8 @@ void BM_GoToBestmove(benchmark::State& state)
     tovik.Quit();
 }
 
-void BM_StopDuringSearch(benchmark::State& state)
-{
-    TovikChild tovik;
-    if (!Start(tovik, state, "setoption name ThreadNum value " + std::to_string(state.range(0))))
-        return;
-    std::string line;
-    for (auto _ : state) {
-        tovik.Send(kPosition);
-        tovik.Send("go infinite");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        TovikChild::Clock::time_point at;
-        const auto sent = tovik.Send("stop");
-        if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), &at)) {
-            state.SkipWithError("no answer");
-            return;
-        }
-        state.SetIterationTime(Seconds(sent, at));
-    }
-    tovik.Quit();
-}
+void BM_GoToBestmove(benchmark::State& state) { TimeAnswer(state, nullptr, "go btime 0 wtime 0 byoyomi 0"); }
+void BM_StopDuringSearch(benchmark::State& state) { TimeAnswer(state, "go infinite", "stop"); }
 
 // Searches with 8 threads until the resident size stops growing (the pool is
 // full and the threads idle) or 60 s pass. Arg: USI_Hash in MiB, 0 for the
