@@ -130,8 +130,7 @@ int SearchNode::Expand(SearchNode* n, const Position& pos)
     const int16_t ply = static_cast<int16_t>(n->ply.load(std::memory_order_relaxed) + 1);
     SearchNode* head = nullptr;
     for (int i = 0; i < count; ++i) {
-        SearchNode* c = made[i];
-        c->Init();
+        SearchNode* c = made[i]; // built as a new node
         const Move& m = list[i];
         c->move = m;
         if (m.IsDrop())
@@ -231,42 +230,30 @@ TypePool::ThreadBatch::~ThreadBatch()
 
 bool TypePool::Refill(ThreadBatch& b, int need)
 {
-    // Reserved under the lock: indices and addresses only. The slots are
-    // built and their headers written after it, by this thread alone.
-    const int first = b.count;
-    int64_t index[ThreadBatch::kCapacity];
-    bool fresh[ThreadBatch::kCapacity];
-    {
-        std::lock_guard<std::recursive_mutex> g(lock_);
-        const int64_t room = NodesFor(Capacity()) - InUse() - InThreadBatches();
-        if (room < need) {
-            refused_.store(true, std::memory_order_relaxed);
-            return false;
-        }
-        // Freed slots first: the store grows only when they cannot meet the
-        // need. The batch is a stack, so new slots go below the freed ones,
-        // and the freed ones keep their order (last freed handed out first).
-        const int64_t want = std::min<int64_t>({room, int64_t{need} + kBatchSlots, ThreadBatch::kCapacity - b.count});
-        const int64_t freed = static_cast<int64_t>(freeList_.size());
-        const int64_t reuse = std::min(freed, want);
-        const int64_t grow = reuse >= need ? 0 : want - reuse;
-        for (int64_t i = 0; i < grow; ++i, ++b.count) {
-            fresh[b.count] = true;
-            index[b.count] = storeSize_++;
-            b.slots[b.count] = SlotAtLocked(index[b.count], true);
-        }
-        for (int64_t i = freed - reuse; i < freed; ++i, ++b.count) {
-            fresh[b.count] = false;
-            index[b.count] = freeList_[static_cast<size_t>(i)];
-            b.slots[b.count] = SlotAtLocked(index[b.count], false);
-        }
-        freeList_.resize(static_cast<size_t>(freed - reuse));
-        batched_.fetch_add(grow + reuse, std::memory_order_relaxed);
+    // Indices and addresses only: no slot memory is touched under the lock.
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int64_t room = NodesFor(Capacity()) - InUse() - InThreadBatches();
+    if (room < need) {
+        refused_.store(true, std::memory_order_relaxed);
+        return false;
     }
-    for (int i = first; i < b.count; ++i) {
-        Slot* s = fresh[i] ? new (b.slots[i]) Slot{} : b.slots[i];
-        s->header = static_cast<uint64_t>(index[i]) << 1; // reserved, not in use
+    // Freed slots first: the store grows only when they cannot meet the
+    // need. The batch is a stack, so new slots go below the freed ones, and
+    // the freed ones keep their order (last freed handed out first).
+    const int64_t want = std::min<int64_t>({room, int64_t{need} + kBatchSlots, ThreadBatch::kCapacity - b.count});
+    const int64_t freed = static_cast<int64_t>(freeList_.size());
+    const int64_t reuse = std::min(freed, want);
+    const int64_t grow = reuse >= need ? 0 : want - reuse;
+    for (int64_t i = 0; i < grow; ++i, ++b.count) {
+        b.index[b.count] = storeSize_++;
+        b.slots[b.count] = SlotAtLocked(b.index[b.count], true);
     }
+    for (int64_t i = freed - reuse; i < freed; ++i, ++b.count) {
+        b.index[b.count] = freeList_[static_cast<size_t>(i)];
+        b.slots[b.count] = SlotAtLocked(b.index[b.count], false);
+    }
+    freeList_.resize(static_cast<size_t>(freed - reuse));
+    batched_.fetch_add(grow + reuse, std::memory_order_relaxed);
     return true;
 }
 
@@ -285,9 +272,10 @@ bool TypePool::AllocateFromThreadBatch(SearchNode** out, int n)
     if (b.count < n && !Refill(b, n - b.count))
         return false;
     for (int i = 0; i < n; ++i) {
-        Slot* s = b.slots[--b.count];
-        s->header |= 1u;
-        out[i] = &s->node;
+        --b.count;
+        Slot* s = b.slots[b.count];
+        s->header = (static_cast<uint64_t>(b.index[b.count]) << 1) | 1u;
+        out[i] = new (&s->node) SearchNode();
     }
     inUse_.fetch_add(n, std::memory_order_relaxed);
     batched_.fetch_sub(n, std::memory_order_relaxed);
@@ -300,6 +288,7 @@ void TypePool::ReturnToThreadBatch(SearchNode** nodes, int n)
     for (int i = n - 1; i >= 0; --i) {
         Slot* s = SlotOf(nodes[i]);
         s->header &= ~uint64_t{1};
+        b.index[b.count] = static_cast<int64_t>(s->header >> 1);
         b.slots[b.count++] = s;
     }
     batched_.fetch_add(n, std::memory_order_relaxed);
@@ -311,7 +300,7 @@ void TypePool::GiveBack(ThreadBatch& b)
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (b.epoch == epoch_.load(std::memory_order_relaxed)) {
         for (int i = b.count - 1; i >= 0; --i)
-            freeList_.push_back(static_cast<int64_t>(b.slots[i]->header >> 1));
+            freeList_.push_back(b.index[i]);
         batched_.fetch_sub(b.count, std::memory_order_relaxed);
         refused_.store(false, std::memory_order_relaxed);
     }

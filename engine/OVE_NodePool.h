@@ -87,9 +87,9 @@ public:
     bool AllocateMany(SearchNode** out, int n);
     // Like AllocateMany, from a batch of slots the calling thread keeps, so
     // that the search threads take the lock once per batch rather than per
-    // expansion. Slots in a batch count against the capacity but not as in
-    // use; they go back to the free list when the thread ends, and are gone
-    // with every Clear.
+    // expansion; the nodes come built as new nodes. Slots in a batch count
+    // against the capacity but not as in use; they go back to the free list
+    // when the thread ends, and are gone with every Clear.
     bool AllocateFromThreadBatch(SearchNode** out, int n);
     // Gives slots taken from the calling thread's batch back to it unused.
     void ReturnToThreadBatch(SearchNode** nodes, int n);
@@ -121,7 +121,7 @@ public:
     std::recursive_mutex& Lock() { return lock_; }
 
     // Slots a thread takes into its batch at a time.
-    static constexpr int kBatchSlots = 512;
+    static constexpr int kBatchSlots = 2048;
 
     struct Slot {
         uint64_t header; // bit 0 in use, bits 1-63 the slot's index
@@ -129,13 +129,15 @@ public:
     };
     static_assert(sizeof(Slot) == 72);
 
-    // A thread's batch of reserved slots (headers written, not in use).
+    // A thread's batch of reserved slots, with their indices. Their memory
+    // is first written when a slot is handed out, by the thread that uses it.
     struct ThreadBatch {
-        static constexpr int kCapacity = 2048;
+        static constexpr int kCapacity = 4096;
         TypePool* pool = nullptr;
         uint64_t epoch = 0;
         int count = 0;
         Slot* slots[kCapacity];
+        int64_t index[kCapacity];
         ~ThreadBatch();
     };
 
@@ -148,8 +150,8 @@ private:
 
     static Slot* SlotOf(SearchNode* node);
     // The slot with that index, its chunk made when the store grows into it
-    // (raw memory: a slot is built when it is first handed out, outside the
-    // lock for a batch, so that first touches of new pages do not hold it).
+    // (raw memory: a slot is built when it is handed out, for a batch outside
+    // the lock, so that first touches of new pages never hold it).
     Slot* SlotAtLocked(int64_t index, bool grow);
     SearchNode* TakeSlotLocked();
     bool Refill(ThreadBatch& batch, int need);
