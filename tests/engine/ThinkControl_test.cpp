@@ -205,6 +205,16 @@ TEST_F(ThinkControlTest, AnswerIsAlwaysLegalOverManyDraws)
         EXPECT_EQ(TypePool::Instance().InUse(), 0); // the answer frees the tree
     }
     EXPECT_GT(seen.size(), 20u); // the draw spreads over the candidates
+
+    // When no candidate is legal where the answer is checked (here the side
+    // to move is changed under the built tree), neither is the greatest-score
+    // fallback taken unchecked: the answer is still a legal move.
+    SetPosition(kStart);
+    side_ = ai_->sideToMove = 1;
+    lines_.clear();
+    think_.Go(*ai_, 0, 0, 0);
+    const std::string answer = TickUntilAnswer();
+    EXPECT_TRUE(IsLegalAnswer(answer)) << answer;
 }
 
 TEST_F(ThinkControlTest, MateFoundByTheSearchIsAnsweredAtTheNextCheck)
