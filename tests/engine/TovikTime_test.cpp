@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include "tests/engine/EngineTestProcess.h"
 
