@@ -42,6 +42,15 @@ void ThinkControl::Go(WeakAI& ai, int btime, int wtime, int byoyomi)
     ai.deadline = now + ms * 1000000;
     infinite_ = btime == -1 && wtime == -1 && byoyomi == -1;
     thinking_ = true;
+    // The reports follow this search: a schedule left from an earlier one
+    // would report at the first tick, before anything was searched, and
+    // spread the new nodes over the idle time between the searches.
+    nextInfo_ = now + kHalfSecond;
+    nextNps_ = now + kSecond;
+    lastNpsTime_ = now;
+    ai.GatherCounts();
+    generation_ = ai.PositionGeneration();
+    lastNodes_ = ai.NodeTotal();
     ai.SetHold(false);
     for (auto& t : ai.Threads())
         if (!t->hold.load() || t->IsStopRequested())
@@ -66,12 +75,6 @@ void ThinkControl::Tick(WeakAI* ai)
     if (!ai || !thinking_)
         return;
     const int64_t now = NowNs();
-    if (!started_) {
-        started_ = true;
-        nextInfo_ = now + kHalfSecond;
-        nextNps_ = now;
-        lastNpsTime_ = now;
-    }
     const int64_t total = ai->NodeTotal();
     const int64_t limit = ai->Param().maxSimulations;
     const bool nodeLimit = limit >= 0 && static_cast<uint64_t>(total) >= static_cast<uint64_t>(limit);
@@ -81,6 +84,7 @@ void ThinkControl::Tick(WeakAI* ai)
     }
     if (now >= nextInfo_) {
         nextInfo_ = now + kHalfSecond;
+        ai->GatherCounts(); // the line reports what has been searched so far
         WeakAI::CandidateList list;
         ai->CollectCandidates(list);
         bool finished = false;
@@ -95,17 +99,19 @@ void ThinkControl::Tick(WeakAI* ai)
     }
     if (now >= nextNps_) {
         nextNps_ = now + kSecond;
+        ai->GatherCounts();
+        const int64_t nodes = ai->NodeTotal();
         if (ai->PositionGeneration() != generation_) {
             generation_ = ai->PositionGeneration();
             lastNodes_ = 0;
         }
-        int64_t delta = total - lastNodes_;
+        int64_t delta = nodes - lastNodes_;
         if (delta < 0)
-            delta = total;
+            delta = nodes;
         const int64_t elapsed = now - lastNpsTime_;
         const int64_t nps = elapsed > 0 ? static_cast<int64_t>(static_cast<double>(delta) * 1e9 / elapsed) : delta;
         Send("info nps " + std::to_string(nps));
-        lastNodes_ = total;
+        lastNodes_ = nodes;
         lastNpsTime_ = now;
     }
 }
@@ -143,6 +149,7 @@ void ThinkControl::SendBestMove(WeakAI& ai)
     ai.SetHold(true);
     for (auto& t : ai.Threads())
         t->runRequest.store(0);
+    ai.GatherCounts();
 
     WeakAI::CandidateList cand;
     ai.CollectCandidates(cand);

@@ -57,7 +57,6 @@ private:
     Sink send_;
     bool thinking_ = false;
     bool infinite_ = false; // answered only by "stop"
-    bool started_ = false;
     int64_t nextInfo_ = 0;
     int64_t nextNps_ = 0;
     int64_t lastNpsTime_ = 0;

@@ -104,6 +104,12 @@ void WeakAI::CollectCounts()
     if (now < nextCollect_)
         return;
     nextCollect_ = now + 500000000;
+    GatherCounts();
+}
+
+void WeakAI::GatherCounts()
+{
+    std::lock_guard<std::mutex> g(gatherLock_);
     int64_t sum = 0;
     for (auto& t : threads_)
         sum += t->TakeNodeCount();
@@ -178,7 +184,13 @@ void WeakAI::SetPosition(const Position& position, const Move& lastMove, int cou
         pool.Release(top);
         root_ = nullptr;
     }
-    nodeTotal_.store(0);
+    {
+        // The threads are idle: what they counted belongs to the old root.
+        std::lock_guard<std::mutex> g(gatherLock_);
+        for (auto& t : threads_)
+            t->ResetNodeCount();
+        nodeTotal_.store(0);
+    }
     generation_.fetch_add(1);
     auto set = std::make_shared<SimulationSet>();
 

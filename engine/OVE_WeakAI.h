@@ -47,6 +47,9 @@ public:
 
     void SetHold(bool flag) override;
     virtual void CollectCounts();
+    // Adds what the search threads have counted so far to the node total
+    // now, for a report that must not lag the half-second gathering.
+    void GatherCounts();
 
     // Takes the root position of a "position" command (sideToMove must be
     // written first), builds and scores the root list, hands the threads the
@@ -99,6 +102,9 @@ private:
     OV::AI_Param param_;
     std::shared_ptr<WeightTable> weights_;
     std::atomic<int64_t> nodeTotal_{0};
+    // One gatherer at a time, so that a count taken from a thread is in the
+    // total before another gatherer reads it.
+    std::mutex gatherLock_;
     std::atomic<uint64_t> generation_{0};
     Position rootPosition_{};
     Move lastMove_{};

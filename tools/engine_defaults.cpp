@@ -23,10 +23,12 @@ int main(int argc, char** argv)
     if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\')
         folder += L'/';
 
-    // The default AI uses the default evaluation and, for its one search
-    // thread, the default search set.
+    // The default AI uses the default evaluation and the default search set
+    // on every thread, so that ThreadNum alone decides how many search.
     OV::AI_Param ai;
-    ai.SetSearchName(0, "default");
+    ai.threadCount = OV::AI_Param::kMaxThreads;
+    for (int i = 0; i < OV::AI_Param::kMaxThreads; ++i)
+        ai.SetSearchName(i, "default");
     const auto eva = OV::EvaluationParam3::Create();
     const OV::SearchParamV2 sch;
 

@@ -236,3 +236,59 @@ TEST_F(NodePool, EvaluationClaimIsTakenOnce)
     owner.join();
     EXPECT_EQ(n->Score(), 2.5f);
 }
+
+TEST_F(NodePool, ThreadBatchesKeepTheCapacityExactAndReuseFreedSlots)
+{
+    constexpr int64_t kSlots = 2000;
+    pool().SetCapacity(kSlots * TypePool::kSlotBytes);
+    std::atomic<int64_t> handed{0};
+    std::vector<std::thread> ts;
+    for (int t = 0; t < 4; ++t)
+        ts.emplace_back([&] {
+            SearchNode* got[30];
+            while (pool().AllocateFromThreadBatch(got, 30)) {
+                for (SearchNode* n : got)
+                    n->Init();
+                handed += 30;
+                EXPECT_LE(pool().InUse() + pool().InThreadBatches(), kSlots);
+            }
+        });
+    for (auto& t : ts)
+        t.join();
+    // Every slot handed out is in use; the store never passed the capacity;
+    // what the ended threads still held went back to the free list.
+    EXPECT_EQ(pool().InUse(), handed.load());
+    EXPECT_GT(handed.load(), kSlots - 4 * 30);
+    EXPECT_LE(pool().StoreSize(), kSlots);
+    EXPECT_EQ(pool().InThreadBatches(), 0);
+    EXPECT_EQ(pool().FreeCount(), pool().StoreSize() - pool().InUse());
+    EXPECT_FALSE(pool().IsFull()); // the slots given back make room again
+
+    // Slots given back are taken again before the store grows.
+    pool().Clear();
+    pool().SetCapacity(INT64_MAX);
+    SearchNode* first[10];
+    ASSERT_TRUE(pool().AllocateFromThreadBatch(first, 10));
+    const int64_t store = pool().StoreSize();
+    for (SearchNode* n : first) {
+        n->Init();
+        pool().Free(n);
+    }
+    EXPECT_EQ(pool().InUse(), 0);
+    std::thread([&] {
+        SearchNode* again[10];
+        ASSERT_TRUE(pool().AllocateFromThreadBatch(again, 10));
+        EXPECT_EQ(pool().StoreSize(), store); // the freed ten, last freed first
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(again[i], first[9 - i]);
+        EXPECT_EQ(pool().InUse(), 10);
+    }).join();
+
+    // A batch held across a Clear is gone with the store: nothing of it is
+    // handed out again, and the counts start from the new store.
+    pool().Clear();
+    SearchNode* after[5];
+    ASSERT_TRUE(pool().AllocateFromThreadBatch(after, 5));
+    EXPECT_EQ(pool().InUse(), 5);
+    EXPECT_EQ(pool().StoreSize(), 5 + pool().InThreadBatches());
+}

@@ -229,13 +229,18 @@ TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack)
     for (int i = 0; i < 2; ++i)
         AddThread(OV::SearchParamV2(i));
     Release();
+    // Slots taken from the store: in the tree or in a thread's batch.
+    TypePool& pool = TypePool::Instance();
+    auto taken = [&pool] { return pool.InUse() + pool.InThreadBatches(); };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (TypePool::Instance().InUse() + 600 < cap && std::chrono::steady_clock::now() < end)
+    while (taken() + 600 < cap && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     WaitIdle();
-    EXPECT_LE(TypePool::Instance().InUse(), cap);
-    EXPECT_GT(TypePool::Instance().InUse(), cap - 600);
+    EXPECT_LE(taken(), cap);
+    EXPECT_LE(pool.StoreSize(), cap);
+    EXPECT_GT(taken(), cap - 600);
+    EXPECT_TRUE(pool.IsFull());
 }
 
 TEST(SearchThreadFile, AnUnreadableParameterFileEndsTheThread)

@@ -205,6 +205,16 @@ TEST_F(ThinkControlTest, AnswerIsAlwaysLegalOverManyDraws)
         EXPECT_EQ(TypePool::Instance().InUse(), 0); // the answer frees the tree
     }
     EXPECT_GT(seen.size(), 20u); // the draw spreads over the candidates
+
+    // When no candidate is legal where the answer is checked (here the side
+    // to move is changed under the built tree), neither is the greatest-score
+    // fallback taken unchecked: the answer is still a legal move.
+    SetPosition(kStart);
+    side_ = ai_->sideToMove = 1;
+    lines_.clear();
+    think_.Go(*ai_, 0, 0, 0);
+    const std::string answer = TickUntilAnswer();
+    EXPECT_TRUE(IsLegalAnswer(answer)) << answer;
 }
 
 TEST_F(ThinkControlTest, MateFoundByTheSearchIsAnsweredAtTheNextCheck)
@@ -312,4 +322,55 @@ TEST_F(ThinkControlTest, NpsIsPerSecondOfElapsedTime)
     think_.Stop(*ai_);
     // Rates, not totals: over two seconds the rate stays below the total.
     EXPECT_LT(nps.back(), total);
+}
+
+TEST_F(ThinkControlTest, ReportsCountTheNodesOfTheRunningSearch)
+{
+    MakeAI({OV::SearchParamV2(0)});
+    SearchThread& thread = *ai_->Threads()[0];
+    auto waitForNodes = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (thread.NodeCount() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_GT(thread.NodeCount(), 0);
+    };
+    auto nodesOf = [](const std::string& info) {
+        const size_t at = info.find(" nodes ");
+        return at == std::string::npos ? -1LL : std::stoll(info.substr(at + 7));
+    };
+
+    // An answer well before the half-second gathering still counts them.
+    SetPosition(kStart);
+    think_.Go(*ai_, -1, -1, -1);
+    waitForNodes();
+    think_.Stop(*ai_);
+    ASSERT_EQ(CountAnswers(), 1);
+    ASSERT_GE(lines_.size(), 3u);
+    EXPECT_GT(nodesOf(lines_[lines_.size() - 3]), 0) << lines_[lines_.size() - 3];
+
+    // A later search, after a pause longer than the report periods: its
+    // lines come on its own schedule and count its own nodes.
+    SetPosition(kStart, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    lines_.clear();
+    think_.Go(*ai_, -1, -1, -1);
+    waitForNodes();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+    while (std::chrono::steady_clock::now() < end) {
+        think_.Tick(ai_.get());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    think_.Stop(*ai_);
+    int infos = 0, rates = 0;
+    for (const auto& l : lines_) {
+        if (StartsWith(l, "info time ")) {
+            ++infos;
+            EXPECT_GT(nodesOf(l), 0) << l;
+        } else if (StartsWith(l, "info nps ")) {
+            ++rates;
+            EXPECT_GT(std::stoll(l.substr(9)), 0) << l;
+        }
+    }
+    EXPECT_GE(infos, 2); // the half-second line and the answer's
+    EXPECT_GE(rates, 1);
 }
