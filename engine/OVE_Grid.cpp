@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/VTR_Core_Exception.h"
+#include "engine/OVE_NodePool.h"
 #include "win/Net/VTR_WIN_WS_Base.h"
 #include "win/Net/VTR_WIN_WS_Client.h"
 #include "win/Net/VTR_WIN_WS_Server.h"
@@ -98,7 +99,13 @@ bool ParseGridHandList(const uint8_t* data, std::size_t size, std::vector<GridRo
         return false;
     for (std::size_t i = 0; i < n; ++i) {
         const uint8_t* r = data + 12 + 12 * i;
-        moves.push_back(GridRootMove{Move{r[0], r[1], r[2]}, GetFloat(r + 8)});
+        const float score = GetFloat(r + 8);
+        // Scores lie within the search's widest bound; NaN fails too.
+        if (!(score >= -SearchNode::kWidest && score <= SearchNode::kWidest)) {
+            moves.clear();
+            return false;
+        }
+        moves.push_back(GridRootMove{Move{r[0], r[1], r[2]}, score});
     }
     return true;
 }
@@ -126,44 +133,41 @@ std::string Grid::SetOption(const std::string& name, const std::string& value)
     }
     if (name != "GridMode")
         return {};
+    const bool server = value == "server";
+    const bool client = value == "client";
+    const bool master = value == "master";
+    if (!server && !client && !master) {
+        // Existing sockets stay but are no longer ticked.
+        on_ = false;
+        return {};
+    }
     std::string failure;
     try {
-        // zlib is loaded only here, on the first GridMode option.
+        // zlib is loaded only here, when a role is first chosen.
         if (!winsock_)
             winsock_ = std::make_shared<VTR::WIN::WinSock>(2, 0, library_);
-        if (value == "server") {
-            on_ = true;
-            role_ = 1;
-            client_.reset();
-            clientBuffer_.clear();
-            master_.reset();
-            server_.reset();
-            serverBuffers_.clear();
+        Release();
+        on_ = true;
+        role_ = server ? 1 : client ? 2 : 0;
+        if (server) {
             server_ = std::make_shared<VTR::WIN::Server>(port_, kGridBacklog);
             handListStarted_ = false;
-        } else if (value == "client" || value == "master") {
-            on_ = true;
-            role_ = value == "client" ? 2 : 0;
-            server_.reset();
-            master_.reset();
-            serverBuffers_.clear();
-            client_.reset();
-            clientBuffer_.clear();
+        } else {
             client_ = std::make_shared<VTR::WIN::ClientTCP>(serverAddress_.c_str(), std::to_string(port_).c_str(),
                                                             nullptr, true);
             // The master asks for the server's HANDLIST reports.
-            if (role_ == 0)
+            if (master)
                 client_->Send(kMasterTag, 8, VTR::WIN::NowNs(), nullptr);
-        } else {
-            on_ = false;
         }
         return {};
     } catch (const VTR::Core::ExceptionCode<std::exception>& e) {
-        failure = std::string(e.what()) + " (error " + std::to_string(e.Code()) + ")";
+        const int code = static_cast<int>(e.Code());
+        failure = "socket error " + std::to_string(code) + ", " + VTR::WIN::zzz_::ErrorText(code);
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (int code) {
-        failure = "socket start-up or name lookup failed (" + std::to_string(code) + ")";
+        failure = "sockets cannot start or " + serverAddress_ + " cannot be resolved (code " +
+                  std::to_string(code) + ")";
     } catch (...) {
         failure = "unknown failure";
     }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "platform/kernel.h"
@@ -92,6 +94,12 @@ TEST(GridMessages, HandListSizes)
     EXPECT_EQ(back[1].score, -1.25f);
     EXPECT_FALSE(ParseGridHandList(m.data(), m.size() - 1, back));
     EXPECT_EQ(BuildGridHandList(std::vector<GridRootMove>(700)).size(), 12u + 12u * 593u);
+    // A peer's scores outside the search's bounds are refused.
+    for (float bad : {std::nanf(""), 150.5f, -1e30f, std::numeric_limits<float>::infinity()}) {
+        auto spoilt = BuildGridHandList({{{1, 2, 0}, 0.5f}, {{3, 4, 0}, bad}});
+        EXPECT_FALSE(ParseGridHandList(spoilt.data(), spoilt.size(), back)) << bad;
+        EXPECT_TRUE(back.empty());
+    }
 }
 
 TEST(GridMode, OptionsAndFailuresKeepTheEngineGoing)
@@ -113,8 +121,10 @@ TEST(GridMode, OptionsAndFailuresKeepTheEngineGoing)
     EXPECT_TRUE(g.Tick());
 
     // Without zlib the grid cannot start; the engine is told, nothing more.
+    // zlib is looked for only when a role is chosen.
     Grid noZlib({});
     noZlib.SetCompressionLibrary(L"no_such_zlib.dll");
+    EXPECT_EQ(noZlib.SetOption("GridMode", "No"), "");
     const std::string z = noZlib.SetOption("GridMode", "server");
     EXPECT_NE(z.find("Failed to LoadLibrary"), std::string::npos) << z;
     EXPECT_FALSE(noZlib.On());
