@@ -5,6 +5,7 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "engine/OVE_NodePool.h"
+#include "engine/OV_USI_ClientText.h"
 #include "win/Net/VTR_WIN_WS_Base.h"
 #include "win/Net/VTR_WIN_WS_Client.h"
 #include "win/Net/VTR_WIN_WS_Server.h"
@@ -37,9 +38,6 @@ float GetFloat(const uint8_t* p)
     return f;
 }
 
-// Largest count per kind in hand (pawn .. rook).
-constexpr int kHandMax[8] = {0, 18, 4, 4, 4, 4, 2, 2};
-
 } // namespace
 
 std::vector<uint8_t> BuildGridLayout(const Position& position, int side)
@@ -60,13 +58,13 @@ bool ParseGridLayout(const uint8_t* data, std::size_t size, Position& position, 
     for (uint8_t code : p.board)
         if (code != kEmpty && PieceOwner(code) == 2)
             return false;
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < 2; ++s)
         if (!OnBoard(p.king[s][0], p.king[s][1]))
             return false;
-        for (int kind = 1; kind <= 7; ++kind)
-            if (HandCount(p.hand[s], kind) > kHandMax[kind])
-                return false;
-    }
+    // Hands, kings and material: no more than one set, as for "position".
+    std::string problem;
+    if (!OV::zzz_::CheckMaterial(p, problem))
+        return false;
     position = p;
     side = (data[108] & 0x80) ? (data[108] & 1) : 0;
     return true;

@@ -41,7 +41,8 @@ struct GridRootMove {
 // is then assumed), the rest zero.
 std::vector<uint8_t> BuildGridLayout(const Position& position, int side);
 // True only for exactly 112 bytes with the tag and a position whose every
-// piece code, king square and hand count is valid.
+// piece code, king square and hand count is valid, with at most one king a
+// side and no more pieces than one set.
 bool ParseGridLayout(const uint8_t* data, std::size_t size, Position& position, int& side);
 // "HANDLIST", 4 zero bytes, then 12 bytes per move (at most 593).
 std::vector<uint8_t> BuildGridHandList(const std::vector<GridRootMove>& moves);

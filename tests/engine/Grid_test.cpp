@@ -67,6 +67,9 @@ TEST(GridMessages, BadLayoutsAreRefused)
         {"19 pawns in hand", [](auto& m) { m[8 + 88] = 19; }},
         {"5 lances in hand", [](auto& m) { m[8 + 89] = 5; }},
         {"3 rooks in hand", [](auto& m) { m[8 + 95] = 3 << 4; }},
+        {"two kings of a side", [](auto& m) { m[8 + 40] = kKing; }},
+        {"a third rook", [](auto& m) { m[8 + 40] = kDragon + 16; }},
+        {"a fifth gold", [](auto& m) { m[8 + 40] = kGold, m[8 + 90] = 1 << 4; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
