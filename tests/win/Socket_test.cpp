@@ -342,3 +342,46 @@ TEST(Socket, MissingLibraryThrowsAndLeavesSocketsUsable) {
   EXPECT_THROW(WinSock(0, 1, nullptr), int);
   WinSock plain(2, 0, nullptr);
 }
+
+TEST(Socket, DestroyingAConnectionClosesItsSocket) {
+  auto server = MakeServer();
+  // Client side: the server sees the stream end once the client is gone.
+  auto client = std::make_unique<ClientTCP>("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  auto accepted = server->Connections()[0];
+  client.reset();
+  EXPECT_TRUE(WaitFor([&] { return accepted->IsReceiveEnded(); }));
+  accepted.reset();
+  std::vector<Report> rs;
+  server->GetRecvReport(rs);
+  EXPECT_TRUE(server->Connections().empty());
+
+  // Server side: dropping the accepted connection ends the client's stream.
+  ClientTCP second("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  server.reset();
+  EXPECT_TRUE(WaitFor([&] { return second.IsReceiveEnded(); }));
+}
+
+TEST(Socket, AFailedSendCutsTheStreamInsteadOfResending) {
+  auto server = MakeServer();
+  ClientTCP client("127.0.0.1", PortOf(*server).c_str());
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  // The server end goes away with unread data pending, so the client's
+  // later sends fail.
+  server->Connections()[0]->Close();
+  std::mt19937 g(9);
+  std::vector<unsigned char> m(20000);
+  for (auto& b : m) b = static_cast<unsigned char>(g());
+  ASSERT_TRUE(WaitFor([&] {
+    client.Send(m, NowNs(), nullptr);
+    return client.IsSendBroken();
+  }));
+  // Part of a frame may be on the wire: nothing is sent after it, not even
+  // the same frame from its header again.
+  int id = 0;
+  EXPECT_EQ(client.Send(m, In(1000), &id), kSendQueued);
+  EXPECT_EQ(id, -1);
+  std::vector<Report> rs;
+  EXPECT_EQ(client.GetSendReport(rs), 0);  // nothing left queued
+}
