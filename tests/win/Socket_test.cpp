@@ -385,3 +385,36 @@ TEST(Socket, AFailedSendCutsTheStreamInsteadOfResending) {
   std::vector<Report> rs;
   EXPECT_EQ(client.GetSendReport(rs), 0);  // nothing left queued
 }
+
+TEST(Socket, APeerThatNeverAnswersTimesTheConnectOut) {
+  Sockets();
+  // A listener whose accept queue is full drops further connection
+  // requests without an answer.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 3; ++i) {
+    const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    ClientTCP c("127.0.0.1", port.c_str(), nullptr, false, 300);
+    ADD_FAILURE() << "connected to a full listener";
+  } catch (const VTR::Core::ExceptionCode<std::exception>& e) {
+    EXPECT_EQ(e.Code(), static_cast<std::uint64_t>(WSAETIMEDOUT));
+  }
+  // Far below the system's own connect time-out of minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  for (int f : fillers) ::close(f);
+  ::close(listener);
+}

@@ -148,7 +148,7 @@ int SocketBase::WaitEvents(WaitRecord& record) {
   handles[1] = event_;
   DWORD count = 2;
   for (int i = 0; i < record.extraCount && i < 16 && record.extra != nullptr; ++i) handles[count++] = record.extra[i];
-  const DWORD w = WSAWaitForMultipleEvents(count, handles, FALSE, WSA_INFINITE, FALSE);
+  const DWORD w = WSAWaitForMultipleEvents(count, handles, FALSE, record.timeoutMs, FALSE);
   if (w == WSA_WAIT_FAILED) {
     record.error = zzz_::OutputLastErrorMessage_(WSAGetLastError());
     result = -1;
@@ -165,6 +165,7 @@ int SocketBase::WaitEvents(WaitRecord& record) {
       result = -1;
     } else {
       record.result = static_cast<int>(ne.lNetworkEvents) & record.requested;
+      if (record.result & FD_CONNECT) record.error = ne.iErrorCode[FD_CONNECT_BIT];
     }
   }
   WSAEventSelect(s, nullptr, 0);

@@ -52,9 +52,10 @@ struct WaitRecord {
   const WSAEVENT* extra = nullptr;
   int extraCount = 0;  // at most 16 are used
   int requested = 1023;
-  int result = 0;      // FD_* events; -1 when the own event ended the wait
+  DWORD timeoutMs = WSA_INFINITE;
+  int result = 0;      // FD_* events, 0 at the time-out; -1 when the own event ended the wait
   int index = -1;
-  int error = 0;
+  int error = 0;       // also the result of a connect that ended (FD_CONNECT)
 };
 
 // A report: socket handle (32), total (32; 0 for receive), bytes done (64),
