@@ -123,6 +123,14 @@ void Grid::Release()
 
 int Grid::ListeningPort() const { return server_ ? server_->LocalPort() : -1; }
 
+std::size_t Grid::PartialBytes() const
+{
+    std::size_t n = 0;
+    for (const auto& [handle, buffer] : serverBuffers_)
+        n += buffer.size();
+    return n;
+}
+
 std::string Grid::SetOption(const std::string& name, const std::string& value)
 {
     if (name == "ServerAddress") {

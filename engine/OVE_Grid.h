@@ -85,6 +85,8 @@ public:
     // port when serving) and the port actually listened on.
     void SetPort(int port) { port_ = port; }
     int ListeningPort() const;
+    // Tests: bytes of partial messages the server keeps for its connections.
+    std::size_t PartialBytes() const;
     // Tests: the library to bind compression from.
     void SetCompressionLibrary(const wchar_t* name) { library_ = name; }
 
