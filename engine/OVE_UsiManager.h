@@ -52,10 +52,8 @@ public:
     bool GridModeOn() const { return grid_.On(); }
     int GridRole() const { return grid_.Role(); }
     const std::string& ServerAddress() const { return grid_.ServerAddress(); }
-    // Tests: the grid port (0 lets a server take any free port) and the
-    // port the grid server listens on.
+    // Tests: the grid port (0 lets a server take any free port).
     void SetGridPort(int port) { grid_.SetPort(port); }
-    int GridListeningPort() const { return grid_.ListeningPort(); }
     const std::shared_ptr<WeakAI>& AI() const { return ai_; }
 
 private:

@@ -266,6 +266,46 @@ TEST_F(Dialogue, GridFailuresAreInfoLinesAndTheDialogueGoesOn)
     close(blocker);
 }
 
+TEST_F(Dialogue, GridClientSearchesThePositionsTheServerForwards)
+{
+    // The server and the master are grid objects of the test; the engine
+    // is the only AI in this process.
+    OVE::Grid server({});
+    server.SetPort(0);
+    ASSERT_EQ(server.SetOption("GridMode", "server"), "");
+    gridPort_ = server.ListeningPort();
+    Start();
+    Sync();
+    Send("setoption name GridMode value client");
+    ASSERT_EQ(Sync(), "");
+    OVE::Grid master({});
+    master.SetPort(gridPort_);
+    ASSERT_EQ(master.SetOption("GridMode", "master"), "");
+    const uint64_t generation = engine_->AI()->PositionGeneration();
+
+    OVE::Position p;
+    OVE::SetStartPosition(p);
+    master.OnPosition(p, 1);
+    // The engine's search runs on the forwarded position: its node count
+    // grows, although no "go" came over USI.
+    bool searching = false;
+    for (int i = 0; i < 20000 && !searching; ++i) {
+        server.Tick();
+        master.Tick();
+        searching = engine_->AI()->PositionGeneration() > generation && engine_->AI()->NodeTotal() > 0;
+        usleep(500);
+    }
+    EXPECT_TRUE(searching);
+    // A client answers nothing by itself.
+    Send("usi");
+    std::string line, before;
+    ASSERT_TRUE(reader_->ReadUntil("id name", line, &before));
+    EXPECT_EQ(before, "");
+    Quit();
+    EXPECT_TRUE(engine_->GridModeOn());
+    EXPECT_EQ(engine_->GridRole(), 2);
+}
+
 TEST_F(Dialogue, MalformedLinesNeverEndTheEngine)
 {
     Start();
