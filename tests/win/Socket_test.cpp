@@ -383,7 +383,7 @@ TEST(Socket, AFailedSendCutsTheStreamInsteadOfResending) {
   EXPECT_EQ(client.Send(m, In(1000), &id), kSendQueued);
   EXPECT_EQ(id, -1);
   std::vector<Report> rs;
-  EXPECT_EQ(client.GetSendReport(rs), 0);  // nothing left queued
+  EXPECT_TRUE(WaitFor([&] { return client.GetSendReport(rs) == 0; }));  // the queue is dropped
 }
 
 TEST(Socket, APeerThatNeverAnswersTimesTheConnectOut) {

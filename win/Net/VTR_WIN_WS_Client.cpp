@@ -62,4 +62,6 @@ ClientTCP::ClientTCP(const char* host, const char* service, Socket_i_* owner, bo
   if (receive) StartReceiving();
 }
 
+ClientTCP::~ClientTCP() { StopThreads(); }
+
 }  // namespace VTR::WIN

@@ -19,6 +19,7 @@ class ClientTCP : public SocketTCP {
   // messages sent to this connection can be taken with Recv.
   ClientTCP(const char* host, const char* service, Socket_i_* owner = nullptr, bool receive = false,
             DWORD connectTimeoutMs = kConnectTimeoutMs);
+  ~ClientTCP() override;
 };
 
 }  // namespace VTR::WIN
