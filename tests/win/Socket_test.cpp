@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -417,4 +418,36 @@ TEST(Socket, APeerThatNeverAnswersTimesTheConnectOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   for (int f : fillers) ::close(f);
   ::close(listener);
+}
+
+TEST(Socket, ClosingFromTwoThreadsWhileSendingEndsCleanly) {
+  auto server = MakeServer();
+  const std::vector<unsigned char> m(3000, 'c');
+  for (int i = 0; i < 50; ++i) {
+    ClientTCP client("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+    ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+    auto c = server->Connections()[0];
+    // One thread keeps sending (restarting the send thread), two close.
+    std::atomic<bool> go{false};
+    std::thread sender([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int k = 0; k < 20; ++k) c->Send(m, NowNs(), nullptr);
+    });
+    std::thread closer([&] {
+      while (!go.load()) std::this_thread::yield();
+      c->Close();
+    });
+    go = true;
+    c->Close();
+    closer.join();
+    sender.join();
+    EXPECT_EQ(c->GetSocket(), INVALID_SOCKET);
+    EXPECT_EQ(c->Send(m, In(100), nullptr), kSendQueued);
+    c.reset();
+    std::vector<Report> rs;
+    ASSERT_TRUE(WaitFor([&] {
+      server->GetRecvReport(rs);
+      return server->Connections().empty();
+    }));
+  }
 }
