@@ -239,12 +239,14 @@ TEST(Socket, HostilePeersLoseOnlyTheirOwnConnection) {
       [] { auto h = BuildFrameHeader(1, {10}); h.push_back(1); h.push_back(0); return h; }(),  // word 1
   };
   for (const auto& a : attacks) {
+    server->TakeDroppedHandles();
     RawPeer bad(server->LocalPort());
     bad.Write(a, 0, a.size());
+    // The bad connection ends; the accept thread may already have dropped it.
     ASSERT_TRUE(WaitFor([&] {
       for (auto& c : server->Connections())
         if (c->IsReceiveEnded()) return true;
-      return false;
+      return !server->TakeDroppedHandles().empty();
     }));
     std::vector<Report> rs;
     server->GetRecvReport(rs);
