@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "core/VTR_Core_Exception.h"
+#include "engine/OVE_NodePool.h"
+#include "engine/OV_USI_ClientText.h"
 #include "win/Net/VTR_WIN_WS_Base.h"
 #include "win/Net/VTR_WIN_WS_Client.h"
 #include "win/Net/VTR_WIN_WS_Server.h"
@@ -36,9 +38,6 @@ float GetFloat(const uint8_t* p)
     return f;
 }
 
-// Largest count per kind in hand (pawn .. rook).
-constexpr int kHandMax[8] = {0, 18, 4, 4, 4, 4, 2, 2};
-
 } // namespace
 
 std::vector<uint8_t> BuildGridLayout(const Position& position, int side)
@@ -59,13 +58,13 @@ bool ParseGridLayout(const uint8_t* data, std::size_t size, Position& position, 
     for (uint8_t code : p.board)
         if (code != kEmpty && PieceOwner(code) == 2)
             return false;
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < 2; ++s)
         if (!OnBoard(p.king[s][0], p.king[s][1]))
             return false;
-        for (int kind = 1; kind <= 7; ++kind)
-            if (HandCount(p.hand[s], kind) > kHandMax[kind])
-                return false;
-    }
+    // Hands, kings and material: no more than one set, as for "position".
+    std::string problem;
+    if (!OV::zzz_::CheckMaterial(p, problem))
+        return false;
     position = p;
     side = (data[108] & 0x80) ? (data[108] & 1) : 0;
     return true;
@@ -98,7 +97,13 @@ bool ParseGridHandList(const uint8_t* data, std::size_t size, std::vector<GridRo
         return false;
     for (std::size_t i = 0; i < n; ++i) {
         const uint8_t* r = data + 12 + 12 * i;
-        moves.push_back(GridRootMove{Move{r[0], r[1], r[2]}, GetFloat(r + 8)});
+        const float score = GetFloat(r + 8);
+        // Scores lie within the search's widest bound; NaN fails too.
+        if (!(score >= -SearchNode::kWidest && score <= SearchNode::kWidest)) {
+            moves.clear();
+            return false;
+        }
+        moves.push_back(GridRootMove{Move{r[0], r[1], r[2]}, score});
     }
     return true;
 }
@@ -118,6 +123,14 @@ void Grid::Release()
 
 int Grid::ListeningPort() const { return server_ ? server_->LocalPort() : -1; }
 
+std::size_t Grid::PartialBytes() const
+{
+    std::size_t n = 0;
+    for (const auto& [handle, buffer] : serverBuffers_)
+        n += buffer.size();
+    return n;
+}
+
 std::string Grid::SetOption(const std::string& name, const std::string& value)
 {
     if (name == "ServerAddress") {
@@ -126,44 +139,41 @@ std::string Grid::SetOption(const std::string& name, const std::string& value)
     }
     if (name != "GridMode")
         return {};
+    const bool server = value == "server";
+    const bool client = value == "client";
+    const bool master = value == "master";
+    if (!server && !client && !master) {
+        // Existing sockets stay but are no longer ticked.
+        on_ = false;
+        return {};
+    }
     std::string failure;
     try {
-        // zlib is loaded only here, on the first GridMode option.
+        // zlib is loaded only here, when a role is first chosen.
         if (!winsock_)
             winsock_ = std::make_shared<VTR::WIN::WinSock>(2, 0, library_);
-        if (value == "server") {
-            on_ = true;
-            role_ = 1;
-            client_.reset();
-            clientBuffer_.clear();
-            master_.reset();
-            server_.reset();
-            serverBuffers_.clear();
+        Release();
+        on_ = true;
+        role_ = server ? 1 : client ? 2 : 0;
+        if (server) {
             server_ = std::make_shared<VTR::WIN::Server>(port_, kGridBacklog);
             handListStarted_ = false;
-        } else if (value == "client" || value == "master") {
-            on_ = true;
-            role_ = value == "client" ? 2 : 0;
-            server_.reset();
-            master_.reset();
-            serverBuffers_.clear();
-            client_.reset();
-            clientBuffer_.clear();
+        } else {
             client_ = std::make_shared<VTR::WIN::ClientTCP>(serverAddress_.c_str(), std::to_string(port_).c_str(),
                                                             nullptr, true);
             // The master asks for the server's HANDLIST reports.
-            if (role_ == 0)
+            if (master)
                 client_->Send(kMasterTag, 8, VTR::WIN::NowNs(), nullptr);
-        } else {
-            on_ = false;
         }
         return {};
     } catch (const VTR::Core::ExceptionCode<std::exception>& e) {
-        failure = std::string(e.what()) + " (error " + std::to_string(e.Code()) + ")";
+        const int code = static_cast<int>(e.Code());
+        failure = "socket error " + std::to_string(code) + ", " + VTR::WIN::zzz_::ErrorText(code);
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (int code) {
-        failure = "socket start-up or name lookup failed (" + std::to_string(code) + ")";
+        failure = "sockets cannot start or " + serverAddress_ + " cannot be resolved (code " +
+                  std::to_string(code) + ")";
     } catch (...) {
         failure = "unknown failure";
     }

@@ -24,6 +24,8 @@ class SocketTCP;
 namespace OVE {
 
 inline constexpr int kGridPort = 23418;
+// A grid on one machine; the server listens on the loopback address.
+inline constexpr const char* kGridDefaultServerAddress = "localhost";
 inline constexpr int kGridBacklog = 5;
 inline constexpr std::size_t kGridLayoutBytes = 112;
 inline constexpr int kGridMaxRootMoves = 593;
@@ -39,11 +41,13 @@ struct GridRootMove {
 // is then assumed), the rest zero.
 std::vector<uint8_t> BuildGridLayout(const Position& position, int side);
 // True only for exactly 112 bytes with the tag and a position whose every
-// piece code, king square and hand count is valid.
+// piece code, king square and hand count is valid, with at most one king a
+// side and no more pieces than one set.
 bool ParseGridLayout(const uint8_t* data, std::size_t size, Position& position, int& side);
 // "HANDLIST", 4 zero bytes, then 12 bytes per move (at most 593).
 std::vector<uint8_t> BuildGridHandList(const std::vector<GridRootMove>& moves);
-// The moves of a HANDLIST; false when the size does not fit the records.
+// The moves of a HANDLIST; false when the size does not fit the records or
+// a score is not a number within +-150.
 bool ParseGridHandList(const uint8_t* data, std::size_t size, std::vector<GridRootMove>& moves);
 
 class Grid {
@@ -81,6 +85,8 @@ public:
     // port when serving) and the port actually listened on.
     void SetPort(int port) { port_ = port; }
     int ListeningPort() const;
+    // Tests: bytes of partial messages the server keeps for its connections.
+    std::size_t PartialBytes() const;
     // Tests: the library to bind compression from.
     void SetCompressionLibrary(const wchar_t* name) { library_ = name; }
 
@@ -96,7 +102,7 @@ private:
     bool on_ = false;
     int role_ = 0;
     std::shared_ptr<VTR::WIN::WinSock> winsock_;
-    std::string serverAddress_ = "localhost";
+    std::string serverAddress_ = kGridDefaultServerAddress;
     int port_ = kGridPort;
     const wchar_t* library_ = L"zlib.dll";
     std::unordered_map<uint64_t, std::vector<uint8_t>> serverBuffers_;

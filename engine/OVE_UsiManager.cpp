@@ -32,7 +32,7 @@ UsiManager::UsiManager() : UsiManager(OV::USI_Io(), GetEngineFolder()) {}
 
 UsiManager::UsiManager(OV::USI_Io io, const std::wstring& folder)
     : OV::USI_Client(OpenLog(folder + L"usi_log_clt.txt"), NewMutex(), NewMutex(), io),
-      think_([this](const std::string& line) { SendLine(line); }), folder_(folder)
+      think_([this](const std::string& line) { SendLine(line); }), grid_(GridHooks()), folder_(folder)
 {
 }
 
@@ -85,24 +85,13 @@ void UsiManager::On_SetOption(std::string& reply, const char* name, const char* 
         aiName_ = v;
         if (ai_)
             ReadAIParam(ai_->Param(), folder_, aiName_);
-    } else if (n == "ServerAddress") {
-        serverAddress_ = v;
+    } else if (n == "ServerAddress" || n == "GridMode") {
+        const std::string failure = grid_.SetOption(n, v);
+        if (!failure.empty())
+            SendLine("info string " + failure);
     } else if (n == "LogSave") {
         if (log_)
             log_->SetEnabled(v == "true");
-    } else if (n == "GridMode") {
-        if (v == "server") {
-            gridMode_ = true;
-            gridRole_ = 1;
-        } else if (v == "client") {
-            gridMode_ = true;
-            gridRole_ = 2;
-        } else if (v == "master") {
-            gridMode_ = true;
-            gridRole_ = 0;
-        } else {
-            gridMode_ = false;
-        }
     } else if (n == "ThreadNum") {
         int t = 0;
         if (!OV::zzz_::ParseDecimal(v, t)) {
@@ -138,6 +127,7 @@ void UsiManager::On_Position(std::string& reply, const Position& position, int s
     ai_->sideToMove = side;
     ai_->moveCount = static_cast<uint16_t>(moveCount);
     ai_->SetPosition(position, lastMove, moveCount);
+    grid_.OnPosition(position, side);
 }
 
 void UsiManager::On_PositionRefused(std::string& reply, const std::string& problem)
@@ -184,9 +174,52 @@ bool UsiManager::CanSearch()
 
 void UsiManager::OnTick()
 {
-    if (gridMode_ && gridRole_ != 0)
+    // Grid server and client roles leave the answer to the grid.
+    if (!grid_.Tick())
         return;
     TickNormal();
+}
+
+Grid::Hooks UsiManager::GridHooks()
+{
+    Grid::Hooks h;
+    h.setPosition = [this](const Position& position, int side, bool search) {
+        if (!ai_) {
+            WriteLog("grid: a position before isready is ignored\n");
+            return;
+        }
+        ai_->Reset();
+        // The side goes first: the root list is built for it. The grid
+        // knows no last move and no move count.
+        ai_->sideToMove = side;
+        ai_->SetPosition(position, Move{}, 0);
+        if (search) {
+            ai_->SetHold(false);
+            ai_->Resume();
+        }
+    };
+    h.rootMoves = [this](std::vector<GridRootMove>& out) {
+        if (!ai_)
+            return false;
+        out.clear();
+        if (const SearchNode* root = ai_->Root())
+            for (const SearchNode* c = root->FirstChild(); c && out.size() < kGridMaxRootMoves; c = c->Next())
+                out.push_back(GridRootMove{c->move, c->Score()});
+        return true;
+    };
+    h.handList = [this](const std::vector<GridRootMove>& moves) {
+        std::string line = "info string grid server: " + std::to_string(moves.size()) + " root moves";
+        if (!moves.empty()) {
+            const GridRootMove* best = &moves[0];
+            for (const GridRootMove& m : moves)
+                if (m.score > best->score)
+                    best = &m;
+            line += ", best " + OV::zzz_::MoveToUsiText(best->move) + " score cp " +
+                    std::to_string(static_cast<int>(best->score * 100.0f));
+        }
+        SendLine(line);
+    };
+    return h;
 }
 
 void UsiManager::TickNormal() { think_.Tick(ai_.get()); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/OVE_Grid.h"
 #include "engine/OVE_ThinkControl.h"
 #include "engine/OVE_WeakAI.h"
 #include "engine/OV_USI_Client.h"
@@ -38,7 +39,7 @@ public:
     void TickNormal();
 
     // Host announced as the default grid server.
-    static constexpr const char* kDefaultServerAddress = "localhost";
+    static constexpr const char* kDefaultServerAddress = kGridDefaultServerAddress;
     // Accepted node-pool sizes in megabytes.
     static constexpr int64_t kMinHashMB = 1;
     static constexpr int64_t kMaxHashMB = 32768;
@@ -48,23 +49,27 @@ public:
     int ThreadNum() const { return threadNum_; }
     int64_t UsiHash() const { return usiHash_; }
     int64_t PoolBytes() const { return poolBytes_; }
-    bool GridModeOn() const { return gridMode_; }
-    int GridRole() const { return gridRole_; }
-    const std::string& ServerAddress() const { return serverAddress_; }
+    bool GridModeOn() const { return grid_.On(); }
+    int GridRole() const { return grid_.Role(); }
+    const std::string& ServerAddress() const { return grid_.ServerAddress(); }
+    // Tests: the grid port (0 lets a server take any free port).
+    void SetGridPort(int port) { grid_.SetPort(port); }
     const std::shared_ptr<WeakAI>& AI() const { return ai_; }
 
 private:
     // True when "go" can search; otherwise it answers "resign" with the reason.
     bool CanSearch();
+    // What grid mode does with the AI and the server's reports.
+    Grid::Hooks GridHooks();
 
     std::shared_ptr<WeakAI> ai_;
     ThinkControl think_;
     std::string aiName_ = "default";
-    bool gridMode_ = false;
-    int gridRole_ = 0; // 0 master, 1 server, 2 client
     int threadNum_ = 1;
     int64_t usiHash_ = 256;
-    std::string serverAddress_ = kDefaultServerAddress;
+    // Grid mode: role, server address, sockets; zlib is loaded only when a
+    // role is chosen.
+    Grid grid_;
 
     std::wstring folder_;
     int64_t poolBytes_ = 0;   // node-pool capacity set by "isready"

@@ -115,12 +115,17 @@ bool IsListening(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &v, &len) == 0 && v != 0;
 }
 
-// The FD_* conditions that hold for the socket given poll's result.
+// The FD_* conditions that hold for the socket given poll's result. error
+// null: the socket's pending error is left for WSAEnumNetworkEvents (reading
+// it clears it).
 long Conditions(int fd, short revents, long mask, int* error) {
   long ev = 0;
+  int ignored = 0;
+  const bool takeError = error != nullptr;
+  if (!takeError) error = &ignored;
   *error = 0;
   if (revents & POLLNVAL) return 0;
-  if (revents & POLLERR) {
+  if (takeError && (revents & POLLERR)) {
     int so = 0;
     socklen_t len = sizeof so;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so, &len);
@@ -129,14 +134,16 @@ long Conditions(int fd, short revents, long mask, int* error) {
   if (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) {
     if ((mask & FD_ACCEPT) && IsListening(fd)) {
       if (revents & POLLIN) ev |= FD_ACCEPT;
-    } else {
+    } else if (mask & (FD_READ | FD_CLOSE | FD_OOB)) {
+      // The peek would also take a pending error: only when asked for.
       char c;
       ssize_t n = ::recv(fd, static_cast<void*>(&c), size_t{1}, MSG_PEEK | MSG_DONTWAIT);
       if (n > 0) {
         ev |= FD_READ;
       } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         ev |= FD_CLOSE;
-        if (n < 0) *error = MapErrno(errno);
+        // The socket's own error (read above, which clears it) comes first.
+        if (n < 0 && *error == 0) *error = MapErrno(errno);
       }
     }
   }
@@ -471,8 +478,7 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
           t_wsaError = WSAENOTSOCK;
           return WSA_WAIT_FAILED;
         }
-        int err;
-        hit = Conditions(fds[k].fd, fds[k].revents, slots[k].mask, &err) != 0;
+        hit = Conditions(fds[k].fd, fds[k].revents, slots[k].mask, nullptr) != 0;
       } else {
         hit = true;
       }
@@ -518,6 +524,8 @@ int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events) {
   int err = 0;
   events->lNetworkEvents = r > 0 ? Conditions(p.fd, p.revents, mask, &err) : 0;
   if (events->lNetworkEvents & FD_CLOSE) events->iErrorCode[FD_CLOSE_BIT] = err;
+  // A non-blocking connect has ended: 0 when it succeeded.
+  if (events->lNetworkEvents & FD_CONNECT) events->iErrorCode[FD_CONNECT_BIT] = err;
   if (event != nullptr) WSAResetEvent(event);
   return 0;
 }

@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "platform/kernel.h"
+#include "win/Net/VTR_WIN_WS_Client.h"
+#include "win/Net/VTR_WIN_WS_Frame.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace OVE;
 
@@ -65,6 +73,9 @@ TEST(GridMessages, BadLayoutsAreRefused)
         {"19 pawns in hand", [](auto& m) { m[8 + 88] = 19; }},
         {"5 lances in hand", [](auto& m) { m[8 + 89] = 5; }},
         {"3 rooks in hand", [](auto& m) { m[8 + 95] = 3 << 4; }},
+        {"two kings of a side", [](auto& m) { m[8 + 40] = kKing; }},
+        {"a third rook", [](auto& m) { m[8 + 40] = kDragon + 16; }},
+        {"a fifth gold", [](auto& m) { m[8 + 40] = kGold, m[8 + 90] = 1 << 4; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +103,12 @@ TEST(GridMessages, HandListSizes)
     EXPECT_EQ(back[1].score, -1.25f);
     EXPECT_FALSE(ParseGridHandList(m.data(), m.size() - 1, back));
     EXPECT_EQ(BuildGridHandList(std::vector<GridRootMove>(700)).size(), 12u + 12u * 593u);
+    // A peer's scores outside the search's bounds are refused.
+    for (float bad : {std::nanf(""), 150.5f, -1e30f, std::numeric_limits<float>::infinity()}) {
+        auto spoilt = BuildGridHandList({{{1, 2, 0}, 0.5f}, {{3, 4, 0}, bad}});
+        EXPECT_FALSE(ParseGridHandList(spoilt.data(), spoilt.size(), back)) << bad;
+        EXPECT_TRUE(back.empty());
+    }
 }
 
 TEST(GridMode, OptionsAndFailuresKeepTheEngineGoing)
@@ -113,8 +130,10 @@ TEST(GridMode, OptionsAndFailuresKeepTheEngineGoing)
     EXPECT_TRUE(g.Tick());
 
     // Without zlib the grid cannot start; the engine is told, nothing more.
+    // zlib is looked for only when a role is chosen.
     Grid noZlib({});
     noZlib.SetCompressionLibrary(L"no_such_zlib.dll");
+    EXPECT_EQ(noZlib.SetOption("GridMode", "No"), "");
     const std::string z = noZlib.SetOption("GridMode", "server");
     EXPECT_NE(z.find("Failed to LoadLibrary"), std::string::npos) << z;
     EXPECT_FALSE(noZlib.On());
@@ -198,4 +217,69 @@ TEST(GridMode, MasterServerAndClientOnLoopback)
     const double gap = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GT(gap, 1.0);
     EXPECT_LT(gap, 4.0);
+}
+
+TEST(GridMode, APartialMessageOfAClosedConnectionIsNotGluedToTheNext)
+{
+    int positions = 0;
+    Grid::Hooks h;
+    h.setPosition = [&](const Position&, int, bool) { ++positions; };
+    Grid gs(h);
+    gs.SetPort(0);
+    ASSERT_EQ(gs.SetOption("GridMode", "server"), "");
+    const int port = gs.ListeningPort();
+    auto tick = [&] {
+        gs.Tick();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+
+    // A peer sends the header and the first chunk of a long message (stored:
+    // the bytes do not compress), which the server takes in part, then goes.
+    std::vector<unsigned char> body(8000);
+    uint32_t x = 12345;
+    for (auto& b : body)
+        b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+    std::memcpy(body.data(), "LAYOUT  ", 8);
+    std::vector<unsigned char> wire = VTR::WIN::BuildFrameHeader(1, {8000});
+    VTR::WIN::ChunkWriter w;
+    const VTR::WIN::ChunkWriter::SendFn keep = [&](const unsigned char* d, int n) {
+        wire.insert(wire.end(), d, d + n);
+        return n;
+    };
+    w.Feed(body.data(), body.size(), keep);
+    w.Flush(keep);
+    // A plain socket to the server, on whichever loopback address it took.
+    int fd = -1;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    ASSERT_EQ(::getaddrinfo("localhost", std::to_string(port).c_str(), &hints, &list), 0);
+    for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+        fd = ::socket(ai->ai_family, SOCK_STREAM, 0);
+        if (fd >= 0 && ::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(list);
+    ASSERT_GE(fd, 0);
+    const std::size_t part = 32 + 2 + 5758;
+    ASSERT_EQ(::write(fd, wire.data(), part), static_cast<ssize_t>(part));
+    for (int i = 0; i < 50000 && gs.PartialBytes() == 0; ++i)
+        tick();
+    ASSERT_EQ(gs.PartialBytes(), 5758u);
+    ::close(fd);
+    // Linux may hand the next connection the same descriptor number at once:
+    // nothing of the dropped message may wait for it.
+    for (int i = 0; i < 50000 && gs.PartialBytes() != 0; ++i)
+        tick();
+    EXPECT_EQ(gs.PartialBytes(), 0u);
+
+    // The next connection sends a whole LAYOUT: it is taken by itself.
+    VTR::WIN::ClientTCP next("localhost", std::to_string(port).c_str());
+    const auto layout = BuildGridLayout(Start(), 0);
+    next.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
+    for (int i = 0; i < 50000 && positions == 0; ++i)
+        tick();
+    EXPECT_EQ(positions, 1);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -26,6 +29,9 @@ protected:
         ASSERT_EQ(pipe(in_), 0);
         ASSERT_EQ(pipe(out_), 0);
         engine_ = std::make_unique<OVE::UsiManager>(OV::USI_Io{in_[0], out_[1]}, folder_->Wide());
+        // A grid server here takes any free port: the protocol's port is
+        // left to the test of two engine processes.
+        engine_->SetGridPort(gridPort_);
         reader_ = std::make_unique<LineReader>(out_[0]);
         ASSERT_TRUE(engine_->Start());
     }
@@ -43,6 +49,8 @@ protected:
     }
 
     void Send(const std::string& line) { enginetest::WriteLine(in_[1], line); }
+
+    int gridPort_ = 0;
 
     std::string Next()
     {
@@ -224,6 +232,78 @@ TEST_F(Dialogue, PositionAndGoAnswerALegalMove)
     Send("position sfen 4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1");
     Send("go btime 0 wtime 0 byoyomi 1000");
     EXPECT_EQ(BestMove(), "resign");
+}
+
+TEST_F(Dialogue, GridFailuresAreInfoLinesAndTheDialogueGoesOn)
+{
+    // A port that is bound but not listening refuses every connection.
+    const int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(blocker, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(getsockname(blocker, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    gridPort_ = ntohs(a.sin_port);
+
+    Start();
+    Sync();
+    Send("setoption name ServerAddress value 127.0.0.1");
+    for (const char* role : {"master", "client"}) {
+        Send(std::string("setoption name GridMode value ") + role);
+        const std::string before = Sync();
+        EXPECT_EQ(before.rfind(std::string("info string grid mode ") + role + " failed: socket error 10061", 0), 0u)
+            << before;
+    }
+
+    // Grid mode is off again: the engine answers by itself.
+    Send("position startpos moves 7g7f");
+    Send("go btime 0 wtime 0 byoyomi 500");
+    EXPECT_TRUE(LegalAfter("startpos moves 7g7f", BestMove()));
+    Quit();
+    EXPECT_FALSE(engine_->GridModeOn());
+    close(blocker);
+}
+
+TEST_F(Dialogue, GridClientSearchesThePositionsTheServerForwards)
+{
+    // The server and the master are grid objects of the test; the engine
+    // is the only AI in this process.
+    OVE::Grid server({});
+    server.SetPort(0);
+    ASSERT_EQ(server.SetOption("GridMode", "server"), "");
+    gridPort_ = server.ListeningPort();
+    Start();
+    Sync();
+    Send("setoption name GridMode value client");
+    ASSERT_EQ(Sync(), "");
+    OVE::Grid master({});
+    master.SetPort(gridPort_);
+    ASSERT_EQ(master.SetOption("GridMode", "master"), "");
+    const uint64_t generation = engine_->AI()->PositionGeneration();
+
+    OVE::Position p;
+    OVE::SetStartPosition(p);
+    master.OnPosition(p, 1);
+    // The engine's search runs on the forwarded position: its node count
+    // grows, although no "go" came over USI.
+    bool searching = false;
+    for (int i = 0; i < 20000 && !searching; ++i) {
+        server.Tick();
+        master.Tick();
+        searching = engine_->AI()->PositionGeneration() > generation && engine_->AI()->NodeTotal() > 0;
+        usleep(500);
+    }
+    EXPECT_TRUE(searching);
+    // A client answers nothing by itself.
+    Send("usi");
+    std::string line, before;
+    ASSERT_TRUE(reader_->ReadUntil("id name", line, &before));
+    EXPECT_EQ(before, "");
+    Quit();
+    EXPECT_TRUE(engine_->GridModeOn());
+    EXPECT_EQ(engine_->GridRole(), 2);
 }
 
 TEST_F(Dialogue, MalformedLinesNeverEndTheEngine)

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the frame receiver, frame after frame, as a
-// peer would send them on a connection.
+// peer would send them on a connection; every whole message then goes to
+// the grid's message readers.
+#include "engine/OVE_Grid.h"
 #include "win/Net/VTR_WIN_WS_Base.h"
 #include "win/Net/VTR_WIN_WS_Frame.h"
 
@@ -30,6 +32,11 @@ struct Sink : VTR::WIN::FrameSink {
     // A message handed out whole has exactly its announced size.
     if (!open || body.size() + header != total) __builtin_trap();
     open = false;
+    OVE::Position p;
+    int side = 0;
+    if (OVE::ParseGridLayout(body.data(), body.size(), p, side) && (side < 0 || side > 1)) __builtin_trap();
+    std::vector<OVE::GridRootMove> moves;
+    if (OVE::ParseGridHandList(body.data(), body.size(), moves) && moves.size() > 593) __builtin_trap();
   }
   void OnAbort() override { open = false; }
 };

@@ -95,6 +95,38 @@ TEST(Winsock, EventModeReportsReadWriteAcceptAndClose) {
   WSACloseEvent(e);
 }
 
+TEST(Winsock, NonBlockingConnectEndsWithFdConnectAndItsError) {
+  // A bound port that does not listen refuses; a listening one accepts.
+  Pair p;
+  const SOCKET closedPort = WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0, 0);
+  sockaddr_in refused{};
+  refused.sin_family = AF_INET;
+  refused.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(closedPort, reinterpret_cast<sockaddr*>(&refused), sizeof refused), 0);
+  int len = sizeof refused;
+  ASSERT_EQ(getsockname(closedPort, reinterpret_cast<sockaddr*>(&refused), &len), 0);
+  sockaddr_in open{};
+  len = sizeof open;
+  ASSERT_EQ(getsockname(p.listener, reinterpret_cast<sockaddr*>(&open), &len), 0);
+
+  for (const sockaddr_in* to : {&refused, &open}) {
+    const SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, 0, nullptr, 0, 0);
+    WSAEVENT e = WSACreateEvent();
+    ASSERT_EQ(WSAEventSelect(s, e, FD_CONNECT), 0);
+    if (connect(s, reinterpret_cast<const sockaddr*>(to), sizeof *to) != 0) {
+      EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+      EXPECT_EQ(WSAWaitForMultipleEvents(1, &e, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+    }
+    WSANETWORKEVENTS ne;
+    ASSERT_EQ(WSAEnumNetworkEvents(s, e, &ne), 0);
+    EXPECT_EQ(ne.lNetworkEvents, FD_CONNECT);
+    EXPECT_EQ(ne.iErrorCode[FD_CONNECT_BIT], to == &refused ? WSAECONNREFUSED : 0);
+    WSACloseEvent(e);
+    closesocket(s);
+  }
+  closesocket(closedPort);
+}
+
 TEST(Winsock, BadHandlesGiveWinsockErrors) {
   char b[1];
   EXPECT_EQ(recv(INVALID_SOCKET, b, 1, 0), SOCKET_ERROR);

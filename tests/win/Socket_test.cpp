@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -238,12 +239,14 @@ TEST(Socket, HostilePeersLoseOnlyTheirOwnConnection) {
       [] { auto h = BuildFrameHeader(1, {10}); h.push_back(1); h.push_back(0); return h; }(),  // word 1
   };
   for (const auto& a : attacks) {
+    server->TakeDroppedHandles();
     RawPeer bad(server->LocalPort());
     bad.Write(a, 0, a.size());
+    // The bad connection ends; the accept thread may already have dropped it.
     ASSERT_TRUE(WaitFor([&] {
       for (auto& c : server->Connections())
         if (c->IsReceiveEnded()) return true;
-      return false;
+      return !server->TakeDroppedHandles().empty();
     }));
     std::vector<Report> rs;
     server->GetRecvReport(rs);
@@ -341,4 +344,112 @@ TEST(Socket, MissingLibraryThrowsAndLeavesSocketsUsable) {
   EXPECT_THROW(WinSock(2, 0, L"no_such_library.dll"), VTR::Core::Exception<std::exception>);
   EXPECT_THROW(WinSock(0, 1, nullptr), int);
   WinSock plain(2, 0, nullptr);
+}
+
+TEST(Socket, DestroyingAConnectionClosesItsSocket) {
+  auto server = MakeServer();
+  // Client side: the server sees the stream end once the client is gone.
+  auto client = std::make_unique<ClientTCP>("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  auto accepted = server->Connections()[0];
+  client.reset();
+  EXPECT_TRUE(WaitFor([&] { return accepted->IsReceiveEnded(); }));
+  accepted.reset();
+  std::vector<Report> rs;
+  server->GetRecvReport(rs);
+  EXPECT_TRUE(server->Connections().empty());
+
+  // Server side: dropping the accepted connection ends the client's stream.
+  ClientTCP second("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  server.reset();
+  EXPECT_TRUE(WaitFor([&] { return second.IsReceiveEnded(); }));
+}
+
+TEST(Socket, AFailedSendCutsTheStreamInsteadOfResending) {
+  auto server = MakeServer();
+  ClientTCP client("127.0.0.1", PortOf(*server).c_str());
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  // The server end goes away with unread data pending, so the client's
+  // later sends fail.
+  server->Connections()[0]->Close();
+  std::mt19937 g(9);
+  std::vector<unsigned char> m(20000);
+  for (auto& b : m) b = static_cast<unsigned char>(g());
+  ASSERT_TRUE(WaitFor([&] {
+    client.Send(m, NowNs(), nullptr);
+    return client.IsSendBroken();
+  }));
+  // Part of a frame may be on the wire: nothing is sent after it, not even
+  // the same frame from its header again.
+  int id = 0;
+  EXPECT_EQ(client.Send(m, In(1000), &id), kSendQueued);
+  EXPECT_EQ(id, -1);
+  std::vector<Report> rs;
+  EXPECT_TRUE(WaitFor([&] { return client.GetSendReport(rs) == 0; }));  // the queue is dropped
+}
+
+TEST(Socket, APeerThatNeverAnswersTimesTheConnectOut) {
+  Sockets();
+  // A listener whose accept queue is full drops further connection
+  // requests without an answer.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 3; ++i) {
+    const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    ClientTCP c("127.0.0.1", port.c_str(), nullptr, false, 300);
+    ADD_FAILURE() << "connected to a full listener";
+  } catch (const VTR::Core::ExceptionCode<std::exception>& e) {
+    EXPECT_EQ(e.Code(), static_cast<std::uint64_t>(WSAETIMEDOUT));
+  }
+  // Far below the system's own connect time-out of minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  for (int f : fillers) ::close(f);
+  ::close(listener);
+}
+
+TEST(Socket, ClosingFromTwoThreadsWhileSendingEndsCleanly) {
+  auto server = MakeServer();
+  const std::vector<unsigned char> m(3000, 'c');
+  for (int i = 0; i < 50; ++i) {
+    ClientTCP client("127.0.0.1", PortOf(*server).c_str(), nullptr, true);
+    ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+    auto c = server->Connections()[0];
+    // One thread keeps sending (restarting the send thread), two close.
+    std::atomic<bool> go{false};
+    std::thread sender([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int k = 0; k < 20; ++k) c->Send(m, NowNs(), nullptr);
+    });
+    std::thread closer([&] {
+      while (!go.load()) std::this_thread::yield();
+      c->Close();
+    });
+    go = true;
+    c->Close();
+    closer.join();
+    sender.join();
+    EXPECT_EQ(c->GetSocket(), INVALID_SOCKET);
+    EXPECT_EQ(c->Send(m, In(100), nullptr), kSendQueued);
+    c.reset();
+    std::vector<Report> rs;
+    ASSERT_TRUE(WaitFor([&] {
+      server->GetRecvReport(rs);
+      return server->Connections().empty();
+    }));
+  }
 }

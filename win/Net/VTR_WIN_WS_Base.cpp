@@ -18,20 +18,26 @@ std::atomic<UncompressFn>& ZlibUncompress() {
   return fn;
 }
 
-int OutputLastErrorMessage_(int code) {
-  const char* text = "Unknown error";
+const char* ErrorText(int code) {
   switch (code) {
-    case WSAEWOULDBLOCK: text = "A non-blocking socket operation could not be completed immediately."; break;
-    case WSAECONNRESET: text = "An existing connection was forcibly closed by the remote host."; break;
-    case WSAECONNREFUSED: text = "No connection could be made because the target machine actively refused it."; break;
-    case WSAEADDRINUSE: text = "Only one usage of each socket address is normally permitted."; break;
-    case WSAENOTSOCK: text = "An operation was attempted on something that is not a socket."; break;
-    case WSAEINVAL: text = "An invalid argument was supplied."; break;
-    case WSAETIMEDOUT: text = "A connection attempt failed because the connected party did not respond."; break;
-    case WSAENOTCONN: text = "A request to send or receive data was disallowed because the socket is not connected."; break;
-    default: break;
+    case WSAEWOULDBLOCK: return "A non-blocking socket operation could not be completed immediately.";
+    case WSAECONNRESET: return "An existing connection was forcibly closed by the remote host.";
+    case WSAECONNREFUSED: return "No connection could be made because the target machine actively refused it.";
+    case WSAEADDRINUSE: return "Only one usage of each socket address is normally permitted.";
+    case WSAEADDRNOTAVAIL: return "The requested address is not valid in its context.";
+    case WSAEACCES: return "An attempt was made to access a socket in a way forbidden by its access permissions.";
+    case WSAENOTSOCK: return "An operation was attempted on something that is not a socket.";
+    case WSAEINVAL: return "An invalid argument was supplied.";
+    case WSAETIMEDOUT: return "A connection attempt failed because the connected party did not respond.";
+    case WSAENOTCONN: return "A request to send or receive data was disallowed because the socket is not connected.";
+    case WSAENETUNREACH: return "A socket operation was attempted to an unreachable network.";
+    case WSAEHOSTUNREACH: return "A socket operation was attempted to an unreachable host.";
+    default: return "Unknown error";
   }
-  VTR::Core::DebugPrintF("ErrorCode(%d) : %s\n", code, text);
+}
+
+int OutputLastErrorMessage_(int code) {
+  VTR::Core::DebugPrintF("ErrorCode(%d) : %s\n", code, ErrorText(code));
   return code;
 }
 }  // namespace zzz_

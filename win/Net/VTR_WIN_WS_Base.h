@@ -19,6 +19,8 @@ using UncompressFn = int (*)(unsigned char* dest, unsigned long* destLen, const 
 std::atomic<Compress2Fn>& ZlibCompress2();
 std::atomic<UncompressFn>& ZlibUncompress();
 
+// Words for a Winsock error code ("Unknown error" for codes without any).
+const char* ErrorText(int code);
 // Writes "ErrorCode(%d) : %s" for a Winsock error to the debugger output and
 // returns the code.
 int OutputLastErrorMessage_(int code);

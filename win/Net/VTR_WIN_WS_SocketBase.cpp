@@ -112,11 +112,11 @@ bool SocketBase::NextAddress() {
 }
 
 void SocketBase::OnConnect(Socket_i_* connection) {
-  if (owner_ != nullptr) owner_->OnConnect(connection);
+  if (Socket_i_* o = owner_.load()) o->OnConnect(connection);
 }
 
 void SocketBase::OnDisconnect(Socket_i_* connection) {
-  if (owner_ != nullptr) owner_->OnDisconnect(connection);
+  if (Socket_i_* o = owner_.load()) o->OnDisconnect(connection);
   if (connection == this) owner_ = nullptr;
 }
 
@@ -148,7 +148,7 @@ int SocketBase::WaitEvents(WaitRecord& record) {
   handles[1] = event_;
   DWORD count = 2;
   for (int i = 0; i < record.extraCount && i < 16 && record.extra != nullptr; ++i) handles[count++] = record.extra[i];
-  const DWORD w = WSAWaitForMultipleEvents(count, handles, FALSE, WSA_INFINITE, FALSE);
+  const DWORD w = WSAWaitForMultipleEvents(count, handles, FALSE, record.timeoutMs, FALSE);
   if (w == WSA_WAIT_FAILED) {
     record.error = zzz_::OutputLastErrorMessage_(WSAGetLastError());
     result = -1;
@@ -165,6 +165,7 @@ int SocketBase::WaitEvents(WaitRecord& record) {
       result = -1;
     } else {
       record.result = static_cast<int>(ne.lNetworkEvents) & record.requested;
+      if (record.result & FD_CONNECT) record.error = ne.iErrorCode[FD_CONNECT_BIT];
     }
   }
   WSAEventSelect(s, nullptr, 0);
@@ -329,11 +330,14 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
     Join();
   }
 
-  // Queues a message; returns its id, or -1 when it holds no byte.
+  // Queues a message; returns its id, -1 when it holds no byte, -2 when
+  // the stream is cut or stopping (a message queued then would never leave).
   int AddToSendCache(const ByteBlock* blocks, int count) {
     std::vector<std::uint32_t> lengths;
     for (int i = 0; i < count; ++i) lengths.push_back(static_cast<std::uint32_t>(VTR::Core::BlockSize(blocks[i])));
     VTR::Core::MultiLock<Lock, Lock, Lock> all(cacheLock_, cacheLock2_, chunkLock_);
+    // Checked under the lock that DropAll takes after a failed send.
+    if (connection_->IsSendBroken() || IsStopRequested()) return -2;
     const std::uint32_t id = MessageCounter().fetch_add(1);
     std::vector<unsigned char> header = BuildFrameHeader(id, lengths);
     if (header.empty()) return -1;
@@ -346,6 +350,16 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
       if (!Start()) running_ = 0;
     }
     return static_cast<int>(id & 0x7fffffff);
+  }
+
+  // Ends the thread for good. A restart by AddToSendCache happens under the
+  // cache locks, so after the stop request nothing restarts it.
+  void Stop() {
+    {
+      VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
+      RequestStop();
+    }
+    Join();
   }
 
   bool IsQueued(int id) {
@@ -484,6 +498,9 @@ SocketTCP::~SocketTCP() {
 void SocketTCP::StopThreads() {
   closing_ = true;
   SetSocketEvent();
+  // Close may come from the caller and from the server's accept thread at
+  // once: a thread must be joined once only.
+  std::lock_guard<std::mutex> stopping(stopMutex_);
   std::shared_ptr<ThreadRecv> r;
   std::shared_ptr<ThreadSend> s;
   {
@@ -495,15 +512,12 @@ void SocketTCP::StopThreads() {
     r->RequestStop();
     r->Join();
   }
-  if (s) {
-    s->RequestStop();
-    s->Join();
-  }
+  if (s) s->Stop();
 }
 
 bool SocketTCP::StartReceiving() {
   std::lock_guard<std::mutex> l(threadMutex_);
-  if (recvThread_ || socket_.load() == INVALID_SOCKET) return false;
+  if (recvThread_ || closing_.load() || socket_.load() == INVALID_SOCKET) return false;
   recvThread_ = std::make_shared<ThreadRecv>(this);
   return recvThread_->Start();
 }
@@ -532,6 +546,7 @@ int SocketTCP::Send(const void* data, std::size_t size, std::int64_t deadlineNs,
     thread = sendThread_;
   }
   const int id = thread->AddToSendCache(&block, 1);
+  if (id == -2) return kSendQueued;
   if (idOut) *idOut = id;
   if (id < 0) return 0;
   for (;;) {

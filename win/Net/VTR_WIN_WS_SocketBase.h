@@ -52,9 +52,10 @@ struct WaitRecord {
   const WSAEVENT* extra = nullptr;
   int extraCount = 0;  // at most 16 are used
   int requested = 1023;
-  int result = 0;      // FD_* events; -1 when the own event ended the wait
+  DWORD timeoutMs = WSA_INFINITE;
+  int result = 0;      // FD_* events, 0 at the time-out; -1 when the own event ended the wait
   int index = -1;
-  int error = 0;
+  int error = 0;       // also the result of a connect that ended (FD_CONNECT)
 };
 
 // A report: socket handle (32), total (32; 0 for receive), bytes done (64),
@@ -120,7 +121,9 @@ class SocketBase : public virtual Socket_i_ {
   // address; false when none is left.
   bool NextAddress();
 
-  Socket_i_* owner_;
+  // Cleared by the receive thread when the peer goes, read by the accept
+  // thread.
+  std::atomic<Socket_i_*> owner_;
   std::atomic<SOCKET> socket_{INVALID_SOCKET};
   WSAEVENT event_ = WSA_INVALID_EVENT;
   std::vector<unsigned char> address_;
@@ -164,12 +167,17 @@ class SocketTCP : public SocketBase {
   int ReadExact(unsigned char* buffer, int size);
   int SendAll(const unsigned char* data, int size, std::uint64_t* counter);
 
- private:
+ protected:
+  // Stops and joins both threads. A derived class calls it first in its own
+  // destructor: the threads call virtual members of the connection.
   void StopThreads();
+
+ private:
 
   std::shared_ptr<ThreadRecv> recvThread_;
   std::shared_ptr<ThreadSend> sendThread_;
   std::mutex threadMutex_;  // making the threads
+  std::mutex stopMutex_;    // stopping (joining) them
   std::atomic<bool> sendBroken_{false};
   std::atomic<bool> closing_{false};
 };
