@@ -3,6 +3,7 @@
 //
 //   engine_defaults FOLDER    writes FOLDER/aip/default.ovai,
 //                             FOLDER/eva/default.ovep, FOLDER/sch/default.ovsp
+//                             and FOLDER/sch/simulation.ovsp
 
 #include <cstdio>
 #include <memory>
@@ -23,19 +24,24 @@ int main(int argc, char** argv)
     if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\')
         folder += L'/';
 
-    // The default AI uses the default evaluation and the default search set
-    // on every thread, so that ThreadNum alone decides how many search.
+    // The default AI: the first thread deepens the full-width search, every
+    // further one runs simulations below the root moves. Full-width threads
+    // all walk the same pass and mostly wait on each other's evaluations,
+    // while simulations spread over the tree, so ThreadNum adds real search.
     OV::AI_Param ai;
     ai.threadCount = OV::AI_Param::kMaxThreads;
-    for (int i = 0; i < OV::AI_Param::kMaxThreads; ++i)
-        ai.SetSearchName(i, "default");
+    ai.SetSearchName(0, "default");
+    for (int i = 1; i < OV::AI_Param::kMaxThreads; ++i)
+        ai.SetSearchName(i, "simulation");
     const auto eva = OV::EvaluationParam3::Create();
     const OV::SearchParamV2 sch;
+    const OV::SearchParamV2 simulation(1);
 
     bool ok = true;
     ok = ai.Save((folder + L"aip/default.ovai").c_str()) && ok;
     ok = eva->Save((folder + L"eva/default.ovep").c_str()) && ok;
     ok = sch.Save((folder + L"sch/default.ovsp").c_str()) && ok;
+    ok = simulation.Save((folder + L"sch/simulation.ovsp").c_str()) && ok;
     if (!ok) {
         std::fprintf(stderr, "engine_defaults: cannot write the parameter files under %s\n", argv[1]);
         return 1;
