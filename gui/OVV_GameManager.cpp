@@ -392,6 +392,12 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
     const GoTag tag = goTags_[side].front();
     goTags_[side].pop_front();
     const bool inGame = gameMode_ == kModeGame || gameMode_ == kModeLearning;
+    // The answer is for the end of the record while the board shows an
+    // earlier position: the person was looking back while the engine
+    // thought, and the game goes on at its end.
+    const bool forRecordEnd = tag.ply + 1 == record_.Data().PositionCount();
+    if (inGame && tag.game == gameSerial_ && tag.ply != record_.CurrentIndex() && forRecordEnd)
+      SelectRecordIndex(tag.ply);
     if (!inGame || tag.game != gameSerial_ || tag.ply != record_.CurrentIndex() || sideToMove_ != side) {
       Trace("GameManager: an answer for a position no longer in play; ignored\n");
       return;

@@ -415,6 +415,23 @@ TEST_F(GameFlowTest, BreakingWhileAnswersArriveNeitherBlocksNorPlaysOn) {
   }
 }
 
+TEST_F(GameFlowTest, LookingBackThroughTheRecordWhileAnEngineThinksKeepsTheGameGoing) {
+  setenv("FAKE_USI_THINK_MS", "300", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(Load(1));
+  ASSERT_TRUE(gm->StartGame(3, 0));
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() >= 2; }));
+  // The first player's engine is thinking; the board goes back to the start.
+  gm->SelectRecordIndex(0);
+  EXPECT_EQ(gm->GetRecord().CurrentIndex(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() >= 4; }, 10000ms)) << "the game stalled";
+  const OV::GameRecord record = gm->GetRecord();
+  EXPECT_EQ(record.CurrentIndex() + 1, record.Data().PositionCount());
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGame);
+  EXPECT_TRUE(EngineComplaints().empty());
+}
+
 TEST_F(GameFlowTest, TheTimerHandlerEndsAGameOnTime) {
   auto gm = OVV::GameManager::GetInstance();
   gm->GetPlayer(0).Clock().SetLimit(60000);
