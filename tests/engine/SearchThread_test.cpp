@@ -233,9 +233,10 @@ TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack)
     TypePool& pool = TypePool::Instance();
     auto taken = [&pool] { return pool.InUse() + pool.InThreadBatches(); };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (taken() + 600 < cap && std::chrono::steady_clock::now() < end)
+    // Near the capacity the threads' next requests are refused and the pool
+    // reports full; a slow machine may take a while to get there.
+    while ((taken() + 600 < cap || !pool.IsFull()) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     WaitIdle();
     EXPECT_LE(taken(), cap);
     EXPECT_LE(pool.StoreSize(), cap);
