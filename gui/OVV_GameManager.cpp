@@ -322,7 +322,7 @@ void GameManager::BreakGame() {
 std::string GameManager::EnginePathUnderRoot() const {
   std::string root = pel::Utf16ToUtf8(rootDirectory_);
   if (!root.empty() && root.back() != '/' && root.back() != '\\') root += '/';
-  return root + "engine/tovik.exe";
+  return root + "engine/tovik";
 }
 
 bool GameManager::StartGridMode(int role) {

@@ -216,7 +216,7 @@ TEST_F(GameFlowTest, GridModeStartsTheProgramsOwnEngineInItsRole) {
   EXPECT_FALSE(gm->StartGridMode(1));  // no engine there yet
   EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
   std::filesystem::create_directories(dir_ / "engine");
-  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik.exe");
+  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik");
   struct Case {
     int role;
     const char* name;
@@ -509,7 +509,7 @@ class Learning : public OVV::LearningSettings_i {
 TEST_F(GameFlowTest, LearningGamesFollowEachOtherOnTheSameEngines) {
   setenv("FAKE_USI_RESIGN_AT", "12", 1);
   std::filesystem::create_directories(dir_ / "engine");
-  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik.exe");
+  std::filesystem::create_symlink(PEL_FAKE_ENGINE, dir_ / "engine" / "tovik");
   auto gm = OVV::GameManager::GetInstance();
   gm->SetRootDirectory(dir_.wstring());
   gm->GetPlayer(0).SetAIName("alpha");
