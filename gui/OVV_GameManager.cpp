@@ -138,10 +138,9 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
   int side;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    ++gameSerial_;
     // The go tags stay: an answer still owed from the last game must meet
     // its own tag, not one of this game.
-    turnPending_[0] = turnPending_[1] = false;
+    RetireAnswersLocked();
     side = sideToMove_;
     // The engines start from the record's start; its moves up to the
     // position on display lead to it (only kind 1 keeps any).
@@ -294,11 +293,15 @@ void GameManager::StartClockOf(int side) {
     StartSecondClock();
 }
 
+void GameManager::RetireAnswersLocked() {
+  ++gameSerial_;
+  turnPending_[0] = turnPending_[1] = false;
+}
+
 void GameManager::FinishGame(int winner) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    ++gameSerial_;
-    turnPending_[0] = turnPending_[1] = false;
+    RetireAnswersLocked();
   }
   StopClocks();
   MainFrame::GetInstance()->Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0);
@@ -310,8 +313,7 @@ void GameManager::BreakGame() {
   StopClocks();
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    ++gameSerial_;
-    turnPending_[0] = turnPending_[1] = false;
+    RetireAnswersLocked();
   }
   // No lock is held here: a reader delivering an answer meanwhile only
   // queues it, and the release joins that reader.
@@ -403,17 +405,12 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
       return;
     }
     if (answer.kind == EngineAnswer::kMove) {
-      const float s = static_cast<float>(answer.score);
+      // The move is the side's own; its score is from the engine's view.
+      const float own = static_cast<float>(answer.score) * 0.01f;
       played.move = answer.move;
-      if (side == 1) {
-        played.eval[0] = s * -0.01f;
-        played.eval[1] = s * 0.01f;
-        played.move.bytes[2] |= 1;
-      } else {
-        played.eval[0] = s * 0.01f;
-        played.eval[1] = s * -0.01f;
-        played.move.bytes[2] &= static_cast<std::uint8_t>(~1u);
-      }
+      played.move.bytes[2] = static_cast<std::uint8_t>((played.move.bytes[2] & ~1u) | side);
+      played.eval[side] = own;
+      played.eval[OV::OtherSide(side)] = -own;
     }
   }
   if (answer.kind == EngineAnswer::kMove) {
@@ -542,15 +539,10 @@ void GameManager::MovePieceTo(int x, int y) {
     occupied = position_.SquareAt(x, y) != 0;
   }
   if (!target) {
-    if (occupied) {
+    if (occupied)
       SelectPiece(x, y);
-      return;
-    }
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock_);
-      targets_.fill(0);
-    }
-    SetInputStep(kSelect);
+    else
+      CancelInput();
     return;
   }
   int code, fromX, fromY, side;
@@ -573,11 +565,7 @@ void GameManager::MovePieceTo(int x, int y) {
 
 void GameManager::SelectDropPiece(int code) {
   if (code == 0) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock_);
-      targets_.fill(0);
-    }
-    SetInputStep(kSelect);
+    CancelInput();
     return;
   }
   bool any;
@@ -610,6 +598,14 @@ void GameManager::DropPieceAt(int x, int y) {
   const bool played = PlayMove(OV::RecordMove(OV::Move::Drop(OV::PieceToHandKind(code), x, y, side), 0.0f, 0.0f));
   SetInputStep(kSelect);
   if (played) EndIfMated(side);
+}
+
+void GameManager::CancelInput() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    targets_.fill(0);
+  }
+  SetInputStep(kSelect);
 }
 
 void GameManager::EndIfMated(int mover) {

@@ -249,6 +249,9 @@ class GameManager {
   PlayResult Play(const OV::RecordMove& move);
   void PostTitle() const;
   int FlipTurnLocked();
+  // A new game serial: every answer still on its way is stale, and no turn
+  // waits for a "readyok" any more.
+  void RetireAnswersLocked();
   void StartClockOf(int side);
   // Ends the running game with Msg_BattleFinish: its clocks stop and no
   // answer still on its way is applied any more.
@@ -260,6 +263,8 @@ class GameManager {
   void SelectPiece(int x, int y);
   void MovePieceTo(int x, int y);
   void DropPieceAt(int x, int y);
+  // Back to selecting: no piece chosen, no targets shown.
+  void CancelInput();
   // After a person's move: the opponent without a legal move is mated.
   void EndIfMated(int mover);
   // Makes the evaluation set of the mover's AI current.

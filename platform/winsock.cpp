@@ -50,10 +50,12 @@ int MapErrno(int e) {
   }
 }
 
-int FailFromErrno() {
-  t_wsaError = MapErrno(errno);
+int FailWith(int error) {
+  t_wsaError = error;
   return SOCKET_ERROR;
 }
+
+int FailFromErrno() { return FailWith(MapErrno(errno)); }
 
 bool ValidFd(SOCKET s) { return s != INVALID_SOCKET && s <= static_cast<SOCKET>(INT_MAX); }
 int Fd(SOCKET s) { return static_cast<int>(s); }
@@ -170,10 +172,7 @@ int WSACleanup() {
   int n = g_startups.load();
   while (n > 0 && !g_startups.compare_exchange_weak(n, n - 1)) {
   }
-  if (n <= 0) {
-    t_wsaError = WSANOTINITIALISED;
-    return SOCKET_ERROR;
-  }
+  if (n <= 0) return FailWith(WSANOTINITIALISED);
   return 0;
 }
 
@@ -194,43 +193,28 @@ SOCKET WSASocketW(int af, int type, int protocol, void* protocolInfo, unsigned g
 }
 
 int closesocket(SOCKET s) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
   Drop(s);
   if (::close(Fd(s)) != 0) return FailFromErrno();
   return 0;
 }
 
 int shutdown(SOCKET s, int how) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
   int h = how == SD_RECEIVE ? SHUT_RD : how == SD_SEND ? SHUT_WR : SHUT_RDWR;
   if (::shutdown(Fd(s), h) != 0) return FailFromErrno();
   return 0;
 }
 
 int bind(SOCKET s, const sockaddr* name, int nameLength) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (name == nullptr || nameLength <= 0) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (name == nullptr || nameLength <= 0) return FailWith(WSAEFAULT);
   if (::bind(Fd(s), name, static_cast<socklen_t>(nameLength)) != 0) return FailFromErrno();
   return 0;
 }
 
 int listen(SOCKET s, int backlog) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
   if (::listen(Fd(s), backlog) != 0) return FailFromErrno();
   return 0;
 }
@@ -261,14 +245,8 @@ SOCKET accept(SOCKET s, sockaddr* address, int* addressLength) {
 }
 
 int connect(SOCKET s, const sockaddr* name, int nameLength) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (name == nullptr || nameLength <= 0) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (name == nullptr || nameLength <= 0) return FailWith(WSAEFAULT);
   int r;
   do {
     r = ::connect(Fd(s), name, static_cast<socklen_t>(nameLength));
@@ -278,14 +256,8 @@ int connect(SOCKET s, const sockaddr* name, int nameLength) {
 }
 
 int getsockname(SOCKET s, sockaddr* name, int* nameLength) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (name == nullptr || nameLength == nullptr || *nameLength <= 0) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (name == nullptr || nameLength == nullptr || *nameLength <= 0) return FailWith(WSAEFAULT);
   socklen_t len = static_cast<socklen_t>(*nameLength);
   if (::getsockname(Fd(s), name, &len) != 0) return FailFromErrno();
   *nameLength = static_cast<int>(len);
@@ -293,28 +265,16 @@ int getsockname(SOCKET s, sockaddr* name, int* nameLength) {
 }
 
 int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (value == nullptr || length <= 0) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (value == nullptr || length <= 0) return FailWith(WSAEFAULT);
   if (::setsockopt(Fd(s), level, name, static_cast<const void*>(value), static_cast<socklen_t>(length)) != 0)
     return FailFromErrno();
   return 0;
 }
 
 int send(SOCKET s, const char* buffer, int length, int flags) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (length < 0 || (buffer == nullptr && length > 0)) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (length < 0 || (buffer == nullptr && length > 0)) return FailWith(WSAEFAULT);
   ssize_t n;
   do {
     n = ::send(Fd(s), static_cast<const void*>(buffer), static_cast<size_t>(length), flags | MSG_NOSIGNAL);
@@ -324,14 +284,8 @@ int send(SOCKET s, const char* buffer, int length, int flags) {
 }
 
 int recv(SOCKET s, char* buffer, int length, int flags) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (length < 0 || (buffer == nullptr && length > 0)) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (length < 0 || (buffer == nullptr && length > 0)) return FailWith(WSAEFAULT);
   ssize_t n;
   do {
     n = ::recv(Fd(s), static_cast<void*>(buffer), static_cast<size_t>(length), flags);
@@ -392,15 +346,9 @@ BOOL WSAResetEvent(WSAEVENT event) {
 }
 
 int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
   Event* e = AsEvent(event);
-  if (e == nullptr && networkEvents != 0) {
-    t_wsaError = WSAEINVAL;
-    return SOCKET_ERROR;
-  }
+  if (e == nullptr && networkEvents != 0) return FailWith(WSAEINVAL);
   if (networkEvents & ~(FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE)) {
     OutputDebugStringA("WSAEventSelect: unsupported network events\n");
     t_wsaError = WSAEINVAL;
@@ -496,14 +444,8 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
 }
 
 int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events) {
-  if (!ValidFd(s)) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  if (events == nullptr) {
-    t_wsaError = WSAEFAULT;
-    return SOCKET_ERROR;
-  }
+  if (!ValidFd(s)) return FailWith(WSAENOTSOCK);
+  if (events == nullptr) return FailWith(WSAEFAULT);
   long mask = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
   {
     std::lock_guard<std::mutex> lock(SelectMutex());
@@ -517,10 +459,7 @@ int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, WSANETWORKEVENTS* events) {
     r = ::poll(&p, 1, 0);
   } while (r < 0 && errno == EINTR);
   if (r < 0) return FailFromErrno();
-  if (p.revents & POLLNVAL) {
-    t_wsaError = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
+  if (p.revents & POLLNVAL) return FailWith(WSAENOTSOCK);
   int err = 0;
   events->lNetworkEvents = r > 0 ? Conditions(p.fd, p.revents, mask, &err) : 0;
   if (events->lNetworkEvents & FD_CLOSE) events->iErrorCode[FD_CLOSE_BIT] = err;
