@@ -93,44 +93,28 @@ class Constant : public zzz_::BaseArray<T> {
 
   // Keyed lists: the first element whose key equals key, in index order.
   template <class K>
-    requires zzz_::IsKeyPair<T>::value
-  std::int64_t IndexOfKey(const K& key) const {
+  requires zzz_::IsKeyPair<T>::value std::int64_t IndexOfKey(const K& key)
+  const {
     for (std::uint64_t i = 0; i < this->count_; ++i) {
       if (this->data_[i].key == key) return static_cast<std::int64_t>(i);
     }
     return -1;
   }
   template <class K>
-    requires zzz_::IsKeyPair<T>::value
-  auto* Find(const K& key) {
+  requires zzz_::IsKeyPair<T>::value auto* Find(const K& key) {
     std::int64_t i = IndexOfKey(key);
     return i < 0 ? nullptr : &this->data_[i].value;
   }
   template <class K>
-    requires zzz_::IsKeyPair<T>::value
-  const auto* Find(const K& key) const {
+  requires zzz_::IsKeyPair<T>::value const auto* Find(const K& key) const {
     std::int64_t i = IndexOfKey(key);
     return i < 0 ? nullptr : &this->data_[i].value;
   }
   // The value of element index; the index is not tested.
-  auto* ValueAt(int index)
-    requires zzz_::IsKeyPair<T>::value
-  {
-    return &this->data_[index].value;
-  }
-  auto* ValueAt(std::uint64_t index)
-    requires zzz_::IsKeyPair<T>::value
-  {
-    return &this->data_[index].value;
-  }
-  const auto* ValueAt(int index) const
-    requires zzz_::IsKeyPair<T>::value
-  {
-    return &this->data_[index].value;
-  }
-  const auto* ValueAt(std::uint64_t index) const
-    requires zzz_::IsKeyPair<T>::value
-  {
+  auto* ValueAt(int index) requires zzz_::IsKeyPair<T>::value { return &this->data_[index].value; }
+  auto* ValueAt(std::uint64_t index) requires zzz_::IsKeyPair<T>::value { return &this->data_[index].value; }
+  const auto* ValueAt(int index) const requires zzz_::IsKeyPair<T>::value { return &this->data_[index].value; }
+  const auto* ValueAt(std::uint64_t index) const requires zzz_::IsKeyPair<T>::value {
     return &this->data_[index].value;
   }
 };
@@ -176,8 +160,7 @@ class Static : public Constant<T> {
   // Keyed lists: appends (key, value) unless the key is present already;
   // the new element, or null.
   template <class K, class V>
-    requires zzz_::IsKeyPair<T>::value
-  T* AddUnique(const K& key, const V& value) {
+  requires zzz_::IsKeyPair<T>::value T* AddUnique(const K& key, const V& value) {
     if (this->IndexOfKey(key) >= 0) return nullptr;
     T pair(key, value);
     return Add(pair);
@@ -187,8 +170,10 @@ class Static : public Constant<T> {
   // Constructs slots count..n-1 (from fill when given) or destroys n..count-1.
   void ConstructTo(std::uint64_t n, const T* fill) {
     for (std::uint64_t i = this->count_; i < n; ++i) {
-      if (fill != nullptr) ::new (static_cast<void*>(this->data_ + i)) T(*fill);
-      else ::new (static_cast<void*>(this->data_ + i)) T;
+      if (fill != nullptr)
+        ::new (static_cast<void*>(this->data_ + i)) T(*fill);
+      else
+        ::new (static_cast<void*>(this->data_ + i)) T;
       this->count_ = i + 1;
     }
   }
@@ -302,8 +287,10 @@ void Dynamic<T>::Reserve(std::uint64_t n, std::uint64_t step) {
   if (n <= this->capacity_) return;
   std::uint64_t cap = this->capacity_;
   std::uint64_t grown;
-  if (step == 0) grown = cap > UINT64_MAX / 2 ? UINT64_MAX : cap * 2;
-  else grown = step > UINT64_MAX - cap ? UINT64_MAX : cap + step;
+  if (step == 0)
+    grown = cap > UINT64_MAX / 2 ? UINT64_MAX : cap * 2;
+  else
+    grown = step > UINT64_MAX - cap ? UINT64_MAX : cap + step;
   std::uint64_t next = n > grown ? n : grown;
   if (next < UINT64_MAX / sizeof(T) && next * sizeof(T) < 16) next = 16 / sizeof(T);
 

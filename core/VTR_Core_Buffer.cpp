@@ -16,8 +16,7 @@ std::int64_t DefaultBuffer::ReadAt(std::uint64_t pos, void* dst, std::uint64_t n
   return static_cast<std::int64_t>(k);
 }
 
-std::pair<std::uint64_t, std::uint64_t> DefaultBuffer::WriteSegments(const BufferSegment* segments,
-                                                                     std::uint64_t count,
+std::pair<std::uint64_t, std::uint64_t> DefaultBuffer::WriteSegments(const BufferSegment* segments, std::uint64_t count,
                                                                      std::vector<std::int64_t>* results) {
   if (results != nullptr) results->resize(count);
   std::uint64_t asked = 0, written = 0;

@@ -33,8 +33,7 @@ class Buffer_i : public Virtualize_, public BaseObject {
   virtual std::int64_t ReadAt(std::uint64_t pos, void* dst, std::uint64_t n) = 0;
   // Writes each segment with WriteAt; results (when given) receive each
   // call's count. Returns (sum of the sizes asked, sum of the counts).
-  virtual std::pair<std::uint64_t, std::uint64_t> WriteSegments(const BufferSegment* segments,
-                                                                std::uint64_t count,
+  virtual std::pair<std::uint64_t, std::uint64_t> WriteSegments(const BufferSegment* segments, std::uint64_t count,
                                                                 std::vector<std::int64_t>* results) = 0;
   virtual std::int64_t WriteAt(std::uint64_t pos, const void* src, std::uint64_t n) = 0;
   virtual std::int64_t InsertAt(std::uint64_t pos, const void* src, std::uint64_t n) = 0;

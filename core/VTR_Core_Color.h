@@ -18,14 +18,12 @@ struct ColorType : Core::Point4<float> {
   constexpr explicit ColorType(double v) noexcept : Point4(static_cast<float>(v)) {}
   // From 0xRRGGBBAA: each byte divided by 255 in single precision.
   constexpr explicit ColorType(std::uint32_t v) noexcept
-      : Point4(static_cast<float>((v >> 24) & 0xFF) / 255.0f,
-               static_cast<float>((v >> 16) & 0xFF) / 255.0f,
-               static_cast<float>((v >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(v & 0xFF) / 255.0f) {}
+      : Point4(static_cast<float>((v >> 24) & 0xFF) / 255.0f, static_cast<float>((v >> 16) & 0xFF) / 255.0f,
+               static_cast<float>((v >> 8) & 0xFF) / 255.0f, static_cast<float>(v & 0xFF) / 255.0f) {}
   // Hex literals are ints; they mean the same packed value.
   template <std::integral I>
-    requires(!std::same_as<I, std::uint32_t> && !std::same_as<I, bool>)
-  constexpr explicit ColorType(I v) noexcept : ColorType(static_cast<std::uint32_t>(v)) {}
+  requires(!std::same_as<I, std::uint32_t> && !std::same_as<I, bool>) constexpr explicit ColorType(I v) noexcept
+      : ColorType(static_cast<std::uint32_t>(v)) {}
   constexpr explicit ColorType(const Core::Point4<float>& p) noexcept : Point4(p) {}
 
   // Red in bits 0-7, green 8-15, blue 16-23, alpha 24-31; each byte is the
@@ -35,10 +33,8 @@ struct ColorType : Core::Point4<float> {
   }
   // The reverse of ToRGBA8: byte 0 (the lowest) gives red.
   static constexpr ColorType FromRGBA8(std::uint32_t v) noexcept {
-    return ColorType(static_cast<float>(v & 0xFF) / 255.0f,
-                     static_cast<float>((v >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>((v >> 16) & 0xFF) / 255.0f,
-                     static_cast<float>((v >> 24) & 0xFF) / 255.0f);
+    return ColorType(static_cast<float>(v & 0xFF) / 255.0f, static_cast<float>((v >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>((v >> 16) & 0xFF) / 255.0f, static_cast<float>((v >> 24) & 0xFF) / 255.0f);
   }
 
   // Element by element over all four elements.
@@ -80,16 +76,13 @@ struct ColorType : Core::Point4<float> {
 namespace VTR::Core {
 
 // Each element e becomes 1 - clamp(e, 0, 1); alpha is inverted too.
-constexpr DX::ColorType MakeInvertedColor(const DX::ColorType& c) noexcept {
-  return DX::ColorType(c.Inverted());
-}
+constexpr DX::ColorType MakeInvertedColor(const DX::ColorType& c) noexcept { return DX::ColorType(c.Inverted()); }
 
 // Two colours handed on together (first, second).
 struct ColorPair {
   DX::ColorType first;
   DX::ColorType second;
-  constexpr ColorPair(const DX::ColorType& a, const DX::ColorType& b) noexcept
-      : first(a), second(b) {}
+  constexpr ColorPair(const DX::ColorType& a, const DX::ColorType& b) noexcept : first(a), second(b) {}
 };
 
 }  // namespace VTR::Core

@@ -40,9 +40,15 @@ int Utf8Code(const char* p, const char* end, int* length) {
   unsigned b0 = Byte(p);
   unsigned cp;
   switch (len) {
-    case 1: cp = b0 & 0x7F; break;
-    case 2: cp = (b0 & 0x1F) * 64 + (Byte(p + 1) & 0x3F); break;
-    case 3: cp = (b0 & 0x0F) * 4096 + (Byte(p + 1) & 0x3F) * 64 + (Byte(p + 2) & 0x3F); break;
+    case 1:
+      cp = b0 & 0x7F;
+      break;
+    case 2:
+      cp = (b0 & 0x1F) * 64 + (Byte(p + 1) & 0x3F);
+      break;
+    case 3:
+      cp = (b0 & 0x0F) * 4096 + (Byte(p + 1) & 0x3F) * 64 + (Byte(p + 2) & 0x3F);
+      break;
     default:
       cp = (b0 & 0x07) * 262144 + (Byte(p + 1) & 0x3F) * 4096 + (Byte(p + 2) & 0x3F) * 64 + (Byte(p + 3) & 0x3F);
       break;

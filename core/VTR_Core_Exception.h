@@ -97,8 +97,7 @@ void DebugOutput(const wchar_t* text);
 // printf into a 4096-character buffer. Returns the characters written; a text
 // too long is cut to 4095 characters; -1 (and an empty buffer) for a format
 // the formatter rejects. Wide formats take wide text with "%ls".
-int FormatToBuffer(char (&buffer)[kDebugBufferSize], const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int FormatToBuffer(char (&buffer)[kDebugBufferSize], const char* format, ...) __attribute__((format(printf, 2, 3)));
 int FormatToBuffer(wchar_t (&buffer)[kDebugBufferSize], const wchar_t* format, ...);
 
 // Prints text as a format without arguments: "%%" gives one percent sign;

@@ -18,9 +18,7 @@ ThreadMutex<std::mutex>* GetAllocMutex() {
   return &mutex;
 }
 
-void* AllocMemory(std::size_t bytes, ThreadMutex<std::mutex>*, const char*, int) {
-  return ::operator new(bytes);
-}
+void* AllocMemory(std::size_t bytes, ThreadMutex<std::mutex>*, const char*, int) { return ::operator new(bytes); }
 
 void FreeMemory(void* p, ThreadMutex<std::mutex>*) noexcept { ::operator delete(p); }
 

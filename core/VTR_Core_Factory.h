@@ -144,16 +144,13 @@ class alloc_ex {
   }
 
   T* allocate(std::size_t n) {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
-                  "alloc_ex serves types of ordinary alignment");
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "alloc_ex serves types of ordinary alignment");
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
     return static_cast<T*>(AllocMemory(n * sizeof(T), GetAllocMutex(), "", 0));
   }
   void deallocate(T* p, std::size_t) noexcept { FreeMemory(p, GetAllocMutex()); }
 
-  constexpr std::size_t max_size() const noexcept {
-    return std::numeric_limits<std::size_t>::max() / sizeof(T);
-  }
+  constexpr std::size_t max_size() const noexcept { return std::numeric_limits<std::size_t>::max() / sizeof(T); }
 
   friend constexpr bool operator==(const alloc_ex&, const alloc_ex&) noexcept { return true; }
 };

@@ -185,7 +185,6 @@ std::int64_t FileStreamCell::ReadText(StringBuffer& out, bool whole_line) {
   return r;
 }
 
-
 std::int64_t FileStreamCell::ReadWideText(std::wstring& out, bool whole_line) {
   out.clear();
   FILE* f = File();
@@ -272,8 +271,10 @@ FILE* OpenCreatingFolders(const std::wstring& path, const std::wstring& mode, in
   // gives an empty first component, which has no folder to make.
   std::vector<std::wstring> parts(1);
   for (wchar_t c : path) {
-    if (c == L'/' || c == L'\\') parts.emplace_back();
-    else parts.back() += c;
+    if (c == L'/' || c == L'\\')
+      parts.emplace_back();
+    else
+      parts.back() += c;
   }
   std::wstring prefix;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {

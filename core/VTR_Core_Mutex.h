@@ -83,8 +83,7 @@ class ThreadMutex : public MutexBase {
   // Only for short critical sections.
   template <typename... Rest>
   static void LockAll(MutexBase& first, MutexBase& second, Rest&... rest) {
-    while (TryLockChain(first, second, rest...) != -1) {
-    }
+    while (TryLockChain(first, second, rest...) != -1) {}
   }
   template <typename... Rest>
   static void UnlockAll(MutexBase& first, Rest&... rest) {
@@ -124,9 +123,7 @@ class MutexLock {
 template <typename... Ms>
 class MultiLock {
  public:
-  explicit MultiLock(Ms&... mutexes) : mutexes_(mutexes...) {
-    ThreadMutex<std::mutex>::LockAll(mutexes...);
-  }
+  explicit MultiLock(Ms&... mutexes) : mutexes_(mutexes...) { ThreadMutex<std::mutex>::LockAll(mutexes...); }
   ~MultiLock() {
     std::apply([](auto&... m) { ThreadMutex<std::mutex>::UnlockAll(m...); }, mutexes_);
   }

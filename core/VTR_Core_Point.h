@@ -86,8 +86,7 @@ struct Point2 {
   constexpr Point2(T x0, T y0) noexcept : x(x0), y(y0) {}
   constexpr explicit Point2(T v) noexcept : x(v), y(v) {}
   template <class U>
-    requires(!std::is_same_v<U, T>)
-  constexpr explicit Point2(const Point2<U>& o) noexcept
+  requires(!std::is_same_v<U, T>) constexpr explicit Point2(const Point2<U>& o) noexcept
       : x(zzz_::ConvertElement<T>(o.x)), y(zzz_::ConvertElement<T>(o.y)) {}
 
   // Both elements the same value.
@@ -125,36 +124,17 @@ struct Point2 {
   // Across element types: integers compare by value (an int element is
   // sign-extended against a long long one).
   template <class U>
-    requires(!std::is_same_v<U, T>)
-  friend constexpr bool operator==(const Point2& a, const Point2<U>& b) noexcept {
+  requires(!std::is_same_v<U, T>) friend constexpr bool operator==(const Point2& a, const Point2<U>& b) noexcept {
     return zzz_::ElementEqual(a.x, b.x) && zzz_::ElementEqual(a.y, b.y);
   }
 
   // Vector operations (floating-point elements).
-  constexpr T Dot(const Point2& q) const noexcept
-    requires std::floating_point<T>
-  {
-    return x * q.x + y * q.y;
-  }
-  constexpr T LengthSquared() const noexcept
-    requires std::floating_point<T>
-  {
-    return x * x + y * y;
-  }
-  T Length() const noexcept
-    requires std::floating_point<T>
-  {
-    return std::sqrt(x * x + y * y);
-  }
-  constexpr bool IsZero() const noexcept
-    requires std::floating_point<T>
-  {
-    return x == 0 && y == 0;
-  }
+  constexpr T Dot(const Point2& q) const noexcept requires std::floating_point<T> { return x * q.x + y * q.y; }
+  constexpr T LengthSquared() const noexcept requires std::floating_point<T> { return x * x + y * y; }
+  T Length() const noexcept requires std::floating_point<T> { return std::sqrt(x * x + y * y); }
+  constexpr bool IsZero() const noexcept requires std::floating_point<T> { return x == 0 && y == 0; }
   // Writes the unit vector to out; a vector of length 0 leaves out as it was.
-  Point2& GetNormalized(Point2& out) const noexcept
-    requires std::floating_point<T>
-  {
+  Point2& GetNormalized(Point2& out) const noexcept requires std::floating_point<T> {
     const T l = Length();
     if (l != 0) {
       const T inv = T(1) / l;
@@ -163,9 +143,7 @@ struct Point2 {
     return out;
   }
   // In place; a vector of length 0 becomes (0, 1).
-  Point2& Normalize() noexcept
-    requires std::floating_point<T>
-  {
+  Point2& Normalize() noexcept requires std::floating_point<T> {
     const T l = Length();
     if (l == 0) {
       x = 0;
@@ -178,14 +156,9 @@ struct Point2 {
     return *this;
   }
   // Both vectors are expected to have length 1.
-  T AngleTo(const Point2& q) const noexcept
-    requires std::floating_point<T>
-  {
-    return std::acos(Dot(q));
-  }
+  T AngleTo(const Point2& q) const noexcept requires std::floating_point<T> { return std::acos(Dot(q)); }
   // (x, y, 1) times the matrix; defined below Matrix3.
-  Point2& Transform(const Matrix3& m) noexcept
-    requires std::same_as<T, float>;
+  Point2& Transform(const Matrix3& m) noexcept requires std::same_as<T, float>;
 };
 
 // ---------------------------------------------------------------------------
@@ -203,16 +176,14 @@ struct Point4 {
   constexpr Point4(T a, T b, T c, T d) noexcept : x(a), y(b), z(c), w(d) {}
   constexpr explicit Point4(const T& v) noexcept : x(v), y(v), z(v), w(v) {}
   // A position and a second point (or a size).
-  constexpr Point4(const Point2<T>& p, const Point2<T>& q) noexcept
-    requires std::is_arithmetic_v<T>
+  constexpr Point4(const Point2<T>& p, const Point2<T>& q) noexcept requires std::is_arithmetic_v<T>
       : x(p.x), y(p.y), z(q.x), w(q.y) {}
   // Four corner colours from one float: all sixteen floats that value.
-  constexpr explicit Point4(float v) noexcept
-    requires std::same_as<T, VTR::DX::ColorType>
+  constexpr explicit Point4(float v) noexcept requires std::same_as<T, VTR::DX::ColorType>
       : x(T(v)), y(T(v)), z(T(v)), w(T(v)) {}
   template <class U>
-    requires(!std::is_same_v<U, T> && std::is_arithmetic_v<U> && std::is_arithmetic_v<T>)
-  constexpr explicit Point4(const Point4<U>& o) noexcept
+  requires(!std::is_same_v<U, T> && std::is_arithmetic_v<U> &&
+           std::is_arithmetic_v<T>) constexpr explicit Point4(const Point4<U>& o) noexcept
       : x(zzz_::ConvertElement<T>(o.x)),
         y(zzz_::ConvertElement<T>(o.y)),
         z(zzz_::ConvertElement<T>(o.z)),
@@ -227,12 +198,8 @@ struct Point4 {
     return *this;
   }
 
-  constexpr T& operator[](std::size_t i) noexcept {
-    return i == 0 ? x : i == 1 ? y : i == 2 ? z : w;
-  }
-  constexpr const T& operator[](std::size_t i) const noexcept {
-    return i == 0 ? x : i == 1 ? y : i == 2 ? z : w;
-  }
+  constexpr T& operator[](std::size_t i) noexcept { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
+  constexpr const T& operator[](std::size_t i) const noexcept { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
 
   constexpr Point4& operator+=(const Point4& o) noexcept {
     x += o.x;
@@ -263,7 +230,7 @@ struct Point4 {
     return *this;
   }
   template <class S>
-    requires std::is_arithmetic_v<S>
+  requires std::is_arithmetic_v<S>
   constexpr Point4& operator*=(S s) noexcept {
     x *= s;
     y *= s;
@@ -272,7 +239,7 @@ struct Point4 {
     return *this;
   }
   template <class S>
-    requires std::is_arithmetic_v<S>
+  requires std::is_arithmetic_v<S>
   constexpr Point4& operator/=(S s) noexcept {
     x /= s;
     y /= s;
@@ -288,69 +255,41 @@ struct Point4 {
   friend constexpr bool operator==(const Point4&, const Point4&) noexcept = default;
 
   // Rectangle reading: right and bottom are edges, not sizes.
-  constexpr T Width() const noexcept
-    requires std::is_arithmetic_v<T>
-  {
-    return z - x;
-  }
-  constexpr T Height() const noexcept
-    requires std::is_arithmetic_v<T>
-  {
-    return w - y;
-  }
-  constexpr Point2<T> GetSize() const noexcept
-    requires std::is_arithmetic_v<T>
-  {
-    return Point2<T>(z - x, w - y);
-  }
+  constexpr T Width() const noexcept requires std::is_arithmetic_v<T> { return z - x; }
+  constexpr T Height() const noexcept requires std::is_arithmetic_v<T> { return w - y; }
+  constexpr Point2<T> GetSize() const noexcept requires std::is_arithmetic_v<T> { return Point2<T>(z - x, w - y); }
   // All four edges belong to the rectangle; NaN is never inside.
-  constexpr bool Contains(T px, T py) const noexcept
-    requires std::floating_point<T>
-  {
+  constexpr bool Contains(T px, T py) const noexcept requires std::floating_point<T> {
     return x <= px && px <= z && y <= py && py <= w;
   }
-  constexpr bool Contains(const Point2<T>& p) const noexcept
-    requires std::floating_point<T>
-  {
+  constexpr bool Contains(const Point2<T>& p) const noexcept requires std::floating_point<T> {
     return Contains(p.x, p.y);
   }
   // Left (top) moves by n; the other edges stay, so the rectangle shrinks.
-  constexpr Point4 OffsetX(int n) const noexcept
-    requires std::floating_point<T>
-  {
+  constexpr Point4 OffsetX(int n) const noexcept requires std::floating_point<T> {
     Point4 r = *this;
     r.x += static_cast<T>(n);
     return r;
   }
-  constexpr Point4 OffsetY(int n) const noexcept
-    requires std::floating_point<T>
-  {
+  constexpr Point4 OffsetY(int n) const noexcept requires std::floating_point<T> {
     Point4 r = *this;
     r.y += static_cast<T>(n);
     return r;
   }
   // Colour reading: each element e becomes 1 - clamp(e, 0, 1), alpha too.
-  constexpr Point4 Inverted() const noexcept
-    requires std::same_as<T, float>
-  {
-    return Point4(1.0f - Clamp(x, 0.0f, 1.0f), 1.0f - Clamp(y, 0.0f, 1.0f),
-                  1.0f - Clamp(z, 0.0f, 1.0f), 1.0f - Clamp(w, 0.0f, 1.0f));
+  constexpr Point4 Inverted() const noexcept requires std::same_as<T, float> {
+    return Point4(1.0f - Clamp(x, 0.0f, 1.0f), 1.0f - Clamp(y, 0.0f, 1.0f), 1.0f - Clamp(z, 0.0f, 1.0f),
+                  1.0f - Clamp(w, 0.0f, 1.0f));
   }
 
   // Four corner colours packed corner by corner (red in the bottom byte).
-  Point4<int> ToRGBA8() const noexcept
-    requires std::same_as<T, VTR::DX::ColorType>
-  {
-    return Point4<int>(static_cast<int>(x.ToRGBA8()), static_cast<int>(y.ToRGBA8()),
-                       static_cast<int>(z.ToRGBA8()), static_cast<int>(w.ToRGBA8()));
+  Point4<int> ToRGBA8() const noexcept requires std::same_as<T, VTR::DX::ColorType> {
+    return Point4<int>(static_cast<int>(x.ToRGBA8()), static_cast<int>(y.ToRGBA8()), static_cast<int>(z.ToRGBA8()),
+                       static_cast<int>(w.ToRGBA8()));
   }
-  static Point4 FromRGBA8(const Point4<int>& v) noexcept
-    requires std::same_as<T, VTR::DX::ColorType>
-  {
-    return Point4(T::FromRGBA8(static_cast<std::uint32_t>(v.x)),
-                  T::FromRGBA8(static_cast<std::uint32_t>(v.y)),
-                  T::FromRGBA8(static_cast<std::uint32_t>(v.z)),
-                  T::FromRGBA8(static_cast<std::uint32_t>(v.w)));
+  static Point4 FromRGBA8(const Point4<int>& v) noexcept requires std::same_as<T, VTR::DX::ColorType> {
+    return Point4(T::FromRGBA8(static_cast<std::uint32_t>(v.x)), T::FromRGBA8(static_cast<std::uint32_t>(v.y)),
+                  T::FromRGBA8(static_cast<std::uint32_t>(v.z)), T::FromRGBA8(static_cast<std::uint32_t>(v.w)));
   }
 };
 
@@ -410,8 +349,7 @@ class Matrix3 {
     const Matrix3 a = *this;
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {
-        m[3 * r + c] = a.m[3 * r + 0] * o.m[0 + c] + a.m[3 * r + 1] * o.m[3 + c] +
-                       a.m[3 * r + 2] * o.m[6 + c];
+        m[3 * r + c] = a.m[3 * r + 0] * o.m[0 + c] + a.m[3 * r + 1] * o.m[3 + c] + a.m[3 * r + 2] * o.m[6 + c];
       }
     }
     return *this;
@@ -426,9 +364,7 @@ class Matrix3 {
 };
 
 template <class T>
-inline Point2<T>& Point2<T>::Transform(const Matrix3& mat) noexcept
-  requires std::same_as<T, float>
-{
+inline Point2<T>& Point2<T>::Transform(const Matrix3& mat) noexcept requires std::same_as<T, float> {
   const float ox = x;
   const float oy = y;
   x = ox * mat.m[0] + oy * mat.m[3] + mat.m[6];

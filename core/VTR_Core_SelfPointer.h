@@ -59,10 +59,8 @@ class IncludeSmartLink : public BaseObject {
 
 // Declares the non-virtual GetSelf of a marked class: an owning pointer of
 // the class's own type (empty when unset, expired or of another class).
-#define VTR_DECLARE_GET_SELF(Class)                                 \
-  std::shared_ptr<Class> GetSelf() const noexcept {                 \
-    return this->template GetThis<Class>();                         \
-  }
+#define VTR_DECLARE_GET_SELF(Class) \
+  std::shared_ptr<Class> GetSelf() const noexcept { return this->template GetThis<Class>(); }
 
 namespace VTR::Core::zzz {
 

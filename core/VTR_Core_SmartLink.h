@@ -159,9 +159,7 @@ class IncludeSmartLinkList : public IncludeSmartLink<T> {
   friend class IncludeSmartLinkTree<T>;
 
   Ptr LinkSelf() const noexcept { return this->template GetThis<T>(); }
-  bool LinkIsThis(const Ptr& x) const noexcept {
-    return static_cast<const IncludeSmartLinkList*>(x.get()) == this;
-  }
+  bool LinkIsThis(const Ptr& x) const noexcept { return static_cast<const IncludeSmartLinkList*>(x.get()) == this; }
   static IncludeSmartLinkList& L(const Ptr& p) noexcept { return *p; }
 
   Ptr LinkDetach(bool returnNext) noexcept {

@@ -19,8 +19,10 @@ inline std::uint64_t MoveWithin(std::uint64_t base, std::int64_t offset, bool ba
   bool down = (offset < 0) != back;
   std::uint64_t mag = offset < 0 ? 0 - static_cast<std::uint64_t>(offset) : static_cast<std::uint64_t>(offset);
   std::uint64_t target;
-  if (down) target = mag > base ? lo : base - mag;
-  else target = mag > UINT64_MAX - base ? hi : base + mag;
+  if (down)
+    target = mag > base ? lo : base - mag;
+  else
+    target = mag > UINT64_MAX - base ? hi : base + mag;
   if (target < lo) return lo;
   if (target > hi) return hi;
   return target;

@@ -165,9 +165,7 @@ const char* FindForward(const char* text, const char* pattern) { return Forward(
 const wchar_t* FindForward(const wchar_t* text, const wchar_t* pattern) { return Forward(text, pattern); }
 const wchar_t* FindBackward(const wchar_t* text, const wchar_t* pattern) { return Backward(text, pattern); }
 
-const char* FindFirstOfAny(const char* text, TextList<char> list, int* index) {
-  return FirstOfAny(text, list, index);
-}
+const char* FindFirstOfAny(const char* text, TextList<char> list, int* index) { return FirstOfAny(text, list, index); }
 const wchar_t* FindFirstOfAny(const wchar_t* text, TextList<wchar_t> list, int* index) {
   return FirstOfAny(text, list, index);
 }

@@ -262,22 +262,20 @@ class String_X_ {
   }
 
   // Keeps the first n characters (growable storages).
-  void Truncate(std::size_t n)
-    requires(!kFixed)
-  {
+  void Truncate(std::size_t n) requires(!kFixed) {
     if (Length() > n) Reserve(n);
   }
 
   // The text as a view / a standard string (up to the first NUL).
-  std::basic_string_view<CharT> View() const { return std::basic_string_view<CharT>(Data() ? Data() : Empty(), Length()); }
+  std::basic_string_view<CharT> View() const {
+    return std::basic_string_view<CharT>(Data() ? Data() : Empty(), Length());
+  }
   std::basic_string<CharT> Str() const { return std::basic_string<CharT>(View()); }
 
   // The separator split of a growable string: finds the earliest listed
   // separator; rest receives what follows it, this keeps what precedes it.
   // False, nothing changed, when none occurs.
-  bool SplitAtFirstOf(TextList<CharT> separators, String_X_& rest, int* index = nullptr)
-    requires(!kFixed)
-  {
+  bool SplitAtFirstOf(TextList<CharT> separators, String_X_& rest, int* index = nullptr) requires(!kFixed) {
     int which = -1;
     const CharT* d = Data();
     const CharT* hit = FindFirstOfAny(d, separators, &which);

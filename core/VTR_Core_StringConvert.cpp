@@ -79,8 +79,10 @@ String ToWStringPadded(int value, bool sign, int width, bool zero) {
   } while (magnitude != 0);
 
   wchar_t signChar = 0;
-  if (value < 0) signChar = L'-';
-  else if (sign) signChar = L'+';
+  if (value < 0)
+    signChar = L'-';
+  else if (sign)
+    signChar = L'+';
 
   if (width > 255) width = 255;
   int w = width;
@@ -98,18 +100,14 @@ String ToWStringPadded(int value, bool sign, int width, bool zero) {
 
 int FormatInt(char* buffer, std::size_t size, int value) { return sprintf_s(buffer, size, "%d", value); }
 int FormatInt(wchar_t* buffer, std::size_t size, int value) { return swprintf_s(buffer, size, L"%d", value); }
-int FormatInt(wchar_t* buffer, std::size_t size, unsigned int value) {
-  return swprintf_s(buffer, size, L"%u", value);
-}
+int FormatInt(wchar_t* buffer, std::size_t size, unsigned int value) { return swprintf_s(buffer, size, L"%u", value); }
 int FormatInt(wchar_t* buffer, std::size_t size, std::uint64_t value) {
   return swprintf_s(buffer, size, L"%I64u", static_cast<unsigned long long>(value));
 }
 int FormatDouble(char* buffer, std::size_t size, float value) {
   return sprintf_s(buffer, size, "%f", static_cast<double>(value));
 }
-int FormatDouble(wchar_t* buffer, std::size_t size, double value) {
-  return swprintf_s(buffer, size, L"%lf", value);
-}
+int FormatDouble(wchar_t* buffer, std::size_t size, double value) { return swprintf_s(buffer, size, L"%lf", value); }
 
 std::string FormatDoubleToString(const char* format, double value) {
   int n = _scprintf(format, value);

@@ -8,9 +8,7 @@
 
 namespace VTR::Core {
 
-inline constexpr Point2<int> kDefaultWindowPosition{std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::min()};
-inline constexpr Point2<int> kDefaultWindowSize{std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::min()};
+inline constexpr Point2<int> kDefaultWindowPosition{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+inline constexpr Point2<int> kDefaultWindowSize{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
 
 }  // namespace VTR::Core

@@ -19,7 +19,7 @@ class WinSock;
 class Server;
 class ClientTCP;
 class SocketTCP;
-} // namespace VTR::WIN
+}  // namespace VTR::WIN
 
 namespace OVE {
 
@@ -32,8 +32,8 @@ inline constexpr int kGridMaxRootMoves = 593;
 inline constexpr int64_t kGridHandListIntervalNs = 2'000'000'000LL;
 
 struct GridRootMove {
-    Move move;
-    float score;
+  Move move;
+  float score;
 };
 
 // "LAYOUT  ", the 100-byte position, then 4 bytes: byte 108 carries the side
@@ -51,64 +51,64 @@ std::vector<uint8_t> BuildGridHandList(const std::vector<GridRootMove>& moves);
 bool ParseGridHandList(const uint8_t* data, std::size_t size, std::vector<GridRootMove>& moves);
 
 class Grid {
-public:
-    // What grid mode needs of the engine. All run on the USI thread.
-    struct Hooks {
-        // Server and client: reset the AI and take the position; search it
-        // when search is true (client), hold when false (server).
-        std::function<void(const Position&, int side, bool search)> setPosition;
-        // Server: the AI's root moves with their scores; false when there is
-        // no AI (before "isready").
-        std::function<bool(std::vector<GridRootMove>&)> rootMoves;
-        // Master: a HANDLIST from the server.
-        std::function<void(const std::vector<GridRootMove>&)> handList;
-    };
+ public:
+  // What grid mode needs of the engine. All run on the USI thread.
+  struct Hooks {
+    // Server and client: reset the AI and take the position; search it
+    // when search is true (client), hold when false (server).
+    std::function<void(const Position&, int side, bool search)> setPosition;
+    // Server: the AI's root moves with their scores; false when there is
+    // no AI (before "isready").
+    std::function<bool(std::vector<GridRootMove>&)> rootMoves;
+    // Master: a HANDLIST from the server.
+    std::function<void(const std::vector<GridRootMove>&)> handList;
+  };
 
-    explicit Grid(Hooks hooks);
-    ~Grid();
-    Grid(const Grid&) = delete;
-    Grid& operator=(const Grid&) = delete;
+  explicit Grid(Hooks hooks);
+  ~Grid();
+  Grid(const Grid&) = delete;
+  Grid& operator=(const Grid&) = delete;
 
-    // ServerAddress and GridMode. Returns a line for "info string" when grid
-    // mode could not start (the engine goes on without it), else "".
-    std::string SetOption(const std::string& name, const std::string& value);
-    // Master: passes the position on to the server.
-    void OnPosition(const Position& position, int side);
-    // Grid work of one USI tick; true when the normal think control runs
-    // too (grid off, or master).
-    bool Tick();
+  // ServerAddress and GridMode. Returns a line for "info string" when grid
+  // mode could not start (the engine goes on without it), else "".
+  std::string SetOption(const std::string& name, const std::string& value);
+  // Master: passes the position on to the server.
+  void OnPosition(const Position& position, int side);
+  // Grid work of one USI tick; true when the normal think control runs
+  // too (grid off, or master).
+  bool Tick();
 
-    bool On() const { return on_; }
-    int Role() const { return role_; } // 0 master, 1 server, 2 client
-    const std::string& ServerAddress() const { return serverAddress_; }
-    // Tests: the port used by the next server or connection (0 for any free
-    // port when serving) and the port actually listened on.
-    void SetPort(int port) { port_ = port; }
-    int ListeningPort() const;
-    // Tests: bytes of partial messages the server keeps for its connections.
-    std::size_t PartialBytes() const;
-    // Tests: the library to bind compression from.
-    void SetCompressionLibrary(const wchar_t* name) { library_ = name; }
+  bool On() const { return on_; }
+  int Role() const { return role_; }  // 0 master, 1 server, 2 client
+  const std::string& ServerAddress() const { return serverAddress_; }
+  // Tests: the port used by the next server or connection (0 for any free
+  // port when serving) and the port actually listened on.
+  void SetPort(int port) { port_ = port; }
+  int ListeningPort() const;
+  // Tests: bytes of partial messages the server keeps for its connections.
+  std::size_t PartialBytes() const;
+  // Tests: the library to bind compression from.
+  void SetCompressionLibrary(const wchar_t* name) { library_ = name; }
 
-private:
-    void TickServer();
-    void TickClient();
-    void Release();
+ private:
+  void TickServer();
+  void TickClient();
+  void Release();
 
-    Hooks hooks_;
-    std::shared_ptr<VTR::WIN::Server> server_;
-    std::shared_ptr<VTR::WIN::ClientTCP> client_;
-    std::shared_ptr<VTR::WIN::SocketTCP> master_;
-    bool on_ = false;
-    int role_ = 0;
-    std::shared_ptr<VTR::WIN::WinSock> winsock_;
-    std::string serverAddress_ = kGridDefaultServerAddress;
-    int port_ = kGridPort;
-    const wchar_t* library_ = L"zlib.dll";
-    std::unordered_map<uint64_t, std::vector<uint8_t>> serverBuffers_;
-    std::vector<uint8_t> clientBuffer_;
-    int64_t nextHandList_ = 0;
-    bool handListStarted_ = false;
+  Hooks hooks_;
+  std::shared_ptr<VTR::WIN::Server> server_;
+  std::shared_ptr<VTR::WIN::ClientTCP> client_;
+  std::shared_ptr<VTR::WIN::SocketTCP> master_;
+  bool on_ = false;
+  int role_ = 0;
+  std::shared_ptr<VTR::WIN::WinSock> winsock_;
+  std::string serverAddress_ = kGridDefaultServerAddress;
+  int port_ = kGridPort;
+  const wchar_t* library_ = L"zlib.dll";
+  std::unordered_map<uint64_t, std::vector<uint8_t>> serverBuffers_;
+  std::vector<uint8_t> clientBuffer_;
+  int64_t nextHandList_ = 0;
+  bool handListStarted_ = false;
 };
 
-} // namespace OVE
+}  // namespace OVE

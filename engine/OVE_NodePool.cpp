@@ -15,353 +15,312 @@ namespace {
 // Marks a node whose evaluation one thread is computing right now.
 const float kPending = std::numeric_limits<float>::quiet_NaN();
 bool IsPending(float v) { return std::isnan(v); }
-} // namespace
+}  // namespace
 
-void SearchNode::Init()
-{
-    move = Move{};
-    piece = 0;
-    attacks[0].store(0, std::memory_order_relaxed);
-    attacks[1].store(0, std::memory_order_relaxed);
-    reserved = 0;
-    ply.store(0, std::memory_order_relaxed);
-    visits.store(0, std::memory_order_relaxed);
-    score.store(kUnevaluated, std::memory_order_relaxed);
-    staticEval.store(kUnevaluated, std::memory_order_relaxed);
-    bestChild.store(nullptr, std::memory_order_relaxed);
-    prevSibling.store(nullptr, std::memory_order_relaxed);
-    nextSibling.store(nullptr, std::memory_order_relaxed);
-    parent.store(nullptr, std::memory_order_relaxed);
-    firstChild.store(nullptr, std::memory_order_relaxed);
+void SearchNode::Init() {
+  move = Move{};
+  piece = 0;
+  attacks[0].store(0, std::memory_order_relaxed);
+  attacks[1].store(0, std::memory_order_relaxed);
+  reserved = 0;
+  ply.store(0, std::memory_order_relaxed);
+  visits.store(0, std::memory_order_relaxed);
+  score.store(kUnevaluated, std::memory_order_relaxed);
+  staticEval.store(kUnevaluated, std::memory_order_relaxed);
+  bestChild.store(nullptr, std::memory_order_relaxed);
+  prevSibling.store(nullptr, std::memory_order_relaxed);
+  nextSibling.store(nullptr, std::memory_order_relaxed);
+  parent.store(nullptr, std::memory_order_relaxed);
+  firstChild.store(nullptr, std::memory_order_relaxed);
 }
 
-bool SearchNode::ClaimEvaluation()
-{
-    float expected = kUnevaluated;
-    return staticEval.compare_exchange_strong(expected, kPending, std::memory_order_acq_rel);
+bool SearchNode::ClaimEvaluation() {
+  float expected = kUnevaluated;
+  return staticEval.compare_exchange_strong(expected, kPending, std::memory_order_acq_rel);
 }
 
-void SearchNode::SetEvaluation(float v)
-{
-    score.store(v, std::memory_order_relaxed);
-    staticEval.store(v, std::memory_order_release);
+void SearchNode::SetEvaluation(float v) {
+  score.store(v, std::memory_order_relaxed);
+  staticEval.store(v, std::memory_order_release);
 }
 
-float SearchNode::WaitEvaluated() const
-{
-    // The owner of the claim is evaluating one position: a short wait.
-    for (;;) {
-        const float v = staticEval.load(std::memory_order_acquire);
-        if (!IsPending(v))
-            return v;
-        std::this_thread::yield();
-    }
+float SearchNode::WaitEvaluated() const {
+  // The owner of the claim is evaluating one position: a short wait.
+  for (;;) {
+    const float v = staticEval.load(std::memory_order_acquire);
+    if (!IsPending(v)) return v;
+    std::this_thread::yield();
+  }
 }
 
-void SearchNode::AttachChild(SearchNode* p, SearchNode* c)
-{
-    std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());
-    if (c == p || p->firstChild.load(std::memory_order_relaxed) == c)
-        return;
-    Unlink(c);
-    SearchNode* first = p->firstChild.load(std::memory_order_relaxed);
-    c->nextSibling.store(first, std::memory_order_relaxed);
-    c->parent.store(p, std::memory_order_relaxed);
-    if (first)
-        first->prevSibling.store(c, std::memory_order_relaxed);
-    p->firstChild.store(c, std::memory_order_release);
+void SearchNode::AttachChild(SearchNode* p, SearchNode* c) {
+  std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());
+  if (c == p || p->firstChild.load(std::memory_order_relaxed) == c) return;
+  Unlink(c);
+  SearchNode* first = p->firstChild.load(std::memory_order_relaxed);
+  c->nextSibling.store(first, std::memory_order_relaxed);
+  c->parent.store(p, std::memory_order_relaxed);
+  if (first) first->prevSibling.store(c, std::memory_order_relaxed);
+  p->firstChild.store(c, std::memory_order_release);
 }
 
-void SearchNode::Unlink(SearchNode* n)
-{
-    std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());
-    SearchNode* prev = n->prevSibling.load(std::memory_order_relaxed);
-    SearchNode* next = n->nextSibling.load(std::memory_order_relaxed);
-    SearchNode* par = n->parent.load(std::memory_order_relaxed);
-    if (prev)
-        prev->nextSibling.store(next, std::memory_order_release);
-    else if (par && par->firstChild.load(std::memory_order_relaxed) == n)
-        par->firstChild.store(next, std::memory_order_release);
-    if (next)
-        next->prevSibling.store(prev, std::memory_order_relaxed);
-    n->prevSibling.store(nullptr, std::memory_order_relaxed);
-    n->nextSibling.store(nullptr, std::memory_order_relaxed);
-    n->parent.store(nullptr, std::memory_order_relaxed);
+void SearchNode::Unlink(SearchNode* n) {
+  std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());
+  SearchNode* prev = n->prevSibling.load(std::memory_order_relaxed);
+  SearchNode* next = n->nextSibling.load(std::memory_order_relaxed);
+  SearchNode* par = n->parent.load(std::memory_order_relaxed);
+  if (prev)
+    prev->nextSibling.store(next, std::memory_order_release);
+  else if (par && par->firstChild.load(std::memory_order_relaxed) == n)
+    par->firstChild.store(next, std::memory_order_release);
+  if (next) next->prevSibling.store(prev, std::memory_order_relaxed);
+  n->prevSibling.store(nullptr, std::memory_order_relaxed);
+  n->nextSibling.store(nullptr, std::memory_order_relaxed);
+  n->parent.store(nullptr, std::memory_order_relaxed);
 }
 
-void SearchNode::ReleaseChildren(SearchNode* n)
-{
-    TypePool& pool = TypePool::Instance();
+void SearchNode::ReleaseChildren(SearchNode* n) {
+  TypePool& pool = TypePool::Instance();
+  std::lock_guard<std::recursive_mutex> g(pool.Lock());
+  SearchNode* c = n->firstChild.load(std::memory_order_relaxed);
+  while (c) {
+    SearchNode* next = c->nextSibling.load(std::memory_order_relaxed);
+    pool.Release(c);
+    c = next;
+  }
+}
+
+int SearchNode::Expand(SearchNode* n, const Position& pos) {
+  if (n->FirstChild()) return -1;
+  // The moves come from the caller's own copy of the position and the
+  // children are built privately, all before the lock: the lock covers
+  // only the re-check and the one store that publishes the list, so the
+  // threads do not queue behind each other's work.
+  const int side = (n->move.flags & 1) ^ 1;
+  MoveList list;
+  const int count = GenerateLegalMoves(list, pos, side, true);
+  TypePool& pool = TypePool::Instance();
+  if (count == 0) {
     std::lock_guard<std::recursive_mutex> g(pool.Lock());
-    SearchNode* c = n->firstChild.load(std::memory_order_relaxed);
-    while (c) {
-        SearchNode* next = c->nextSibling.load(std::memory_order_relaxed);
-        pool.Release(c);
-        c = next;
+    if (n->firstChild.load(std::memory_order_relaxed)) return -1;
+    n->score.store(kNoLegalMove, std::memory_order_relaxed);
+    n->staticEval.store(kNoLegalMove, std::memory_order_release);
+    const int p = n->ply.load(std::memory_order_relaxed);
+    n->ply.store(static_cast<int16_t>(p < 0 ? p : -p), std::memory_order_relaxed);
+    return 0;
+  }
+  SearchNode* made[MoveList::kCapacity];
+  if (!pool.AllocateFromThreadBatch(made, count)) return -2;
+  // Linked in the order attaching each new child at the front gives.
+  const int16_t ply = static_cast<int16_t>(n->ply.load(std::memory_order_relaxed) + 1);
+  SearchNode* head = nullptr;
+  for (int i = 0; i < count; ++i) {
+    SearchNode* c = made[i];  // built as a new node
+    const Move& m = list[i];
+    c->move = m;
+    if (m.IsDrop())
+      c->piece = static_cast<uint8_t>(m.DropKind() + 16 * m.Side());
+    else
+      c->piece = pos.board[SquareY(m.from) * 9 + SquareX(m.from)];
+    c->ply.store(ply, std::memory_order_relaxed);
+    c->parent.store(n, std::memory_order_relaxed);
+    c->nextSibling.store(head, std::memory_order_relaxed);
+    if (head) head->prevSibling.store(c, std::memory_order_relaxed);
+    head = c;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> g(pool.Lock());
+    if (!n->firstChild.load(std::memory_order_relaxed)) {
+      n->firstChild.store(head, std::memory_order_release);
+      return count;
     }
+  }
+  // Another thread expanded the node meanwhile: the slots stay unused.
+  pool.ReturnToThreadBatch(made, count);
+  return -1;
 }
 
-int SearchNode::Expand(SearchNode* n, const Position& pos)
-{
-    if (n->FirstChild())
-        return -1;
-    // The moves come from the caller's own copy of the position and the
-    // children are built privately, all before the lock: the lock covers
-    // only the re-check and the one store that publishes the list, so the
-    // threads do not queue behind each other's work.
-    const int side = (n->move.flags & 1) ^ 1;
-    MoveList list;
-    const int count = GenerateLegalMoves(list, pos, side, true);
-    TypePool& pool = TypePool::Instance();
-    if (count == 0) {
-        std::lock_guard<std::recursive_mutex> g(pool.Lock());
-        if (n->firstChild.load(std::memory_order_relaxed))
-            return -1;
-        n->score.store(kNoLegalMove, std::memory_order_relaxed);
-        n->staticEval.store(kNoLegalMove, std::memory_order_release);
-        const int p = n->ply.load(std::memory_order_relaxed);
-        n->ply.store(static_cast<int16_t>(p < 0 ? p : -p), std::memory_order_relaxed);
-        return 0;
-    }
-    SearchNode* made[MoveList::kCapacity];
-    if (!pool.AllocateFromThreadBatch(made, count))
-        return -2;
-    // Linked in the order attaching each new child at the front gives.
-    const int16_t ply = static_cast<int16_t>(n->ply.load(std::memory_order_relaxed) + 1);
-    SearchNode* head = nullptr;
-    for (int i = 0; i < count; ++i) {
-        SearchNode* c = made[i]; // built as a new node
-        const Move& m = list[i];
-        c->move = m;
-        if (m.IsDrop())
-            c->piece = static_cast<uint8_t>(m.DropKind() + 16 * m.Side());
-        else
-            c->piece = pos.board[SquareY(m.from) * 9 + SquareX(m.from)];
-        c->ply.store(ply, std::memory_order_relaxed);
-        c->parent.store(n, std::memory_order_relaxed);
-        c->nextSibling.store(head, std::memory_order_relaxed);
-        if (head)
-            head->prevSibling.store(c, std::memory_order_relaxed);
-        head = c;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> g(pool.Lock());
-        if (!n->firstChild.load(std::memory_order_relaxed)) {
-            n->firstChild.store(head, std::memory_order_release);
-            return count;
-        }
-    }
-    // Another thread expanded the node meanwhile: the slots stay unused.
-    pool.ReturnToThreadBatch(made, count);
-    return -1;
-}
-
-TypePool& TypePool::Instance()
-{
-    static TypePool pool;
-    return pool;
+TypePool& TypePool::Instance() {
+  static TypePool pool;
+  return pool;
 }
 
 TypePool::TypePool() { VTR::Core::DebugOutput("TypePool constructor.\n"); }
 
 TypePool::~TypePool() = default;
 
-TypePool::Slot* TypePool::SlotOf(SearchNode* node)
-{
-    return reinterpret_cast<Slot*>(reinterpret_cast<char*>(node) - offsetof(Slot, node));
+TypePool::Slot* TypePool::SlotOf(SearchNode* node) {
+  return reinterpret_cast<Slot*>(reinterpret_cast<char*>(node) - offsetof(Slot, node));
 }
 
-TypePool::Slot* TypePool::SlotAtLocked(int64_t index, bool grow)
-{
-    const size_t chunk = static_cast<size_t>(index >> kChunkShift);
-    if (grow && chunk >= chunks_.size())
-        chunks_.emplace_back(static_cast<Slot*>(::operator new(sizeof(Slot) * kChunkSlots)));
-    return chunks_[chunk].get() + (index & (kChunkSlots - 1));
+TypePool::Slot* TypePool::SlotAtLocked(int64_t index, bool grow) {
+  const size_t chunk = static_cast<size_t>(index >> kChunkShift);
+  if (grow && chunk >= chunks_.size())
+    chunks_.emplace_back(static_cast<Slot*>(::operator new(sizeof(Slot) * kChunkSlots)));
+  return chunks_[chunk].get() + (index & (kChunkSlots - 1));
 }
 
-SearchNode* TypePool::TakeSlotLocked()
-{
-    Slot* s;
-    int64_t index;
-    if (freeList_.empty()) {
-        index = storeSize_++;
-        s = new (SlotAtLocked(index, true)) Slot{};
-    } else {
-        index = freeList_.back();
-        freeList_.pop_back();
-        s = SlotAtLocked(index, false);
-    }
-    s->header = (static_cast<uint64_t>(index) << 1) | 1u;
-    inUse_.fetch_add(1, std::memory_order_relaxed);
-    return &s->node;
+SearchNode* TypePool::TakeSlotLocked() {
+  Slot* s;
+  int64_t index;
+  if (freeList_.empty()) {
+    index = storeSize_++;
+    s = new (SlotAtLocked(index, true)) Slot{};
+  } else {
+    index = freeList_.back();
+    freeList_.pop_back();
+    s = SlotAtLocked(index, false);
+  }
+  s->header = (static_cast<uint64_t>(index) << 1) | 1u;
+  inUse_.fetch_add(1, std::memory_order_relaxed);
+  return &s->node;
 }
 
-SearchNode* TypePool::Allocate()
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    if (InUse() + InThreadBatches() + 1 > NodesFor(Capacity())) {
-        refused_.store(true, std::memory_order_relaxed);
-        return nullptr;
-    }
-    return TakeSlotLocked();
+SearchNode* TypePool::Allocate() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (InUse() + InThreadBatches() + 1 > NodesFor(Capacity())) {
+    refused_.store(true, std::memory_order_relaxed);
+    return nullptr;
+  }
+  return TakeSlotLocked();
 }
 
-bool TypePool::AllocateMany(SearchNode** out, int n)
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    if (n < 0 || InUse() + InThreadBatches() + n > NodesFor(Capacity())) {
-        refused_.store(true, std::memory_order_relaxed);
-        return false;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = TakeSlotLocked();
-    return true;
+bool TypePool::AllocateMany(SearchNode** out, int n) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (n < 0 || InUse() + InThreadBatches() + n > NodesFor(Capacity())) {
+    refused_.store(true, std::memory_order_relaxed);
+    return false;
+  }
+  for (int i = 0; i < n; ++i) out[i] = TakeSlotLocked();
+  return true;
 }
 
 namespace {
 thread_local TypePool::ThreadBatch tBatch;
-} // namespace
+}  // namespace
 
-TypePool::ThreadBatch::~ThreadBatch()
-{
-    if (pool)
-        pool->GiveBack(*this);
+TypePool::ThreadBatch::~ThreadBatch() {
+  if (pool) pool->GiveBack(*this);
 }
 
-bool TypePool::Refill(ThreadBatch& b, int need)
-{
-    // Indices and addresses only: no slot memory is touched under the lock.
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    const int64_t room = NodesFor(Capacity()) - InUse() - InThreadBatches();
-    if (room < need) {
-        refused_.store(true, std::memory_order_relaxed);
-        return false;
-    }
-    // Freed slots first: the store grows only when they cannot meet the
-    // need. The batch is a stack, so new slots go below the freed ones, and
-    // the freed ones keep their order (last freed handed out first).
-    const int64_t want = std::min<int64_t>({room, int64_t{need} + kBatchSlots, ThreadBatch::kCapacity - b.count});
-    const int64_t freed = static_cast<int64_t>(freeList_.size());
-    const int64_t reuse = std::min(freed, want);
-    const int64_t grow = reuse >= need ? 0 : want - reuse;
-    for (int64_t i = 0; i < grow; ++i, ++b.count) {
-        b.index[b.count] = storeSize_++;
-        b.slots[b.count] = SlotAtLocked(b.index[b.count], true);
-    }
-    for (int64_t i = freed - reuse; i < freed; ++i, ++b.count) {
-        b.index[b.count] = freeList_[static_cast<size_t>(i)];
-        b.slots[b.count] = SlotAtLocked(b.index[b.count], false);
-    }
-    freeList_.resize(static_cast<size_t>(freed - reuse));
-    batched_.fetch_add(grow + reuse, std::memory_order_relaxed);
-    return true;
+bool TypePool::Refill(ThreadBatch& b, int need) {
+  // Indices and addresses only: no slot memory is touched under the lock.
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  const int64_t room = NodesFor(Capacity()) - InUse() - InThreadBatches();
+  if (room < need) {
+    refused_.store(true, std::memory_order_relaxed);
+    return false;
+  }
+  // Freed slots first: the store grows only when they cannot meet the
+  // need. The batch is a stack, so new slots go below the freed ones, and
+  // the freed ones keep their order (last freed handed out first).
+  const int64_t want = std::min<int64_t>({room, int64_t{need} + kBatchSlots, ThreadBatch::kCapacity - b.count});
+  const int64_t freed = static_cast<int64_t>(freeList_.size());
+  const int64_t reuse = std::min(freed, want);
+  const int64_t grow = reuse >= need ? 0 : want - reuse;
+  for (int64_t i = 0; i < grow; ++i, ++b.count) {
+    b.index[b.count] = storeSize_++;
+    b.slots[b.count] = SlotAtLocked(b.index[b.count], true);
+  }
+  for (int64_t i = freed - reuse; i < freed; ++i, ++b.count) {
+    b.index[b.count] = freeList_[static_cast<size_t>(i)];
+    b.slots[b.count] = SlotAtLocked(b.index[b.count], false);
+  }
+  freeList_.resize(static_cast<size_t>(freed - reuse));
+  batched_.fetch_add(grow + reuse, std::memory_order_relaxed);
+  return true;
 }
 
-bool TypePool::AllocateFromThreadBatch(SearchNode** out, int n)
-{
-    if (n < 0 || n > MoveList::kCapacity)
-        return false;
-    ThreadBatch& b = tBatch;
-    const uint64_t epoch = epoch_.load(std::memory_order_acquire);
-    if (b.pool != this || b.epoch != epoch) {
-        // A batch of a pool that has been cleared since is gone with it.
-        b.pool = this;
-        b.epoch = epoch;
-        b.count = 0;
-    }
-    if (b.count < n && !Refill(b, n - b.count))
-        return false;
-    for (int i = 0; i < n; ++i) {
-        --b.count;
-        Slot* s = b.slots[b.count];
-        s->header = (static_cast<uint64_t>(b.index[b.count]) << 1) | 1u;
-        out[i] = new (&s->node) SearchNode();
-    }
-    inUse_.fetch_add(n, std::memory_order_relaxed);
-    batched_.fetch_sub(n, std::memory_order_relaxed);
-    return true;
-}
-
-void TypePool::ReturnToThreadBatch(SearchNode** nodes, int n)
-{
-    ThreadBatch& b = tBatch;
-    for (int i = n - 1; i >= 0; --i) {
-        Slot* s = SlotOf(nodes[i]);
-        s->header &= ~uint64_t{1};
-        b.index[b.count] = static_cast<int64_t>(s->header >> 1);
-        b.slots[b.count++] = s;
-    }
-    batched_.fetch_add(n, std::memory_order_relaxed);
-    inUse_.fetch_sub(n, std::memory_order_relaxed);
-}
-
-void TypePool::GiveBack(ThreadBatch& b)
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    if (b.epoch == epoch_.load(std::memory_order_relaxed)) {
-        for (int i = b.count - 1; i >= 0; --i)
-            freeList_.push_back(b.index[i]);
-        batched_.fetch_sub(b.count, std::memory_order_relaxed);
-        refused_.store(false, std::memory_order_relaxed);
-    }
+bool TypePool::AllocateFromThreadBatch(SearchNode** out, int n) {
+  if (n < 0 || n > MoveList::kCapacity) return false;
+  ThreadBatch& b = tBatch;
+  const uint64_t epoch = epoch_.load(std::memory_order_acquire);
+  if (b.pool != this || b.epoch != epoch) {
+    // A batch of a pool that has been cleared since is gone with it.
+    b.pool = this;
+    b.epoch = epoch;
     b.count = 0;
-    b.pool = nullptr;
+  }
+  if (b.count < n && !Refill(b, n - b.count)) return false;
+  for (int i = 0; i < n; ++i) {
+    --b.count;
+    Slot* s = b.slots[b.count];
+    s->header = (static_cast<uint64_t>(b.index[b.count]) << 1) | 1u;
+    out[i] = new (&s->node) SearchNode();
+  }
+  inUse_.fetch_add(n, std::memory_order_relaxed);
+  batched_.fetch_sub(n, std::memory_order_relaxed);
+  return true;
 }
 
-void TypePool::Free(SearchNode* node)
-{
-    if (!node)
-        return;
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    Slot* s = SlotOf(node);
-    if (!(s->header & 1u))
-        return;
+void TypePool::ReturnToThreadBatch(SearchNode** nodes, int n) {
+  ThreadBatch& b = tBatch;
+  for (int i = n - 1; i >= 0; --i) {
+    Slot* s = SlotOf(nodes[i]);
     s->header &= ~uint64_t{1};
-    freeList_.push_back(static_cast<int64_t>(s->header >> 1));
-    inUse_.fetch_sub(1, std::memory_order_relaxed);
+    b.index[b.count] = static_cast<int64_t>(s->header >> 1);
+    b.slots[b.count++] = s;
+  }
+  batched_.fetch_add(n, std::memory_order_relaxed);
+  inUse_.fetch_sub(n, std::memory_order_relaxed);
+}
+
+void TypePool::GiveBack(ThreadBatch& b) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (b.epoch == epoch_.load(std::memory_order_relaxed)) {
+    for (int i = b.count - 1; i >= 0; --i) freeList_.push_back(b.index[i]);
+    batched_.fetch_sub(b.count, std::memory_order_relaxed);
     refused_.store(false, std::memory_order_relaxed);
+  }
+  b.count = 0;
+  b.pool = nullptr;
 }
 
-void TypePool::Release(SearchNode* node)
-{
-    if (!node)
-        return;
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    SearchNode::ReleaseChildren(node);
-    SearchNode::Unlink(node);
-    Free(node);
+void TypePool::Free(SearchNode* node) {
+  if (!node) return;
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  Slot* s = SlotOf(node);
+  if (!(s->header & 1u)) return;
+  s->header &= ~uint64_t{1};
+  freeList_.push_back(static_cast<int64_t>(s->header >> 1));
+  inUse_.fetch_sub(1, std::memory_order_relaxed);
+  refused_.store(false, std::memory_order_relaxed);
 }
 
-void TypePool::Clear()
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    epoch_.fetch_add(1, std::memory_order_release);
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    freeList_.clear();
-    freeList_.shrink_to_fit();
-    storeSize_ = 0;
-    inUse_.store(0, std::memory_order_relaxed);
-    batched_.store(0, std::memory_order_relaxed);
-    refused_.store(false, std::memory_order_relaxed);
+void TypePool::Release(SearchNode* node) {
+  if (!node) return;
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  SearchNode::ReleaseChildren(node);
+  SearchNode::Unlink(node);
+  Free(node);
 }
 
-void TypePool::SetCapacity(int64_t bytes)
-{
-    capacity_.store(bytes, std::memory_order_relaxed);
-    refused_.store(false, std::memory_order_relaxed);
+void TypePool::Clear() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  epoch_.fetch_add(1, std::memory_order_release);
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  freeList_.clear();
+  freeList_.shrink_to_fit();
+  storeSize_ = 0;
+  inUse_.store(0, std::memory_order_relaxed);
+  batched_.store(0, std::memory_order_relaxed);
+  refused_.store(false, std::memory_order_relaxed);
 }
 
-int64_t TypePool::StoreSize() const
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    return storeSize_;
+void TypePool::SetCapacity(int64_t bytes) {
+  capacity_.store(bytes, std::memory_order_relaxed);
+  refused_.store(false, std::memory_order_relaxed);
 }
 
-int64_t TypePool::FreeCount() const
-{
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    return static_cast<int64_t>(freeList_.size());
+int64_t TypePool::StoreSize() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return storeSize_;
 }
 
-} // namespace OVE
+int64_t TypePool::FreeCount() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return static_cast<int64_t>(freeList_.size());
+}
+
+}  // namespace OVE

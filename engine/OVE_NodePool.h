@@ -19,153 +19,150 @@
 namespace OVE {
 
 class SearchNode {
-public:
-    static constexpr float kUnevaluated = -150.0f;
-    static constexpr float kNoLegalMove = 145.0f;
-    static constexpr float kWidest = 150.0f;
+ public:
+  static constexpr float kUnevaluated = -150.0f;
+  static constexpr float kNoLegalMove = 145.0f;
+  static constexpr float kWidest = 150.0f;
 
-    Move move{};
-    uint8_t piece = 0;
-    std::atomic<uint8_t> attacks[2]{};
-    uint8_t reserved = 0;
-    std::atomic<int16_t> ply{0};
-    std::atomic<int32_t> visits{0};
-    std::atomic<float> score{kUnevaluated};
-    std::atomic<float> staticEval{kUnevaluated};
-    std::atomic<SearchNode*> bestChild{nullptr};
-    std::atomic<SearchNode*> prevSibling{nullptr};
-    std::atomic<SearchNode*> nextSibling{nullptr};
-    std::atomic<SearchNode*> parent{nullptr};
-    std::atomic<SearchNode*> firstChild{nullptr};
+  Move move{};
+  uint8_t piece = 0;
+  std::atomic<uint8_t> attacks[2]{};
+  uint8_t reserved = 0;
+  std::atomic<int16_t> ply{0};
+  std::atomic<int32_t> visits{0};
+  std::atomic<float> score{kUnevaluated};
+  std::atomic<float> staticEval{kUnevaluated};
+  std::atomic<SearchNode*> bestChild{nullptr};
+  std::atomic<SearchNode*> prevSibling{nullptr};
+  std::atomic<SearchNode*> nextSibling{nullptr};
+  std::atomic<SearchNode*> parent{nullptr};
+  std::atomic<SearchNode*> firstChild{nullptr};
 
-    // Back to the state of a new node.
-    void Init();
+  // Back to the state of a new node.
+  void Init();
 
-    float Score() const { return score.load(std::memory_order_relaxed); }
-    int Ply() const { return ply.load(std::memory_order_relaxed); }
-    float StaticEval() const { return staticEval.load(std::memory_order_acquire); }
-    SearchNode* FirstChild() const { return firstChild.load(std::memory_order_acquire); }
-    SearchNode* Next() const { return nextSibling.load(std::memory_order_acquire); }
-    SearchNode* Parent() const { return parent.load(std::memory_order_acquire); }
-    bool IsUnevaluated() const { return StaticEval() == kUnevaluated; }
+  float Score() const { return score.load(std::memory_order_relaxed); }
+  int Ply() const { return ply.load(std::memory_order_relaxed); }
+  float StaticEval() const { return staticEval.load(std::memory_order_acquire); }
+  SearchNode* FirstChild() const { return firstChild.load(std::memory_order_acquire); }
+  SearchNode* Next() const { return nextSibling.load(std::memory_order_acquire); }
+  SearchNode* Parent() const { return parent.load(std::memory_order_acquire); }
+  bool IsUnevaluated() const { return StaticEval() == kUnevaluated; }
 
-    // Claims the evaluation of this node: true for the one caller that
-    // turned "not evaluated" into "being evaluated"; it must then call
-    // SetEvaluation. Others wait in WaitEvaluated for the finished value.
-    bool ClaimEvaluation();
-    void SetEvaluation(float v);
-    float WaitEvaluated() const;
+  // Claims the evaluation of this node: true for the one caller that
+  // turned "not evaluated" into "being evaluated"; it must then call
+  // SetEvaluation. Others wait in WaitEvaluated for the finished value.
+  bool ClaimEvaluation();
+  void SetEvaluation(float v);
+  float WaitEvaluated() const;
 
-    // Tree links, under the pool lock.
-    static void AttachChild(SearchNode* parent, SearchNode* child);
-    static void Unlink(SearchNode* node);
-    static void ReleaseChildren(SearchNode* node);
+  // Tree links, under the pool lock.
+  static void AttachChild(SearchNode* parent, SearchNode* child);
+  static void Unlink(SearchNode* node);
+  static void ReleaseChildren(SearchNode* node);
 
-    // -1 already has children; 0 no legal move (the node is marked); -2 the
-    // pool cannot hold the children; else the number of children made.
-    static int Expand(SearchNode* node, const Position& pos);
+  // -1 already has children; 0 no legal move (the node is marked); -2 the
+  // pool cannot hold the children; else the number of children made.
+  static int Expand(SearchNode* node, const Position& pos);
 };
 
 static_assert(sizeof(SearchNode) == 64, "a pool slot is the 8-byte header plus a 64-byte node");
 
 class TypePool {
-public:
-    static constexpr int64_t kSlotBytes = 72;
+ public:
+  static constexpr int64_t kSlotBytes = 72;
 
-    // The process-wide pool.
-    static TypePool& Instance();
+  // The process-wide pool.
+  static TypePool& Instance();
 
-    TypePool();
-    ~TypePool();
-    TypePool(const TypePool&) = delete;
-    TypePool& operator=(const TypePool&) = delete;
+  TypePool();
+  ~TypePool();
+  TypePool(const TypePool&) = delete;
+  TypePool& operator=(const TypePool&) = delete;
 
-    // A node whose contents the caller initialises; nullptr when one more
-    // slot would take the pool past its capacity.
-    SearchNode* Allocate();
-    // Like Allocate, but only when n slots fit; all or none.
-    bool AllocateMany(SearchNode** out, int n);
-    // Like AllocateMany, from a batch of slots the calling thread keeps, so
-    // that the search threads take the lock once per batch rather than per
-    // expansion; the nodes come built as new nodes. Slots in a batch count
-    // against the capacity but not as in use; they go back to the free list
-    // when the thread ends, and are gone with every Clear.
-    bool AllocateFromThreadBatch(SearchNode** out, int n);
-    // Gives slots taken from the calling thread's batch back to it unused.
-    void ReturnToThreadBatch(SearchNode** nodes, int n);
-    void Free(SearchNode* node);
-    // The node, its whole subtree, and its link into its parent.
-    void Release(SearchNode* node);
-    // Every slot freed; every node handed out before is invalid.
-    void Clear();
+  // A node whose contents the caller initialises; nullptr when one more
+  // slot would take the pool past its capacity.
+  SearchNode* Allocate();
+  // Like Allocate, but only when n slots fit; all or none.
+  bool AllocateMany(SearchNode** out, int n);
+  // Like AllocateMany, from a batch of slots the calling thread keeps, so
+  // that the search threads take the lock once per batch rather than per
+  // expansion; the nodes come built as new nodes. Slots in a batch count
+  // against the capacity but not as in use; they go back to the free list
+  // when the thread ends, and are gone with every Clear.
+  bool AllocateFromThreadBatch(SearchNode** out, int n);
+  // Gives slots taken from the calling thread's batch back to it unused.
+  void ReturnToThreadBatch(SearchNode** nodes, int n);
+  void Free(SearchNode* node);
+  // The node, its whole subtree, and its link into its parent.
+  void Release(SearchNode* node);
+  // Every slot freed; every node handed out before is invalid.
+  void Clear();
 
-    void SetCapacity(int64_t bytes);
-    int64_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
-    int64_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
-    // Number of slots the store holds (in use, on the free list or in a
-    // thread's batch).
-    int64_t StoreSize() const;
-    int64_t FreeCount() const;
-    int64_t InThreadBatches() const { return batched_.load(std::memory_order_relaxed); }
+  void SetCapacity(int64_t bytes);
+  int64_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
+  int64_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
+  // Number of slots the store holds (in use, on the free list or in a
+  // thread's batch).
+  int64_t StoreSize() const;
+  int64_t FreeCount() const;
+  int64_t InThreadBatches() const { return batched_.load(std::memory_order_relaxed); }
 
-    // Slots a capacity allows: every slot in use counts 72 bytes.
-    static int64_t NodesFor(int64_t bytes) { return bytes < 0 ? 0 : bytes / kSlotBytes; }
-    // True when not one more node fits, or when the last request for nodes
-    // was refused and none has been given back since (a search pass could
-    // not expand, and another would fail the same way).
-    bool IsFull() const
-    {
-        return InUse() >= NodesFor(Capacity()) || refused_.load(std::memory_order_relaxed);
-    }
+  // Slots a capacity allows: every slot in use counts 72 bytes.
+  static int64_t NodesFor(int64_t bytes) { return bytes < 0 ? 0 : bytes / kSlotBytes; }
+  // True when not one more node fits, or when the last request for nodes
+  // was refused and none has been given back since (a search pass could
+  // not expand, and another would fail the same way).
+  bool IsFull() const { return InUse() >= NodesFor(Capacity()) || refused_.load(std::memory_order_relaxed); }
 
-    std::recursive_mutex& Lock() { return lock_; }
+  std::recursive_mutex& Lock() { return lock_; }
 
-    // Slots a thread takes into its batch at a time.
-    static constexpr int kBatchSlots = 2048;
+  // Slots a thread takes into its batch at a time.
+  static constexpr int kBatchSlots = 2048;
 
-    struct Slot {
-        uint64_t header; // bit 0 in use, bits 1-63 the slot's index
-        SearchNode node;
-    };
-    static_assert(sizeof(Slot) == 72);
+  struct Slot {
+    uint64_t header;  // bit 0 in use, bits 1-63 the slot's index
+    SearchNode node;
+  };
+  static_assert(sizeof(Slot) == 72);
 
-    // A thread's batch of reserved slots, with their indices. Their memory
-    // is first written when a slot is handed out, by the thread that uses it.
-    struct ThreadBatch {
-        static constexpr int kCapacity = 4096;
-        TypePool* pool = nullptr;
-        uint64_t epoch = 0;
-        int count = 0;
-        Slot* slots[kCapacity];
-        int64_t index[kCapacity];
-        ~ThreadBatch();
-    };
+  // A thread's batch of reserved slots, with their indices. Their memory
+  // is first written when a slot is handed out, by the thread that uses it.
+  struct ThreadBatch {
+    static constexpr int kCapacity = 4096;
+    TypePool* pool = nullptr;
+    uint64_t epoch = 0;
+    int count = 0;
+    Slot* slots[kCapacity];
+    int64_t index[kCapacity];
+    ~ThreadBatch();
+  };
 
-private:
-    static constexpr int kChunkShift = 12;
-    static constexpr int64_t kChunkSlots = int64_t{1} << kChunkShift;
-    struct ChunkFree {
-        void operator()(Slot* p) const { ::operator delete(static_cast<void*>(p)); }
-    };
+ private:
+  static constexpr int kChunkShift = 12;
+  static constexpr int64_t kChunkSlots = int64_t{1} << kChunkShift;
+  struct ChunkFree {
+    void operator()(Slot* p) const { ::operator delete(static_cast<void*>(p)); }
+  };
 
-    static Slot* SlotOf(SearchNode* node);
-    // The slot with that index, its chunk made when the store grows into it
-    // (raw memory: a slot is built when it is handed out, for a batch outside
-    // the lock, so that first touches of new pages never hold it).
-    Slot* SlotAtLocked(int64_t index, bool grow);
-    SearchNode* TakeSlotLocked();
-    bool Refill(ThreadBatch& batch, int need);
-    void GiveBack(ThreadBatch& batch);
+  static Slot* SlotOf(SearchNode* node);
+  // The slot with that index, its chunk made when the store grows into it
+  // (raw memory: a slot is built when it is handed out, for a batch outside
+  // the lock, so that first touches of new pages never hold it).
+  Slot* SlotAtLocked(int64_t index, bool grow);
+  SearchNode* TakeSlotLocked();
+  bool Refill(ThreadBatch& batch, int need);
+  void GiveBack(ThreadBatch& batch);
 
-    mutable std::recursive_mutex lock_;
-    std::vector<std::unique_ptr<Slot, ChunkFree>> chunks_;
-    int64_t storeSize_ = 0;
-    std::vector<int64_t> freeList_;
-    std::atomic<int64_t> inUse_{0};
-    std::atomic<int64_t> batched_{0};
-    std::atomic<uint64_t> epoch_{1}; // raised by Clear: older batches are gone
-    std::atomic<int64_t> capacity_{INT64_MAX};
-    std::atomic<bool> refused_{false};
+  mutable std::recursive_mutex lock_;
+  std::vector<std::unique_ptr<Slot, ChunkFree>> chunks_;
+  int64_t storeSize_ = 0;
+  std::vector<int64_t> freeList_;
+  std::atomic<int64_t> inUse_{0};
+  std::atomic<int64_t> batched_{0};
+  std::atomic<uint64_t> epoch_{1};  // raised by Clear: older batches are gone
+  std::atomic<int64_t> capacity_{INT64_MAX};
+  std::atomic<bool> refused_{false};
 };
 
-} // namespace OVE
+}  // namespace OVE

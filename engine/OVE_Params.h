@@ -42,4 +42,4 @@ bool ReadSearchParam(OV::SearchParamV2& rec, const std::wstring& folder, std::st
 // Number of search threads: max(1, min(requested, cap)) compared unsigned.
 int SearchThreadCount(int requested, int cap);
 
-} // namespace OVE
+}  // namespace OVE

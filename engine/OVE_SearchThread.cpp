@@ -15,42 +15,37 @@ void SleepMicro() { std::this_thread::sleep_until(std::chrono::steady_clock::now
 
 bool Higher(float a, float b) { return a > b; }
 
-} // namespace
+}  // namespace
 
 SearchThread::SearchThread(const std::wstring& folder, std::string_view name)
-    : params_(std::make_shared<OV::SearchParamV2>())
-{
-    loaded_ = ReadSearchParam(*params_, folder, name);
-    Init();
+    : params_(std::make_shared<OV::SearchParamV2>()) {
+  loaded_ = ReadSearchParam(*params_, folder, name);
+  Init();
 }
 
-SearchThread::SearchThread(const OV::SearchParamV2& params) : params_(std::make_shared<OV::SearchParamV2>(params))
-{
-    loaded_ = true;
-    Init();
+SearchThread::SearchThread(const OV::SearchParamV2& params) : params_(std::make_shared<OV::SearchParamV2>(params)) {
+  loaded_ = true;
+  Init();
 }
 
-void SearchThread::Init()
-{
-    context_.rootPosition = EmptyPosition();
-    SetStartPosition(context_.rootPosition);
-    weights_ = std::make_shared<WeightTable>(150.0f, params_->weightCoefficient);
-    Start();
+void SearchThread::Init() {
+  context_.rootPosition = EmptyPosition();
+  SetStartPosition(context_.rootPosition);
+  weights_ = std::make_shared<WeightTable>(150.0f, params_->weightCoefficient);
+  Start();
 }
 
-SearchThread::~SearchThread()
-{
-    RequestStop();
-    Join();
+SearchThread::~SearchThread() {
+  RequestStop();
+  Join();
 }
 
 void SearchThread::SetHold(bool flag) { hold.store(flag); }
 
-void SearchThread::SetContext(const SearchContext& context)
-{
-    context_ = context;
-    depthLimit_ = params_->initialDepth + context.rootPly;
-    tables_ = context.evaluation ? EvalTables::FromRecord(context.evaluation.get()) : EvalTables{};
+void SearchThread::SetContext(const SearchContext& context) {
+  context_ = context;
+  depthLimit_ = params_->initialDepth + context.rootPly;
+  tables_ = context.evaluation ? EvalTables::FromRecord(context.evaluation.get()) : EvalTables{};
 }
 
 void SearchThread::ResetNodeCount() { nodeCounter_.store(0); }
@@ -59,193 +54,172 @@ int64_t SearchThread::NodeCount() const { return nodeCounter_.load(std::memory_o
 
 int64_t SearchThread::TakeNodeCount() { return nodeCounter_.exchange(0); }
 
-int SearchThread::Run()
-{
-    if (!loaded_)
-        return 0;
-    TypePool& pool = TypePool::Instance();
-    while (!IsStopRequested()) {
-        if (runRequest.load() == 0 || hold.load() || pool.IsFull()) {
-            SleepMicro();
-            continue;
-        }
-        busy.store(1);
-        // Re-checked after busy is raised: a waiter that cleared the run
-        // request and then saw busy clear can free the tree safely.
-        if (runRequest.load() != 0 && !hold.load() && !IsStopRequested()) {
-            if (params_->searchMode == 0)
-                FullPass();
-            else
-                Simulate();
-        }
-        busy.store(0);
+int SearchThread::Run() {
+  if (!loaded_) return 0;
+  TypePool& pool = TypePool::Instance();
+  while (!IsStopRequested()) {
+    if (runRequest.load() == 0 || hold.load() || pool.IsFull()) {
+      SleepMicro();
+      continue;
     }
-    return 0;
+    busy.store(1);
+    // Re-checked after busy is raised: a waiter that cleared the run
+    // request and then saw busy clear can free the tree safely.
+    if (runRequest.load() != 0 && !hold.load() && !IsStopRequested()) {
+      if (params_->searchMode == 0)
+        FullPass();
+      else
+        Simulate();
+    }
+    busy.store(0);
+  }
+  return 0;
 }
 
-int SearchThread::Simulate()
-{
-    SimulationSet* set = context_.simulation.get();
-    if (!set || !context_.root || !tables_.board)
-        return 0;
-    if (!seeded_) {
-        std::random_device rd;
-        gen_.seed(rd());
-        seeded_ = true;
-    }
-    int m;
-    {
-        std::lock_guard<std::mutex> g(set->lock);
-        m = static_cast<int>(std::min<size_t>(set->weights.size(), kMaxRootMoves));
-        std::copy(set->weights.begin(), set->weights.begin() + m, draw_);
-    }
-    if (m == 0)
-        return 0;
-    MakeCumulative(draw_, m);
-    const int i = DrawIndex(draw_, m, UniformFrom(gen_));
-    SearchNode* c;
-    {
-        std::lock_guard<std::mutex> g(set->lock);
-        c = set->infos[i].node;
-    }
-    Position q = context_.rootPosition;
-    ApplyMove(q, c->move);
-    const int r = Descend(c, q, static_cast<int>(context_.rootPly + 1));
-    if (r < 0)
-        return -1;
-    const double w = weights_->Weight(c->Score());
+int SearchThread::Simulate() {
+  SimulationSet* set = context_.simulation.get();
+  if (!set || !context_.root || !tables_.board) return 0;
+  if (!seeded_) {
+    std::random_device rd;
+    gen_.seed(rd());
+    seeded_ = true;
+  }
+  int m;
+  {
     std::lock_guard<std::mutex> g(set->lock);
-    NodeSimInfo& info = set->infos[i];
-    info.count += 1;
-    info.weight *= params_->priorityCorrection;
-    set->weights[i] = info.weight * w;
-    return r;
+    m = static_cast<int>(std::min<size_t>(set->weights.size(), kMaxRootMoves));
+    std::copy(set->weights.begin(), set->weights.begin() + m, draw_);
+  }
+  if (m == 0) return 0;
+  MakeCumulative(draw_, m);
+  const int i = DrawIndex(draw_, m, UniformFrom(gen_));
+  SearchNode* c;
+  {
+    std::lock_guard<std::mutex> g(set->lock);
+    c = set->infos[i].node;
+  }
+  Position q = context_.rootPosition;
+  ApplyMove(q, c->move);
+  const int r = Descend(c, q, static_cast<int>(context_.rootPly + 1));
+  if (r < 0) return -1;
+  const double w = weights_->Weight(c->Score());
+  std::lock_guard<std::mutex> g(set->lock);
+  NodeSimInfo& info = set->infos[i];
+  info.count += 1;
+  info.weight *= params_->priorityCorrection;
+  set->weights[i] = info.weight * w;
+  return r;
 }
 
-int SearchThread::Descend(SearchNode* n, const Position& pos, int ply)
-{
-    SearchNode* first = n->FirstChild();
-    if (!first)
-        return Negamax(n, pos, ply, ply, ply + kExtensionPlies, SearchNode::kWidest, -1);
-    SearchNode* b = first;
-    float bs = b->Score();
+int SearchThread::Descend(SearchNode* n, const Position& pos, int ply) {
+  SearchNode* first = n->FirstChild();
+  if (!first) return Negamax(n, pos, ply, ply, ply + kExtensionPlies, SearchNode::kWidest, -1);
+  SearchNode* b = first;
+  float bs = b->Score();
+  for (SearchNode* c = first->Next(); c; c = c->Next()) {
+    const float s = c->Score();
+    if (s > bs && c->Ply() >= 0) {
+      b = c;
+      bs = s;
+    }
+  }
+  Position q = pos;
+  ApplyMove(q, b->move);
+  const int r = Descend(b, q, ply + 1);
+  if (r == -1) return -1;
+  b->visits.fetch_add(1, std::memory_order_relaxed);
+  if (b->Score() > n->Score()) {
+    SearchNode* m = first;
+    float ms = m->Score();
     for (SearchNode* c = first->Next(); c; c = c->Next()) {
-        const float s = c->Score();
-        if (s > bs && c->Ply() >= 0) {
-            b = c;
-            bs = s;
-        }
+      const float s = c->Score();
+      if (s > ms) {
+        m = c;
+        ms = s;
+      }
     }
-    Position q = pos;
-    ApplyMove(q, b->move);
-    const int r = Descend(b, q, ply + 1);
-    if (r == -1)
-        return -1;
-    b->visits.fetch_add(1, std::memory_order_relaxed);
-    if (b->Score() > n->Score()) {
-        SearchNode* m = first;
-        float ms = m->Score();
-        for (SearchNode* c = first->Next(); c; c = c->Next()) {
-            const float s = c->Score();
-            if (s > ms) {
-                m = c;
-                ms = s;
-            }
-        }
-        n->score.store(-ms, std::memory_order_relaxed);
-        n->bestChild.store(m, std::memory_order_relaxed);
-    }
-    return r;
+    n->score.store(-ms, std::memory_order_relaxed);
+    n->bestChild.store(m, std::memory_order_relaxed);
+  }
+  return r;
 }
 
 int SearchThread::Negamax(SearchNode* n, const Position& pos, int ply, int limit0, int limit1, float alpha,
-                          int filter)
-{
-    if (ShouldAbandon())
-        return -1;
-    const int e = SearchNode::Expand(n, pos);
-    if (e == 0)
-        return 0;
-    if (e == -2) // the pool is full: the thread idles until it is cleared
-        return -1;
-    SearchNode* best = n->FirstChild();
-    float bestScore = -SearchNode::kNoLegalMove;
-    for (SearchNode* c = best; c; c = c->Next()) {
-        Position q = pos;
-        ApplyMove(q, c->move);
-        if (c->IsUnevaluated() && c->ClaimEvaluation()) {
-            uint8_t counts[kAttackMapBytes];
-            ComputeAttackMaps(q, counts);
-            float v = Evaluate(tables_, q, c->move.Side(), counts);
-            const float ns = n->WaitEvaluated();
-            if (ns != SearchNode::kUnevaluated)
-                v = (v - ns) * 0.5f;
-            const int to = SquareY(c->move.to) * 9 + SquareX(c->move.to);
-            c->attacks[0].store(counts[to], std::memory_order_relaxed);
-            c->attacks[1].store(counts[kSecondAttackOffset + to], std::memory_order_relaxed);
-            c->SetEvaluation(v);
-            nodeCounter_.fetch_add(1, std::memory_order_relaxed);
-        } else {
-            c->WaitEvaluated();
-        }
-        if (ply < limit0) {
-            const int r = Negamax(c, q, ply + 1, limit0, limit1, -bestScore, -1);
-            if (r < 0)
-                return r;
-        } else if (ply < limit1) {
-            const int opp = c->move.Side() ^ 1;
-            if (c->attacks[opp].load(std::memory_order_relaxed) != 0 && (filter < 0 || c->move.to == filter)) {
-                if (Negamax(c, q, ply + 1, limit0, limit1, -bestScore, c->move.to) < 0 && ShouldAbandon())
-                    return -1;
-            }
-        }
-        const float s = c->Score();
-        if (s > bestScore) {
-            best = c;
-            bestScore = s;
-        }
-        if (s > alpha)
-            break;
+                          int filter) {
+  if (ShouldAbandon()) return -1;
+  const int e = SearchNode::Expand(n, pos);
+  if (e == 0) return 0;
+  if (e == -2)  // the pool is full: the thread idles until it is cleared
+    return -1;
+  SearchNode* best = n->FirstChild();
+  float bestScore = -SearchNode::kNoLegalMove;
+  for (SearchNode* c = best; c; c = c->Next()) {
+    Position q = pos;
+    ApplyMove(q, c->move);
+    if (c->IsUnevaluated() && c->ClaimEvaluation()) {
+      uint8_t counts[kAttackMapBytes];
+      ComputeAttackMaps(q, counts);
+      float v = Evaluate(tables_, q, c->move.Side(), counts);
+      const float ns = n->WaitEvaluated();
+      if (ns != SearchNode::kUnevaluated) v = (v - ns) * 0.5f;
+      const int to = SquareY(c->move.to) * 9 + SquareX(c->move.to);
+      c->attacks[0].store(counts[to], std::memory_order_relaxed);
+      c->attacks[1].store(counts[kSecondAttackOffset + to], std::memory_order_relaxed);
+      c->SetEvaluation(v);
+      nodeCounter_.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      c->WaitEvaluated();
     }
-    n->score.store(-best->Score(), std::memory_order_relaxed);
-    n->ply.store(static_cast<int16_t>(best->Ply()), std::memory_order_relaxed);
-    n->bestChild.store(best, std::memory_order_relaxed);
-    return 1;
+    if (ply < limit0) {
+      const int r = Negamax(c, q, ply + 1, limit0, limit1, -bestScore, -1);
+      if (r < 0) return r;
+    } else if (ply < limit1) {
+      const int opp = c->move.Side() ^ 1;
+      if (c->attacks[opp].load(std::memory_order_relaxed) != 0 && (filter < 0 || c->move.to == filter)) {
+        if (Negamax(c, q, ply + 1, limit0, limit1, -bestScore, c->move.to) < 0 && ShouldAbandon()) return -1;
+      }
+    }
+    const float s = c->Score();
+    if (s > bestScore) {
+      best = c;
+      bestScore = s;
+    }
+    if (s > alpha) break;
+  }
+  n->score.store(-best->Score(), std::memory_order_relaxed);
+  n->ply.store(static_cast<int16_t>(best->Ply()), std::memory_order_relaxed);
+  n->bestChild.store(best, std::memory_order_relaxed);
+  return 1;
 }
 
-int SearchThread::FullPass()
-{
-    SearchNode* root = context_.root;
-    if (!root || !tables_.board)
-        return 0;
-    int count = 0;
-    for (SearchNode* c = root->FirstChild(); c && count < kMaxRootMoves; c = c->Next())
-        order_[count++] = Entry{c, c->Score()};
-    std::stable_sort(order_, order_ + count, [](const Entry& a, const Entry& b) { return Higher(a.score, b.score); });
-    std::copy(order_, order_ + count, best_);
-    float bound = SearchNode::kWidest;
-    const int d = static_cast<int>(depthLimit_);
-    const int limit1 = d + params_->quiescenceDepth;
-    const int ply = static_cast<int>(context_.rootPly + 2);
-    for (int j = 1; j <= count; ++j) {
-        SearchNode* c = order_[j - 1].node;
-        Position q = context_.rootPosition;
-        ApplyMove(q, c->move);
-        if (Negamax(c, q, ply, d, limit1, bound, -1) < 0)
-            return -1;
-        if (c->Score() > best_[0].node->Score())
-            best_[0].node = c;
-        if (j >= 3) {
-            for (int k = 0; k < j; ++k)
-                best_[k].score = best_[k].node->Score();
-            std::partial_sort(best_, best_ + 3, best_ + j,
-                              [](const Entry& a, const Entry& b) { return Higher(a.score, b.score); });
-            bound = -best_[2].score;
-        }
+int SearchThread::FullPass() {
+  SearchNode* root = context_.root;
+  if (!root || !tables_.board) return 0;
+  int count = 0;
+  for (SearchNode* c = root->FirstChild(); c && count < kMaxRootMoves; c = c->Next())
+    order_[count++] = Entry{c, c->Score()};
+  std::stable_sort(order_, order_ + count, [](const Entry& a, const Entry& b) { return Higher(a.score, b.score); });
+  std::copy(order_, order_ + count, best_);
+  float bound = SearchNode::kWidest;
+  const int d = static_cast<int>(depthLimit_);
+  const int limit1 = d + params_->quiescenceDepth;
+  const int ply = static_cast<int>(context_.rootPly + 2);
+  for (int j = 1; j <= count; ++j) {
+    SearchNode* c = order_[j - 1].node;
+    Position q = context_.rootPosition;
+    ApplyMove(q, c->move);
+    if (Negamax(c, q, ply, d, limit1, bound, -1) < 0) return -1;
+    if (c->Score() > best_[0].node->Score()) best_[0].node = c;
+    if (j >= 3) {
+      for (int k = 0; k < j; ++k) best_[k].score = best_[k].node->Score();
+      std::partial_sort(best_, best_ + 3, best_ + j,
+                        [](const Entry& a, const Entry& b) { return Higher(a.score, b.score); });
+      bound = -best_[2].score;
     }
-    VTR::Core::DebugPrintF("search complete : depth(%d)\n", d + 1);
-    depthLimit_ += params_->researchDepth;
-    return 0;
+  }
+  VTR::Core::DebugPrintF("search complete : depth(%d)\n", d + 1);
+  depthLimit_ += params_->researchDepth;
+  return 0;
 }
 
-} // namespace OVE
+}  // namespace OVE

@@ -10,16 +10,15 @@
 
 namespace OVE {
 
-inline Position FromSharedPosition(const OV::Position& p)
-{
-    Position e = EmptyPosition();
-    std::memcpy(e.board, p.board, 81);
-    for (int s = 0; s < 2; ++s) {
-        std::memcpy(e.hand[s], p.hands[s].bytes, 4);
-        e.king[s][0] = p.kings[s].x;
-        e.king[s][1] = p.kings[s].y;
-    }
-    return e;
+inline Position FromSharedPosition(const OV::Position& p) {
+  Position e = EmptyPosition();
+  std::memcpy(e.board, p.board, 81);
+  for (int s = 0; s < 2; ++s) {
+    std::memcpy(e.hand[s], p.hands[s].bytes, 4);
+    e.king[s][0] = p.kings[s].x;
+    e.king[s][1] = p.kings[s].y;
+  }
+  return e;
 }
 
-} // namespace OVE
+}  // namespace OVE

@@ -15,55 +15,52 @@
 namespace OVE {
 
 class ThinkControl {
-public:
-    using Sink = std::function<void(const std::string&)>;
+ public:
+  using Sink = std::function<void(const std::string&)>;
 
-    static constexpr int64_t kMarginMs = 1500;
-    static constexpr int64_t kDayMs = 86400000;
-    static constexpr int kDraws = 5;
+  static constexpr int64_t kMarginMs = 1500;
+  static constexpr int64_t kDayMs = 86400000;
+  static constexpr int kDraws = 5;
 
-    explicit ThinkControl(Sink send) : send_(std::move(send)) {}
+  explicit ThinkControl(Sink send) : send_(std::move(send)) {}
 
-    // The think time in ms for a "go": min(think limit, clock bound) with
-    // the clock of the side to move (btime first player, wtime second).
-    static int64_t ThinkMs(const OV::AI_Param& param, int side, int btime, int wtime, int byoyomi);
+  // The think time in ms for a "go": min(think limit, clock bound) with
+  // the clock of the side to move (btime first player, wtime second).
+  static int64_t ThinkMs(const OV::AI_Param& param, int side, int btime, int wtime, int byoyomi);
 
-    void Go(WeakAI& ai, int btime, int wtime, int byoyomi);
-    void GoPonder(WeakAI& ai);
-    // Answers the running "go" at once; nothing when none runs.
-    void Stop(WeakAI& ai);
-    // Once per pass of the dialogue loop.
-    void Tick(WeakAI* ai);
+  void Go(WeakAI& ai, int btime, int wtime, int byoyomi);
+  void GoPonder(WeakAI& ai);
+  // Answers the running "go" at once; nothing when none runs.
+  void Stop(WeakAI& ai);
+  // Once per pass of the dialogue loop.
+  void Tick(WeakAI* ai);
 
-    void SendInfo(WeakAI& ai, SearchNode* node);
-    void SendBestMove(WeakAI& ai);
+  void SendInfo(WeakAI& ai, SearchNode* node);
+  void SendBestMove(WeakAI& ai);
 
-    // True from a "go" (or "go ponder") until its answer.
-    bool Thinking() const { return thinking_; }
-    // Test hook: a fixed seed for the draws.
-    void Seed(uint32_t seed)
-    {
-        gen_.seed(seed);
-        seeded_ = true;
-    }
+  // True from a "go" (or "go ponder") until its answer.
+  bool Thinking() const { return thinking_; }
+  // Test hook: a fixed seed for the draws.
+  void Seed(uint32_t seed) {
+    gen_.seed(seed);
+    seeded_ = true;
+  }
 
-private:
-    void Send(const std::string& line)
-    {
-        if (send_)
-            send_(line);
-    }
+ private:
+  void Send(const std::string& line) {
+    if (send_) send_(line);
+  }
 
-    Sink send_;
-    bool thinking_ = false;
-    bool infinite_ = false; // answered only by "stop"
-    int64_t nextInfo_ = 0;
-    int64_t nextNps_ = 0;
-    int64_t lastNpsTime_ = 0;
-    int64_t lastNodes_ = 0;
-    uint64_t generation_ = 0;
-    bool seeded_ = false;
-    std::mt19937 gen_;
+  Sink send_;
+  bool thinking_ = false;
+  bool infinite_ = false;  // answered only by "stop"
+  int64_t nextInfo_ = 0;
+  int64_t nextNps_ = 0;
+  int64_t lastNpsTime_ = 0;
+  int64_t lastNodes_ = 0;
+  uint64_t generation_ = 0;
+  bool seeded_ = false;
+  std::mt19937 gen_;
 };
 
-} // namespace OVE
+}  // namespace OVE

@@ -9,113 +9,106 @@ namespace OV {
 
 USI_Client::USI_Client(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
                        std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io)
-    : USI_Base(std::move(log), std::move(sendMutex), senderMutex, io), senderMutex_(senderMutex)
-{
-}
+    : USI_Base(std::move(log), std::move(sendMutex), senderMutex, io), senderMutex_(senderMutex) {}
 
-USI_Client::~USI_Client()
-{
-    // The dialogue thread must be gone before the derived parts are.
-    RequestStop();
-    Join();
-    senderMutex_.reset();
+USI_Client::~USI_Client() {
+  // The dialogue thread must be gone before the derived parts are.
+  RequestStop();
+  Join();
+  senderMutex_.reset();
 }
 
 std::string USI_Client::GetName() const { return std::string(); }
 
-void USI_Client::WriteLog(const std::string& text)
-{
-    std::shared_ptr<LogFile> log = log_;
-    if (log)
-        log->Write(text);
+void USI_Client::WriteLog(const std::string& text) {
+  std::shared_ptr<LogFile> log = log_;
+  if (log) log->Write(text);
 }
 
 void USI_Client::SendLine(const std::string& line) { sendQueue_.Push(line); }
 
-int USI_Client::Run()
-{
-    WriteLog("\n*** start ***\n");
-    while (!IsStopRequested()) {
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000));
-        std::string line;
-        if (receiveQueue_.Pop(line)) {
-            WriteLog("S:" + line + "\n");
-            std::string reply;
-            Dispatch(reply, line);
-            if (!reply.empty())
-                SendLine(reply);
-        } else if (receiver_ && receiver_->IsInputEnded() && !receiveQueue_.HasMessages()) {
-            // The end of the input without "quit" ends the dialogue as "quit" does.
-            std::string reply;
-            On_Quit(reply);
-        }
-        OnTick();
+int USI_Client::Run() {
+  WriteLog("\n*** start ***\n");
+  while (!IsStopRequested()) {
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000));
+    std::string line;
+    if (receiveQueue_.Pop(line)) {
+      WriteLog("S:" + line + "\n");
+      std::string reply;
+      Dispatch(reply, line);
+      if (!reply.empty()) SendLine(reply);
+    } else if (receiver_ && receiver_->IsInputEnded() && !receiveQueue_.HasMessages()) {
+      // The end of the input without "quit" ends the dialogue as "quit" does.
+      std::string reply;
+      On_Quit(reply);
     }
-    // Whatever the dialogue queued still goes out before the engine ends.
-    if (sender_)
-        sender_->WaitDrained(std::chrono::milliseconds(kDrainMilliseconds));
-    WriteLog("*** end ***\n");
-    return 0;
+    OnTick();
+  }
+  // Whatever the dialogue queued still goes out before the engine ends.
+  if (sender_) sender_->WaitDrained(std::chrono::milliseconds(kDrainMilliseconds));
+  WriteLog("*** end ***\n");
+  return 0;
 }
 
-void USI_Client::Dispatch(std::string& reply, const std::string& line)
-{
-    VTR::Core::LexicalAnalysis lex(line, VTR::Core::LexicalAnalysis::ShiftJIS, false);
-    lex.SetupWordSyntax();
-    VTR::Core::LexicalAnalysis::Token word;
-    if (!lex.NextToken(word, true))
-        return;
-    const std::string& w = word.text;
-    if (w == "usi") {
-        On_Usi(reply);
-    } else if (w == "isready") {
-        On_IsReady(reply);
-    } else if (w == "setoption") {
-        VTR::Core::LexicalAnalysis::Token t, name, value;
-        lex.NextToken(t, true); // "name"
-        lex.NextToken(name, true);
-        lex.SkipToken(VTR::Core::LexicalAnalysis::Blank);
-        lex.SkipToken(VTR::Core::LexicalAnalysis::Word); // "value"
-        lex.NextToken(value, true);
-        On_SetOption(reply, name.text.c_str(), value.text.c_str());
-    } else if (w == "usinewgame") {
-        On_UsiNewGame(reply);
-    } else if (w == "position") {
-        ParsePosition(reply, lex);
-    } else if (w == "go") {
-        ParseGo(reply, lex);
-    } else if (w == "stop") {
-        On_Stop(reply);
-    } else if (w == "ponderhit") {
-        On_PonderHit(reply);
-    } else if (w == "quit") {
-        On_Quit(reply);
-    } else if (w == "gameover") {
-        On_GameOver(reply);
-    }
+void USI_Client::Dispatch(std::string& reply, const std::string& line) {
+  VTR::Core::LexicalAnalysis lex(line, VTR::Core::LexicalAnalysis::ShiftJIS, false);
+  lex.SetupWordSyntax();
+  VTR::Core::LexicalAnalysis::Token word;
+  if (!lex.NextToken(word, true)) return;
+  const std::string& w = word.text;
+  if (w == "usi") {
+    On_Usi(reply);
+  } else if (w == "isready") {
+    On_IsReady(reply);
+  } else if (w == "setoption") {
+    VTR::Core::LexicalAnalysis::Token t, name, value;
+    lex.NextToken(t, true);  // "name"
+    lex.NextToken(name, true);
+    lex.SkipToken(VTR::Core::LexicalAnalysis::Blank);
+    lex.SkipToken(VTR::Core::LexicalAnalysis::Word);  // "value"
+    lex.NextToken(value, true);
+    On_SetOption(reply, name.text.c_str(), value.text.c_str());
+  } else if (w == "usinewgame") {
+    On_UsiNewGame(reply);
+  } else if (w == "position") {
+    ParsePosition(reply, lex);
+  } else if (w == "go") {
+    ParseGo(reply, lex);
+  } else if (w == "stop") {
+    On_Stop(reply);
+  } else if (w == "ponderhit") {
+    On_PonderHit(reply);
+  } else if (w == "quit") {
+    On_Quit(reply);
+  } else if (w == "gameover") {
+    On_GameOver(reply);
+  }
 }
 
-void USI_Client::ParsePosition(std::string& reply, VTR::Core::LexicalAnalysis& lex)
-{
-    zzz_::PositionCommand cmd;
-    std::string problem;
-    if (!zzz_::ReadPositionCommand(lex, cmd, problem)) {
-        On_PositionRefused(reply, problem);
-        return;
-    }
-    On_Position(reply, cmd.position, cmd.side, cmd.moveCount, cmd.lastMove);
+void USI_Client::ParsePosition(std::string& reply, VTR::Core::LexicalAnalysis& lex) {
+  zzz_::PositionCommand cmd;
+  std::string problem;
+  if (!zzz_::ReadPositionCommand(lex, cmd, problem)) {
+    On_PositionRefused(reply, problem);
+    return;
+  }
+  On_Position(reply, cmd.position, cmd.side, cmd.moveCount, cmd.lastMove);
 }
 
-void USI_Client::ParseGo(std::string& reply, VTR::Core::LexicalAnalysis& lex)
-{
-    const zzz_::GoCommand g = zzz_::ReadGoCommand(lex);
-    if (!g.problem.empty())
-        SendLine("info string " + g.problem);
-    switch (g.kind) {
-    case zzz_::GoCommand::Ponder: On_GoPonder(reply); break;
-    case zzz_::GoCommand::Mate: On_GoMate(reply, g.mate); break;
-    default: On_Go(reply, g.btime, g.wtime, g.byoyomi); break;
-    }
+void USI_Client::ParseGo(std::string& reply, VTR::Core::LexicalAnalysis& lex) {
+  const zzz_::GoCommand g = zzz_::ReadGoCommand(lex);
+  if (!g.problem.empty()) SendLine("info string " + g.problem);
+  switch (g.kind) {
+    case zzz_::GoCommand::Ponder:
+      On_GoPonder(reply);
+      break;
+    case zzz_::GoCommand::Mate:
+      On_GoMate(reply, g.mate);
+      break;
+    default:
+      On_Go(reply, g.btime, g.wtime, g.byoyomi);
+      break;
+  }
 }
 
 std::string USI_Client::MoveToUsiText(const OVE::Move& move) { return zzz_::MoveToUsiText(move); }
@@ -132,15 +125,13 @@ void USI_Client::On_Stop(std::string& reply) { reply.clear(); }
 void USI_Client::On_PonderHit(std::string& reply) { reply.clear(); }
 void USI_Client::On_GameOver(std::string& reply) { reply.clear(); }
 
-void USI_Client::On_Quit(std::string& reply)
-{
-    RequestStop();
-    reply.clear();
+void USI_Client::On_Quit(std::string& reply) {
+  RequestStop();
+  reply.clear();
 }
 
-void USI_Client::On_PositionRefused(std::string& reply, const std::string& problem)
-{
-    reply = "info string position refused: " + problem;
+void USI_Client::On_PositionRefused(std::string& reply, const std::string& problem) {
+  reply = "info string position refused: " + problem;
 }
 
-} // namespace OV
+}  // namespace OV

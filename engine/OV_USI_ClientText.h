@@ -33,22 +33,22 @@ bool CheckMaterial(const OVE::Position& pos, std::string& problem);
 
 // The whole of a "position" line after the word "position".
 struct PositionCommand {
-    OVE::Position position{};
-    int side = 0;
-    int moveCount = 0;
-    OVE::Move lastMove{};
+  OVE::Position position{};
+  int side = 0;
+  int moveCount = 0;
+  OVE::Move lastMove{};
 };
 bool ReadPositionCommand(Lexer& lex, PositionCommand& out, std::string& problem);
 
 // The arguments of a "go" line after the word "go".
 struct GoCommand {
-    enum Kind { Normal, Ponder, Mate };
-    Kind kind = Normal;
-    int btime = -1;
-    int wtime = -1;
-    int byoyomi = -1;
-    int mate = -1;         // milliseconds, -1 for "infinite"
-    std::string problem;   // a value that was missing or not a number
+  enum Kind { Normal, Ponder, Mate };
+  Kind kind = Normal;
+  int btime = -1;
+  int wtime = -1;
+  int byoyomi = -1;
+  int mate = -1;        // milliseconds, -1 for "infinite"
+  std::string problem;  // a value that was missing or not a number
 };
 GoCommand ReadGoCommand(Lexer& lex);
 
@@ -59,4 +59,4 @@ bool ParseDecimal(const std::string& text, int& value);
 // "7g7f", "8h2b+", "P*5e".
 std::string MoveToUsiText(const OVE::Move& m);
 
-} // namespace OV::zzz_
+}  // namespace OV::zzz_

@@ -2,10 +2,9 @@
 
 #include "engine/OVE_UsiManager.h"
 
-int main()
-{
-    OVE::UsiManager manager;
-    manager.Start();
-    manager.Join();
-    return 0;
+int main() {
+  OVE::UsiManager manager;
+  manager.Start();
+  manager.Join();
+  return 0;
 }

@@ -179,8 +179,8 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
     const auto deadline = std::chrono::steady_clock::now() + readyBound_;
     while (!engine->IsReadyOk()) {
       if (engine->IsEngineGone() || std::chrono::steady_clock::now() >= deadline) {
-        const std::wstring text = engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath())
-                                                         : EngineNoAnswerText(engine->GetPath());
+        const std::wstring text =
+            engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
         if (failure != nullptr) *failure = text;
         Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
         BreakGame();
@@ -555,8 +555,7 @@ void GameManager::MovePieceTo(int x, int y) {
     side = sideToMove_;
   }
   int promote = OV::PromotionState(code, fromY, y);
-  if (promote == 1 &&
-      MessageBoxW(MainFrame::GetInstance()->GetHWnd(), L"成りますか？", L"確認", MB_YESNO) == IDNO)
+  if (promote == 1 && MessageBoxW(MainFrame::GetInstance()->GetHWnd(), L"成りますか？", L"確認", MB_YESNO) == IDNO)
     promote = 0;
   const bool played = PlayMove(OV::RecordMove(OV::Move::Board(fromX, fromY, x, y, side, promote != 0), 0.0f, 0.0f));
   SetInputStep(kSelect);

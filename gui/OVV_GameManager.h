@@ -108,10 +108,10 @@ struct ViewSupportFlags {
 struct EngineAnswer {
   enum Kind : std::uint8_t { kMove, kResign, kUnusable, kReadyOk };
   Kind kind = kMove;
-  int side = 0;                // the player the engine plays for
-  std::uint64_t engine = 0;    // the engine's serial number
-  OV::Move move;               // kMove: the move parsed from "bestmove"
-  int score = 0;               // the engine's last score, centipawns, its own view
+  int side = 0;              // the player the engine plays for
+  std::uint64_t engine = 0;  // the engine's serial number
+  OV::Move move;             // kMove: the move parsed from "bestmove"
+  int score = 0;             // the engine's last score, centipawns, its own view
 };
 
 class GameManager {

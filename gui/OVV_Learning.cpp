@@ -20,7 +20,10 @@ int Level(std::uint8_t count) { return count >= 3 ? 3 : count; }
 // (code, level 1, level 2, king square, square) -> one flag.
 std::size_t KeyIndex(int code, int l1, int l2, int king, int square) {
   return ((((static_cast<std::size_t>(code & 31) * 4 + static_cast<std::size_t>(l1)) * 4 +
-            static_cast<std::size_t>(l2)) * 81 + static_cast<std::size_t>(king)) * 81) +
+            static_cast<std::size_t>(l2)) *
+               81 +
+           static_cast<std::size_t>(king)) *
+          81) +
          static_cast<std::size_t>(square);
 }
 
@@ -55,8 +58,8 @@ struct Updater {
 
 }  // namespace
 
-void LearnFromGame(int winner, const LearningGame& game, OV::EvaluationParam3* first,
-                   OV::EvaluationParam3* second, const LearningValues& values) {
+void LearnFromGame(int winner, const LearningGame& game, OV::EvaluationParam3* first, OV::EvaluationParam3* second,
+                   const LearningValues& values) {
   const std::size_t n = game.moveCount;
   if (n > 0 && game.positionCount == n + 1 && game.positions != nullptr && game.moves != nullptr &&
       (first != nullptr || second != nullptr)) {
@@ -68,8 +71,8 @@ void LearnFromGame(int winner, const LearningGame& game, OV::EvaluationParam3* f
     float w[9][9];
     for (int i = 0; i < 9; ++i)
       for (int j = 0; j < 9; ++j)
-        w[i][j] = (i == 0 && j == 0) ? 0.0f
-                                     : 1.0f / (static_cast<float>(n) * std::sqrt(static_cast<float>(i * i + j * j)));
+        w[i][j] =
+            (i == 0 && j == 0) ? 0.0f : 1.0f / (static_cast<float>(n) * std::sqrt(static_cast<float>(i * i + j * j)));
 
     OV::EvaluationParam3* sets[2] = {first, second};
     float rate = 1.0f;
@@ -94,9 +97,8 @@ void LearnFromGame(int winner, const LearningGame& game, OV::EvaluationParam3* f
       const Point km = (i % 2 == 1) ? k1 : k2;
       const std::size_t pieceKey = KeyIndex(code, Level(c1[d]), Level(c2[d]), OV::CellIndex(km.x, km.y), d);
       const int loser = OV::OtherSide(winner);
-      const std::size_t kingKey =
-          KeyIndex(15, Level(maps.Side(loser)[loserKingIndex]), Level(maps.Side(winner)[loserKingIndex]),
-                   loserKingIndex, d);
+      const std::size_t kingKey = KeyIndex(15, Level(maps.Side(loser)[loserKingIndex]),
+                                           Level(maps.Side(winner)[loserKingIndex]), loserKingIndex, d);
       const bool learnPiece = visited[pieceKey] == 0;
       const bool learnKing = visited[kingKey] == 0 && OV::IsOnBoard(loserKing.x, loserKing.y);
 

@@ -12,7 +12,7 @@
 namespace OVV {
 
 struct LearningValues {
-  float add = 0.5f;        // A
+  float add = 0.5f;         // A
   float multiply = 1.001f;  // M
   float decay = 0.95f;
 };
@@ -29,8 +29,8 @@ struct LearningGame {
 // winner: 0 first player, 1 second player, 2 the side of the last move.
 // first / second: the sets of the first and second player's AI, null when
 // not learned; both may be the same set. A game without moves only rescales.
-void LearnFromGame(int winner, const LearningGame& game, OV::EvaluationParam3* first,
-                   OV::EvaluationParam3* second, const LearningValues& values);
+void LearnFromGame(int winner, const LearningGame& game, OV::EvaluationParam3* first, OV::EvaluationParam3* second,
+                   const LearningValues& values);
 
 // Rescales the first player's pawn around king square (4, 8) to a mean of
 // 1.0 and clamps the rescaled block to [-30, 30]. A mean that is not a

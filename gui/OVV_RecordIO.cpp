@@ -13,177 +13,140 @@
 
 namespace OVV {
 
-std::wstring RecordFileExtension(const std::wstring& path)
-{
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos)
-        return std::wstring();
-    return path.substr(dot + 1);
+std::wstring RecordFileExtension(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos) return std::wstring();
+  return path.substr(dot + 1);
 }
 
 namespace {
 
 enum class Format { None, KI2, OVR };
 
-Format FormatOf(const std::wstring& path)
-{
-    const std::wstring ext = RecordFileExtension(path);
-    if (ext == L"ki2")
-        return Format::KI2;
-    if (ext == L"ovr")
-        return Format::OVR;
-    return Format::None;
+Format FormatOf(const std::wstring& path) {
+  const std::wstring ext = RecordFileExtension(path);
+  if (ext == L"ki2") return Format::KI2;
+  if (ext == L"ovr") return Format::OVR;
+  return Format::None;
 }
 
-bool SaveWith(RecordIO& io, const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header)
-{
-    if (header)
-        io.header = *header;
-    io.startSide = record.StartSide();
-    return io.Save(path, record.Data(), 2);
+bool SaveWith(RecordIO& io, const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header) {
+  if (header) io.header = *header;
+  io.startSide = record.StartSide();
+  return io.Save(path, record.Data(), 2);
 }
 
-bool LoadWith(RecordIO& io, OV::GameRecord& record, const std::wstring& path, RecordHeader* header)
-{
-    // Read into a copy: a file that fails leaves the record as it was.
-    OV::RecordData data = record.Data();
-    if (!io.Load(path, data) || data.IsEmpty())
+bool LoadWith(RecordIO& io, OV::GameRecord& record, const std::wstring& path, RecordHeader* header) {
+  // Read into a copy: a file that fails leaves the record as it was.
+  OV::RecordData data = record.Data();
+  if (!io.Load(path, data) || data.IsEmpty()) return false;
+  int side = io.startSide;
+  if (side < 0 && data.MoveCount() > 0) side = data.MoveAt(0).move.Side();
+  record.ReplaceData(std::move(data));
+  if (side >= 0) record.SetStartSide(side);
+  if (header) *header = io.header;
+  return true;
+}
+
+}  // namespace
+
+bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header) {
+  try {
+    switch (FormatOf(path)) {
+      case Format::KI2: {
+        RecordIO_KI2 io(0);
+        return SaveWith(io, record, path, header);
+      }
+      case Format::OVR: {
+        RecordIO_OVR io(0);
+        return SaveWith(io, record, path, header);
+      }
+      case Format::None:
         return false;
-    int side = io.startSide;
-    if (side < 0 && data.MoveCount() > 0)
-        side = data.MoveAt(0).move.Side();
-    record.ReplaceData(std::move(data));
-    if (side >= 0)
-        record.SetStartSide(side);
-    if (header)
-        *header = io.header;
-    return true;
+    }
+  } catch (...) {}
+  return false;
 }
 
-} // namespace
-
-bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header)
-{
-    try {
-        switch (FormatOf(path)) {
-        case Format::KI2: {
-            RecordIO_KI2 io(0);
-            return SaveWith(io, record, path, header);
-        }
-        case Format::OVR: {
-            RecordIO_OVR io(0);
-            return SaveWith(io, record, path, header);
-        }
-        case Format::None:
-            return false;
-        }
-    } catch (...) {
+bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header) {
+  const Format format = FormatOf(path);
+  if (format == Format::None) return false;
+  bool ok = false;
+  try {
+    if (format == Format::KI2) {
+      RecordIO_KI2 io(0);
+      ok = LoadWith(io, record, path, header);
+    } else {
+      RecordIO_OVR io(0);
+      ok = LoadWith(io, record, path, header);
     }
-    return false;
-}
-
-bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header)
-{
-    const Format format = FormatOf(path);
-    if (format == Format::None)
-        return false;
-    bool ok = false;
-    try {
-        if (format == Format::KI2) {
-            RecordIO_KI2 io(0);
-            ok = LoadWith(io, record, path, header);
-        } else {
-            RecordIO_OVR io(0);
-            ok = LoadWith(io, record, path, header);
-        }
-    } catch (...) {
-        ok = false;
-    }
-    record.SetChanged(true);
-    return ok;
+  } catch (...) {
+    ok = false;
+  }
+  record.SetChanged(true);
+  return ok;
 }
 
 namespace zzz {
 
-std::string WideToUtf8(const std::wstring& text)
-{
-    return pel::Utf16ToUtf8(text);
-}
+std::string WideToUtf8(const std::wstring& text) { return pel::Utf16ToUtf8(text); }
 
-std::wstring Utf8ToWide(const std::string& text)
-{
-    return pel::Utf8ToUtf16(text);
-}
+std::wstring Utf8ToWide(const std::string& text) { return pel::Utf8ToUtf16(text); }
 
 namespace {
-bool Convert(const char* to, const char* from, const std::string& in, std::string& out)
-{
-    out.clear();
-    if (in.empty())
-        return true;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string buffer(in.size() * 4 + 16, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = buffer.data();
-    size_t dstLeft = buffer.size();
-    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || srcLeft != 0)
-        return false;
-    buffer.resize(buffer.size() - dstLeft);
-    out = std::move(buffer);
-    return true;
+bool Convert(const char* to, const char* from, const std::string& in, std::string& out) {
+  out.clear();
+  if (in.empty()) return true;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string buffer(in.size() * 4 + 16, '\0');
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = buffer.data();
+  size_t dstLeft = buffer.size();
+  const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || srcLeft != 0) return false;
+  buffer.resize(buffer.size() - dstLeft);
+  out = std::move(buffer);
+  return true;
 }
-} // namespace
+}  // namespace
 
-bool SjisToUtf8(const std::string& in, std::string& out)
-{
-    return Convert("UTF-8", "CP932", in, out);
-}
+bool SjisToUtf8(const std::string& in, std::string& out) { return Convert("UTF-8", "CP932", in, out); }
 
-bool Utf8ToSjis(const std::string& in, std::string& out)
-{
-    return Convert("CP932", "UTF-8", in, out);
-}
+bool Utf8ToSjis(const std::string& in, std::string& out) { return Convert("CP932", "UTF-8", in, out); }
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes)
-{
-    bytes.clear();
-    std::FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f)
-        return false;
-    char buffer[16384];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        bytes.append(buffer, n);
-        if (n < sizeof buffer) {
-            ok = !std::ferror(f);
-            break;
-        }
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return false;
+  char buffer[16384];
+  bool ok = true;
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) {
+      ok = !std::ferror(f);
+      break;
     }
-    std::fclose(f);
-    return ok;
+  }
+  std::fclose(f);
+  return ok;
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders)
-{
-    std::FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f && createFolders && errno == ENOENT)
-        f = VTR::Core::OpenCreatingFolders(path, L"wb", _SH_DENYNO);
-    if (!f)
-        return false;
-    // Every step is checked: a record that did not reach the disk whole is a
-    // failed save, not a silent loss.
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    return written && flushed && closed;
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders) {
+  std::FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f && createFolders && errno == ENOENT) f = VTR::Core::OpenCreatingFolders(path, L"wb", _SH_DENYNO);
+  if (!f) return false;
+  // Every step is checked: a record that did not reach the disk whole is a
+  // failed save, not a silent loss.
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool flushed = std::fflush(f) == 0;
+  const bool closed = std::fclose(f) == 0;
+  return written && flushed && closed;
 }
 
-} // namespace zzz
+}  // namespace zzz
 
-} // namespace OVV
+}  // namespace OVV

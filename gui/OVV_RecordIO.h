@@ -12,37 +12,36 @@ namespace OVV {
 // What a record file may carry besides the moves: the event and the
 // players' names (KI2 headers). Names are wide text (UTF-16 units).
 struct RecordHeader {
-    std::string event;
-    std::wstring names[2] = {L"先手", L"後手"};
+  std::string event;
+  std::wstring names[2] = {L"先手", L"後手"};
 };
 
 // One record format. Objects live on the caller's stack for one call.
 class RecordIO {
-public:
-    // option: text encoding of the KI2 format (0 UTF-8, 2 Shift_JIS).
-    explicit RecordIO(uint64_t option) : option(option) {}
+ public:
+  // option: text encoding of the KI2 format (0 UTF-8, 2 Shift_JIS).
+  explicit RecordIO(uint64_t option) : option(option) {}
 
-    // Reads the file into data; false on failure.
-    virtual bool Load(const std::wstring& path, OV::RecordData& data) = 0;
-    // Writes data to the file; false on failure.
-    virtual bool Save(const std::wstring& path, const OV::RecordData& data, uint64_t encoding) = 0;
+  // Reads the file into data; false on failure.
+  virtual bool Load(const std::wstring& path, OV::RecordData& data) = 0;
+  // Writes data to the file; false on failure.
+  virtual bool Save(const std::wstring& path, const OV::RecordData& data, uint64_t encoding) = 0;
 
-    uint64_t option;
-    // Side to move at the start (0, 1), or -1 when unknown. Save reads
-    // it for records without moves; Load sets it when the file says.
-    int startSide = -1;
-    // Header fields: Save writes them, Load fills those the file holds.
-    RecordHeader header;
+  uint64_t option;
+  // Side to move at the start (0, 1), or -1 when unknown. Save reads
+  // it for records without moves; Load sets it when the file says.
+  int startSide = -1;
+  // Header fields: Save writes them, Load fills those the file holds.
+  RecordHeader header;
 
-protected:
-    ~RecordIO() = default;
+ protected:
+  ~RecordIO() = default;
 };
 
 // Saves the record; the format follows the extension ("ki2" or "ovr",
 // exactly). KI2 is written in Shift_JIS. header gives the KI2 header
 // fields (defaults when null).
-bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path,
-                    const RecordHeader* header = nullptr);
+bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header = nullptr);
 
 // Loads the file into the record. On failure the record's moves and
 // positions stay as they were; the changed flag is set either way. On
@@ -66,6 +65,6 @@ bool Utf8ToSjis(const std::string& in, std::string& out);
 // and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders);
-} // namespace zzz
+}  // namespace zzz
 
-} // namespace OVV
+}  // namespace OVV

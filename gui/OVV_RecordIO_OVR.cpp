@@ -12,9 +12,8 @@ using VTR::Core::zzz::Tag;
 
 // Cell names by piece code; codes 8, 16 and 24 hold no piece and have none.
 const char* const kCellNames[32] = {
-    "___", "Fu_", "Ky_", "Ke_", "Gi_", "Ki_", "Ka_", "Hi_", "",    "Fu+", "Ky+",
-    "Ke+", "Gi+", "Ka+", "Hi+", "Kg_", "",    "fu_", "ky_", "ke_", "gi_", "ki_",
-    "ka_", "hi_", "",    "fu+", "ky+", "ke+", "gi+", "ka+", "hi+", "kg_",
+    "___", "Fu_", "Ky_", "Ke_", "Gi_", "Ki_", "Ka_", "Hi_", "", "Fu+", "Ky+", "Ke+", "Gi+", "Ka+", "Hi+", "Kg_",
+    "",    "fu_", "ky_", "ke_", "gi_", "ki_", "ka_", "hi_", "", "fu+", "ky+", "ke+", "gi+", "ka+", "hi+", "kg_",
 };
 
 // Drop names by hand kind 1..7.
@@ -24,206 +23,178 @@ const char* const kDropNames[8] = {"", "Fu", "Ky", "Ke", "Gi", "Ki", "Ka", "Hi"}
 const char* const kHolderFirst = "\x90\xe6\x8e\xe8";
 const char* const kHolderSecond = "\x8c\xe3\x8e\xe8";
 
-int DropKindOf(std::string_view name)
-{
-    for (int k = 1; k <= 7; ++k)
-        if (name == kDropNames[k])
-            return k;
-    return 0;
+int DropKindOf(std::string_view name) {
+  for (int k = 1; k <= 7; ++k)
+    if (name == kDropNames[k]) return k;
+  return 0;
 }
 
-bool ReadCoordinate(const Tag::Ptr& value, int& out)
-{
-    return value && Tag::TextToInt(value->GetName(), out) && out >= 0 && out <= 8;
+bool ReadCoordinate(const Tag::Ptr& value, int& out) {
+  return value && Tag::TextToInt(value->GetName(), out) && out >= 0 && out <= 8;
 }
 
 // One "Hand" tag as a move of the side; false when it holds none.
-bool ReadHand(const Tag& hand, int side, OV::Move& move)
-{
-    if (!hand.HasChildren())
-        return false;
-    int values[5] = {0, 0, 0, 0, 0};
-    int valueCount = 0;
-    bool promote = false;
-    for (const Tag::Ptr& child : hand.Children()) {
-        if (child->HasChildren()) {
-            const int kind = DropKindOf(child->GetName());
-            int x = 0, y = 0;
-            const Tag::Ptr first = child->GetFirstChild();
-            if (kind == 0 || !ReadCoordinate(first, x) || !ReadCoordinate(first->GetNext(), y))
-                return false;
-            move.Set(15, 15, x, y, side, 0, kind);
-            return true;
+bool ReadHand(const Tag& hand, int side, OV::Move& move) {
+  if (!hand.HasChildren()) return false;
+  int values[5] = {0, 0, 0, 0, 0};
+  int valueCount = 0;
+  bool promote = false;
+  for (const Tag::Ptr& child : hand.Children()) {
+    if (child->HasChildren()) {
+      const int kind = DropKindOf(child->GetName());
+      int x = 0, y = 0;
+      const Tag::Ptr first = child->GetFirstChild();
+      if (kind == 0 || !ReadCoordinate(first, x) || !ReadCoordinate(first->GetNext(), y)) return false;
+      move.Set(15, 15, x, y, side, 0, kind);
+      return true;
+    }
+    if (valueCount < 4) {
+      if (!ReadCoordinate(child, values[valueCount])) return false;
+    } else if (valueCount == 4) {
+      promote = child->GetName() == "Nari";
+    }
+    ++valueCount;
+  }
+  if (valueCount < 4) return false;
+  move.Set(values[0], values[1], values[2], values[3], side, promote ? 1 : 0, 0);
+  return true;
+}
+
+void AddHolder(std::string& out, const OV::Position& start) {
+  if (start.hands[0].IsAllEmpty() && start.hands[1].IsAllEmpty()) return;
+  Tag holder("Holder");
+  for (int side = 0; side < 2; ++side) {
+    const OV::Hand& hand = start.hands[side];
+    if (hand.IsAllEmpty()) continue;
+    holder.AddValue(side == 0 ? kHolderFirst : kHolderSecond);
+    for (int kind = 1; kind <= 7; ++kind)
+      for (int n = hand.Count(kind); n > 0; --n) holder.AddValue(kDropNames[kind]);
+  }
+  out += holder.ToString();
+}
+
+}  // namespace
+
+bool RecordIO_OVR::Load(const std::wstring& path, OV::RecordData& data) {
+  std::string text;
+  if (!zzz::ReadWholeFile(path, text)) return false;
+  return LoadFromText(text, data);
+}
+
+bool RecordIO_OVR::Save(const std::wstring& path, const OV::RecordData& data, uint64_t) {
+  if (data.IsEmpty()) return false;
+  return zzz::WriteWholeFile(path, SaveToText(data), true);
+}
+
+std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
+  std::string out;
+  if (data.IsEmpty()) return out;
+  const OV::Position& start = data.PositionAt(0);
+  AddHolder(out, start);
+
+  Tag layout("Layout");
+  for (int y = 0; y < 9; ++y) {
+    Tag row;
+    for (int x = 0; x < 9; ++x) {
+      const char* name = kCellNames[start.SquareAt(x, y) & 31];
+      row.AddValue(*name ? name : kCellNames[0]);
+    }
+    layout.AddChild(std::move(row));
+  }
+  out += layout.ToString();
+
+  // The reader gives the moves to the sides by turns from the first
+  // player; a Turn tag says where that is not so (a handicap start).
+  int expected = data.MoveCount() == 0 && startSide == 1 ? -1 : 0;
+  if (expected < 0) {
+    out += Tag("Turn", "Second").ToString();
+    expected = 1;
+  }
+  for (size_t i = 0; i < data.MoveCount(); ++i) {
+    const OV::Move& m = data.MoveAt(i).move;
+    if (m.Side() != expected) out += Tag("Turn", m.Side() == 0 ? "First" : "Second").ToString();
+    expected = OV::OtherSide(m.Side());
+    if (m.IsDrop()) {
+      const int kind = m.DropKind() <= 7 ? m.DropKind() : 0;
+      out += Tag("Hand", Tag(kDropNames[kind], m.ToX(), m.ToY())).ToString();
+    } else {
+      Tag hand("Hand", m.FromX(), m.FromY(), m.ToX(), m.ToY());
+      if (m.IsPromotion()) hand.AddValue("Nari");
+      out += hand.ToString();
+    }
+  }
+  return out;
+}
+
+bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
+  const std::vector<Tag::Ptr> tags = Tag::Parse(text);
+  if (tags.empty()) return false;
+
+  OV::Position work;
+  OV::RecordData result = data;
+  int side = 0;
+  int firstSide = -1;  // side of the first move read
+  bool sideKnown = false;
+  bool anyKnown = false;  // a text without record tags is no record
+  for (const Tag::Ptr& tag : tags) {
+    const std::string& name = tag->GetName();
+    anyKnown |= name == "Layout" || name == "Holder" || name == "Hand" || name == "Turn";
+    if (name == "Layout") {
+      // Cells the tag leaves out are empty, and the king squares come
+      // from this board alone, whatever an earlier Layout held.
+      const OV::Hand hands[2] = {work.hands[0], work.hands[1]};
+      work = OV::Position();
+      work.hands[0] = hands[0];
+      work.hands[1] = hands[1];
+      int cell = 0;
+      for (const Tag::Ptr& value : tag->Children()) {
+        if (cell >= OV::kBoardSize) return false;  // more cells than the board holds
+        int code = 0;
+        for (int c = 0; c < 32; ++c) {
+          if (*kCellNames[c] && value->GetName() == kCellNames[c]) {
+            code = c;
+            break;
+          }
         }
-        if (valueCount < 4) {
-            if (!ReadCoordinate(child, values[valueCount]))
-                return false;
-        } else if (valueCount == 4) {
-            promote = child->GetName() == "Nari";
-        }
-        ++valueCount;
+        work.board[cell++] = static_cast<uint8_t>(code);
+      }
+      work.FindKings();
+      result.Reset(work);
+      sideKnown = true;
+    } else if (name == "Holder") {
+      int target = 0;
+      for (const Tag::Ptr& value : tag->Children()) {
+        const std::string& word = value->GetName();
+        if (word == kHolderFirst)
+          target = 0;
+        else if (word == kHolderSecond)
+          target = 1;
+        else if (const int kind = DropKindOf(word))
+          work.hands[target].Add(kind);
+      }
+    } else if (name == "Hand") {
+      OV::Move move;
+      if (result.IsEmpty() || !ReadHand(*tag, side, move)) return false;
+      // Only a legal move of the side to move reaches the record.
+      if (!result.LastPosition().IsLegalMove(move, side)) return false;
+      if (!result.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) return false;
+      if (firstSide < 0) firstSide = side;
+      side = OV::OtherSide(side);
+    } else if (name == "Turn") {
+      std::string value;
+      if (Tag::GetStringValue(value, *tag)) {
+        if (value == "First")
+          side = 0;
+        else if (value == "Second")
+          side = 1;
+        sideKnown = true;
+      }
     }
-    if (valueCount < 4)
-        return false;
-    move.Set(values[0], values[1], values[2], values[3], side, promote ? 1 : 0, 0);
-    return true;
+  }
+  if (!anyKnown || result.IsEmpty()) return false;
+  startSide = firstSide >= 0 ? firstSide : sideKnown ? side : -1;
+  data = std::move(result);
+  return true;
 }
 
-void AddHolder(std::string& out, const OV::Position& start)
-{
-    if (start.hands[0].IsAllEmpty() && start.hands[1].IsAllEmpty())
-        return;
-    Tag holder("Holder");
-    for (int side = 0; side < 2; ++side) {
-        const OV::Hand& hand = start.hands[side];
-        if (hand.IsAllEmpty())
-            continue;
-        holder.AddValue(side == 0 ? kHolderFirst : kHolderSecond);
-        for (int kind = 1; kind <= 7; ++kind)
-            for (int n = hand.Count(kind); n > 0; --n)
-                holder.AddValue(kDropNames[kind]);
-    }
-    out += holder.ToString();
-}
-
-} // namespace
-
-bool RecordIO_OVR::Load(const std::wstring& path, OV::RecordData& data)
-{
-    std::string text;
-    if (!zzz::ReadWholeFile(path, text))
-        return false;
-    return LoadFromText(text, data);
-}
-
-bool RecordIO_OVR::Save(const std::wstring& path, const OV::RecordData& data, uint64_t)
-{
-    if (data.IsEmpty())
-        return false;
-    return zzz::WriteWholeFile(path, SaveToText(data), true);
-}
-
-std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const
-{
-    std::string out;
-    if (data.IsEmpty())
-        return out;
-    const OV::Position& start = data.PositionAt(0);
-    AddHolder(out, start);
-
-    Tag layout("Layout");
-    for (int y = 0; y < 9; ++y) {
-        Tag row;
-        for (int x = 0; x < 9; ++x) {
-            const char* name = kCellNames[start.SquareAt(x, y) & 31];
-            row.AddValue(*name ? name : kCellNames[0]);
-        }
-        layout.AddChild(std::move(row));
-    }
-    out += layout.ToString();
-
-    // The reader gives the moves to the sides by turns from the first
-    // player; a Turn tag says where that is not so (a handicap start).
-    int expected = data.MoveCount() == 0 && startSide == 1 ? -1 : 0;
-    if (expected < 0) {
-        out += Tag("Turn", "Second").ToString();
-        expected = 1;
-    }
-    for (size_t i = 0; i < data.MoveCount(); ++i) {
-        const OV::Move& m = data.MoveAt(i).move;
-        if (m.Side() != expected)
-            out += Tag("Turn", m.Side() == 0 ? "First" : "Second").ToString();
-        expected = OV::OtherSide(m.Side());
-        if (m.IsDrop()) {
-            const int kind = m.DropKind() <= 7 ? m.DropKind() : 0;
-            out += Tag("Hand", Tag(kDropNames[kind], m.ToX(), m.ToY())).ToString();
-        } else {
-            Tag hand("Hand", m.FromX(), m.FromY(), m.ToX(), m.ToY());
-            if (m.IsPromotion())
-                hand.AddValue("Nari");
-            out += hand.ToString();
-        }
-    }
-    return out;
-}
-
-bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data)
-{
-    const std::vector<Tag::Ptr> tags = Tag::Parse(text);
-    if (tags.empty())
-        return false;
-
-    OV::Position work;
-    OV::RecordData result = data;
-    int side = 0;
-    int firstSide = -1;  // side of the first move read
-    bool sideKnown = false;
-    bool anyKnown = false; // a text without record tags is no record
-    for (const Tag::Ptr& tag : tags) {
-        const std::string& name = tag->GetName();
-        anyKnown |= name == "Layout" || name == "Holder" || name == "Hand" || name == "Turn";
-        if (name == "Layout") {
-            // Cells the tag leaves out are empty, and the king squares come
-            // from this board alone, whatever an earlier Layout held.
-            const OV::Hand hands[2] = {work.hands[0], work.hands[1]};
-            work = OV::Position();
-            work.hands[0] = hands[0];
-            work.hands[1] = hands[1];
-            int cell = 0;
-            for (const Tag::Ptr& value : tag->Children()) {
-                if (cell >= OV::kBoardSize)
-                    return false; // more cells than the board holds
-                int code = 0;
-                for (int c = 0; c < 32; ++c) {
-                    if (*kCellNames[c] && value->GetName() == kCellNames[c]) {
-                        code = c;
-                        break;
-                    }
-                }
-                work.board[cell++] = static_cast<uint8_t>(code);
-            }
-            work.FindKings();
-            result.Reset(work);
-            sideKnown = true;
-        } else if (name == "Holder") {
-            int target = 0;
-            for (const Tag::Ptr& value : tag->Children()) {
-                const std::string& word = value->GetName();
-                if (word == kHolderFirst)
-                    target = 0;
-                else if (word == kHolderSecond)
-                    target = 1;
-                else if (const int kind = DropKindOf(word))
-                    work.hands[target].Add(kind);
-            }
-        } else if (name == "Hand") {
-            OV::Move move;
-            if (result.IsEmpty() || !ReadHand(*tag, side, move))
-                return false;
-            // Only a legal move of the side to move reaches the record.
-            if (!result.LastPosition().IsLegalMove(move, side))
-                return false;
-            if (!result.AddMove(OV::RecordMove(move, 0.0f, 0.0f)))
-                return false;
-            if (firstSide < 0)
-                firstSide = side;
-            side = OV::OtherSide(side);
-        } else if (name == "Turn") {
-            std::string value;
-            if (Tag::GetStringValue(value, *tag)) {
-                if (value == "First")
-                    side = 0;
-                else if (value == "Second")
-                    side = 1;
-                sideKnown = true;
-            }
-        }
-    }
-    if (!anyKnown || result.IsEmpty())
-        return false;
-    startSide = firstSide >= 0 ? firstSide : sideKnown ? side : -1;
-    data = std::move(result);
-    return true;
-}
-
-} // namespace OVV
+}  // namespace OVV

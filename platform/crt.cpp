@@ -348,9 +348,7 @@ errno_t wcscpy_s(wchar_t* dst, size_t size, const wchar_t* src) {
 }
 errno_t strcat_s(char* dst, size_t size, const char* src) { return CatBounded(dst, size, src); }
 errno_t wcscat_s(wchar_t* dst, size_t size, const wchar_t* src) { return CatBounded(dst, size, src); }
-errno_t strncpy_s(char* dst, size_t size, const char* src, size_t count) {
-  return CopyBounded(dst, size, src, count);
-}
+errno_t strncpy_s(char* dst, size_t size, const char* src, size_t count) { return CopyBounded(dst, size, src, count); }
 errno_t wcsncpy_s(wchar_t* dst, size_t size, const wchar_t* src, size_t count) {
   return CopyBounded(dst, size, src, count);
 }
@@ -363,18 +361,24 @@ std::atomic<int> g_codePage{static_cast<int>(pel::CodePage::Bytes)};
 
 const char* CodePageName(pel::CodePage page) {
   switch (page) {
-    case pel::CodePage::Cp932: return "Japanese_Japan.932";
-    case pel::CodePage::Utf8: return "ja_JP.UTF-8";
-    case pel::CodePage::Bytes: break;
+    case pel::CodePage::Cp932:
+      return "Japanese_Japan.932";
+    case pel::CodePage::Utf8:
+      return "ja_JP.UTF-8";
+    case pel::CodePage::Bytes:
+      break;
   }
   return "C";
 }
 
 const wchar_t* CodePageNameW(pel::CodePage page) {
   switch (page) {
-    case pel::CodePage::Cp932: return L"Japanese_Japan.932";
-    case pel::CodePage::Utf8: return L"ja_JP.UTF-8";
-    case pel::CodePage::Bytes: break;
+    case pel::CodePage::Cp932:
+      return L"Japanese_Japan.932";
+    case pel::CodePage::Utf8:
+      return L"ja_JP.UTF-8";
+    case pel::CodePage::Bytes:
+      break;
   }
   return L"C";
 }
@@ -395,9 +399,9 @@ bool ParseLocaleName(const char* name, pel::CodePage* page) {
     *page = pel::CodePage::Utf8;
     return true;
   }
-  if (s == "jpn" || s == "japanese" || s == "japanese_japan" || s == "japanese_japan.932" ||
-      s == ".932" || s == "ja-jp" || s == "ja_jp" || s == "ja_jp.sjis" || s == "ja_jp.cp932" ||
-      s == "ja_jp.shift_jis" || s == ".ocp" || s == ".acp") {
+  if (s == "jpn" || s == "japanese" || s == "japanese_japan" || s == "japanese_japan.932" || s == ".932" ||
+      s == "ja-jp" || s == "ja_jp" || s == "ja_jp.sjis" || s == "ja_jp.cp932" || s == "ja_jp.shift_jis" ||
+      s == ".ocp" || s == ".acp") {
     *page = pel::CodePage::Cp932;
     return true;
   }
@@ -680,7 +684,8 @@ struct Directive {
 template <typename Out>
 const Out* ParseDirective(const Out* p, Directive& d, bool* widthStar, bool* precisionStar) {
   *widthStar = *precisionStar = false;
-  while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'') d.flags.push_back(static_cast<char>(*p++));
+  while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
+    d.flags.push_back(static_cast<char>(*p++));
   if (*p == '*') {
     *widthStar = true;
     ++p;
@@ -843,14 +848,30 @@ int Drive(const Out* format, va_list args, std::basic_string<Out>& out) {
       case 'i': {
         long long v;
         switch (d.length) {
-          case Directive::HH: v = static_cast<signed char>(va_arg(ap, int)); break;
-          case Directive::H: v = static_cast<short>(va_arg(ap, int)); break;
-          case Directive::L: v = va_arg(ap, long); break;
-          case Directive::LL: v = va_arg(ap, long long); break;
-          case Directive::J: v = va_arg(ap, intmax_t); break;
-          case Directive::Z: v = va_arg(ap, ssize_t); break;
-          case Directive::T: v = va_arg(ap, ptrdiff_t); break;
-          default: v = va_arg(ap, int); break;
+          case Directive::HH:
+            v = static_cast<signed char>(va_arg(ap, int));
+            break;
+          case Directive::H:
+            v = static_cast<short>(va_arg(ap, int));
+            break;
+          case Directive::L:
+            v = va_arg(ap, long);
+            break;
+          case Directive::LL:
+            v = va_arg(ap, long long);
+            break;
+          case Directive::J:
+            v = va_arg(ap, intmax_t);
+            break;
+          case Directive::Z:
+            v = va_arg(ap, ssize_t);
+            break;
+          case Directive::T:
+            v = va_arg(ap, ptrdiff_t);
+            break;
+          default:
+            v = va_arg(ap, int);
+            break;
         }
         ok = Piece(spec + "lld", v, number);
         break;
@@ -861,14 +882,30 @@ int Drive(const Out* format, va_list args, std::basic_string<Out>& out) {
       case 'X': {
         unsigned long long v;
         switch (d.length) {
-          case Directive::HH: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-          case Directive::H: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-          case Directive::L: v = va_arg(ap, unsigned long); break;
-          case Directive::LL: v = va_arg(ap, unsigned long long); break;
-          case Directive::J: v = va_arg(ap, uintmax_t); break;
-          case Directive::Z: v = va_arg(ap, size_t); break;
-          case Directive::T: v = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t)); break;
-          default: v = va_arg(ap, unsigned); break;
+          case Directive::HH:
+            v = static_cast<unsigned char>(va_arg(ap, unsigned));
+            break;
+          case Directive::H:
+            v = static_cast<unsigned short>(va_arg(ap, unsigned));
+            break;
+          case Directive::L:
+            v = va_arg(ap, unsigned long);
+            break;
+          case Directive::LL:
+            v = va_arg(ap, unsigned long long);
+            break;
+          case Directive::J:
+            v = va_arg(ap, uintmax_t);
+            break;
+          case Directive::Z:
+            v = va_arg(ap, size_t);
+            break;
+          case Directive::T:
+            v = static_cast<unsigned long long>(va_arg(ap, ptrdiff_t));
+            break;
+          default:
+            v = va_arg(ap, unsigned);
+            break;
         }
         ok = Piece(spec + "ll" + static_cast<char>(d.conv), v, number);
         break;

@@ -81,13 +81,21 @@ errno_t strncpy_s(char* dst, size_t size, const char* src, size_t count);
 errno_t wcsncpy_s(wchar_t* dst, size_t size, const wchar_t* src, size_t count);
 
 template <size_t N>
-inline errno_t strcpy_s(char (&dst)[N], const char* src) { return strcpy_s(dst, N, src); }
+inline errno_t strcpy_s(char (&dst)[N], const char* src) {
+  return strcpy_s(dst, N, src);
+}
 template <size_t N>
-inline errno_t wcscpy_s(wchar_t (&dst)[N], const wchar_t* src) { return wcscpy_s(dst, N, src); }
+inline errno_t wcscpy_s(wchar_t (&dst)[N], const wchar_t* src) {
+  return wcscpy_s(dst, N, src);
+}
 template <size_t N>
-inline errno_t strcat_s(char (&dst)[N], const char* src) { return strcat_s(dst, N, src); }
+inline errno_t strcat_s(char (&dst)[N], const char* src) {
+  return strcat_s(dst, N, src);
+}
 template <size_t N>
-inline errno_t wcscat_s(wchar_t (&dst)[N], const wchar_t* src) { return wcscat_s(dst, N, src); }
+inline errno_t wcscat_s(wchar_t (&dst)[N], const wchar_t* src) {
+  return wcscat_s(dst, N, src);
+}
 
 // Code page selection (process-wide). category is LC_ALL or LC_CTYPE from
 // <clocale> (other categories are accepted and ignored). A null name asks for

@@ -67,8 +67,8 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
 namespace pel {
 
 // Answers a message box: the return value of MessageBoxW.
-using MessageBoxResponder = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption,
-                                              UINT type)>;
+using MessageBoxResponder =
+    std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
 // Answers a file dialog: true with the path to return, false to cancel.
 using FileDialogResponder = std::function<bool(bool save, const OPENFILENAMEW& ofn, std::wstring& path)>;
 

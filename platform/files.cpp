@@ -188,9 +188,7 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 
 BOOL DeleteFileW(LPCWSTR path) { return _wunlink(path) == 0 ? TRUE : FALSE; }
 
-int _fseeki64(FILE* f, std::int64_t offset, int origin) {
-  return ::fseeko(f, static_cast<off_t>(offset), origin);
-}
+int _fseeki64(FILE* f, std::int64_t offset, int origin) { return ::fseeko(f, static_cast<off_t>(offset), origin); }
 
 std::int64_t _ftelli64(FILE* f) { return static_cast<std::int64_t>(::ftello(f)); }
 
@@ -322,21 +320,30 @@ int ScanImpl(FILE* f, const char* fmt, va_list ap) {
           long double v = std::strtold(buf, &end);
           if (n == 0 || end == buf) return stored;
           if (!suppress) {
-            if (len == Length::LongDouble) *va_arg(ap, long double*) = v;
-            else if (len == Length::Long) *va_arg(ap, double*) = static_cast<double>(v);
-            else *va_arg(ap, float*) = static_cast<float>(v);
+            if (len == Length::LongDouble)
+              *va_arg(ap, long double*) = v;
+            else if (len == Length::Long)
+              *va_arg(ap, double*) = static_cast<double>(v);
+            else
+              *va_arg(ap, float*) = static_cast<float>(v);
           }
         } else {
           errno = 0;
           unsigned long long v;
-          if (conv == 'd') v = static_cast<unsigned long long>(std::strtoll(buf, &end, 10));
-          else v = std::strtoull(buf, &end, conv == 'x' ? 16 : 10);
+          if (conv == 'd')
+            v = static_cast<unsigned long long>(std::strtoll(buf, &end, 10));
+          else
+            v = std::strtoull(buf, &end, conv == 'x' ? 16 : 10);
           if (n == 0 || end == buf) return stored;
           if (!suppress) {
-            if (len == Length::LongLong) *va_arg(ap, long long*) = static_cast<long long>(v);
-            else if (len == Length::Long) *va_arg(ap, long*) = static_cast<long>(v);
-            else if (len == Length::Short) *va_arg(ap, short*) = static_cast<short>(v);
-            else *va_arg(ap, int*) = static_cast<int>(v);
+            if (len == Length::LongLong)
+              *va_arg(ap, long long*) = static_cast<long long>(v);
+            else if (len == Length::Long)
+              *va_arg(ap, long*) = static_cast<long>(v);
+            else if (len == Length::Short)
+              *va_arg(ap, short*) = static_cast<short>(v);
+            else
+              *va_arg(ap, int*) = static_cast<int>(v);
           }
         }
         break;

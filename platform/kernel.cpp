@@ -116,8 +116,7 @@ void Sleep(DWORD milliseconds) {
   timespec ts;
   ts.tv_sec = static_cast<time_t>(milliseconds / 1000);
   ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 DWORD GetLastError() { return t_lastError; }
@@ -186,7 +185,6 @@ void AppendUtf8(std::string& out, unsigned cp) {
   }
 }
 
-
 DebugSink SetDebugSink(DebugSink sink) {
   std::lock_guard<std::recursive_mutex> lock(OutputMutex());
   DebugSink previous = std::move(Sink());
@@ -247,8 +245,7 @@ std::string Utf16ToUtf8(std::wstring_view text) {
     if (u > 0xFFFF) {
       // Not a UTF-16 unit.
       AppendUtf8(out, 0xFFFD);
-    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() &&
-               static_cast<unsigned>(text[i + 1]) >= 0xDC00 &&
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && static_cast<unsigned>(text[i + 1]) >= 0xDC00 &&
                static_cast<unsigned>(text[i + 1]) <= 0xDFFF) {
       unsigned lo = static_cast<unsigned>(text[i + 1]);
       AppendUtf8(out, 0x10000 + ((u & 0x3FF) << 10) + (lo & 0x3FF));
@@ -287,8 +284,10 @@ std::wstring Utf8ToUtf16(std::string_view text) {
     if (len > 1) {
       bool ok = i + len <= n;
       for (size_t k = 1; ok && k < len; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80) ok = false;
-        else cp = (cp << 6) | (p[i + k] & 0x3F);
+        if ((p[i + k] & 0xC0) != 0x80)
+          ok = false;
+        else
+          cp = (cp << 6) | (p[i + k] & 0x3F);
       }
       if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         cp = 0xFFFD;

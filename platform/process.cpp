@@ -62,8 +62,7 @@ class Process : public pel::KernelObject {
         if (Ended()) return true;
         siginfo_t info;
         std::memset(&info, 0, sizeof info);
-        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno != EINTR)
-          return Ended();
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno != EINTR) return Ended();
       }
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -106,8 +106,8 @@ BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attri
 // be GetCurrentProcess(). The duplicate is a new descriptor (close-on-exec);
 // the inherit flag is kept on the handle for the caller's bookkeeping only:
 // children receive exactly the standard handles given to CreateProcessA.
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
-                     DWORD access, BOOL inherit, DWORD options);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inherit, DWORD options);
 
 // Reads up to size bytes, blocking until at least one is there. End of the
 // pipe (write end closed, nothing left) fails with ERROR_BROKEN_PIPE.
@@ -119,8 +119,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, DWORD* written, OVERLAPP
 // Only the counts are supported: buffer must be null or size 0 (a pipe cannot
 // be read without taking the bytes; a peek into a buffer fails with
 // ERROR_NOT_SUPPORTED). leftThisMessage is always 0.
-BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, DWORD* read, DWORD* available,
-                   DWORD* leftThisMessage);
+BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, DWORD* read, DWORD* available, DWORD* leftThisMessage);
 
 // applicationName: the executable's path, used as given. commandLine: null
 // (argv is just the path) or words separated by blanks, "double quotes"

@@ -37,7 +37,7 @@ struct SentMessage {
   WPARAM wParam;
   LPARAM lParam;
   LRESULT result = 0;
-  bool done = false;                // guarded by sender->lock
+  bool done = false;  // guarded by sender->lock
   std::shared_ptr<Queue> sender;
 };
 
@@ -311,8 +311,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   Registry& r = Reg();
   std::lock_guard<std::mutex> guard(r.lock);
   for (auto it = r.classes.begin(); it != r.classes.end(); ++it) {
-    const bool match = IsAtom(className) ? it->second.atom == reinterpret_cast<std::uintptr_t>(className)
-                                         : it->first == className;
+    const bool match =
+        IsAtom(className) ? it->second.atom == reinterpret_cast<std::uintptr_t>(className) : it->first == className;
     if (match) {
       r.classes.erase(it);
       return TRUE;
@@ -474,10 +474,14 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   }
   const Window& w = *it->second;
   switch (index) {
-    case GWLP_USERDATA: return w.userData;
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w.proc);
-    case GWLP_ID: return w.id;
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w.instance);
+    case GWLP_USERDATA:
+      return w.userData;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w.proc);
+    case GWLP_ID:
+      return w.id;
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w.instance);
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
@@ -486,11 +490,13 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM, LPARAM) {
   switch (msg) {
-    case WM_NCCREATE: return TRUE;
+    case WM_NCCREATE:
+      return TRUE;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -596,9 +602,12 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     std::unique_lock<std::mutex> lk(q->lock);
     if (!q->sent.empty()) continue;
     switch (TakeNext(*q, msg, hwnd, filterMin, filterMax, true)) {
-      case Found::Message: return TRUE;
-      case Found::Quit: return FALSE;
-      case Found::None: break;
+      case Found::Message:
+        return TRUE;
+      case Found::Quit:
+        return FALSE;
+      case Found::None:
+        break;
     }
     WaitLocked(*q, lk, q->seq, Clock::time_point::max());
   }
@@ -709,8 +718,8 @@ namespace pel {
 
 bool WaitMessageFor(DWORD milliseconds) {
   auto q = CurrentQueue();
-  const auto deadline = milliseconds == 0xFFFFFFFFu ? Clock::time_point::max()
-                                                    : Clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto deadline =
+      milliseconds == 0xFFFFFFFFu ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     ServeSent(q);
     std::unique_lock<std::mutex> lk(q->lock);

@@ -6,70 +6,52 @@ namespace OV {
 
 namespace {
 
-bool CopyName(char (&field)[AI_Param::kNameSize], std::string_view name)
-{
-    if (name.size() >= AI_Param::kNameSize)
-        return false;
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, name.data(), name.size());
-    return true;
+bool CopyName(char (&field)[AI_Param::kNameSize], std::string_view name) {
+  if (name.size() >= AI_Param::kNameSize) return false;
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, name.data(), name.size());
+  return true;
 }
 
-std::string_view ReadName(const char (&field)[AI_Param::kNameSize])
-{
-    return std::string_view(field, strnlen(field, sizeof field));
+std::string_view ReadName(const char (&field)[AI_Param::kNameSize]) {
+  return std::string_view(field, strnlen(field, sizeof field));
 }
 
-} // namespace
+}  // namespace
 
 AI_Param::AI_Param(float margin, float weight, int maxCount, int maxSims, int thinkMs, std::string_view evaluation,
-                   int threads)
-{
-    std::memcpy(signature, kSignature, sizeof signature);
-    selectMargin = margin;
-    selectWeight = weight;
-    selectMaxCount = maxCount;
-    maxSimulations = maxSims;
-    maxThinkMs = thinkMs;
-    std::memset(evaluationName, 0, sizeof evaluationName);
-    std::memset(searchNames, 0, sizeof searchNames);
-    SetEvaluationName(evaluation);
-    threadCount = threads;
+                   int threads) {
+  std::memcpy(signature, kSignature, sizeof signature);
+  selectMargin = margin;
+  selectWeight = weight;
+  selectMaxCount = maxCount;
+  maxSimulations = maxSims;
+  maxThinkMs = thinkMs;
+  std::memset(evaluationName, 0, sizeof evaluationName);
+  std::memset(searchNames, 0, sizeof searchNames);
+  SetEvaluationName(evaluation);
+  threadCount = threads;
 }
 
-bool AI_Param::SetEvaluationName(std::string_view name)
-{
-    return CopyName(evaluationName, name);
+bool AI_Param::SetEvaluationName(std::string_view name) { return CopyName(evaluationName, name); }
+
+bool AI_Param::SetSearchName(int thread, std::string_view name) {
+  if (thread < 0 || thread >= kMaxThreads) return false;
+  return CopyName(searchNames[thread], name);
 }
 
-bool AI_Param::SetSearchName(int thread, std::string_view name)
-{
-    if (thread < 0 || thread >= kMaxThreads)
-        return false;
-    return CopyName(searchNames[thread], name);
+std::string_view AI_Param::EvaluationName() const { return ReadName(evaluationName); }
+
+std::string_view AI_Param::SearchName(int thread) const {
+  if (thread < 0 || thread >= kMaxThreads) return {};
+  return ReadName(searchNames[thread]);
 }
 
-std::string_view AI_Param::EvaluationName() const
-{
-    return ReadName(evaluationName);
+bool AI_Param::Load(const wchar_t* path) {
+  return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
+                               sizeof(*this) - kParamSignatureSize);
 }
 
-std::string_view AI_Param::SearchName(int thread) const
-{
-    if (thread < 0 || thread >= kMaxThreads)
-        return {};
-    return ReadName(searchNames[thread]);
-}
+bool AI_Param::Save(const wchar_t* path) const { return detail::SaveParamFile(path, this, sizeof(*this)); }
 
-bool AI_Param::Load(const wchar_t* path)
-{
-    return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                                 sizeof(*this) - kParamSignatureSize);
-}
-
-bool AI_Param::Save(const wchar_t* path) const
-{
-    return detail::SaveParamFile(path, this, sizeof(*this));
-}
-
-} // namespace OV
+}  // namespace OV

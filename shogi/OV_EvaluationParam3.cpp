@@ -6,34 +6,27 @@
 
 namespace OV {
 
-EvaluationParam3::EvaluationParam3()
-{
-    std::memcpy(signature, kSignature, sizeof signature);
-    for (int k = 0; k < kHandKinds; ++k)
-        for (int c = 0; c < kCountClasses; ++c)
-            handWeights[k][c] = kHandBase[k] * kCountFactor[c];
+EvaluationParam3::EvaluationParam3() {
+  std::memcpy(signature, kSignature, sizeof signature);
+  for (int k = 0; k < kHandKinds; ++k)
+    for (int c = 0; c < kCountClasses; ++c) handWeights[k][c] = kHandBase[k] * kCountFactor[c];
 
-    // Every row holds the same 32 values: + for the first player's pieces,
-    // - for everything else (the empty codes thus hold -0.0).
-    float row[kCodes];
-    for (int p = 0; p < kCodes; ++p) {
-        const float v = kPieceValue[PieceValueIndex(p)];
-        row[p] = IsFirstPlayerPiece(p) ? v : -v;
-    }
-    float* t = Table();
-    for (size_t i = 0; i < kTableFloats; i += kRowFloats)
-        std::memcpy(t + i, row, sizeof row);
+  // Every row holds the same 32 values: + for the first player's pieces,
+  // - for everything else (the empty codes thus hold -0.0).
+  float row[kCodes];
+  for (int p = 0; p < kCodes; ++p) {
+    const float v = kPieceValue[PieceValueIndex(p)];
+    row[p] = IsFirstPlayerPiece(p) ? v : -v;
+  }
+  float* t = Table();
+  for (size_t i = 0; i < kTableFloats; i += kRowFloats) std::memcpy(t + i, row, sizeof row);
 }
 
-bool EvaluationParam3::Load(const wchar_t* path)
-{
-    return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                                 sizeof(*this) - kParamSignatureSize);
+bool EvaluationParam3::Load(const wchar_t* path) {
+  return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
+                               sizeof(*this) - kParamSignatureSize);
 }
 
-bool EvaluationParam3::Save(const wchar_t* path) const
-{
-    return detail::SaveParamFile(path, this, sizeof(*this));
-}
+bool EvaluationParam3::Save(const wchar_t* path) const { return detail::SaveParamFile(path, this, sizeof(*this)); }
 
-} // namespace OV
+}  // namespace OV

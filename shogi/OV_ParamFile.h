@@ -27,5 +27,5 @@ bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_
 // every byte was written and the rename succeeded.
 bool SaveParamFile(const wchar_t* path, const void* record, size_t size);
 
-} // namespace detail
-} // namespace OV
+}  // namespace detail
+}  // namespace OV

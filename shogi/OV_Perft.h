@@ -11,4 +11,4 @@ namespace OV {
 // with the side to move; depth 0 counts the position itself.
 uint64_t Perft(const Position& pos, int side, int depth);
 
-} // namespace OV
+}  // namespace OV

@@ -12,9 +12,8 @@ namespace OV {
 
 constexpr int kBoardSize = 81;
 
-constexpr bool IsOnBoard(long long x, long long y)
-{
-    return static_cast<unsigned long long>(x) <= 8 && static_cast<unsigned long long>(y) <= 8;
+constexpr bool IsOnBoard(long long x, long long y) {
+  return static_cast<unsigned long long>(x) <= 8 && static_cast<unsigned long long>(y) <= 8;
 }
 
 constexpr int CellIndex(int x, int y) { return y * 9 + x; }
@@ -28,60 +27,65 @@ constexpr int OtherSide(int side) { return side == 0 ? 1 : 0; }
 
 // Piece codes.
 enum PieceCode : uint8_t {
-    kEmpty = 0,
-    kPawn = 1, kLance = 2, kKnight = 3, kSilver = 4, kGold = 5, kBishop = 6, kRook = 7,
-    kProPawn = 9, kProLance = 10, kProKnight = 11, kProSilver = 12, kHorse = 13, kDragon = 14,
-    kKing = 15,
-    kSecond = 16, // added to a first-player code gives the second player's twin
+  kEmpty = 0,
+  kPawn = 1,
+  kLance = 2,
+  kKnight = 3,
+  kSilver = 4,
+  kGold = 5,
+  kBishop = 6,
+  kRook = 7,
+  kProPawn = 9,
+  kProLance = 10,
+  kProKnight = 11,
+  kProSilver = 12,
+  kHorse = 13,
+  kDragon = 14,
+  kKing = 15,
+  kSecond = 16,  // added to a first-player code gives the second player's twin
 };
 
 // Hand kinds (the unpromoted kind of a piece without its owner).
 enum HandKind : int {
-    kHandNone = 0,
-    kHandPawn = 1, kHandLance = 2, kHandKnight = 3, kHandSilver = 4, kHandGold = 5,
-    kHandBishop = 6, kHandRook = 7,
-    kHandKing = 8,
+  kHandNone = 0,
+  kHandPawn = 1,
+  kHandLance = 2,
+  kHandKnight = 3,
+  kHandSilver = 4,
+  kHandGold = 5,
+  kHandBishop = 6,
+  kHandRook = 7,
+  kHandKing = 8,
 };
 
 namespace tables {
 // Values for codes 0..15; codes 16..31 follow from them.
-inline constexpr uint8_t kPieceToHandKind[32] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 6, 7, 8,
-    0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 6, 7, 8};
-inline constexpr uint8_t kPieceValueIndex[32] = {
-    0, 1, 2, 3, 5, 9, 10, 11, 0, 4, 6, 7, 8, 12, 13, 14,
-    0, 1, 2, 3, 5, 9, 10, 11, 0, 4, 6, 7, 8, 12, 13, 14};
-inline constexpr uint8_t kIsPiece[32] = {
-    0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
-    0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr uint8_t kIsFirstPlayerPiece[32] = {
-    0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr uint8_t kIsSecondPlayerPiece[32] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr uint8_t kFlipPieceOwner[32] = {
-    0, 17, 18, 19, 20, 21, 22, 23, 0, 25, 26, 27, 28, 29, 30, 31,
-    0, 1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15};
-inline constexpr uint8_t kPromotePiece[32] = {
-    0, 9, 10, 11, 12, 5, 13, 14, 0, 9, 10, 11, 12, 13, 14, 15,
-    0, 25, 26, 27, 28, 21, 29, 30, 0, 25, 26, 27, 28, 29, 30, 31};
-inline constexpr uint8_t kIsPromoted[32] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0};
-inline constexpr uint8_t kPieceOwner[32] = {
-    2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-    2, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1};
-inline constexpr uint8_t kOwnerClass[32] = {
-    0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
-    0, 2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2};
+inline constexpr uint8_t kPieceToHandKind[32] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 6, 7, 8,
+                                                 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 6, 7, 8};
+inline constexpr uint8_t kPieceValueIndex[32] = {0, 1, 2, 3, 5, 9, 10, 11, 0, 4, 6, 7, 8, 12, 13, 14,
+                                                 0, 1, 2, 3, 5, 9, 10, 11, 0, 4, 6, 7, 8, 12, 13, 14};
+inline constexpr uint8_t kIsPiece[32] = {0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
+                                         0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
+inline constexpr uint8_t kIsFirstPlayerPiece[32] = {0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
+                                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+inline constexpr uint8_t kIsSecondPlayerPiece[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
+inline constexpr uint8_t kFlipPieceOwner[32] = {0, 17, 18, 19, 20, 21, 22, 23, 0, 25, 26, 27, 28, 29, 30, 31,
+                                                0, 1,  2,  3,  4,  5,  6,  7,  0, 9,  10, 11, 12, 13, 14, 15};
+inline constexpr uint8_t kPromotePiece[32] = {0, 9,  10, 11, 12, 5,  13, 14, 0, 9,  10, 11, 12, 13, 14, 15,
+                                              0, 25, 26, 27, 28, 21, 29, 30, 0, 25, 26, 27, 28, 29, 30, 31};
+inline constexpr uint8_t kIsPromoted[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0};
+inline constexpr uint8_t kPieceOwner[32] = {2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                            2, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1};
+inline constexpr uint8_t kOwnerClass[32] = {0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1,
+                                            0, 2, 2, 2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2};
 
 // Codes outside 0..31 read as the fallback instead of past the table.
-constexpr uint8_t Lookup(const uint8_t (&t)[32], int code, uint8_t fallback)
-{
-    return static_cast<unsigned>(code) < 32u ? t[code] : fallback;
+constexpr uint8_t Lookup(const uint8_t (&t)[32], int code, uint8_t fallback) {
+  return static_cast<unsigned>(code) < 32u ? t[code] : fallback;
 }
-} // namespace tables
+}  // namespace tables
 
 constexpr int PieceToHandKind(int code) { return tables::Lookup(tables::kPieceToHandKind, code, 0); }
 constexpr int PieceValueIndex(int code) { return tables::Lookup(tables::kPieceValueIndex, code, 0); }
@@ -96,10 +100,7 @@ constexpr int OwnerClass(int code) { return tables::Lookup(tables::kOwnerClass, 
 constexpr bool IsPieceOfSide(int side, int code) { return PieceOwner(code) == side; }
 
 // Both codes hold something and belong to the same owner class.
-constexpr bool IsSameSide(int a, int b)
-{
-    return a != 0 && b != 0 && OwnerClass(a) == OwnerClass(b);
-}
+constexpr bool IsSameSide(int a, int b) { return a != 0 && b != 0 && OwnerClass(a) == OwnerClass(b); }
 
 // The code of a hand kind (1..7) for a side.
 constexpr int HandKindToPiece(int kind, int side) { return side == 1 ? kind + 16 : kind; }
@@ -107,92 +108,90 @@ constexpr int HandKindToPiece(int kind, int side) { return side == 1 ? kind + 16
 // Captured pieces of one player in 4 bytes: byte 0 pawns, then
 // lance/knight, silver/gold, bishop/rook in the low/high nibbles.
 struct Hand {
-    uint8_t bytes[4] = {0, 0, 0, 0};
+  uint8_t bytes[4] = {0, 0, 0, 0};
 
-    int Count(int kind) const
-    {
-        switch (kind) {
-        case kHandPawn: return bytes[0];
-        case kHandLance: return bytes[1] & 0x0F;
-        case kHandKnight: return bytes[1] >> 4;
-        case kHandSilver: return bytes[2] & 0x0F;
-        case kHandGold: return bytes[2] >> 4;
-        case kHandBishop: return bytes[3] & 0x0F;
-        case kHandRook: return bytes[3] >> 4;
-        default: return 0;
-        }
+  int Count(int kind) const {
+    switch (kind) {
+      case kHandPawn:
+        return bytes[0];
+      case kHandLance:
+        return bytes[1] & 0x0F;
+      case kHandKnight:
+        return bytes[1] >> 4;
+      case kHandSilver:
+        return bytes[2] & 0x0F;
+      case kHandGold:
+        return bytes[2] >> 4;
+      case kHandBishop:
+        return bytes[3] & 0x0F;
+      case kHandRook:
+        return bytes[3] >> 4;
+      default:
+        return 0;
     }
-    // One more / one fewer piece of the kind; the new count. Kinds without
-    // a place (0, king, larger) change nothing and give 0.
-    int Add(int kind) { return Step(kind, +1); }
-    int Remove(int kind) { return Step(kind, -1); }
-    bool IsEmpty(int kind) const
-    {
-        if (kind < kHandPawn || kind > kHandRook)
-            return false;
-        return Count(kind) == 0;
-    }
-    bool IsAllEmpty() const { return (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0; }
-    void Clear() { bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0; }
-    // Sets a count directly (pawns 0..255, others 0..15; larger values are cut).
-    void Set(int kind, int count);
+  }
+  // One more / one fewer piece of the kind; the new count. Kinds without
+  // a place (0, king, larger) change nothing and give 0.
+  int Add(int kind) { return Step(kind, +1); }
+  int Remove(int kind) { return Step(kind, -1); }
+  bool IsEmpty(int kind) const {
+    if (kind < kHandPawn || kind > kHandRook) return false;
+    return Count(kind) == 0;
+  }
+  bool IsAllEmpty() const { return (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0; }
+  void Clear() { bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0; }
+  // Sets a count directly (pawns 0..255, others 0..15; larger values are cut).
+  void Set(int kind, int count);
 
-    bool operator==(const Hand&) const = default;
+  bool operator==(const Hand&) const = default;
 
-private:
-    int Step(int kind, int delta)
-    {
-        if (kind < kHandPawn || kind > kHandRook)
-            return 0;
-        if (kind == kHandPawn) {
-            bytes[0] = static_cast<uint8_t>(bytes[0] + delta);
-            return bytes[0];
-        }
-        const int byte = kind >> 1;          // 2,3 -> 1; 4,5 -> 2; 6,7 -> 3
-        const int shift = (kind & 1) ? 4 : 0; // knight, gold, rook high nibble
-        const int n = ((bytes[byte] >> shift) + delta) & 0x0F;
-        bytes[byte] = static_cast<uint8_t>((bytes[byte] & ~(0x0F << shift)) | (n << shift));
-        return n;
+ private:
+  int Step(int kind, int delta) {
+    if (kind < kHandPawn || kind > kHandRook) return 0;
+    if (kind == kHandPawn) {
+      bytes[0] = static_cast<uint8_t>(bytes[0] + delta);
+      return bytes[0];
     }
+    const int byte = kind >> 1;            // 2,3 -> 1; 4,5 -> 2; 6,7 -> 3
+    const int shift = (kind & 1) ? 4 : 0;  // knight, gold, rook high nibble
+    const int n = ((bytes[byte] >> shift) + delta) & 0x0F;
+    bytes[byte] = static_cast<uint8_t>((bytes[byte] & ~(0x0F << shift)) | (n << shift));
+    return n;
+  }
 };
 static_assert(sizeof(Hand) == 4);
 
-inline void Hand::Set(int kind, int count)
-{
-    if (kind < kHandPawn || kind > kHandRook)
-        return;
-    if (kind == kHandPawn) {
-        bytes[0] = static_cast<uint8_t>(count);
-        return;
-    }
-    const int byte = kind >> 1;
-    const int shift = (kind & 1) ? 4 : 0;
-    bytes[byte] = static_cast<uint8_t>((bytes[byte] & ~(0x0F << shift)) | ((count & 0x0F) << shift));
+inline void Hand::Set(int kind, int count) {
+  if (kind < kHandPawn || kind > kHandRook) return;
+  if (kind == kHandPawn) {
+    bytes[0] = static_cast<uint8_t>(count);
+    return;
+  }
+  const int byte = kind >> 1;
+  const int shift = (kind & 1) ? 4 : 0;
+  bytes[byte] = static_cast<uint8_t>((bytes[byte] & ~(0x0F << shift)) | ((count & 0x0F) << shift));
 }
 
 inline int HandCount(const Hand& hand, int kind) { return hand.Count(kind); }
 
 // Adds value to the byte of (x, y) in an 81-byte map; the new byte.
-inline uint8_t AddToSquare(uint8_t* map, int x, int y, int value)
-{
-    uint8_t& b = map[CellIndex(x, y)];
-    b = static_cast<uint8_t>(b + value);
-    return b;
+inline uint8_t AddToSquare(uint8_t* map, int x, int y, int value) {
+  uint8_t& b = map[CellIndex(x, y)];
+  b = static_cast<uint8_t>(b + value);
+  return b;
 }
 
 // Zeroes the 81 bytes of a square map.
-inline uint8_t* ClearSquareMap(uint8_t* map)
-{
-    for (int i = 0; i < kBoardSize; ++i)
-        map[i] = 0;
-    return map;
+inline uint8_t* ClearSquareMap(uint8_t* map) {
+  for (int i = 0; i < kBoardSize; ++i) map[i] = 0;
+  return map;
 }
 
 // A square as two bytes (x, y), as positions keep the king squares.
 struct SquareXY {
-    uint8_t x = 0;
-    uint8_t y = 0;
-    bool operator==(const SquareXY&) const = default;
+  uint8_t x = 0;
+  uint8_t y = 0;
+  bool operator==(const SquareXY&) const = default;
 };
 
-} // namespace OV
+}  // namespace OV

@@ -9,36 +9,36 @@
 namespace OV {
 
 struct SearchParamV2 {
-    static constexpr char kSignature[16] = "PEL_SchParam2.0";
+  static constexpr char kSignature[16] = "PEL_SchParam2.0";
 
-    static constexpr int kDefaultMode = 0;
-    static constexpr float kDefaultWeightCoefficient = 2.0f;
-    static constexpr float kDefaultPriorityCorrection = 0.75f;
-    static constexpr int kDefaultInitialDepth = 3;
-    static constexpr int kDefaultQuiescenceDepth = 5;
-    static constexpr int kDefaultResearchDepth = 1;
+  static constexpr int kDefaultMode = 0;
+  static constexpr float kDefaultWeightCoefficient = 2.0f;
+  static constexpr float kDefaultPriorityCorrection = 0.75f;
+  static constexpr int kDefaultInitialDepth = 3;
+  static constexpr int kDefaultQuiescenceDepth = 5;
+  static constexpr int kDefaultResearchDepth = 1;
 
-    char signature[16];
-    int32_t searchMode;           // 0 full-width search (全幅探索); any other value simulation (シミュレーション)
-    int32_t reserved0;            // alignment gap, never read
-    double weightCoefficient;     // 重み係数: weight multiplier per 1.0 of evaluation difference
-    double priorityCorrection;    // 優先度補正: 0.1 .. 1.0, 1.0 switches it off
-    int32_t initialDepth;         // 初期探索深度
-    int32_t quiescenceDepth;      // 静止探索最大深度, 0 switches it off
-    int32_t researchDepth;        // 再探索加算深度
-    int32_t reserved1;            // alignment gap, never read
+  char signature[16];
+  int32_t searchMode;  // 0 full-width search (全幅探索); any other value simulation (シミュレーション)
+  int32_t reserved0;   // alignment gap, never read
+  double weightCoefficient;   // 重み係数: weight multiplier per 1.0 of evaluation difference
+  double priorityCorrection;  // 優先度補正: 0.1 .. 1.0, 1.0 switches it off
+  int32_t initialDepth;       // 初期探索深度
+  int32_t quiescenceDepth;    // 静止探索最大深度, 0 switches it off
+  int32_t researchDepth;      // 再探索加算深度
+  int32_t reserved1;          // alignment gap, never read
 
-    // The floats are widened, so the defaults hold exactly 2.0 and 0.75.
-    SearchParamV2(int mode = kDefaultMode, float weight = kDefaultWeightCoefficient,
-                  float priority = kDefaultPriorityCorrection, int initial = kDefaultInitialDepth,
-                  int quiescence = kDefaultQuiescenceDepth, int research = kDefaultResearchDepth);
+  // The floats are widened, so the defaults hold exactly 2.0 and 0.75.
+  SearchParamV2(int mode = kDefaultMode, float weight = kDefaultWeightCoefficient,
+                float priority = kDefaultPriorityCorrection, int initial = kDefaultInitialDepth,
+                int quiescence = kDefaultQuiescenceDepth, int research = kDefaultResearchDepth);
 
-    bool IsSimulation() const { return searchMode != 0; }
+  bool IsSimulation() const { return searchMode != 0; }
 
-    // False (record unchanged) for a missing file or a foreign signature; a
-    // short body overwrites only the leading fields.
-    bool Load(const wchar_t* path);
-    bool Save(const wchar_t* path) const;
+  // False (record unchanged) for a missing file or a foreign signature; a
+  // short body overwrites only the leading fields.
+  bool Load(const wchar_t* path);
+  bool Save(const wchar_t* path) const;
 };
 
 static_assert(sizeof(SearchParamV2) == 56);
@@ -50,4 +50,4 @@ static_assert(offsetof(SearchParamV2, quiescenceDepth) == 44);
 static_assert(offsetof(SearchParamV2, researchDepth) == 48);
 static_assert(offsetof(SearchParamV2, reserved1) == 52);
 
-} // namespace OV
+}  // namespace OV

@@ -9,8 +9,7 @@
 namespace OV {
 
 // The SFEN of the even start position.
-inline constexpr std::string_view kStartSfen =
-    "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+inline constexpr std::string_view kStartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
 // Reads an SFEN (a leading "sfen " is accepted). On success the position
 // and side to move are replaced and the move number (1 when absent) is
@@ -22,4 +21,4 @@ bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveN
 // Writes the SFEN of a position (hands in the order R B G S N L P).
 std::string FormatSfen(const Position& pos, int sideToMove, int moveNumber = 1);
 
-} // namespace OV
+}  // namespace OV

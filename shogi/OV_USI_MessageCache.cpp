@@ -3,8 +3,7 @@
 namespace OV {
 
 USI_MessageCache::USI_MessageCache(std::shared_ptr<Mutex> lock)
-    : queue_(std::make_shared<std::deque<std::string>>()),
-      lock_(lock ? std::move(lock) : std::make_shared<Mutex>()) {}
+    : queue_(std::make_shared<std::deque<std::string>>()), lock_(lock ? std::move(lock) : std::make_shared<Mutex>()) {}
 
 void USI_MessageCache::Push(const std::string& line) {
   std::lock_guard<Mutex> guard(*lock_);

@@ -58,10 +58,10 @@ constexpr char kDropLetters[] = "PLNSGBR";
 
 // Letters of a piece code in SFEN, empty for no piece.
 const char* SfenPiece(int code) {
-  static const char* const kFirst[16] = {"",   "P",  "L",  "N",  "S", "G",  "B",  "R",
-                                         "",   "+P", "+L", "+N", "+S", "+B", "+R", "K"};
-  static const char* const kSecond[16] = {"",   "p",  "l",  "n",  "s", "g",  "b",  "r",
-                                          "",   "+p", "+l", "+n", "+s", "+b", "+r", "k"};
+  static const char* const kFirst[16] = {"", "P",  "L",  "N",  "S",  "G",  "B",  "R",
+                                         "", "+P", "+L", "+N", "+S", "+B", "+R", "K"};
+  static const char* const kSecond[16] = {"", "p",  "l",  "n",  "s",  "g",  "b",  "r",
+                                          "", "+p", "+l", "+n", "+s", "+b", "+r", "k"};
   if (code <= 0 || code >= 32) return "";
   return code < 16 ? kFirst[code] : kSecond[code - 16];
 }

@@ -157,8 +157,8 @@ TEST(ArrayInsert, InsertsAndAppends) {
     std::string insert;
     std::string expect;
   } cases[] = {
-      {"abc", 1, "x", "axbc"}, {"abc", 9, "x", "abcx"}, {"abc", 0, "xy", "xyabc"},
-      {"abc", 3, "xy", "abcxy"}, {"", 5, "x", "x"},     {"abc", 2, "", "abc"},
+      {"abc", 1, "x", "axbc"},   {"abc", 9, "x", "abcx"}, {"abc", 0, "xy", "xyabc"},
+      {"abc", 3, "xy", "abcxy"}, {"", 5, "x", "x"},       {"abc", 2, "", "abc"},
   };
   for (const auto& c : cases) {
     Dynamic<char> a = Chars(c.start);
@@ -230,9 +230,11 @@ TEST(ArrayRemove, Ranges) {
     bool result;
     std::string expect;
   } cases[] = {
-      {"abcd", 1, 5, true, "a"},        {"abc", UINT64_MAX, 1, true, "bc"}, {"", 0, 1, false, ""},
-      {"abcd", 1, 1, true, "acd"},      {"abcd", 0, 4, true, ""},           {"abcd", 3, 1, true, "abc"},
-      {"abcd", 1, 0, true, "abcd"},     {"abcd", 2, UINT64_MAX, true, "ab"}, {"abcd", 9, 1, true, "abcd"},
+      {"abcd", 1, 5, true, "a"},    {"abc", UINT64_MAX, 1, true, "bc"},
+      {"", 0, 1, false, ""},        {"abcd", 1, 1, true, "acd"},
+      {"abcd", 0, 4, true, ""},     {"abcd", 3, 1, true, "abc"},
+      {"abcd", 1, 0, true, "abcd"}, {"abcd", 2, UINT64_MAX, true, "ab"},
+      {"abcd", 9, 1, true, "abcd"},
   };
   for (const auto& c : cases) {
     Dynamic<char> a = Chars(c.start);

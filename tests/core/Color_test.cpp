@@ -15,8 +15,7 @@ namespace {
 
 // 0xRRGGBBAA reordered to red in the bottom byte.
 std::uint32_t Reordered(std::uint32_t v) {
-  return ((v >> 24) & 0xFF) | (((v >> 16) & 0xFF) << 8) | (((v >> 8) & 0xFF) << 16) |
-         ((v & 0xFF) << 24);
+  return ((v >> 24) & 0xFF) | (((v >> 16) & 0xFF) << 8) | (((v >> 8) & 0xFF) << 16) | ((v & 0xFF) << 24);
 }
 
 void ExpectColor(const ColorType& c, float r, float g, float b, float a) {
@@ -42,8 +41,8 @@ TEST(ColorTypeTest, FromHexValue) {
 TEST(ColorTypeTest, PackingRoundTripsEveryByteInEveryPlace) {
   for (std::uint32_t b = 0; b < 256; ++b) {
     // Each byte value once in each of the four places, the others varied.
-    const std::uint32_t v = (b << 24) | (((b * 7 + 3) & 0xFF) << 16) |
-                            (((255 - b) & 0xFF) << 8) | ((b * 13 + 101) & 0xFF);
+    const std::uint32_t v =
+        (b << 24) | (((b * 7 + 3) & 0xFF) << 16) | (((255 - b) & 0xFF) << 8) | ((b * 13 + 101) & 0xFF);
     for (int rot = 0; rot < 32; rot += 8) {
       const std::uint32_t w = rot ? (v >> rot) | (v << (32 - rot)) : v;
       ASSERT_EQ(ColorType(w).ToRGBA8(), Reordered(w)) << std::hex << w;
@@ -74,8 +73,8 @@ TEST(ColorTypeTest, ArithmeticKeepsColourTypeAndAlphaRule) {
   ExpectColor(ColorType(0.5f, 0.5f, 1, 1) * ColorType(0.5f, 1, 0.25f, 0.5f), 0.25f, 0.5f, 0.25f, 0.5f);
   ExpectColor(ColorType(0.5f, 1, 1, 1) / ColorType(2, 4, 0.5f, 1), 0.25f, 0.25f, 2, 1);
   // The mean of four corner colours.
-  const ColorType sum = ColorType(0.1f, 0, 0, 1) + ColorType(0.3f, 0, 0, 1) +
-                        ColorType(0.5f, 0, 0, 1) + ColorType(0.7f, 1, 0, 1);
+  const ColorType sum =
+      ColorType(0.1f, 0, 0, 1) + ColorType(0.3f, 0, 0, 1) + ColorType(0.5f, 0, 0, 1) + ColorType(0.7f, 1, 0, 1);
   ExpectColor(sum / 4.0f, 0.4f, 0.25f, 0, 1);
   // Values outside 0..1 are kept as they are.
   ExpectColor(ColorType(0.8f, 0, 0, 1) + ColorType(0.8f, 0, 0, 1), 1.6f, 0, 0, 2);
@@ -122,19 +121,32 @@ TEST(PaletteTest, NamedColoursHoldTheirValues) {
   };
   using namespace VTR::Core;
   const Named table[] = {
-      {"Black", kColorBlack, 0x000000ff},         {"DarkGray", kColorDarkGray, 0x404040ff},
-      {"Gray", kColorGray, 0x808080ff},           {"LightGray", kColorLightGray, 0xccccccff},
-      {"White", kColorWhite, 0xffffffff},         {"Orange", kColorOrange, 0xffa500ff},
-      {"Brown", kColorBrown, 0xa52a2aff},         {"DarkRed", kColorDarkRed, 0x8b0000ff},
-      {"Red", kColorRed, 0xff0000ff},             {"Pink", kColorPink, 0xffc0cbff},
-      {"DarkGreen", kColorDarkGreen, 0x006400ff}, {"Green", kColorGreen, 0x008000ff},
-      {"Lime", kColorLime, 0x00ff00ff},           {"LightGreen", kColorLightGreen, 0x90ee90ff},
-      {"DarkBlue", kColorDarkBlue, 0x00008bff},   {"Blue", kColorBlue, 0x0000ffff},
-      {"LightBlue", kColorLightBlue, 0xadd8e6ff}, {"Cyan", kColorCyan, 0x00ffffff},
-      {"GreenYellow", kColorGreenYellow, 0xadff2fff}, {"Olive", kColorOlive, 0x808000ff},
-      {"Yellow", kColorYellow, 0xffff00ff},       {"LightYellow", kColorLightYellow, 0xffffe0ff},
-      {"Purple", kColorPurple, 0x800080ff},       {"BlueViolet", kColorBlueViolet, 0x8a2be2ff},
-      {"Magenta", kColorMagenta, 0xff00ffff},     {"Gold", kColorGold, 0xffd700ff},
+      {"Black", kColorBlack, 0x000000ff},
+      {"DarkGray", kColorDarkGray, 0x404040ff},
+      {"Gray", kColorGray, 0x808080ff},
+      {"LightGray", kColorLightGray, 0xccccccff},
+      {"White", kColorWhite, 0xffffffff},
+      {"Orange", kColorOrange, 0xffa500ff},
+      {"Brown", kColorBrown, 0xa52a2aff},
+      {"DarkRed", kColorDarkRed, 0x8b0000ff},
+      {"Red", kColorRed, 0xff0000ff},
+      {"Pink", kColorPink, 0xffc0cbff},
+      {"DarkGreen", kColorDarkGreen, 0x006400ff},
+      {"Green", kColorGreen, 0x008000ff},
+      {"Lime", kColorLime, 0x00ff00ff},
+      {"LightGreen", kColorLightGreen, 0x90ee90ff},
+      {"DarkBlue", kColorDarkBlue, 0x00008bff},
+      {"Blue", kColorBlue, 0x0000ffff},
+      {"LightBlue", kColorLightBlue, 0xadd8e6ff},
+      {"Cyan", kColorCyan, 0x00ffffff},
+      {"GreenYellow", kColorGreenYellow, 0xadff2fff},
+      {"Olive", kColorOlive, 0x808000ff},
+      {"Yellow", kColorYellow, 0xffff00ff},
+      {"LightYellow", kColorLightYellow, 0xffffe0ff},
+      {"Purple", kColorPurple, 0x800080ff},
+      {"BlueViolet", kColorBlueViolet, 0x8a2be2ff},
+      {"Magenta", kColorMagenta, 0xff00ffff},
+      {"Gold", kColorGold, 0xffd700ff},
       {"Silver", kColorSilver, 0xc0c0c0ff},
   };
   for (const Named& n : table) {

@@ -43,8 +43,8 @@ TEST(Sjis, LengthsAndCodes) {
   struct Case {
     unsigned lead;
     int length;
-  } cases[] = {{0x41, 1}, {0x80, 1}, {0x81, 2}, {0x9F, 2}, {0xA0, 1}, {0xDF, 1},
-               {0xE0, 2}, {0xEF, 2}, {0xF0, 1}, {0xFF, 1}};
+  } cases[] = {{0x41, 1}, {0x80, 1}, {0x81, 2}, {0x9F, 2}, {0xA0, 1},
+               {0xDF, 1}, {0xE0, 2}, {0xEF, 2}, {0xF0, 1}, {0xFF, 1}};
   for (const auto& c : cases) {
     char text[3] = {static_cast<char>(c.lead), 'x', 0};
     EXPECT_EQ(SjisCharLength(text), c.length) << std::hex << c.lead;
@@ -122,7 +122,7 @@ TEST(Utf8, Decoders) {
       {{0xF7, 0xBF, 0xBF, 0xBF}, -1, 4},  // above the last code point
       {{0xE3, 0x81}, -1, 2},              // cut off by the end
       {{0xF0}, -1, 1},
-      {{0x80, 0x41}, -1, 77},             // no lead byte: length untouched
+      {{0x80, 0x41}, -1, 77},  // no lead byte: length untouched
       {{0xFF}, -1, 77},
   };
   for (const auto& c : cases) {
@@ -196,8 +196,8 @@ TEST(Conversion, UnconvertibleTextThrowsTheLibraryException) {
   pel::DebugCapture capture;
   struct Case {
     const char* locale;
-    std::string narrow;   // invalid narrow text, or empty
-    std::wstring wide;    // wide text the code page cannot hold, or empty
+    std::string narrow;  // invalid narrow text, or empty
+    std::wstring wide;   // wide text the code page cannot hold, or empty
   } cases[] = {
       {"ja_JP.UTF-8", "\xE5\x85", L""},
       {"ja_JP.UTF-8", "\xFF", L""},

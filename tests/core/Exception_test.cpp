@@ -60,11 +60,31 @@ TEST(Exception, CatchableAsEveryBase) {
   pel::DebugCapture capture;
   auto caught = [](auto thrower) {
     std::vector<std::string> names;
-    try { thrower(); } catch (const std::out_of_range&) { names.push_back("out_of_range"); } catch (...) {}
-    try { thrower(); } catch (const std::logic_error&) { names.push_back("logic_error"); } catch (...) {}
-    try { thrower(); } catch (const std::exception&) { names.push_back("exception"); } catch (...) {}
-    try { thrower(); } catch (const ExceptionBase&) { names.push_back("base"); } catch (...) {}
-    try { thrower(); } catch (const Exception<std::exception>&) { names.push_back("Exception<exception>"); } catch (...) {}
+    try {
+      thrower();
+    } catch (const std::out_of_range&) {
+      names.push_back("out_of_range");
+    } catch (...) {}
+    try {
+      thrower();
+    } catch (const std::logic_error&) {
+      names.push_back("logic_error");
+    } catch (...) {}
+    try {
+      thrower();
+    } catch (const std::exception&) {
+      names.push_back("exception");
+    } catch (...) {}
+    try {
+      thrower();
+    } catch (const ExceptionBase&) {
+      names.push_back("base");
+    } catch (...) {}
+    try {
+      thrower();
+    } catch (const Exception<std::exception>&) {
+      names.push_back("Exception<exception>");
+    } catch (...) {}
     return names;
   };
   EXPECT_EQ(caught([] { throw Exception<std::out_of_range>("r", "f", 1); }),
@@ -77,7 +97,8 @@ TEST(Exception, CatchableAsEveryBase) {
 
 TEST(Exception, CodeAndThrowSiteSurviveCatching) {
   pel::DebugCapture capture;
-  const std::uint64_t code = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(0x80070057u)));
+  const std::uint64_t code =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(0x80070057u)));
   try {
     throw ExceptionCode<std::exception>(code, "device lost", "dx.cpp", 99);
   } catch (const ExceptionBase& e) {
@@ -141,8 +162,8 @@ TEST(DebugPrint, OneValueFormats) {
   VTR::Core::DebugPrintUInt("u=%llu\n", 4000000000u);
   VTR::Core::DebugPrintUInt("u=%I64u\n", 7u);
   VTR::Core::DebugPrintF(L"%ls %d %S\n", L"\x5148\x624B", 3, "narrow");
-  EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"v=-5000000000\n", "x=ff\n", "u=4000000000\n", "u=7\n",
-                                                       "先手 3 narrow\n"}));
+  EXPECT_EQ(capture.Texts(),
+            (std::vector<std::string>{"v=-5000000000\n", "x=ff\n", "u=4000000000\n", "u=7\n", "先手 3 narrow\n"}));
 }
 
 TEST(FormatToBuffer, ResultsAndCutting) {

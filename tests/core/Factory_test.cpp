@@ -24,9 +24,7 @@ namespace {
 // A small component in the toolkit's manner: made through the factory, it
 // makes its own first owning pointer, links itself under its parent and
 // leaves the parent's child list as the only owner.
-struct Widget : VTR::Core::IncludeSmartLinkTree<Widget>,
-                VTR::UseFactorySelfPointer,
-                VTR::UseFactoryCallCreate {
+struct Widget : VTR::Core::IncludeSmartLinkTree<Widget>, VTR::UseFactorySelfPointer, VTR::UseFactoryCallCreate {
   struct RootTag {};
   // The parentless root, made by shared construction.
   explicit Widget(RootTag) : name("root") {}
@@ -119,8 +117,7 @@ struct Fussy : ConstructionCheck, Widget {
 // A plain class: no self link, no hook.
 struct Plain {
   static inline int alive = 0;
-  Plain(int& counter, std::unique_ptr<int> payload, int extra = 7)
-      : value(*payload + extra) {
+  Plain(int& counter, std::unique_ptr<int> payload, int extra = 7) : value(*payload + extra) {
     ++counter;  // the lvalue arrives as a reference
     ++alive;
   }
@@ -150,7 +147,7 @@ TEST(FactoryTest, ComponentIsOwnedByItsParent) {
     EXPECT_EQ(w->countInOnCreate, 1);
     EXPECT_EQ(w->onCreateCalls, 1);
     EXPECT_EQ(root->GetFirstChild(), w);
-    EXPECT_EQ(w->GetSelf(), w);  // one control block for all owners
+    EXPECT_EQ(w->GetSelf(), w);   // one control block for all owners
     EXPECT_EQ(w.use_count(), 2);  // the child link and w
   }
   EXPECT_FALSE(watch.expired());  // the parent still owns it
@@ -270,8 +267,7 @@ TEST(FactoryTest, SharedConstructionBypassesCountAndHook) {
   EXPECT_EQ(GetFactoryCreateCount(), 0);
 
   int counter = 0;
-  auto plain = std::allocate_shared<Plain>(alloc_ex<Plain, Factory<Plain>>(), counter,
-                                           std::make_unique<int>(1), 1);
+  auto plain = std::allocate_shared<Plain>(alloc_ex<Plain, Factory<Plain>>(), counter, std::make_unique<int>(1), 1);
   EXPECT_EQ(plain->value, 2);
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(GetFactoryCreateCount(), 0);
@@ -293,7 +289,6 @@ TEST(AllocExTest, ElementStorage) {
   std::vector<std::string, alloc_ex<std::string, Factory<std::string>>> v;
   for (int i = 0; i < 100; ++i) v.push_back(std::to_string(i));
   EXPECT_EQ(v[42], "42");
-
 }
 
 TEST(AllocExTest, AllocationNeverTakesTheGuard) {

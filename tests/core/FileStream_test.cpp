@@ -57,9 +57,8 @@ TEST(FileStreamMode, ModeTexts) {
     unsigned mode;
     const wchar_t* text;
   } cases[] = {
-      {1, L"r"},   {2, L"w"},    {3, L"a"},    {4, L"r+"},  {5, L"w+"}, {6, L"a+"}, {17, L"rb"},
-      {18, L"wb"}, {19, L"ab"},  {274, L"wb"}, {0x31, L"r"}, {0x21, L"r"}, {7, L""},   {0, L""},
-      {0x1F, L"b"},
+      {1, L"r"},   {2, L"w"},    {3, L"a"},    {4, L"r+"},   {5, L"w+"}, {6, L"a+"}, {17, L"rb"},  {18, L"wb"},
+      {19, L"ab"}, {274, L"wb"}, {0x31, L"r"}, {0x21, L"r"}, {7, L""},   {0, L""},   {0x1F, L"b"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileStream::ModeText(c.mode), c.text) << c.mode;
 }
@@ -197,10 +196,8 @@ TEST_F(FileStreamTest, CellSeeksStayInTheirWindow) {
     int origin;
     std::uint64_t tell;
   } cases[] = {
-      {0, 3, 0, 3},  {0, -1, 0, 0}, {0, 99, 0, 6},  {0, INT64_MIN, 0, 0},
-      {2, 1, 1, 3},  {2, -5, 1, 0}, {2, 50, 1, 6},
-      {0, 3, 2, 6},  {0, -3, 2, 3}, {0, -99, 2, 0}, {0, 0, 2, 6},
-      {4, 1, 5, 4},
+      {0, 3, 0, 3},  {0, -1, 0, 0}, {0, 99, 0, 6}, {0, INT64_MIN, 0, 0}, {2, 1, 1, 3}, {2, -5, 1, 0},
+      {2, 50, 1, 6}, {0, 3, 2, 6},  {0, -3, 2, 3}, {0, -99, 2, 0},       {0, 0, 2, 6}, {4, 1, 5, 4},
   };
   for (const auto& c : cases) {
     cell->SeekSet(c.start);
@@ -290,11 +287,15 @@ TEST_F(FileStreamTest, TextWritesHaveNoTerminator) {
   {
     FileStream s(W("t").c_str(), 18, 64);
     EXPECT_EQ(s.WriteText("ab"), 2);
-    EXPECT_EQ(s.WriteText(L"\x5c06" L"c"), 4);
+    EXPECT_EQ(s.WriteText(L"\x5c06"
+                          L"c"),
+              4);
     EXPECT_EQ(s.WriteText(""), 0);
     EXPECT_EQ(s.WriteText(static_cast<const char*>(nullptr)), 0);
   }
-  EXPECT_EQ(Get("t"), std::string("ab\x06\x5c" "c\0", 6));
+  EXPECT_EQ(Get("t"), std::string("ab\x06\x5c"
+                                  "c\0",
+                                  6));
 }
 
 TEST_F(FileStreamTest, NumberReads) {

@@ -43,7 +43,7 @@ TEST(IdPool, ReleaseMovesTheCursorOnlyDownwards) {
   EXPECT_EQ(pool.Cursor(), 3u);
   pool.Release(2);  // below it
   EXPECT_EQ(pool.Cursor(), 1u);
-  pool.Release(2);  // already free: ignored
+  pool.Release(2);   // already free: ignored
   pool.Release(99);  // outside the range: ignored
   pool.Release(8);   // free: ignored
   EXPECT_EQ(pool.Cursor(), 1u);
@@ -169,8 +169,10 @@ TEST(BitSet, AgreesWithAPlainModel) {
     model[i] = v;
     std::int64_t clear = -1, set = -1, count = 0;
     for (int k = n - 1; k >= 0; --k) {
-      if (model[k]) set = k, ++count;
-      else clear = k;
+      if (model[k])
+        set = k, ++count;
+      else
+        clear = k;
     }
     ASSERT_EQ(bits.FirstClear(), clear) << step;
     ASSERT_EQ(bits.FirstSet(), set) << step;

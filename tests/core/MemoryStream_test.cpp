@@ -97,7 +97,9 @@ TEST(MemoryStream, TextsFollowEachOtherOverTheirTerminator) {
   MemoryStream w;
   w.WriteText(L"a\x5c06");
   w.WriteText(L"b");
-  EXPECT_EQ(StreamBytes(w), std::string("a\0\x06\x5c" "b\0\0\0", 8));
+  EXPECT_EQ(StreamBytes(w), std::string("a\0\x06\x5c"
+                                        "b\0\0\0",
+                                        8));
   EXPECT_EQ(w.Tell(), 6u);
 }
 
@@ -138,10 +140,9 @@ TEST(MemoryStream, SeekFromEachOrigin) {
     int origin;
     std::uint64_t expect;
   } cases[] = {
-      {5, 3, 0, 3},   {5, -1, 0, 0},  {5, 20, 0, 10},  {5, INT64_MIN, 0, 0}, {5, INT64_MAX, 0, 10},
-      {3, 2, 1, 5},   {3, -2, 1, 1},  {3, -9, 1, 0},   {3, 9, 1, 10},
-      {0, 3, 2, 7},   {0, 0, 2, 10},  {0, -3, 2, 10},  {0, 20, 2, 0},       {0, INT64_MIN, 2, 10},
-      {4, 1, 7, 4},   {4, 1, -1, 4},
+      {5, 3, 0, 3},  {5, -1, 0, 0},         {5, 20, 0, 10}, {5, INT64_MIN, 0, 0}, {5, INT64_MAX, 0, 10}, {3, 2, 1, 5},
+      {3, -2, 1, 1}, {3, -9, 1, 0},         {3, 9, 1, 10},  {0, 3, 2, 7},         {0, 0, 2, 10},         {0, -3, 2, 10},
+      {0, 20, 2, 0}, {0, INT64_MIN, 2, 10}, {4, 1, 7, 4},   {4, 1, -1, 4},
   };
   MemoryStream s;
   s.Write("0123456789", 10);

@@ -106,7 +106,8 @@ TEST(Trace, LineBeginsWithProgramProcessAndThread) {
   pel::DebugCapture capture;
   TraceA("Name", "value %d\n", 42);
   const std::string line = capture.Joined();
-  const std::string head = std::string(ThreadExecutableName()) + ": [P:" + std::to_string(GetCurrentProcessId()) + "][T:";
+  const std::string head =
+      std::string(ThreadExecutableName()) + ": [P:" + std::to_string(GetCurrentProcessId()) + "][T:";
   EXPECT_EQ(line.rfind(head, 0), 0u) << line;
   EXPECT_EQ(std::string(ThreadExecutableName()).find('/'), std::string::npos);
   EXPECT_NE(line.find("][Name]: value 42\n"), std::string::npos);

@@ -210,10 +210,18 @@ TEST(SmartLinkModelTest, RandomOperationsKeepEveryLinkRight) {
           const int kind = b % 4;
           bool moved = false;
           switch (kind) {
-            case 0: moved = nodes[a]->MoveForward(); break;
-            case 1: moved = nodes[a]->MoveToFront(); break;
-            case 2: moved = nodes[a]->MoveBackward(); break;
-            default: moved = nodes[a]->MoveToEnd(); break;
+            case 0:
+              moved = nodes[a]->MoveForward();
+              break;
+            case 1:
+              moved = nodes[a]->MoveToFront();
+              break;
+            case 2:
+              moved = nodes[a]->MoveBackward();
+              break;
+            default:
+              moved = nodes[a]->MoveToEnd();
+              break;
           }
           EXPECT_EQ(moved, model.Move(a, kind));
           break;

@@ -215,9 +215,12 @@ TEST(SmartLinkListTest, SwapsExchangePlaces) {
     std::vector<int> order;
   };
   const Case cases[] = {
-      {"neighbours", 2, 3, {1, 3, 2, 4}}, {"neighbours reversed", 3, 2, {1, 3, 2, 4}},
-      {"ends", 1, 4, {4, 2, 3, 1}},       {"head and second", 1, 2, {2, 1, 3, 4}},
-      {"tail and before", 4, 3, {1, 2, 4, 3}}, {"itself", 2, 2, {1, 2, 3, 4}},
+      {"neighbours", 2, 3, {1, 3, 2, 4}},
+      {"neighbours reversed", 3, 2, {1, 3, 2, 4}},
+      {"ends", 1, 4, {4, 2, 3, 1}},
+      {"head and second", 1, 2, {2, 1, 3, 4}},
+      {"tail and before", 4, 3, {1, 2, 4, 3}},
+      {"itself", 2, 2, {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,8 +364,8 @@ TEST(SmartLinkTreeTest, CountsAndRelations) {
   EXPECT_EQ(n[8]->GetRoot(), n[1]);
   EXPECT_EQ(below2->GetRoot(), n[1]);
   EXPECT_TRUE(n[5]->IsInSameTree(n[8]));
-  EXPECT_FALSE(n[1]->IsInSameTree(n[1]));   // the head is not below itself
-  EXPECT_FALSE(n[5]->IsInSameTree(below2)); // below a later top-level sibling
+  EXPECT_FALSE(n[1]->IsInSameTree(n[1]));    // the head is not below itself
+  EXPECT_FALSE(n[5]->IsInSameTree(below2));  // below a later top-level sibling
   EXPECT_FALSE(n[5]->IsInSameTree(chain));
 }
 

@@ -93,9 +93,9 @@ TEST(String, PatternEquality) {
     const wchar_t* b;
     bool equal;
   } cases[] = {
-      {L"~~a*c", L"abc", true},   {L"abc", L"~~a*c", true},  {L"~~a*", L"~~abc", true},
-      {L"~~abc", L"~~a*", true},  {L"a*c", L"abc", false},   {L"~~a?c", L"abbc", false},
-      {L"~~*", L"", true},        {L"abc", L"abc", true},    {L"abc", L"abd", false},
+      {L"~~a*c", L"abc", true},     {L"abc", L"~~a*c", true}, {L"~~a*", L"~~abc", true},
+      {L"~~abc", L"~~a*", true},    {L"a*c", L"abc", false},  {L"~~a?c", L"abbc", false},
+      {L"~~*", L"", true},          {L"abc", L"abc", true},   {L"abc", L"abd", false},
       {L"~~a*b*c", L"aXbYc", true}, {L"~a*c", L"abc", false}, {L"~~a\x5148", L"a\x5148", true},
   };
   for (const auto& c : cases) {

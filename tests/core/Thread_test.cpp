@@ -164,7 +164,6 @@ TEST(ThreadMutex, TimedLocksOfThePlainMutex) {
   }
   EXPECT_TRUE(m.TryLock());
   m.Unlock();
-
 }
 
 TEST(ThreadMutex, GuardsACounterAcrossThreads) {

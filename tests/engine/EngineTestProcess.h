@@ -20,167 +20,143 @@ extern char** environ;
 
 namespace enginetest {
 
-inline std::string TovikPath()
-{
-    const char* dir = std::getenv("PEL_BUILD_DIR");
-    return std::string(dir ? dir : PEL_BUILD_DIR) + "/engine/tovik";
+inline std::string TovikPath() {
+  const char* dir = std::getenv("PEL_BUILD_DIR");
+  return std::string(dir ? dir : PEL_BUILD_DIR) + "/engine/tovik";
 }
 
 // "position" arguments with one more move.
-inline std::string WithMove(const std::string& positionArgs, const std::string& move)
-{
-    return positionArgs + (positionArgs.find(" moves") == std::string::npos ? " moves " : " ") + move;
+inline std::string WithMove(const std::string& positionArgs, const std::string& move) {
+  return positionArgs + (positionArgs.find(" moves") == std::string::npos ? " moves " : " ") + move;
 }
 
 // True when move is legal after "position <positionArgs>".
-inline bool LegalAfter(const std::string& positionArgs, const std::string& move)
-{
-    OV::zzz_::Lexer lex(WithMove(positionArgs, move), OV::zzz_::Lexer::ShiftJIS, false);
-    lex.SetupWordSyntax();
-    OV::zzz_::PositionCommand cmd;
-    std::string problem;
-    return OV::zzz_::ReadPositionCommand(lex, cmd, problem);
+inline bool LegalAfter(const std::string& positionArgs, const std::string& move) {
+  OV::zzz_::Lexer lex(WithMove(positionArgs, move), OV::zzz_::Lexer::ShiftJIS, false);
+  lex.SetupWordSyntax();
+  OV::zzz_::PositionCommand cmd;
+  std::string problem;
+  return OV::zzz_::ReadPositionCommand(lex, cmd, problem);
 }
 
 class TovikChild {
-public:
-    using Clock = std::chrono::steady_clock;
+ public:
+  using Clock = std::chrono::steady_clock;
 
-    // Starts the engine with the given working directory (its files are
-    // found beside the program, whatever the directory).
-    explicit TovikChild(const char* workDir = "/")
-    {
-        const std::string exe = TovikPath();
-        if (access(exe.c_str(), X_OK) != 0)
-            return;
-        int in[2], out[2];
-        if (pipe(in) != 0)
-            return;
-        if (pipe(out) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return;
-        }
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        posix_spawn_file_actions_addchdir_np(&fa, workDir);
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        const bool started = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-        reader_ = LineReader(fromChild_);
-        if (!started)
-            pid_ = 0;
+  // Starts the engine with the given working directory (its files are
+  // found beside the program, whatever the directory).
+  explicit TovikChild(const char* workDir = "/") {
+    const std::string exe = TovikPath();
+    if (access(exe.c_str(), X_OK) != 0) return;
+    int in[2], out[2];
+    if (pipe(in) != 0) return;
+    if (pipe(out) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
     }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addchdir_np(&fa, workDir);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    const bool started = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    reader_ = LineReader(fromChild_);
+    if (!started) pid_ = 0;
+  }
 
-    ~TovikChild()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (toChild_ >= 0)
-            close(toChild_);
-        if (fromChild_ >= 0)
-            close(fromChild_);
+  ~TovikChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
     }
+    if (toChild_ >= 0) close(toChild_);
+    if (fromChild_ >= 0) close(fromChild_);
+  }
 
-    TovikChild(const TovikChild&) = delete;
-    TovikChild& operator=(const TovikChild&) = delete;
+  TovikChild(const TovikChild&) = delete;
+  TovikChild& operator=(const TovikChild&) = delete;
 
-    bool Running() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
+  bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
-    // Writes one line; returns the time it was written.
-    Clock::time_point Send(const std::string& line)
-    {
-        WriteLine(toChild_, line);
-        return Clock::now();
+  // Writes one line; returns the time it was written.
+  Clock::time_point Send(const std::string& line) {
+    WriteLine(toChild_, line);
+    return Clock::now();
+  }
+
+  // Reads lines until one starts with prefix; false when none came within
+  // the limit. at: when that line was read.
+  bool ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds limit,
+                 Clock::time_point* at = nullptr, std::string* skipped = nullptr) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0 || !reader_.Read(line, left)) return false;
+      if (line.compare(0, prefix.size(), prefix) == 0) {
+        if (at) *at = Clock::now();
+        return true;
+      }
+      if (skipped) *skipped += line + "\n";
     }
+  }
 
-    // Reads lines until one starts with prefix; false when none came within
-    // the limit. at: when that line was read.
-    bool ReadUntil(const std::string& prefix, std::string& line, std::chrono::milliseconds limit,
-                   Clock::time_point* at = nullptr, std::string* skipped = nullptr)
-    {
-        const auto end = Clock::now() + limit;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0 || !reader_.Read(line, left))
-                return false;
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                if (at)
-                    *at = Clock::now();
-                return true;
-            }
-            if (skipped)
-                *skipped += line + "\n";
-        }
+  // "usi", "isready" and the options between, waiting for both answers;
+  // false when either does not come.
+  bool Ready(const std::string& options = std::string(), std::string* beforeReady = nullptr) {
+    std::string line;
+    Send("usi");
+    if (!ReadUntil("usiok", line, std::chrono::seconds(20))) return false;
+    if (!options.empty()) Send(options);
+    Send("isready");
+    return ReadUntil("readyok", line, std::chrono::seconds(60), nullptr, beforeReady);
+  }
+
+  // Threads the process runs now (from /proc); -1 when unknown.
+  int ThreadCount() const {
+    const std::string dir = "/proc/" + std::to_string(pid_) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.' ? 1 : 0;
+    closedir(d);
+    return n;
+  }
+
+  // Sends "quit" and waits up to the bound; the exit code, or -1 when the
+  // engine had to be killed or did not exit normally.
+  int Quit(std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+    if (pid_ <= 0) return -1;
+    Send("quit");
+    int status = 0;
+    pid_t done = 0;
+    const auto end = Clock::now() + bound;
+    while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < end) usleep(10000);
+    if (done == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = 0;
+      return -1;
     }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 
-    // "usi", "isready" and the options between, waiting for both answers;
-    // false when either does not come.
-    bool Ready(const std::string& options = std::string(), std::string* beforeReady = nullptr)
-    {
-        std::string line;
-        Send("usi");
-        if (!ReadUntil("usiok", line, std::chrono::seconds(20)))
-            return false;
-        if (!options.empty())
-            Send(options);
-        Send("isready");
-        return ReadUntil("readyok", line, std::chrono::seconds(60), nullptr, beforeReady);
-    }
-
-    // Threads the process runs now (from /proc); -1 when unknown.
-    int ThreadCount() const
-    {
-        const std::string dir = "/proc/" + std::to_string(pid_) + "/task";
-        DIR* d = opendir(dir.c_str());
-        if (!d)
-            return -1;
-        int n = 0;
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.' ? 1 : 0;
-        closedir(d);
-        return n;
-    }
-
-    // Sends "quit" and waits up to the bound; the exit code, or -1 when the
-    // engine had to be killed or did not exit normally.
-    int Quit(std::chrono::milliseconds bound = std::chrono::seconds(20))
-    {
-        if (pid_ <= 0)
-            return -1;
-        Send("quit");
-        int status = 0;
-        pid_t done = 0;
-        const auto end = Clock::now() + bound;
-        while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < end)
-            usleep(10000);
-        if (done == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            pid_ = 0;
-            return -1;
-        }
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = 0;
-    int toChild_ = -1;
-    int fromChild_ = -1;
-    LineReader reader_{-1};
+ private:
+  pid_t pid_ = 0;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  LineReader reader_{-1};
 };
 
-} // namespace enginetest
+}  // namespace enginetest

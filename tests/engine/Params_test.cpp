@@ -16,146 +16,136 @@ namespace {
 
 // A private engine folder with aip/, eva/ and sch/ below it.
 class EngineFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/tovik_params_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        for (const char* sub : {"aip", "eva", "sch"})
-            fs::create_directories(dir_ / sub);
-        folder_ = VTR::Core::NarrowToWide((dir_.string() + "/").c_str());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tovik_params_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    for (const char* sub : {"aip", "eva", "sch"}) fs::create_directories(dir_ / sub);
+    folder_ = VTR::Core::NarrowToWide((dir_.string() + "/").c_str());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
 
-    void Write(const std::string& rel, const void* data, size_t n)
-    {
-        std::ofstream f(dir_ / rel, std::ios::binary);
-        f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
-    }
+  void Write(const std::string& rel, const void* data, size_t n) {
+    std::ofstream f(dir_ / rel, std::ios::binary);
+    f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  }
 
-    fs::path dir_;
-    std::wstring folder_;
+  fs::path dir_;
+  std::wstring folder_;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(EngineFolder, SearchRecordBodyLengths)
-{
-    OV::SearchParamV2 file(7, 1.5f, 0.5f, 9, 8, 4);
-    // Whole record: every field.
-    Write("sch/full.ovsp", &file, 56);
-    OV::SearchParamV2 rec;
-    ASSERT_TRUE(OVE::ReadSearchParam(rec, folder_, "full"));
-    EXPECT_EQ(rec.searchMode, 7);
-    EXPECT_EQ(rec.weightCoefficient, 1.5);
-    EXPECT_EQ(rec.priorityCorrection, 0.5);
-    EXPECT_EQ(rec.initialDepth, 9);
-    EXPECT_EQ(rec.quiescenceDepth, 8);
-    EXPECT_EQ(rec.researchDepth, 4);
-    // 20 bytes: only the mode.
-    Write("sch/short.ovsp", &file, 20);
-    OV::SearchParamV2 part;
-    ASSERT_TRUE(OVE::ReadSearchParam(part, folder_, "short"));
-    EXPECT_EQ(part.searchMode, 7);
-    EXPECT_EQ(part.weightCoefficient, 2.0);
-    EXPECT_EQ(part.initialDepth, 3);
-    // The signature alone, a broken terminator, a foreign signature: refused.
-    Write("sch/sig.ovsp", &file, 16);
-    std::vector<char> bad(reinterpret_cast<const char*>(&file), reinterpret_cast<const char*>(&file) + 56);
-    bad[15] = 'x';
-    Write("sch/bad.ovsp", bad.data(), bad.size());
-    OV::AI_Param ai;
-    Write("sch/other.ovsp", &ai, sizeof ai);
-    for (const char* name : {"sig", "bad", "other", "missing"}) {
-        OV::SearchParamV2 r;
-        EXPECT_FALSE(OVE::ReadSearchParam(r, folder_, name)) << name;
-        EXPECT_EQ(r.searchMode, 0) << name;
-    }
+TEST_F(EngineFolder, SearchRecordBodyLengths) {
+  OV::SearchParamV2 file(7, 1.5f, 0.5f, 9, 8, 4);
+  // Whole record: every field.
+  Write("sch/full.ovsp", &file, 56);
+  OV::SearchParamV2 rec;
+  ASSERT_TRUE(OVE::ReadSearchParam(rec, folder_, "full"));
+  EXPECT_EQ(rec.searchMode, 7);
+  EXPECT_EQ(rec.weightCoefficient, 1.5);
+  EXPECT_EQ(rec.priorityCorrection, 0.5);
+  EXPECT_EQ(rec.initialDepth, 9);
+  EXPECT_EQ(rec.quiescenceDepth, 8);
+  EXPECT_EQ(rec.researchDepth, 4);
+  // 20 bytes: only the mode.
+  Write("sch/short.ovsp", &file, 20);
+  OV::SearchParamV2 part;
+  ASSERT_TRUE(OVE::ReadSearchParam(part, folder_, "short"));
+  EXPECT_EQ(part.searchMode, 7);
+  EXPECT_EQ(part.weightCoefficient, 2.0);
+  EXPECT_EQ(part.initialDepth, 3);
+  // The signature alone, a broken terminator, a foreign signature: refused.
+  Write("sch/sig.ovsp", &file, 16);
+  std::vector<char> bad(reinterpret_cast<const char*>(&file), reinterpret_cast<const char*>(&file) + 56);
+  bad[15] = 'x';
+  Write("sch/bad.ovsp", bad.data(), bad.size());
+  OV::AI_Param ai;
+  Write("sch/other.ovsp", &ai, sizeof ai);
+  for (const char* name : {"sig", "bad", "other", "missing"}) {
+    OV::SearchParamV2 r;
+    EXPECT_FALSE(OVE::ReadSearchParam(r, folder_, name)) << name;
+    EXPECT_EQ(r.searchMode, 0) << name;
+  }
 }
 
-TEST_F(EngineFolder, AiRecordStartsFromZerosAndKeepsThemWhenMissing)
-{
+TEST_F(EngineFolder, AiRecordStartsFromZerosAndKeepsThemWhenMissing) {
+  OV::AI_Param rec = OVE::StartAIParam();
+  EXPECT_EQ(std::memcmp(rec.signature, "PEL_AI_Param1.0", 16), 0);
+  EXPECT_FALSE(OVE::ReadAIParam(rec, folder_, "default"));
+  EXPECT_EQ(rec.maxThinkMs, 0);
+  EXPECT_EQ(rec.threadCount, 0);
+  EXPECT_EQ(rec.EvaluationName(), "");
+  EXPECT_EQ(OVE::SearchThreadCount(1, rec.threadCount), 1);
+
+  OV::AI_Param file(1.0f, 5.0f, 5, 100, 2500, "strong", 4);
+  file.SetSearchName(0, "a");
+  file.SetSearchName(1, "b");
+  Write("aip/strong.ovai", &file, sizeof file);
+  ASSERT_TRUE(OVE::ReadAIParam(rec, folder_, "strong"));
+  EXPECT_EQ(rec.maxThinkMs, 2500);
+  EXPECT_EQ(rec.EvaluationName(), "strong");
+  EXPECT_EQ(rec.SearchName(1), "b");
+}
+
+TEST(EngineParams, SearchThreadCount) {
+  struct Case {
+    int requested, cap, threads;
+  };
+  const Case cases[] = {{8, 4, 4}, {2, 16, 2}, {4, 0, 1}, {1, 1, 1}, {16, -1, 16}, {3, 2, 2}};
+  for (const Case& c : cases)
+    EXPECT_EQ(OVE::SearchThreadCount(c.requested, c.cap), c.threads) << c.requested << "/" << c.cap;
+}
+
+TEST_F(EngineFolder, NamesNeverLeaveTheFolders) {
+  // A record one level up that a crafted name would reach.
+  OV::AI_Param outside(1.0f, 5.0f, 5, 100, 777, "x", 1);
+  Write("outside.ovai", &outside, sizeof outside);
+  Write("aip/ok.ovai", &outside, sizeof outside);
+  for (const char* name : {"../outside", "..\\outside", "/tmp/x", "a/b", "a\\b", "..", "x..y"}) {
+    EXPECT_FALSE(OVE::IsPlainName(name)) << name;
     OV::AI_Param rec = OVE::StartAIParam();
-    EXPECT_EQ(std::memcmp(rec.signature, "PEL_AI_Param1.0", 16), 0);
-    EXPECT_FALSE(OVE::ReadAIParam(rec, folder_, "default"));
-    EXPECT_EQ(rec.maxThinkMs, 0);
-    EXPECT_EQ(rec.threadCount, 0);
-    EXPECT_EQ(rec.EvaluationName(), "");
-    EXPECT_EQ(OVE::SearchThreadCount(1, rec.threadCount), 1);
-
-    OV::AI_Param file(1.0f, 5.0f, 5, 100, 2500, "strong", 4);
-    file.SetSearchName(0, "a");
-    file.SetSearchName(1, "b");
-    Write("aip/strong.ovai", &file, sizeof file);
-    ASSERT_TRUE(OVE::ReadAIParam(rec, folder_, "strong"));
-    EXPECT_EQ(rec.maxThinkMs, 2500);
-    EXPECT_EQ(rec.EvaluationName(), "strong");
-    EXPECT_EQ(rec.SearchName(1), "b");
+    EXPECT_FALSE(OVE::ReadAIParam(rec, folder_, name)) << name;
+    EXPECT_EQ(rec.maxThinkMs, 0) << name;
+    EXPECT_TRUE(OVE::ParamPath(folder_, L"aip", name, L"ovai").empty()) << name;
+  }
+  for (const char* name : {"default", "strong_2", "v1.5", "", "名前"}) EXPECT_TRUE(OVE::IsPlainName(name)) << name;
+  OV::AI_Param rec = OVE::StartAIParam();
+  EXPECT_TRUE(OVE::ReadAIParam(rec, folder_, "ok"));
+  std::string problem;
+  EXPECT_EQ(OVE::ReadEvaluation(folder_, "../eva/x", problem), nullptr);
+  EXPECT_NE(problem.find("plain"), std::string::npos);
 }
 
-TEST(EngineParams, SearchThreadCount)
-{
-    struct Case {
-        int requested, cap, threads;
-    };
-    const Case cases[] = {{8, 4, 4}, {2, 16, 2}, {4, 0, 1}, {1, 1, 1}, {16, -1, 16}, {3, 2, 2}};
-    for (const Case& c : cases)
-        EXPECT_EQ(OVE::SearchThreadCount(c.requested, c.cap), c.threads) << c.requested << "/" << c.cap;
+TEST_F(EngineFolder, EvaluationRecordLoadsOverZeroTables) {
+  std::string problem;
+  EXPECT_EQ(OVE::ReadEvaluation(folder_, "default", problem), nullptr);
+  EXPECT_NE(problem.find("default.ovep"), std::string::npos);
+
+  // A file cut after the hand weights: the board tables stay zero.
+  auto full = OV::EvaluationParam3::Create();
+  Write("eva/cut.ovep", full.get(), 144);
+  problem.clear();
+  const auto cut = OVE::ReadEvaluation(folder_, "cut", problem);
+  ASSERT_NE(cut, nullptr) << problem;
+  EXPECT_EQ(cut->handWeights[1][1], full->handWeights[1][1]);
+  EXPECT_EQ(cut->positionWeights[76][40][0][0][7], 0.0f);
+
+  Write("eva/full.ovep", full.get(), sizeof *full);
+  const auto whole = OVE::ReadEvaluation(folder_, "full", problem);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->positionWeights[76][40][0][0][7], 7.35f);
 }
 
-TEST_F(EngineFolder, NamesNeverLeaveTheFolders)
-{
-    // A record one level up that a crafted name would reach.
-    OV::AI_Param outside(1.0f, 5.0f, 5, 100, 777, "x", 1);
-    Write("outside.ovai", &outside, sizeof outside);
-    Write("aip/ok.ovai", &outside, sizeof outside);
-    for (const char* name : {"../outside", "..\\outside", "/tmp/x", "a/b", "a\\b", "..", "x..y"}) {
-        EXPECT_FALSE(OVE::IsPlainName(name)) << name;
-        OV::AI_Param rec = OVE::StartAIParam();
-        EXPECT_FALSE(OVE::ReadAIParam(rec, folder_, name)) << name;
-        EXPECT_EQ(rec.maxThinkMs, 0) << name;
-        EXPECT_TRUE(OVE::ParamPath(folder_, L"aip", name, L"ovai").empty()) << name;
-    }
-    for (const char* name : {"default", "strong_2", "v1.5", "", "名前"})
-        EXPECT_TRUE(OVE::IsPlainName(name)) << name;
-    OV::AI_Param rec = OVE::StartAIParam();
-    EXPECT_TRUE(OVE::ReadAIParam(rec, folder_, "ok"));
-    std::string problem;
-    EXPECT_EQ(OVE::ReadEvaluation(folder_, "../eva/x", problem), nullptr);
-    EXPECT_NE(problem.find("plain"), std::string::npos);
-}
-
-TEST_F(EngineFolder, EvaluationRecordLoadsOverZeroTables)
-{
-    std::string problem;
-    EXPECT_EQ(OVE::ReadEvaluation(folder_, "default", problem), nullptr);
-    EXPECT_NE(problem.find("default.ovep"), std::string::npos);
-
-    // A file cut after the hand weights: the board tables stay zero.
-    auto full = OV::EvaluationParam3::Create();
-    Write("eva/cut.ovep", full.get(), 144);
-    problem.clear();
-    const auto cut = OVE::ReadEvaluation(folder_, "cut", problem);
-    ASSERT_NE(cut, nullptr) << problem;
-    EXPECT_EQ(cut->handWeights[1][1], full->handWeights[1][1]);
-    EXPECT_EQ(cut->positionWeights[76][40][0][0][7], 0.0f);
-
-    Write("eva/full.ovep", full.get(), sizeof *full);
-    const auto whole = OVE::ReadEvaluation(folder_, "full", problem);
-    ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->positionWeights[76][40][0][0][7], 7.35f);
-}
-
-TEST(EngineText, FolderOfPath)
-{
-    EXPECT_EQ(VTR::Core::GetFolderOfPath(L"C:\\games\\engine\\tovik.exe"), L"C:\\games\\engine\\");
-    EXPECT_EQ(VTR::Core::GetFolderOfPath(L"/opt/pel/engine/tovik"), L"/opt/pel/engine/");
-    EXPECT_EQ(VTR::Core::GetFolderOfPath(L"tovik.exe"), L"");
-    std::wstring s = L"a";
-    VTR::Core::AppendWide(s, nullptr);
-    VTR::Core::AppendWide(s, L"b");
-    EXPECT_EQ(s, L"ab");
-    EXPECT_EQ(VTR::Core::NarrowToWide("default"), L"default");
-    EXPECT_EQ(VTR::Core::NarrowToWide(nullptr), L"");
+TEST(EngineText, FolderOfPath) {
+  EXPECT_EQ(VTR::Core::GetFolderOfPath(L"C:\\games\\engine\\tovik.exe"), L"C:\\games\\engine\\");
+  EXPECT_EQ(VTR::Core::GetFolderOfPath(L"/opt/pel/engine/tovik"), L"/opt/pel/engine/");
+  EXPECT_EQ(VTR::Core::GetFolderOfPath(L"tovik.exe"), L"");
+  std::wstring s = L"a";
+  VTR::Core::AppendWide(s, nullptr);
+  VTR::Core::AppendWide(s, L"b");
+  EXPECT_EQ(s, L"ab");
+  EXPECT_EQ(VTR::Core::NarrowToWide("default"), L"default");
+  EXPECT_EQ(VTR::Core::NarrowToWide(nullptr), L"");
 }

@@ -18,239 +18,211 @@ constexpr const char* kMateInOne = "8k/9/8P/9/9/9/9/9/4K4 b G 1";
 
 // A root and its evaluated children, with the context the threads take.
 class SearchThreadTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TypePool::Instance().Clear();
-        TypePool::Instance().SetCapacity(INT64_MAX);
-        evaluation_ = OV::EvaluationParam3::Create();
-    }
-    void TearDown() override
-    {
-        threads_.clear();
-        TypePool::Instance().Clear();
-    }
+ protected:
+  void SetUp() override {
+    TypePool::Instance().Clear();
+    TypePool::Instance().SetCapacity(INT64_MAX);
+    evaluation_ = OV::EvaluationParam3::Create();
+  }
+  void TearDown() override {
+    threads_.clear();
+    TypePool::Instance().Clear();
+  }
 
-    void SetRoot(const char* sfen, int rootPly = 0)
-    {
-        Position pos;
-        const int side = enginetest::ParseSfen(sfen, pos);
-        SearchNode* root = TypePool::Instance().Allocate();
-        root->Init();
-        root->move.flags = static_cast<uint8_t>(side ^ 1);
-        root->ply.store(static_cast<int16_t>(rootPly));
-        root->SetEvaluation(0.0f);
-        SearchNode::Expand(root, pos);
-        const EvalTables tables = EvalTables::FromRecord(evaluation_.get());
-        auto set = std::make_shared<SimulationSet>();
-        for (SearchNode* c = root->FirstChild(); c; c = c->Next()) {
-            Position q = pos;
-            ApplyMove(q, c->move);
-            uint8_t counts[kAttackMapBytes];
-            ComputeAttackMaps(q, counts);
-            c->SetEvaluation(Evaluate(tables, q, side, counts));
-            set->infos.push_back(NodeSimInfo{c, 0, 1.0});
-            set->weights.push_back(1.0);
-        }
-        context_ = SearchContext{evaluation_, set, root, pos, rootPly};
+  void SetRoot(const char* sfen, int rootPly = 0) {
+    Position pos;
+    const int side = enginetest::ParseSfen(sfen, pos);
+    SearchNode* root = TypePool::Instance().Allocate();
+    root->Init();
+    root->move.flags = static_cast<uint8_t>(side ^ 1);
+    root->ply.store(static_cast<int16_t>(rootPly));
+    root->SetEvaluation(0.0f);
+    SearchNode::Expand(root, pos);
+    const EvalTables tables = EvalTables::FromRecord(evaluation_.get());
+    auto set = std::make_shared<SimulationSet>();
+    for (SearchNode* c = root->FirstChild(); c; c = c->Next()) {
+      Position q = pos;
+      ApplyMove(q, c->move);
+      uint8_t counts[kAttackMapBytes];
+      ComputeAttackMaps(q, counts);
+      c->SetEvaluation(Evaluate(tables, q, side, counts));
+      set->infos.push_back(NodeSimInfo{c, 0, 1.0});
+      set->weights.push_back(1.0);
     }
+    context_ = SearchContext{evaluation_, set, root, pos, rootPly};
+  }
 
-    SearchThread& AddThread(const OV::SearchParamV2& p)
-    {
-        threads_.push_back(std::make_unique<SearchThread>(p));
-        threads_.back()->SetContext(context_);
-        return *threads_.back();
+  SearchThread& AddThread(const OV::SearchParamV2& p) {
+    threads_.push_back(std::make_unique<SearchThread>(p));
+    threads_.back()->SetContext(context_);
+    return *threads_.back();
+  }
+
+  void Release() {
+    for (auto& t : threads_) {
+      t->SetHold(false);
+      t->runRequest.store(1);
     }
+  }
 
-    void Release()
-    {
-        for (auto& t : threads_) {
-            t->SetHold(false);
-            t->runRequest.store(1);
-        }
+  // Clears the run requests and waits until no thread is inside a pass.
+  void WaitIdle() {
+    for (auto& t : threads_) t->runRequest.store(0);
+    for (auto& t : threads_)
+      while (t->busy.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+
+  SearchNode* BestRootChild() const {
+    SearchNode* best = context_.root->FirstChild();
+    for (SearchNode* c = best; c; c = c->Next())
+      if (c->Score() > best->Score()) best = c;
+    return best;
+  }
+
+  bool WaitFor(bool (*done)(const SearchThreadTest&), int seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done(*this)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return false;
+  }
 
-    // Clears the run requests and waits until no thread is inside a pass.
-    void WaitIdle()
-    {
-        for (auto& t : threads_)
-            t->runRequest.store(0);
-        for (auto& t : threads_)
-            while (t->busy.load())
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-
-    SearchNode* BestRootChild() const
-    {
-        SearchNode* best = context_.root->FirstChild();
-        for (SearchNode* c = best; c; c = c->Next())
-            if (c->Score() > best->Score())
-                best = c;
-        return best;
-    }
-
-    bool WaitFor(bool (*done)(const SearchThreadTest&), int seconds = 60)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done(*this))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
-    std::shared_ptr<const OV::EvaluationParam3> evaluation_;
-    SearchContext context_;
-    std::vector<std::unique_ptr<SearchThread>> threads_;
+  std::shared_ptr<const OV::EvaluationParam3> evaluation_;
+  SearchContext context_;
+  std::vector<std::unique_ptr<SearchThread>> threads_;
 };
 
-} // namespace
+}  // namespace
 
 namespace {
 class MateSearch : public SearchThreadTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
-public:
-    SearchNode* Best() const { return BestRootChild(); }
+ public:
+  SearchNode* Best() const { return BestRootChild(); }
 };
-bool MateFound(const SearchThreadTest& t)
-{
-    return static_cast<const MateSearch&>(t).Best()->Score() == SearchNode::kNoLegalMove;
+bool MateFound(const SearchThreadTest& t) {
+  return static_cast<const MateSearch&>(t).Best()->Score() == SearchNode::kNoLegalMove;
 }
-} // namespace
+}  // namespace
 
-TEST_P(MateSearch, FindsTheMateInOne)
-{
-    const auto [threads, mode] = GetParam();
-    SetRoot(kMateInOne, 10);
-    OV::SearchParamV2 p(mode);
-    for (int i = 0; i < threads; ++i)
-        AddThread(p);
-    Release();
-    ASSERT_TRUE(WaitFor(MateFound));
-    WaitIdle();
-    SearchNode* best = BestRootChild();
-    EXPECT_LT(best->Ply(), 0);
-    Position q = context_.rootPosition;
-    ASSERT_EQ(ApplyMove(q, best->move), 1);
-    EXPECT_FALSE(HasLegalMove(q, 1)) << int(best->move.to);
-    int64_t nodes = 0;
-    for (auto& t : threads_)
-        nodes += t->TakeNodeCount();
-    EXPECT_GT(nodes, 0);
-    for (auto& t : threads_)
-        EXPECT_EQ(t->NodeCount(), 0);
+TEST_P(MateSearch, FindsTheMateInOne) {
+  const auto [threads, mode] = GetParam();
+  SetRoot(kMateInOne, 10);
+  OV::SearchParamV2 p(mode);
+  for (int i = 0; i < threads; ++i) AddThread(p);
+  Release();
+  ASSERT_TRUE(WaitFor(MateFound));
+  WaitIdle();
+  SearchNode* best = BestRootChild();
+  EXPECT_LT(best->Ply(), 0);
+  Position q = context_.rootPosition;
+  ASSERT_EQ(ApplyMove(q, best->move), 1);
+  EXPECT_FALSE(HasLegalMove(q, 1)) << int(best->move.to);
+  int64_t nodes = 0;
+  for (auto& t : threads_) nodes += t->TakeNodeCount();
+  EXPECT_GT(nodes, 0);
+  for (auto& t : threads_) EXPECT_EQ(t->NodeCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadsAndModes, MateSearch,
                          ::testing::Combine(::testing::Values(1, 4), ::testing::Values(0, 1)));
 
-TEST_F(SearchThreadTest, FullPassesDeepenByTheirStep)
-{
-    SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 6);
-    OV::SearchParamV2 p(0, 2.0f, 0.75f, 1, 2, 1); // shallow so that passes are quick
-    SearchThread& t = AddThread(p);
-    EXPECT_EQ(t.DepthLimit(), 7);
-    // Held with a run request: the thread itself starts no pass, ours runs.
-    t.runRequest.store(1);
-    EXPECT_EQ(t.FullPass(), 0);
-    EXPECT_EQ(t.DepthLimit(), 8);
-    EXPECT_GT(t.NodeCount(), 0);
-    EXPECT_EQ(t.FullPass(), 0);
-    EXPECT_EQ(t.DepthLimit(), 9);
-    // Every root child has a searched score now.
-    for (SearchNode* c = context_.root->FirstChild(); c; c = c->Next())
-        EXPECT_NE(c->Score(), SearchNode::kUnevaluated);
-    // A cleared run request abandons the pass and keeps the depth.
-    t.runRequest.store(0);
-    EXPECT_EQ(t.FullPass(), -1);
-    EXPECT_EQ(t.DepthLimit(), 9);
-    t.SetContext(context_);
-    EXPECT_EQ(t.DepthLimit(), 7);
+TEST_F(SearchThreadTest, FullPassesDeepenByTheirStep) {
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", 6);
+  OV::SearchParamV2 p(0, 2.0f, 0.75f, 1, 2, 1);  // shallow so that passes are quick
+  SearchThread& t = AddThread(p);
+  EXPECT_EQ(t.DepthLimit(), 7);
+  // Held with a run request: the thread itself starts no pass, ours runs.
+  t.runRequest.store(1);
+  EXPECT_EQ(t.FullPass(), 0);
+  EXPECT_EQ(t.DepthLimit(), 8);
+  EXPECT_GT(t.NodeCount(), 0);
+  EXPECT_EQ(t.FullPass(), 0);
+  EXPECT_EQ(t.DepthLimit(), 9);
+  // Every root child has a searched score now.
+  for (SearchNode* c = context_.root->FirstChild(); c; c = c->Next()) EXPECT_NE(c->Score(), SearchNode::kUnevaluated);
+  // A cleared run request abandons the pass and keeps the depth.
+  t.runRequest.store(0);
+  EXPECT_EQ(t.FullPass(), -1);
+  EXPECT_EQ(t.DepthLimit(), 9);
+  t.SetContext(context_);
+  EXPECT_EQ(t.DepthLimit(), 7);
 }
 
-TEST_F(SearchThreadTest, SimulationsDecayTheWeightOfTheMovesTheyVisit)
-{
-    SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
-    OV::SearchParamV2 p(1);
-    SearchThread& t = AddThread(p);
-    t.runRequest.store(1);
-    for (int i = 0; i < 200; ++i)
-        ASSERT_GE(t.Simulate(), 0);
-    const WeightTable table(150.0f, 2.0);
-    int total = 0;
-    for (size_t i = 0; i < context_.simulation->infos.size(); ++i) {
-        const NodeSimInfo& info = context_.simulation->infos[i];
-        total += info.count;
-        EXPECT_DOUBLE_EQ(info.weight, std::pow(0.75, info.count));
-        if (info.count > 0) {
-            EXPECT_DOUBLE_EQ(context_.simulation->weights[i], info.weight * table.Weight(info.node->Score()));
-        }
+TEST_F(SearchThreadTest, SimulationsDecayTheWeightOfTheMovesTheyVisit) {
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+  OV::SearchParamV2 p(1);
+  SearchThread& t = AddThread(p);
+  t.runRequest.store(1);
+  for (int i = 0; i < 200; ++i) ASSERT_GE(t.Simulate(), 0);
+  const WeightTable table(150.0f, 2.0);
+  int total = 0;
+  for (size_t i = 0; i < context_.simulation->infos.size(); ++i) {
+    const NodeSimInfo& info = context_.simulation->infos[i];
+    total += info.count;
+    EXPECT_DOUBLE_EQ(info.weight, std::pow(0.75, info.count));
+    if (info.count > 0) {
+      EXPECT_DOUBLE_EQ(context_.simulation->weights[i], info.weight * table.Weight(info.node->Score()));
     }
-    EXPECT_EQ(total, 200);
+  }
+  EXPECT_EQ(total, 200);
 }
 
-TEST_F(SearchThreadTest, ARootWithoutChildrenEndsPassesAtOnce)
-{
-    SetRoot("8k/8G/8P/9/9/9/9/9/4K4 w - 1");
-    ASSERT_EQ(context_.root->FirstChild(), nullptr);
-    SearchThread& full = AddThread(OV::SearchParamV2(0));
-    SearchThread& sim = AddThread(OV::SearchParamV2(1));
-    full.runRequest.store(1);
-    sim.runRequest.store(1);
-    EXPECT_EQ(sim.Simulate(), 0);
-    EXPECT_EQ(full.FullPass(), 0);
-    EXPECT_EQ(full.DepthLimit(), 4);
+TEST_F(SearchThreadTest, ARootWithoutChildrenEndsPassesAtOnce) {
+  SetRoot("8k/8G/8P/9/9/9/9/9/4K4 w - 1");
+  ASSERT_EQ(context_.root->FirstChild(), nullptr);
+  SearchThread& full = AddThread(OV::SearchParamV2(0));
+  SearchThread& sim = AddThread(OV::SearchParamV2(1));
+  full.runRequest.store(1);
+  sim.runRequest.store(1);
+  EXPECT_EQ(sim.Simulate(), 0);
+  EXPECT_EQ(full.FullPass(), 0);
+  EXPECT_EQ(full.DepthLimit(), 4);
 }
 
-TEST_F(SearchThreadTest, ClearingTheRunRequestEndsAPassPromptlyAndFreesTheTree)
-{
-    SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
-    OV::SearchParamV2 p(0, 2.0f, 0.75f, 9, 5, 1); // far deeper than the test lets it go
-    for (int i = 0; i < 4; ++i)
-        AddThread(p);
-    Release();
-    while (TypePool::Instance().InUse() < 20000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    WaitIdle();
-    // No thread touches the tree any more: it can go.
-    const int64_t before = TypePool::Instance().InUse();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(TypePool::Instance().InUse(), before);
-    TypePool::Instance().Clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(TypePool::Instance().InUse(), 0);
+TEST_F(SearchThreadTest, ClearingTheRunRequestEndsAPassPromptlyAndFreesTheTree) {
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+  OV::SearchParamV2 p(0, 2.0f, 0.75f, 9, 5, 1);  // far deeper than the test lets it go
+  for (int i = 0; i < 4; ++i) AddThread(p);
+  Release();
+  while (TypePool::Instance().InUse() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitIdle();
+  // No thread touches the tree any more: it can go.
+  const int64_t before = TypePool::Instance().InUse();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(TypePool::Instance().InUse(), before);
+  TypePool::Instance().Clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(TypePool::Instance().InUse(), 0);
 }
 
-TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack)
-{
-    SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
-    const int64_t cap = 5000;
-    TypePool::Instance().SetCapacity(cap * TypePool::kSlotBytes);
-    for (int i = 0; i < 2; ++i)
-        AddThread(OV::SearchParamV2(i));
-    Release();
-    // Slots taken from the store: in the tree or in a thread's batch.
-    TypePool& pool = TypePool::Instance();
-    auto taken = [&pool] { return pool.InUse() + pool.InThreadBatches(); };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // Near the capacity the threads' next requests are refused and the pool
-    // reports full; a slow machine may take a while to get there.
-    while ((taken() + 600 < cap || !pool.IsFull()) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    WaitIdle();
-    EXPECT_LE(taken(), cap);
-    EXPECT_LE(pool.StoreSize(), cap);
-    EXPECT_GT(taken(), cap - 600);
-    EXPECT_TRUE(pool.IsFull());
+TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack) {
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+  const int64_t cap = 5000;
+  TypePool::Instance().SetCapacity(cap * TypePool::kSlotBytes);
+  for (int i = 0; i < 2; ++i) AddThread(OV::SearchParamV2(i));
+  Release();
+  // Slots taken from the store: in the tree or in a thread's batch.
+  TypePool& pool = TypePool::Instance();
+  auto taken = [&pool] { return pool.InUse() + pool.InThreadBatches(); };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Near the capacity the threads' next requests are refused and the pool
+  // reports full; a slow machine may take a while to get there.
+  while ((taken() + 600 < cap || !pool.IsFull()) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitIdle();
+  EXPECT_LE(taken(), cap);
+  EXPECT_LE(pool.StoreSize(), cap);
+  EXPECT_GT(taken(), cap - 600);
+  EXPECT_TRUE(pool.IsFull());
 }
 
-TEST(SearchThreadFile, AnUnreadableParameterFileEndsTheThread)
-{
-    SearchThread t(L"/nonexistent/", "none");
-    EXPECT_FALSE(t.ParamsLoaded());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (t.IsRunning() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(t.IsRunning());
-    EXPECT_EQ(t.busy.load(), 0);
+TEST(SearchThreadFile, AnUnreadableParameterFileEndsTheThread) {
+  SearchThread t(L"/nonexistent/", "none");
+  EXPECT_FALSE(t.ParamsLoaded());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (t.IsRunning() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(t.IsRunning());
+  EXPECT_EQ(t.busy.load(), 0);
 }

@@ -125,7 +125,8 @@ std::string ChooseMove(const Game& game) {
   OV::MoveList list;
   if (game.position.GenerateLegalMoves(list, game.side) == 0) return "resign";
   // Varied but repeatable: the ply picks the move.
-  const int pick = static_cast<int>((static_cast<unsigned>(game.moves) * 2654435761u) % static_cast<unsigned>(list.Count()));
+  const int pick =
+      static_cast<int>((static_cast<unsigned>(game.moves) * 2654435761u) % static_cast<unsigned>(list.Count()));
   return OV::USI_Server::MoveToUsiText(list[pick]);
 }
 

@@ -145,18 +145,12 @@ TEST_F(EngineLinkTest, LoadsAnEngineAndKeepsWhatItDeclares) {
   ASSERT_TRUE(PumpUntil([&] { return engine->IsReadyOk(); }));
   engine->SendPosition(false, {}, 0);
   ASSERT_TRUE(WaitEngineLog("position startpos"));
-  EXPECT_EQ(EngineLog(), (std::vector<std::string>{"usi",
-                                                   "setoption name Book File value book/main book.db",
-                                                   "setoption name Clear Hash",
-                                                   "setoption name Comment",
-                                                   "setoption name Style value Normal",
-                                                   "setoption name Threads value 4",
-                                                   "setoption name USI_Hash value 256",
-                                                   "setoption name USI_Ponder value true",
-                                                   "setoption name Use Book value true",
-                                                   "isready",
-                                                   "usinewgame",
-                                                   "position startpos"}));
+  EXPECT_EQ(EngineLog(),
+            (std::vector<std::string>{
+                "usi", "setoption name Book File value book/main book.db", "setoption name Clear Hash",
+                "setoption name Comment", "setoption name Style value Normal", "setoption name Threads value 4",
+                "setoption name USI_Hash value 256", "setoption name USI_Ponder value true",
+                "setoption name Use Book value true", "isready", "usinewgame", "position startpos"}));
 }
 
 TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {
@@ -166,18 +160,12 @@ TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {
     int cp;
   };
   const Case cases[] = {
-      {{"score", "cp", "35"}, true, 35},
-      {{"score", "cp", "-120", "lowerbound"}, true, -120},
-      {{"score", "cp", "+7"}, true, 7},
-      {{"score", "mate", "3"}, true, 9997},
-      {{"score", "mate", "-3"}, true, -9997},
-      {{"score", "mate", "+"}, true, 10000},
-      {{"score", "mate", "-"}, true, -10000},
-      {{"score", "mate", "-0"}, true, -10000},
-      {{"score", "cp", "abc"}, false, 0},
-      {{"score", "cp", "99999999999"}, false, 0},
-      {{"score", "mate", "x"}, false, 0},
-      {{"score", "cp"}, false, 0},
+      {{"score", "cp", "35"}, true, 35},        {{"score", "cp", "-120", "lowerbound"}, true, -120},
+      {{"score", "cp", "+7"}, true, 7},         {{"score", "mate", "3"}, true, 9997},
+      {{"score", "mate", "-3"}, true, -9997},   {{"score", "mate", "+"}, true, 10000},
+      {{"score", "mate", "-"}, true, -10000},   {{"score", "mate", "-0"}, true, -10000},
+      {{"score", "cp", "abc"}, false, 0},       {{"score", "cp", "99999999999"}, false, 0},
+      {{"score", "mate", "x"}, false, 0},       {{"score", "cp"}, false, 0},
       {{"score", "lowerbound", "3"}, false, 0},
   };
   for (const auto& tc : cases) {

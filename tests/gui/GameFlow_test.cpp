@@ -372,8 +372,8 @@ TEST_F(GameFlowTest, AnAnswerTheGameCannotTakeLosesForItsSender) {
     int side;
   };
   auto gm = OVV::GameManager::GetInstance();
-  for (const Case& tc : {Case{"resign", 1}, Case{"resign", 0}, Case{"win", 0}, Case{"xyz", 1}, Case{"1a1b", 0},
-                         Case{"7g7f", 1}}) {
+  for (const Case& tc :
+       {Case{"resign", 1}, Case{"resign", 0}, Case{"win", 0}, Case{"xyz", 1}, Case{"1a1b", 0}, Case{"7g7f", 1}}) {
     SCOPED_TRACE(std::string(tc.bestmove) + " from side " + std::to_string(tc.side));
     posted_.clear();
     boxes_.clear();

@@ -122,7 +122,7 @@ TEST_F(GameManagerTest, StartKindsSetSideToMoveAndRecord) {
 }
 
 TEST_F(GameManagerTest, MovesAreRecordedAndReplayed) {
-  gm_.SetStartPosition(4);  // rook handicap: the second player moves first
+  gm_.SetStartPosition(4);                                        // rook handicap: the second player moves first
   const OV::Move first = OV::Move::Board(2, 2, 2, 3, 1, false);   // 3c3d
   const OV::Move second = OV::Move::Board(6, 6, 6, 5, 0, false);  // 7g7f
   EXPECT_FALSE(gm_.PlayMove(OV::RecordMove(second, 0, 0)));       // not legal for the side to move

@@ -59,12 +59,12 @@ TEST(Learning, TheRulesGiveTheDocumentedFigures) {
 TEST(Learning, LastMoveLearnedAtFullRateThenByDistanceToTheLoserKing) {
   struct Case {
     int winner;
-    int code;     // the piece that moves
-    float start;  // its weight before
+    int code;         // the piece that moves
+    float start;      // its weight before
     float afterMove;  // after the moved-piece rule at rate 1
   };
   const Case cases[] = {
-      {0, OV::kGold, 1.0f, 1.5015f},                  // winner's piece, first player won
+      {0, OV::kGold, 1.0f, 1.5015f},                     // winner's piece, first player won
       {0, OV::kGold + OV::kSecond, -1.0f, -0.4990010f},  // loser's piece
       {1, OV::kGold + OV::kSecond, -1.0f, -1.5015f},
       {1, OV::kGold, 1.0f, 0.4990010f},
@@ -96,8 +96,7 @@ TEST(Learning, LastMoveLearnedAtFullRateThenByDistanceToTheLoserKing) {
     const float expected = moverIsLoser ? LoserForm(tc.afterMove, r, s) : WinnerForm(tc.afterMove, r, s);
     EXPECT_NEAR(set->Value(tc.code, lv.a1, lv.a2, Point{0, 3}, k1), expected, 1e-5);
     // An empty square near the loser's king takes the winner's rule at R / (n * sqrt 5).
-    EXPECT_NEAR(set->Value(0, nearLv.a1, nearLv.a2, near, k1),
-                WinnerForm(nearBefore, 1.0f / std::sqrt(5.0f), s), 1e-5);
+    EXPECT_NEAR(set->Value(0, nearLv.a1, nearLv.a2, near, k1), WinnerForm(nearBefore, 1.0f / std::sqrt(5.0f), s), 1e-5);
     // The loser's king square itself is not changed by the king pass.
     EXPECT_FLOAT_EQ(set->Value(loserKingCode, kingLv.a1, kingLv.a2, loserKing, k1), kingBefore);
   }
@@ -147,9 +146,9 @@ TEST(Learning, RescalesThePawnMeanAndClamps) {
     for (int x = 0; x < 9; ++x)
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) set->Value(1, a, b, Point{x, y}, Point{4, 8}) = 0.25f;
-  set->Value(7, 1, 1, Point{2, 2}, Point{4, 8}) = 10.0f;   // x4 = 40, clamped
-  set->Value(7, 3, 3, Point{2, 2}, Point{4, 8}) = 10.0f;   // level 3: not rescaled
-  set->Value(7, 1, 1, Point{2, 2}, Point{4, 7}) = 10.0f;   // other king square: not rescaled
+  set->Value(7, 1, 1, Point{2, 2}, Point{4, 8}) = 10.0f;  // x4 = 40, clamped
+  set->Value(7, 3, 3, Point{2, 2}, Point{4, 8}) = 10.0f;  // level 3: not rescaled
+  set->Value(7, 1, 1, Point{2, 2}, Point{4, 7}) = 10.0f;  // other king square: not rescaled
   ASSERT_TRUE(OVV::NormalizeEvaluation(*set));
   EXPECT_NEAR(PawnMean(*set), 1.0f, 1e-5);
   EXPECT_FLOAT_EQ(set->Value(7, 1, 1, Point{2, 2}, Point{4, 8}), 30.0f);

@@ -35,8 +35,7 @@ inline void DropFrameWindow(HWND hwnd) {
   OVV::MainFrame::GetInstance()->SetHWnd(nullptr);
   DestroyWindow(hwnd);
   MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 inline void Pump() {

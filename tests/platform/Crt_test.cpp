@@ -24,10 +24,14 @@ TEST(Locale, NamesSelectCodePages) {
     const char* name;
     pel::CodePage page;
   } cases[] = {
-      {"JPN", pel::CodePage::Cp932},         {"jpn", pel::CodePage::Cp932},
-      {"Japanese_Japan.932", pel::CodePage::Cp932}, {".932", pel::CodePage::Cp932},
-      {"ja_JP.UTF-8", pel::CodePage::Utf8},  {"ja_JP.utf8", pel::CodePage::Utf8},
-      {".UTF-8", pel::CodePage::Utf8},       {"C", pel::CodePage::Bytes},
+      {"JPN", pel::CodePage::Cp932},
+      {"jpn", pel::CodePage::Cp932},
+      {"Japanese_Japan.932", pel::CodePage::Cp932},
+      {".932", pel::CodePage::Cp932},
+      {"ja_JP.UTF-8", pel::CodePage::Utf8},
+      {"ja_JP.utf8", pel::CodePage::Utf8},
+      {".UTF-8", pel::CodePage::Utf8},
+      {"C", pel::CodePage::Bytes},
   };
   for (const auto& c : cases) {
     ASSERT_NE(crt_setlocale(LC_ALL, c.name), nullptr) << c.name;
@@ -227,7 +231,8 @@ namespace {
 TEST(Formatting, TextOfTheOtherWidthIsConverted) {
   CodePageScope cp(pel::CodePage::Bytes);  // start-up state: converted as UTF-8
   char n[64];
-  EXPECT_EQ(sprintf_s(n, "[%ls|%5ls|%-4S|%.1ls|%lc]", L"\x5148\x624B", L"ab", L"c", L"xyz", static_cast<wint_t>(L'z')), 23);
+  EXPECT_EQ(sprintf_s(n, "[%ls|%5ls|%-4S|%.1ls|%lc]", L"\x5148\x624B", L"ab", L"c", L"xyz", static_cast<wint_t>(L'z')),
+            23);
   EXPECT_STREQ(n, "[\xE5\x85\x88\xE6\x89\x8B|   ab|c   |x|z]");
   wchar_t w[64];
   EXPECT_GT(swprintf_s(w, L"%s/%S/%3s/%c/%d/%lld/%5.2f/%x/%ls", "\xE5\x85\x88", "n", "x", 'q', -3, 1LL << 40, 2.5, 255u,

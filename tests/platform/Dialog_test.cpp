@@ -55,7 +55,7 @@ TEST(Dialog, FileDialogsFillTheBufferOnlyWhenThePathFits) {
   const Case cases[] = {
       {true, L"/tmp/a.ovr", 16, TRUE, L"/tmp/a.ovr"},
       {false, L"/tmp/b.ki2", 11, TRUE, L"/tmp/b.ki2"},  // exactly fits with its terminator
-      {false, L"/tmp/b.ki2", 10, FALSE, L"old"},       // one short
+      {false, L"/tmp/b.ki2", 10, FALSE, L"old"},        // one short
       {true, L"", 16, FALSE, L"old"},
   };
   for (const Case& tc : cases) {

@@ -53,8 +53,8 @@ TEST(PathToNative, ConvertsUtf16ToUtf8WithSlashes) {
   } cases[] = {
       {L"engine\\eva\\a.ovep", "engine/eva/a.ovep"},
       {L"/abs/x", "/abs/x"},
-      {L"\x5c06\x68cb.ovr", "\xe5\xb0\x86\xe6\xa3\x8b.ovr"},          // 将棋
-      {L"\xff76", "\xef\xbd\xb6"},                                       // half-width katakana
+      {L"\x5c06\x68cb.ovr", "\xe5\xb0\x86\xe6\xa3\x8b.ovr"},                 // 将棋
+      {L"\xff76", "\xef\xbd\xb6"},                                           // half-width katakana
       {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, "\xf0\x9f\x98\x80"},  // surrogate pair
       {L"", ""},
   };
@@ -80,7 +80,10 @@ TEST(PathToNative, RefusesLoneSurrogatesAndNull) {
 TEST(PathFromNative, DecodesUtf8AndMarksBadBytes) {
   EXPECT_EQ(pel::PathFromNative("\xe5\xb0\x86/a"), std::wstring(L"\x5c06/a"));
   EXPECT_EQ(pel::PathFromNative("\xf0\x9f\x98\x80"), (std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}));
-  EXPECT_EQ(pel::PathFromNative("a\xff" "b"), std::wstring(L"a\xfffd" L"b"));
+  EXPECT_EQ(pel::PathFromNative("a\xff"
+                                "b"),
+            std::wstring(L"a\xfffd"
+                         L"b"));
   EXPECT_EQ(pel::PathFromNative("\xe5\xb0"), std::wstring(L"\xfffd"));
   EXPECT_EQ(pel::PathFromNative("\xc0\x80"), std::wstring(L"\xfffd"));  // overlong
   EXPECT_EQ(pel::PathFromNative(nullptr), std::wstring());
@@ -102,16 +105,18 @@ TEST_F(FilesTest, ModeTexts) {
     const wchar_t* mode;
     bool ok;
   } cases[] = {
-      {L"r", true},  {L"rb", true},   {L"r+", true},  {L"r+b", true}, {L"rb+", true}, {L"rt", true},
-      {L"ab", true}, {L"a+", true},   {L"wb", true},  {L"", false},   {L"b", false},  {L"x", false},
+      {L"r", true},   {L"rb", true},   {L"r+", true},   {L"r+b", true},  {L"rb+", true}, {L"rt", true},
+      {L"ab", true},  {L"a+", true},   {L"wb", true},   {L"", false},    {L"b", false},  {L"x", false},
       {L"rr", false}, {L"rbb", false}, {L"rbt", false}, {L"r++", false}, {L"rx", false},
   };
   for (const auto& c : cases) {
     errno = 0;
     FILE* f = _wfsopen(W("f.txt").c_str(), c.mode, _SH_DENYNO);
     EXPECT_EQ(f != nullptr, c.ok) << "mode " << testing::PrintToString(std::wstring(c.mode));
-    if (f != nullptr) std::fclose(f);
-    else EXPECT_EQ(errno, EINVAL);
+    if (f != nullptr)
+      std::fclose(f);
+    else
+      EXPECT_EQ(errno, EINVAL);
   }
   EXPECT_EQ(_wfsopen(W("f.txt").c_str(), nullptr, _SH_DENYNO), nullptr);
 }
@@ -215,15 +220,9 @@ TEST_F(ScanTest, Integers) {
     long long value;
     long after;  // file offset after the scan
   } cases[] = {
-      {"  42\n", "%d", 1, 42, 4},
-      {"-17x", "%d", 1, -17, 3},
-      {"+5", "%d", 1, 5, 2},
-      {"abc", "%d", 0, 0, 0},
-      {"", "%d", EOF, 0, 0},
-      {"   \n", "%d", EOF, 0, 4},
-      {"12345", "%3d", 1, 123, 3},
-      {"ff ", "%x", 1, 255, 2},
-      {"9000000000", "%lld", 1, 9000000000LL, 10},
+      {"  42\n", "%d", 1, 42, 4},  {"-17x", "%d", 1, -17, 3}, {"+5", "%d", 1, 5, 2},
+      {"abc", "%d", 0, 0, 0},      {"", "%d", EOF, 0, 0},     {"   \n", "%d", EOF, 0, 4},
+      {"12345", "%3d", 1, 123, 3}, {"ff ", "%x", 1, 255, 2},  {"9000000000", "%lld", 1, 9000000000LL, 10},
   };
   for (const auto& c : cases) {
     ASSERT_NE(Open(c.text), nullptr);

@@ -73,12 +73,14 @@ TEST(Utf16Utf8, RoundTripAndReplacement) {
     EXPECT_EQ(pel::Utf8ToUtf16(c.utf8), c.wide);
   }
   // Lone surrogates and broken or truncated UTF-8 become U+FFFD.
-  EXPECT_EQ(pel::Utf16ToUtf8(std::wstring{wchar_t(0xDC00), L'a'}), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(pel::Utf16ToUtf8(std::wstring{wchar_t(0xDC00), L'a'}),
+            "\xEF\xBF\xBD"
+            "a");
   EXPECT_EQ(pel::Utf16ToUtf8(std::wstring{L'a', wchar_t(0xD800)}), "a\xEF\xBF\xBD");
   EXPECT_EQ(pel::Utf8ToUtf16("\xE5\x85"), std::wstring(2, wchar_t(0xFFFD)));
   EXPECT_EQ(pel::Utf8ToUtf16("\xC0\xAF"), std::wstring(2, wchar_t(0xFFFD)));  // overlong
-  EXPECT_EQ(pel::Utf8ToUtf16("\xED\xA0\x80x").back(), L'x');                 // encoded surrogate
-  EXPECT_EQ(pel::Utf8ToUtf16("\xF4\x90\x80\x80")[0], wchar_t(0xFFFD));       // above U+10FFFF
+  EXPECT_EQ(pel::Utf8ToUtf16("\xED\xA0\x80x").back(), L'x');                  // encoded surrogate
+  EXPECT_EQ(pel::Utf8ToUtf16("\xF4\x90\x80\x80")[0], wchar_t(0xFFFD));        // above U+10FFFF
 }
 
 TEST(Kernel, TimeIdsAndSleep) {

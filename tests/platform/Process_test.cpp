@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 // A child joined to this process by two pipes, as the engine link does it.
 struct Child {
-  HANDLE toChild = nullptr;    // we write, the child reads (its stdin)
+  HANDLE toChild = nullptr;  // we write, the child reads (its stdin)
   HANDLE childIn = nullptr;
   HANDLE fromChild = nullptr;  // we read, the child writes (its stdout)
   HANDLE childOut = nullptr;
@@ -32,8 +32,8 @@ struct Child {
     si.hStdInput = childIn;
     si.hStdOutput = childOut;
     std::string cl = cmdline != nullptr ? cmdline : "";
-    started = CreateProcessA(path, cmdline != nullptr ? cl.data() : nullptr, nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW, nullptr, dir, &si, &pi);
+    started = CreateProcessA(path, cmdline != nullptr ? cl.data() : nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, dir, &si, &pi);
     // Only the child holds its ends now, so its exit breaks the pipes.
     CloseHandle(childIn);
     CloseHandle(childOut);
@@ -123,8 +123,8 @@ TEST(ProcessTest, PathIsTakenAsGivenAndNeverThroughAShell) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     const std::size_t before = pel::OpenHandleCount();
-    EXPECT_FALSE(CreateProcessA(tc.path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                                &pi));
+    EXPECT_FALSE(
+        CreateProcessA(tc.path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
     EXPECT_EQ(GetLastError(), tc.error);
     EXPECT_EQ(pel::OpenHandleCount(), before);
   }

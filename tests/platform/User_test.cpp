@@ -34,11 +34,20 @@ Seen* gSeen = nullptr;
 
 LRESULT CALLBACK_Record(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CREATE: gSeen->Add("create"); return reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams ? -1 : 0;
-    case WM_SIZE: gSeen->Add("size"); return 0;
-    case WM_DESTROY: gSeen->Add("destroy"); return 0;
-    case WM_TIMER: gSeen->Add("timer " + std::to_string(w)); return 0;
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CREATE:
+      gSeen->Add("create");
+      return reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams ? -1 : 0;
+    case WM_SIZE:
+      gSeen->Add("size");
+      return 0;
+    case WM_DESTROY:
+      gSeen->Add("destroy");
+      return 0;
+    case WM_TIMER:
+      gSeen->Add("timer " + std::to_string(w));
+      return 0;
     default:
       if (msg >= WM_USER) {
         gSeen->Add("user " + std::to_string(msg - WM_USER) + " " + std::to_string(w));
@@ -69,8 +78,7 @@ class UserTest : public ::testing::Test {
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     // Leave the thread's queue empty for the next test.
     MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
     gSeen = nullptr;
   }
   // Dispatches until `count` events were seen or the bound passed.
@@ -101,8 +109,7 @@ TEST_F(UserTest, CreationDeliversCreateAndSizeAndCanBeRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 
   int refuse = 1;  // WM_CREATE answers -1
-  EXPECT_EQ(CreateWindowExW(0, L"PelTestTarget", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, &refuse),
-            nullptr);
+  EXPECT_EQ(CreateWindowExW(0, L"PelTestTarget", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, &refuse), nullptr);
   EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr), nullptr);
   // Drawn windows come with the graphics layer; until then they fail loudly.
   EXPECT_EQ(CreateWindowExW(0, L"PelTestTarget", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);

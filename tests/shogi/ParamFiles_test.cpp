@@ -21,319 +21,301 @@ using namespace OV;
 using VTR::Core::Point2;
 
 class ParamFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(PEL_BUILD_DIR) / "test_tmp" /
-               ("params_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::path(PEL_BUILD_DIR) / "test_tmp" /
+        ("params_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path Path(const std::string& name) const { return dir_ / name; }
-    static std::wstring Wide(const fs::path& p)
-    {
-        const std::string s = p.string();
-        return std::wstring(s.begin(), s.end());
-    }
-    static std::vector<char> ReadAll(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void WriteAll(const fs::path& p, const void* data, size_t n)
-    {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
-    }
-    template <class T>
-    static T At(const std::vector<char>& bytes, size_t offset)
-    {
-        T v;
-        std::memcpy(&v, bytes.data() + offset, sizeof v);
-        return v;
-    }
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+  static std::wstring Wide(const fs::path& p) {
+    const std::string s = p.string();
+    return std::wstring(s.begin(), s.end());
+  }
+  static std::vector<char> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void WriteAll(const fs::path& p, const void* data, size_t n) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  }
+  template <class T>
+  static T At(const std::vector<char>& bytes, size_t offset) {
+    T v;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+  }
 
-    fs::path dir_;
+  fs::path dir_;
 };
 
-TEST_F(ParamFiles, DefaultSearchRecordFileBytes)
-{
-    const SearchParamV2 rec;
-    const fs::path p = Path("default.ovsp");
-    ASSERT_TRUE(rec.Save(Wide(p).c_str()));
-    const std::vector<char> bytes = ReadAll(p);
-    ASSERT_EQ(bytes.size(), 56u);
-    EXPECT_EQ(std::memcmp(bytes.data(), "PEL_SchParam2.0\0", 16), 0);
-    EXPECT_EQ(At<int32_t>(bytes, 16), 0);
-    EXPECT_EQ(At<double>(bytes, 24), 2.0);
-    EXPECT_EQ(At<double>(bytes, 32), 0.75);
-    EXPECT_EQ(At<int32_t>(bytes, 40), 3);
-    EXPECT_EQ(At<int32_t>(bytes, 44), 5);
-    EXPECT_EQ(At<int32_t>(bytes, 48), 1);
+TEST_F(ParamFiles, DefaultSearchRecordFileBytes) {
+  const SearchParamV2 rec;
+  const fs::path p = Path("default.ovsp");
+  ASSERT_TRUE(rec.Save(Wide(p).c_str()));
+  const std::vector<char> bytes = ReadAll(p);
+  ASSERT_EQ(bytes.size(), 56u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "PEL_SchParam2.0\0", 16), 0);
+  EXPECT_EQ(At<int32_t>(bytes, 16), 0);
+  EXPECT_EQ(At<double>(bytes, 24), 2.0);
+  EXPECT_EQ(At<double>(bytes, 32), 0.75);
+  EXPECT_EQ(At<int32_t>(bytes, 40), 3);
+  EXPECT_EQ(At<int32_t>(bytes, 44), 5);
+  EXPECT_EQ(At<int32_t>(bytes, 48), 1);
 
-    SearchParamV2 back(1, 9.0f, 0.1f, 7, 0, 4);
-    ASSERT_TRUE(back.Load(Wide(p).c_str()));
-    EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
-    EXPECT_FALSE(back.IsSimulation());
+  SearchParamV2 back(1, 9.0f, 0.1f, 7, 0, 4);
+  ASSERT_TRUE(back.Load(Wide(p).c_str()));
+  EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
+  EXPECT_FALSE(back.IsSimulation());
 }
 
-TEST_F(ParamFiles, DefaultAIRecordFileBytes)
-{
-    const AI_Param rec;
-    const fs::path p = Path("aip/default.ovai");
-    ASSERT_TRUE(rec.Save(Wide(p).c_str())); // the folder is created
-    const std::vector<char> bytes = ReadAll(p);
-    ASSERT_EQ(bytes.size(), 1128u);
-    EXPECT_EQ(std::memcmp(bytes.data(), "PEL_AI_Param1.0\0", 16), 0);
-    EXPECT_EQ(At<float>(bytes, 16), 1.0f);
-    EXPECT_EQ(At<float>(bytes, 20), 5.0f);
-    EXPECT_EQ(At<int32_t>(bytes, 24), 5);
-    EXPECT_EQ(At<int32_t>(bytes, 28), 100000);
-    EXPECT_EQ(At<int32_t>(bytes, 32), 10000);
-    char name[64] = "default";
-    EXPECT_EQ(std::memcmp(bytes.data() + 36, name, 64), 0);
-    EXPECT_EQ(At<int32_t>(bytes, 100), 1);
-    for (size_t i = 104; i < 1128; ++i)
-        ASSERT_EQ(bytes[i], 0) << i;
+TEST_F(ParamFiles, DefaultAIRecordFileBytes) {
+  const AI_Param rec;
+  const fs::path p = Path("aip/default.ovai");
+  ASSERT_TRUE(rec.Save(Wide(p).c_str()));  // the folder is created
+  const std::vector<char> bytes = ReadAll(p);
+  ASSERT_EQ(bytes.size(), 1128u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "PEL_AI_Param1.0\0", 16), 0);
+  EXPECT_EQ(At<float>(bytes, 16), 1.0f);
+  EXPECT_EQ(At<float>(bytes, 20), 5.0f);
+  EXPECT_EQ(At<int32_t>(bytes, 24), 5);
+  EXPECT_EQ(At<int32_t>(bytes, 28), 100000);
+  EXPECT_EQ(At<int32_t>(bytes, 32), 10000);
+  char name[64] = "default";
+  EXPECT_EQ(std::memcmp(bytes.data() + 36, name, 64), 0);
+  EXPECT_EQ(At<int32_t>(bytes, 100), 1);
+  for (size_t i = 104; i < 1128; ++i) ASSERT_EQ(bytes[i], 0) << i;
 
-    AI_Param back(2.0f, 1.0f, 1, 1, 1, "other", 16);
-    back.SetSearchName(3, "x");
-    ASSERT_TRUE(back.Load(Wide(p).c_str()));
-    EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
-    EXPECT_EQ(back.EvaluationName(), "default");
+  AI_Param back(2.0f, 1.0f, 1, 1, 1, "other", 16);
+  back.SetSearchName(3, "x");
+  ASSERT_TRUE(back.Load(Wide(p).c_str()));
+  EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
+  EXPECT_EQ(back.EvaluationName(), "default");
 }
 
-TEST_F(ParamFiles, DefaultEvaluationRecordFileLoadsBackEqual)
-{
-    const auto rec = EvaluationParam3::Create();
-    const fs::path p = Path("eva/default.ovep");
-    ASSERT_TRUE(rec->Save(Wide(p).c_str()));
-    EXPECT_EQ(fs::file_size(p), 13437072u);
-    const std::vector<char> bytes = ReadAll(p);
-    ASSERT_EQ(bytes.size(), sizeof(EvaluationParam3));
-    EXPECT_EQ(std::memcmp(bytes.data(), rec.get(), bytes.size()), 0);
+TEST_F(ParamFiles, DefaultEvaluationRecordFileLoadsBackEqual) {
+  const auto rec = EvaluationParam3::Create();
+  const fs::path p = Path("eva/default.ovep");
+  ASSERT_TRUE(rec->Save(Wide(p).c_str()));
+  EXPECT_EQ(fs::file_size(p), 13437072u);
+  const std::vector<char> bytes = ReadAll(p);
+  ASSERT_EQ(bytes.size(), sizeof(EvaluationParam3));
+  EXPECT_EQ(std::memcmp(bytes.data(), rec.get(), bytes.size()), 0);
 
-    auto back = EvaluationParam3::Create();
-    back->Value(5, 1, 2, {3, 4}, {4, 8}) = 123.0f;
-    back->handWeights[1][0] = -1.0f;
-    ASSERT_TRUE(back->Load(Wide(p).c_str()));
-    EXPECT_EQ(std::memcmp(back.get(), rec.get(), sizeof(EvaluationParam3)), 0);
+  auto back = EvaluationParam3::Create();
+  back->Value(5, 1, 2, {3, 4}, {4, 8}) = 123.0f;
+  back->handWeights[1][0] = -1.0f;
+  ASSERT_TRUE(back->Load(Wide(p).c_str()));
+  EXPECT_EQ(std::memcmp(back.get(), rec.get(), sizeof(EvaluationParam3)), 0);
 }
 
-TEST(EvaluationDefaults, WeightsOfANewRecord)
-{
-    const auto rec = EvaluationParam3::Create();
-    EXPECT_EQ(std::memcmp(rec->signature, "PEL_EvaParam3.0\0", 16), 0);
+TEST(EvaluationDefaults, WeightsOfANewRecord) {
+  const auto rec = EvaluationParam3::Create();
+  EXPECT_EQ(std::memcmp(rec->signature, "PEL_EvaParam3.0\0", 16), 0);
 
-    const float hand[8][4] = {
-        {0, 0, 0, 0},
-        {1.0f, 1.8f, 2.6f, 3.4f},
-        {2.65f * 1.0f, 2.65f * 1.8f, 2.65f * 2.6f, 2.65f * 3.4f},
-        {2.95f * 1.0f, 2.95f * 1.8f, 2.95f * 2.6f, 2.95f * 3.4f},
-        {4.25f * 1.0f, 4.25f * 1.8f, 4.25f * 2.6f, 4.25f * 3.4f},
-        {5.1f, 5.1f * 1.8f, 5.1f * 2.6f, 5.1f * 3.4f},
-        {6.55f * 1.0f, 6.55f * 1.8f, 6.55f * 2.6f, 6.55f * 3.4f},
-        {7.35f, 7.35f * 1.8f, 7.35f * 2.6f, 7.35f * 3.4f},
-    };
-    for (int k = 0; k < 8; ++k)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(rec->handWeights[k][c], hand[k][c]) << k << "," << c;
-    EXPECT_NEAR(rec->handWeights[5][1], 9.18f, 1e-5);
-    EXPECT_NEAR(rec->handWeights[7][3], 24.99f, 1e-5);
+  const float hand[8][4] = {
+      {0, 0, 0, 0},
+      {1.0f, 1.8f, 2.6f, 3.4f},
+      {2.65f * 1.0f, 2.65f * 1.8f, 2.65f * 2.6f, 2.65f * 3.4f},
+      {2.95f * 1.0f, 2.95f * 1.8f, 2.95f * 2.6f, 2.95f * 3.4f},
+      {4.25f * 1.0f, 4.25f * 1.8f, 4.25f * 2.6f, 4.25f * 3.4f},
+      {5.1f, 5.1f * 1.8f, 5.1f * 2.6f, 5.1f * 3.4f},
+      {6.55f * 1.0f, 6.55f * 1.8f, 6.55f * 2.6f, 6.55f * 3.4f},
+      {7.35f, 7.35f * 1.8f, 7.35f * 2.6f, 7.35f * 3.4f},
+  };
+  for (int k = 0; k < 8; ++k)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(rec->handWeights[k][c], hand[k][c]) << k << "," << c;
+  EXPECT_NEAR(rec->handWeights[5][1], 9.18f, 1e-5);
+  EXPECT_NEAR(rec->handWeights[7][3], 24.99f, 1e-5);
 
-    struct Slot {
-        int code;
-        float value;
-    };
-    const Slot slots[] = {
-        {15, 30.0f}, {31, -30.0f}, {7, 7.35f}, {23, -7.35f}, {1, 1.0f}, {17, -1.0f},
-        {9, 6.1f}, {25, -6.1f}, {10, 5.6f}, {11, 5.85f}, {12, 5.7f}, {13, 9.5f}, {30, -10.85f},
-        {5, 5.1f}, {21, -5.1f}, {6, 6.55f}, {2, 2.65f}, {3, 2.95f}, {4, 4.25f},
-    };
-    const float* row = rec->Table();
-    for (const Slot& s : slots)
-        EXPECT_EQ(row[s.code], s.value) << s.code;
-    for (int code : {0, 8, 16, 24}) {
-        EXPECT_EQ(row[code], 0.0f) << code;
-        EXPECT_TRUE(std::signbit(row[code])) << code;
-    }
-    // Every row of every block and plane is that same row, bit for bit.
-    const float* t = rec->Table();
-    for (size_t i = 0; i < EvaluationParam3::kTableFloats; i += EvaluationParam3::kRowFloats)
-        ASSERT_EQ(std::memcmp(t + i, row, 128), 0) << i;
+  struct Slot {
+    int code;
+    float value;
+  };
+  const Slot slots[] = {
+      {15, 30.0f}, {31, -30.0f}, {7, 7.35f},  {23, -7.35f}, {1, 1.0f},  {17, -1.0f},   {9, 6.1f},
+      {25, -6.1f}, {10, 5.6f},   {11, 5.85f}, {12, 5.7f},   {13, 9.5f}, {30, -10.85f}, {5, 5.1f},
+      {21, -5.1f}, {6, 6.55f},   {2, 2.65f},  {3, 2.95f},   {4, 4.25f},
+  };
+  const float* row = rec->Table();
+  for (const Slot& s : slots) EXPECT_EQ(row[s.code], s.value) << s.code;
+  for (int code : {0, 8, 16, 24}) {
+    EXPECT_EQ(row[code], 0.0f) << code;
+    EXPECT_TRUE(std::signbit(row[code])) << code;
+  }
+  // Every row of every block and plane is that same row, bit for bit.
+  const float* t = rec->Table();
+  for (size_t i = 0; i < EvaluationParam3::kTableFloats; i += EvaluationParam3::kRowFloats)
+    ASSERT_EQ(std::memcmp(t + i, row, 128), 0) << i;
 }
 
-TEST(EvaluationLayout, AccessorsAddressTheRecordsBytes)
-{
-    auto rec = EvaluationParam3::Create();
-    const char* base = reinterpret_cast<const char*>(rec.get());
-    const float* slot = &rec->Value(5, 1, 2, {3, 4}, {4, 8});
-    EXPECT_EQ(reinterpret_cast<const char*>(slot) - base, 144 + ((76 * 81 + 39) * 16 + 2 * 4 + 1) * 128 + 5 * 4);
+TEST(EvaluationLayout, AccessorsAddressTheRecordsBytes) {
+  auto rec = EvaluationParam3::Create();
+  const char* base = reinterpret_cast<const char*>(rec.get());
+  const float* slot = &rec->Value(5, 1, 2, {3, 4}, {4, 8});
+  EXPECT_EQ(reinterpret_cast<const char*>(slot) - base, 144 + ((76 * 81 + 39) * 16 + 2 * 4 + 1) * 128 + 5 * 4);
 
-    // The corners of the table.
-    EXPECT_EQ(reinterpret_cast<const char*>(&rec->Value(0, 0, 0, {0, 0}, {0, 0})) - base, 144);
-    EXPECT_EQ(reinterpret_cast<const char*>(&rec->Value(31, 3, 3, {8, 8}, {8, 8})) - base, 13437072 - 4);
+  // The corners of the table.
+  EXPECT_EQ(reinterpret_cast<const char*>(&rec->Value(0, 0, 0, {0, 0}, {0, 0})) - base, 144);
+  EXPECT_EQ(reinterpret_cast<const char*>(&rec->Value(31, 3, 3, {8, 8}, {8, 8})) - base, 13437072 - 4);
 
-    // Step by step through the composition.
-    float* plane = EvaluationParam3::KingPlane(rec->Table(), Point2<int>(1, 0));
-    EXPECT_EQ(plane - rec->Table(), 81 * 512);
-    float* block = EvaluationParam3::SquareBlock(plane, Point2<int>(0, 1));
-    EXPECT_EQ(block - plane, 9 * 512);
-    float* arow = EvaluationParam3::AttackRow(block, 3, 1);
-    EXPECT_EQ(arow - block, 128 + 3 * 32);
-    EXPECT_EQ(EvaluationParam3::PieceSlot(arow, 31) - arow, 31);
+  // Step by step through the composition.
+  float* plane = EvaluationParam3::KingPlane(rec->Table(), Point2<int>(1, 0));
+  EXPECT_EQ(plane - rec->Table(), 81 * 512);
+  float* block = EvaluationParam3::SquareBlock(plane, Point2<int>(0, 1));
+  EXPECT_EQ(block - plane, 9 * 512);
+  float* arow = EvaluationParam3::AttackRow(block, 3, 1);
+  EXPECT_EQ(arow - block, 128 + 3 * 32);
+  EXPECT_EQ(EvaluationParam3::PieceSlot(arow, 31) - arow, 31);
 
-    EXPECT_EQ(EvaluationParam3::CountClass(0), -1);
-    EXPECT_EQ(EvaluationParam3::CountClass(1), 0);
-    EXPECT_EQ(EvaluationParam3::CountClass(4), 3);
-    EXPECT_EQ(EvaluationParam3::CountClass(18), 3);
+  EXPECT_EQ(EvaluationParam3::CountClass(0), -1);
+  EXPECT_EQ(EvaluationParam3::CountClass(1), 0);
+  EXPECT_EQ(EvaluationParam3::CountClass(4), 3);
+  EXPECT_EQ(EvaluationParam3::CountClass(18), 3);
 }
 
-TEST_F(ParamFiles, ForeignSignaturesLeaveTheRecordAsItWas)
-{
-    const fs::path eva = Path("x.ovep");
-    const fs::path ai = Path("x.ovai");
-    ASSERT_TRUE(EvaluationParam3::Create()->Save(Wide(eva).c_str()));
-    ASSERT_TRUE(AI_Param().Save(Wide(ai).c_str()));
+TEST_F(ParamFiles, ForeignSignaturesLeaveTheRecordAsItWas) {
+  const fs::path eva = Path("x.ovep");
+  const fs::path ai = Path("x.ovai");
+  ASSERT_TRUE(EvaluationParam3::Create()->Save(Wide(eva).c_str()));
+  ASSERT_TRUE(AI_Param().Save(Wide(ai).c_str()));
 
-    SearchParamV2 search(1, 3.0f, 0.5f, 4, 6, 2);
-    const SearchParamV2 searchBefore = search;
-    EXPECT_FALSE(search.Load(Wide(eva).c_str()));
-    EXPECT_FALSE(search.Load(Wide(ai).c_str()));
-    EXPECT_EQ(std::memcmp(&search, &searchBefore, sizeof search), 0);
+  SearchParamV2 search(1, 3.0f, 0.5f, 4, 6, 2);
+  const SearchParamV2 searchBefore = search;
+  EXPECT_FALSE(search.Load(Wide(eva).c_str()));
+  EXPECT_FALSE(search.Load(Wide(ai).c_str()));
+  EXPECT_EQ(std::memcmp(&search, &searchBefore, sizeof search), 0);
 
-    // Right characters but no NUL at byte 15; another version digit.
-    struct Bad {
-        const char* why;
-        char head[16];
-    };
-    const Bad bad[] = {
-        {"no terminator", {'P', 'E', 'L', '_', 'A', 'I', '_', 'P', 'a', 'r', 'a', 'm', '1', '.', '0', 'X'}},
-        {"other version", "PEL_AI_Param2.0"},
-        {"lower case", "pel_ai_param1.0"},
-    };
-    AI_Param rec(3.0f, 4.0f, 2, 50, 500, "mine", 2);
-    const AI_Param before = rec;
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.why);
-        std::vector<char> bytes(1128, 0);
-        std::memcpy(bytes.data(), b.head, 16);
-        WriteAll(ai, bytes.data(), bytes.size());
-        EXPECT_FALSE(rec.Load(Wide(ai).c_str()));
-        EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
-    }
-
-    auto evaRec = EvaluationParam3::Create();
-    evaRec->Value(1, 0, 0, {0, 0}, {0, 0}) = 42.0f;
-    EXPECT_FALSE(evaRec->Load(Wide(ai).c_str()));
-    EXPECT_EQ(evaRec->Value(1, 0, 0, {0, 0}, {0, 0}), 42.0f);
-}
-
-TEST_F(ParamFiles, ShortFilesLoadAsFarAsTheyGo)
-{
-    const fs::path p = Path("short.ovsp");
-    SearchParamV2 rec(0, 9.0f, 0.5f, 7, 8, 9);
-    const SearchParamV2 before = rec;
-
-    // Signature only: nothing read, false.
-    WriteAll(p, SearchParamV2::kSignature, 16);
-    EXPECT_FALSE(rec.Load(Wide(p).c_str()));
+  // Right characters but no NUL at byte 15; another version digit.
+  struct Bad {
+    const char* why;
+    char head[16];
+  };
+  const Bad bad[] = {
+      {"no terminator", {'P', 'E', 'L', '_', 'A', 'I', '_', 'P', 'a', 'r', 'a', 'm', '1', '.', '0', 'X'}},
+      {"other version", "PEL_AI_Param2.0"},
+      {"lower case", "pel_ai_param1.0"},
+  };
+  AI_Param rec(3.0f, 4.0f, 2, 50, 500, "mine", 2);
+  const AI_Param before = rec;
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.why);
+    std::vector<char> bytes(1128, 0);
+    std::memcpy(bytes.data(), b.head, 16);
+    WriteAll(ai, bytes.data(), bytes.size());
+    EXPECT_FALSE(rec.Load(Wide(ai).c_str()));
     EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+  }
 
-    // Shorter than the signature.
-    WriteAll(p, SearchParamV2::kSignature, 10);
-    EXPECT_FALSE(rec.Load(Wide(p).c_str()));
-
-    // Signature and the mode: only the mode changes.
-    char bytes[20];
-    std::memcpy(bytes, SearchParamV2::kSignature, 16);
-    const int32_t mode = 1;
-    std::memcpy(bytes + 16, &mode, 4);
-    WriteAll(p, bytes, sizeof bytes);
-    EXPECT_TRUE(rec.Load(Wide(p).c_str()));
-    EXPECT_EQ(rec.searchMode, 1);
-    EXPECT_TRUE(rec.IsSimulation());
-    EXPECT_EQ(rec.weightCoefficient, 9.0);
-    EXPECT_EQ(rec.initialDepth, 7);
-    EXPECT_EQ(rec.researchDepth, 9);
-
-    // Longer files: the record's bytes, the rest ignored.
-    std::vector<char> longer(100, 0x55);
-    const SearchParamV2 def;
-    std::memcpy(longer.data(), &def, sizeof def);
-    WriteAll(p, longer.data(), longer.size());
-    EXPECT_TRUE(rec.Load(Wide(p).c_str()));
-    EXPECT_EQ(std::memcmp(&rec, &def, sizeof rec), 0);
-
-    // A missing file.
-    EXPECT_FALSE(rec.Load(Wide(Path("missing.ovsp")).c_str()));
-    EXPECT_FALSE(rec.Load(nullptr));
+  auto evaRec = EvaluationParam3::Create();
+  evaRec->Value(1, 0, 0, {0, 0}, {0, 0}) = 42.0f;
+  EXPECT_FALSE(evaRec->Load(Wide(ai).c_str()));
+  EXPECT_EQ(evaRec->Value(1, 0, 0, {0, 0}, {0, 0}), 42.0f);
 }
 
-TEST_F(ParamFiles, SaveReplacesWholeFilesAndAFailedSaveKeepsTheOld)
-{
-    const fs::path p = Path("set.ovsp");
-    // A longer file in the way is replaced, not overwritten in place.
-    std::vector<char> junk(4096, 'x');
-    WriteAll(p, junk.data(), junk.size());
-    SearchParamV2 rec(1, 1.5f, 0.25f, 2, 3, 4);
-    ASSERT_TRUE(rec.Save(Wide(p).c_str()));
-    EXPECT_EQ(fs::file_size(p), 56u);
-    // Nothing else is left in the folder.
-    int files = 0;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+TEST_F(ParamFiles, ShortFilesLoadAsFarAsTheyGo) {
+  const fs::path p = Path("short.ovsp");
+  SearchParamV2 rec(0, 9.0f, 0.5f, 7, 8, 9);
+  const SearchParamV2 before = rec;
 
-    // When the new file cannot be written the old one stays whole.
-    fs::create_directory(Path("set.ovsp.tmp"));
-    const SearchParamV2 other(0, 7.0f, 0.5f, 1, 1, 1);
-    EXPECT_FALSE(other.Save(Wide(p).c_str()));
-    SearchParamV2 back;
-    ASSERT_TRUE(back.Load(Wide(p).c_str()));
-    EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
+  // Signature only: nothing read, false.
+  WriteAll(p, SearchParamV2::kSignature, 16);
+  EXPECT_FALSE(rec.Load(Wide(p).c_str()));
+  EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
 
-    // A path under a file cannot be created.
-    EXPECT_FALSE(rec.Save(Wide(Path("set.ovsp") / "inner.ovsp").c_str()));
-    EXPECT_FALSE(rec.Save(L""));
+  // Shorter than the signature.
+  WriteAll(p, SearchParamV2::kSignature, 10);
+  EXPECT_FALSE(rec.Load(Wide(p).c_str()));
+
+  // Signature and the mode: only the mode changes.
+  char bytes[20];
+  std::memcpy(bytes, SearchParamV2::kSignature, 16);
+  const int32_t mode = 1;
+  std::memcpy(bytes + 16, &mode, 4);
+  WriteAll(p, bytes, sizeof bytes);
+  EXPECT_TRUE(rec.Load(Wide(p).c_str()));
+  EXPECT_EQ(rec.searchMode, 1);
+  EXPECT_TRUE(rec.IsSimulation());
+  EXPECT_EQ(rec.weightCoefficient, 9.0);
+  EXPECT_EQ(rec.initialDepth, 7);
+  EXPECT_EQ(rec.researchDepth, 9);
+
+  // Longer files: the record's bytes, the rest ignored.
+  std::vector<char> longer(100, 0x55);
+  const SearchParamV2 def;
+  std::memcpy(longer.data(), &def, sizeof def);
+  WriteAll(p, longer.data(), longer.size());
+  EXPECT_TRUE(rec.Load(Wide(p).c_str()));
+  EXPECT_EQ(std::memcmp(&rec, &def, sizeof rec), 0);
+
+  // A missing file.
+  EXPECT_FALSE(rec.Load(Wide(Path("missing.ovsp")).c_str()));
+  EXPECT_FALSE(rec.Load(nullptr));
 }
 
-TEST(AIParamNames, NamesAreBoundedToTheirFields)
-{
-    AI_Param rec;
-    const std::string n63(63, 'a');
-    EXPECT_TRUE(rec.SetEvaluationName(n63));
-    EXPECT_EQ(rec.EvaluationName(), n63);
-    EXPECT_EQ(rec.evaluationName[63], '\0');
+TEST_F(ParamFiles, SaveReplacesWholeFilesAndAFailedSaveKeepsTheOld) {
+  const fs::path p = Path("set.ovsp");
+  // A longer file in the way is replaced, not overwritten in place.
+  std::vector<char> junk(4096, 'x');
+  WriteAll(p, junk.data(), junk.size());
+  SearchParamV2 rec(1, 1.5f, 0.25f, 2, 3, 4);
+  ASSERT_TRUE(rec.Save(Wide(p).c_str()));
+  EXPECT_EQ(fs::file_size(p), 56u);
+  // Nothing else is left in the folder.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
 
-    // A longer name is refused and the field keeps its name.
-    EXPECT_FALSE(rec.SetEvaluationName(std::string(64, 'b')));
-    EXPECT_EQ(rec.EvaluationName(), n63);
+  // When the new file cannot be written the old one stays whole.
+  fs::create_directory(Path("set.ovsp.tmp"));
+  const SearchParamV2 other(0, 7.0f, 0.5f, 1, 1, 1);
+  EXPECT_FALSE(other.Save(Wide(p).c_str()));
+  SearchParamV2 back;
+  ASSERT_TRUE(back.Load(Wide(p).c_str()));
+  EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
 
-    // A shorter name clears the rest of the field.
-    EXPECT_TRUE(rec.SetEvaluationName("ab"));
-    for (int i = 2; i < 64; ++i)
-        ASSERT_EQ(rec.evaluationName[i], '\0') << i;
-
-    EXPECT_TRUE(rec.SetSearchName(15, "last"));
-    EXPECT_EQ(rec.SearchName(15), "last");
-    EXPECT_FALSE(rec.SetSearchName(16, "x"));
-    EXPECT_FALSE(rec.SetSearchName(-1, "x"));
-    EXPECT_EQ(rec.SearchName(16), "");
-
-    // A field with no NUL (as a file may leave it) reads as its 64 bytes.
-    std::memset(rec.searchNames[0], 'z', 64);
-    EXPECT_EQ(rec.SearchName(0), std::string(64, 'z'));
-    EXPECT_EQ(rec.SearchName(1), "");
-
-    // The constructor's name goes through the same bound.
-    const AI_Param tooLong(1.0f, 5.0f, 5, 100000, 10000, std::string(80, 'c'), 1);
-    EXPECT_EQ(tooLong.EvaluationName(), "");
+  // A path under a file cannot be created.
+  EXPECT_FALSE(rec.Save(Wide(Path("set.ovsp") / "inner.ovsp").c_str()));
+  EXPECT_FALSE(rec.Save(L""));
 }
 
-} // namespace
+TEST(AIParamNames, NamesAreBoundedToTheirFields) {
+  AI_Param rec;
+  const std::string n63(63, 'a');
+  EXPECT_TRUE(rec.SetEvaluationName(n63));
+  EXPECT_EQ(rec.EvaluationName(), n63);
+  EXPECT_EQ(rec.evaluationName[63], '\0');
+
+  // A longer name is refused and the field keeps its name.
+  EXPECT_FALSE(rec.SetEvaluationName(std::string(64, 'b')));
+  EXPECT_EQ(rec.EvaluationName(), n63);
+
+  // A shorter name clears the rest of the field.
+  EXPECT_TRUE(rec.SetEvaluationName("ab"));
+  for (int i = 2; i < 64; ++i) ASSERT_EQ(rec.evaluationName[i], '\0') << i;
+
+  EXPECT_TRUE(rec.SetSearchName(15, "last"));
+  EXPECT_EQ(rec.SearchName(15), "last");
+  EXPECT_FALSE(rec.SetSearchName(16, "x"));
+  EXPECT_FALSE(rec.SetSearchName(-1, "x"));
+  EXPECT_EQ(rec.SearchName(16), "");
+
+  // A field with no NUL (as a file may leave it) reads as its 64 bytes.
+  std::memset(rec.searchNames[0], 'z', 64);
+  EXPECT_EQ(rec.SearchName(0), std::string(64, 'z'));
+  EXPECT_EQ(rec.SearchName(1), "");
+
+  // The constructor's name goes through the same bound.
+  const AI_Param tooLong(1.0f, 5.0f, 5, 100000, 10000, std::string(80, 'c'), 1);
+  EXPECT_EQ(tooLong.EvaluationName(), "");
+}
+
+}  // namespace

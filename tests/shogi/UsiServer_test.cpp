@@ -358,12 +358,9 @@ TEST(UsiTextTest, MoveTextsRoundTrip) {
     const char* text;
   };
   const Case cases[] = {
-      {OV::Move::Board(6, 6, 6, 5, 0, false), "7g7f"},
-      {OV::Move::Board(1, 6, 1, 1, 0, true), "2g2b+"},
-      {OV::Move::Board(7, 7, 1, 1, 0, true), "8h2b+"},
-      {OV::Move::Drop(OV::kHandSilver, 4, 4, 0), "S*5e"},
-      {OV::Move::Drop(OV::kHandPawn, 4, 4, 1), "P*5e"},
-      {OV::Move::Drop(OV::kHandRook, 0, 8, 1), "R*1i"},
+      {OV::Move::Board(6, 6, 6, 5, 0, false), "7g7f"},  {OV::Move::Board(1, 6, 1, 1, 0, true), "2g2b+"},
+      {OV::Move::Board(7, 7, 1, 1, 0, true), "8h2b+"},  {OV::Move::Drop(OV::kHandSilver, 4, 4, 0), "S*5e"},
+      {OV::Move::Drop(OV::kHandPawn, 4, 4, 1), "P*5e"}, {OV::Move::Drop(OV::kHandRook, 0, 8, 1), "R*1i"},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.text);

@@ -124,8 +124,7 @@ TEST(UsiReceiverTest, DropsAnOverlongLineAndKeepsTheNext) {
   OV::USI_Receiver receiver(q, in.r);
   std::thread writer([&] {
     const std::string chunk(64 * 1024, 'x');
-    for (std::size_t sent = 0; sent <= OV::USI_Receiver::kMaxLine + chunk.size(); sent += chunk.size())
-      in.Write(chunk);
+    for (std::size_t sent = 0; sent <= OV::USI_Receiver::kMaxLine + chunk.size(); sent += chunk.size()) in.Write(chunk);
     in.Write("\nisready\n");
   });
   ASSERT_TRUE(WaitCount(q, 1, 10000ms));

@@ -14,9 +14,7 @@ using namespace VTR::WIN;
 namespace {
 
 // zlib bound once for the whole program, as grid mode does.
-void BindZlib() {
-  static std::unique_ptr<WinSock> ws = std::make_unique<WinSock>(2, 0, L"zlib.dll");
-}
+void BindZlib() { static std::unique_ptr<WinSock> ws = std::make_unique<WinSock>(2, 0, L"zlib.dll"); }
 
 struct Stream {
   std::vector<unsigned char> bytes;
@@ -110,12 +108,8 @@ TEST(Frame, RoundTripChunking) {
     std::vector<int> storedIfRandom;  // data bytes per chunk
   };
   const Case cases[] = {
-      {1, true, {1}},
-      {5758, true, {5758}},
-      {5759, true, {5758, 1}},
-      {12000, true, {5758, 5758, 484}},
-      {12000, false, {}},
-      {40000, false, {}},
+      {1, true, {1}},     {5758, true, {5758}}, {5759, true, {5758, 1}}, {12000, true, {5758, 5758, 484}},
+      {12000, false, {}}, {40000, false, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.size);

@@ -82,7 +82,8 @@ std::vector<unsigned char> Message(int i, std::mt19937& g) {
   const std::size_t n = (i % 97 == 0) ? 13000 : 4 + g() % 900;
   std::vector<unsigned char> v(n);
   std::memcpy(v.data(), &i, 4);
-  for (std::size_t k = 4; k < n; ++k) v[k] = (i % 2) ? static_cast<unsigned char>(g()) : static_cast<unsigned char>(k % 7);
+  for (std::size_t k = 4; k < n; ++k)
+    v[k] = (i % 2) ? static_cast<unsigned char>(g()) : static_cast<unsigned char>(k % 7);
   return v;
 }
 
@@ -153,7 +154,8 @@ TEST(Socket, PartialArrivalIsHandedOutInPiecesThenWhole) {
   EXPECT_EQ(out.size(), 5758u);
   EXPECT_EQ(c->Recv(out, 0), 0);  // nothing new yet
   // The rest in odd pieces.
-  for (std::size_t at = firstChunk; at < wire.size(); at += 777) peer.Write(wire, at, std::min<std::size_t>(777, wire.size() - at));
+  for (std::size_t at = firstChunk; at < wire.size(); at += 777)
+    peer.Write(wire, at, std::min<std::size_t>(777, wire.size() - at));
   int state = 0;
   ASSERT_TRUE(WaitFor([&] {
     state = c->Recv(out, 0);
@@ -234,9 +236,18 @@ TEST(Socket, HostilePeersLoseOnlyTheirOwnConnection) {
   ClientTCP good("127.0.0.1", PortOf(*server).c_str());
   ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
   const std::vector<std::vector<unsigned char>> attacks = {
-      std::vector<unsigned char>(64, 'X'),                             // no signature
-      [] { auto h = BuildFrameHeader(1, {10}); h[24] = 0; return h; }(),  // no blocks
-      [] { auto h = BuildFrameHeader(1, {10}); h.push_back(1); h.push_back(0); return h; }(),  // word 1
+      std::vector<unsigned char>(64, 'X'),  // no signature
+      [] {
+        auto h = BuildFrameHeader(1, {10});
+        h[24] = 0;
+        return h;
+      }(),  // no blocks
+      [] {
+        auto h = BuildFrameHeader(1, {10});
+        h.push_back(1);
+        h.push_back(0);
+        return h;
+      }(),  // word 1
   };
   for (const auto& a : attacks) {
     server->TakeDroppedHandles();

@@ -20,19 +20,32 @@ std::atomic<UncompressFn>& ZlibUncompress() {
 
 const char* ErrorText(int code) {
   switch (code) {
-    case WSAEWOULDBLOCK: return "A non-blocking socket operation could not be completed immediately.";
-    case WSAECONNRESET: return "An existing connection was forcibly closed by the remote host.";
-    case WSAECONNREFUSED: return "No connection could be made because the target machine actively refused it.";
-    case WSAEADDRINUSE: return "Only one usage of each socket address is normally permitted.";
-    case WSAEADDRNOTAVAIL: return "The requested address is not valid in its context.";
-    case WSAEACCES: return "An attempt was made to access a socket in a way forbidden by its access permissions.";
-    case WSAENOTSOCK: return "An operation was attempted on something that is not a socket.";
-    case WSAEINVAL: return "An invalid argument was supplied.";
-    case WSAETIMEDOUT: return "A connection attempt failed because the connected party did not respond.";
-    case WSAENOTCONN: return "A request to send or receive data was disallowed because the socket is not connected.";
-    case WSAENETUNREACH: return "A socket operation was attempted to an unreachable network.";
-    case WSAEHOSTUNREACH: return "A socket operation was attempted to an unreachable host.";
-    default: return "Unknown error";
+    case WSAEWOULDBLOCK:
+      return "A non-blocking socket operation could not be completed immediately.";
+    case WSAECONNRESET:
+      return "An existing connection was forcibly closed by the remote host.";
+    case WSAECONNREFUSED:
+      return "No connection could be made because the target machine actively refused it.";
+    case WSAEADDRINUSE:
+      return "Only one usage of each socket address is normally permitted.";
+    case WSAEADDRNOTAVAIL:
+      return "The requested address is not valid in its context.";
+    case WSAEACCES:
+      return "An attempt was made to access a socket in a way forbidden by its access permissions.";
+    case WSAENOTSOCK:
+      return "An operation was attempted on something that is not a socket.";
+    case WSAEINVAL:
+      return "An invalid argument was supplied.";
+    case WSAETIMEDOUT:
+      return "A connection attempt failed because the connected party did not respond.";
+    case WSAENOTCONN:
+      return "A request to send or receive data was disallowed because the socket is not connected.";
+    case WSAENETUNREACH:
+      return "A socket operation was attempted to an unreachable network.";
+    case WSAEHOSTUNREACH:
+      return "A socket operation was attempted to an unreachable host.";
+    default:
+      return "Unknown error";
   }
 }
 
@@ -48,13 +61,26 @@ WinSock::WinSock(int major, int minor, const wchar_t* libraryName) {
   if (r != 0) {
     const char* name = nullptr;
     switch (r) {
-      case WSASYSNOTREADY: name = "WSASYSNOTREADY\n"; break;
-      case WSAVERNOTSUPPORTED: name = "WSAVERNOTSUPPORTED\n"; break;
-      case WSAEPROCLIM: name = "WSAEPROCLIM\n"; break;
-      case WSAEFAULT: name = "WSAEFAULT\n"; break;
-      case WSAEINPROGRESS: name = "WSAEINPROGRESS\n"; break;
-      case SOCKET_ERROR: name = "SOCKET_ERROR\n"; break;
-      default: break;
+      case WSASYSNOTREADY:
+        name = "WSASYSNOTREADY\n";
+        break;
+      case WSAVERNOTSUPPORTED:
+        name = "WSAVERNOTSUPPORTED\n";
+        break;
+      case WSAEPROCLIM:
+        name = "WSAEPROCLIM\n";
+        break;
+      case WSAEFAULT:
+        name = "WSAEFAULT\n";
+        break;
+      case WSAEINPROGRESS:
+        name = "WSAEINPROGRESS\n";
+        break;
+      case SOCKET_ERROR:
+        name = "SOCKET_ERROR\n";
+        break;
+      default:
+        break;
     }
     if (name != nullptr) VTR::Core::TraceA("VTR::WIN::WinSock::WinSock", "%s", name);
     throw r;

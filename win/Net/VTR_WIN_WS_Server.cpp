@@ -13,8 +13,7 @@ VTR::Core::ThreadMutex<std::mutex>& Server::ListLock() {
   return lock;
 }
 
-Server::Server(int port, int backlog, const char* host)
-    : SocketBase(host, std::to_string(port).c_str(), nullptr) {
+Server::Server(int port, int backlog, const char* host) : SocketBase(host, std::to_string(port).c_str(), nullptr) {
   Bind();
   Listen(backlog);
   Start();

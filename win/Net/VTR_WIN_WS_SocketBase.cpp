@@ -46,7 +46,8 @@ Report MakeReport(SOCKET s, std::uint32_t total, std::uint64_t done, int blockIn
   PutU32(*r, static_cast<std::uint32_t>(blockIndex));
   const std::uint32_t n = header.size() >= 28 ? zzz_::ReadU32(&header[24]) : 0;
   PutU32(*r, n);
-  for (std::uint32_t i = 0; i < n && 28 + 4 * i + 4 <= header.size(); ++i) PutU32(*r, zzz_::ReadU32(&header[28 + 4 * i]));
+  for (std::uint32_t i = 0; i < n && 28 + 4 * i + 4 <= header.size(); ++i)
+    PutU32(*r, zzz_::ReadU32(&header[28 + 4 * i]));
   return r;
 }
 
@@ -254,9 +255,8 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
     for (;;) {
       SleepMicro();
       if (IsStopRequested()) break;
-      const int r = ReceiveFrame(
-          [this](unsigned char* b, int n) { return connection_->ReadExact(b, n); }, *this,
-          connection_->GetRecvKey());
+      const int r = ReceiveFrame([this](unsigned char* b, int n) { return connection_->ReadExact(b, n); }, *this,
+                                 connection_->GetRecvKey());
       if (r > 0) continue;
       if ((r == -2 || r == -4) && connection_->GetSocket() != INVALID_SOCKET) connection_->OnDisconnect(connection_);
       break;
@@ -373,8 +373,8 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
     VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
     if (headers_.empty()) return 0;
     const auto& h = *headers_.front();
-    reports.push_back(MakeReport(connection_->GetSocket(), zzz_::ReadU32(h.data() + 20), sent_,
-                                 sending_ ? blockIndex_ : -1, h));
+    reports.push_back(
+        MakeReport(connection_->GetSocket(), zzz_::ReadU32(h.data() + 20), sent_, sending_ ? blockIndex_ : -1, h));
     return 1;
   }
 
@@ -538,7 +538,7 @@ int SocketTCP::Send(const void* data, std::size_t size, std::int64_t deadlineNs,
   if (size > Frame::kMaxTotal - Frame::HeaderBytes(1)) return kNotSupported;
   if (sendBroken_.load() || closing_.load() || socket_.load() == INVALID_SOCKET) return kSendQueued;
   ByteBlock block = std::make_shared<std::vector<unsigned char>>(static_cast<const unsigned char*>(data),
-                                                                  static_cast<const unsigned char*>(data) + size);
+                                                                 static_cast<const unsigned char*>(data) + size);
   std::shared_ptr<ThreadSend> thread;
   {
     std::lock_guard<std::mutex> l(threadMutex_);

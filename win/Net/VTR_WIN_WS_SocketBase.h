@@ -44,8 +44,8 @@ namespace VTR::WIN {
 // Nanoseconds of the monotonic clock.
 std::int64_t NowNs();
 
-inline constexpr int kSendQueued = -61440;     // still queued at the deadline, or stopped
-inline constexpr int kNotSupported = -65536;   // the slot does not apply / failed inside
+inline constexpr int kSendQueued = -61440;    // still queued at the deadline, or stopped
+inline constexpr int kNotSupported = -65536;  // the slot does not apply / failed inside
 
 // Argument of WaitEvents.
 struct WaitRecord {
@@ -53,9 +53,9 @@ struct WaitRecord {
   int extraCount = 0;  // at most 16 are used
   int requested = 1023;
   DWORD timeoutMs = WSA_INFINITE;
-  int result = 0;      // FD_* events, 0 at the time-out; -1 when the own event ended the wait
+  int result = 0;  // FD_* events, 0 at the time-out; -1 when the own event ended the wait
   int index = -1;
-  int error = 0;       // also the result of a connect that ended (FD_CONNECT)
+  int error = 0;  // also the result of a connect that ended (FD_CONNECT)
 };
 
 // A report: socket handle (32), total (32; 0 for receive), bytes done (64),
@@ -173,7 +173,6 @@ class SocketTCP : public SocketBase {
   void StopThreads();
 
  private:
-
   std::shared_ptr<ThreadRecv> recvThread_;
   std::shared_ptr<ThreadSend> sendThread_;
   std::mutex threadMutex_;  // making the threads
