@@ -10,7 +10,7 @@
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_StreamUtil.h"
 #include "platform/crt.h"
-#include "platform/files.h"
+#include "platform/kernel.h"
 
 namespace VTR::Core {
 

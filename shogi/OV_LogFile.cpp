@@ -1,7 +1,7 @@
 #include "shogi/OV_LogFile.h"
 
 #include "core/VTR_Core_Exception.h"
-#include "platform/files.h"
+#include "platform/kernel.h"
 
 namespace OV {
 

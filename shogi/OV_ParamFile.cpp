@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/VTR_Core_FileStream.h"
-#include "platform/files.h"
+#include "platform/kernel.h"
 
 namespace OV::detail {
 

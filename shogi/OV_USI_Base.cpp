@@ -1,7 +1,7 @@
 #include "shogi/OV_USI_Base.h"
 
 #include "core/VTR_Core_Exception.h"
-#include "platform/process.h"
+#include "platform/kernel.h"
 
 #include <cerrno>
 #include <poll.h>

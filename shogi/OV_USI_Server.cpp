@@ -2,7 +2,6 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "platform/kernel.h"
-#include "platform/process.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "win/VTR_WIN_FileDialog.h"
 
-#include "platform/dialog.h"
+#include "platform/dialogs.h"
 #include "platform/user.h"
 
 #include <cstdint>

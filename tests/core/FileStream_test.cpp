@@ -10,7 +10,6 @@
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_MemoryStream.h"
 #include "platform/crt.h"
-#include "platform/files.h"
 #include "platform/kernel.h"
 
 using VTR::Core::FileStream;

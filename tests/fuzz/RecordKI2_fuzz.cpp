@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gui/OVV_RecordIO_KI2.h"
+#include "gui/record/OVV_RecordIO_KI2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

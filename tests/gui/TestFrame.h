@@ -3,7 +3,7 @@
 // delivers it.
 #pragma once
 
-#include "gui/OVV_MainFrame.h"
+#include "gui/frame/OVV_MainFrame.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 

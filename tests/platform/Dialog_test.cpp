@@ -1,4 +1,4 @@
-#include "platform/dialog.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/kernel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "platform/kernel.h"
-#include "platform/process.h"
 
 #include <gtest/gtest.h>
 

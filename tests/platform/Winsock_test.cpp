@@ -1,6 +1,6 @@
 // The Winsock subset: events, event mode on sockets, error codes, and
 // run-time library loading.
-#include "platform/dynlib.h"
+#include "platform/kernel.h"
 #include "platform/winsock.h"
 
 #include <gtest/gtest.h>

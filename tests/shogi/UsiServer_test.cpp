@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/kernel.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_USI_Server.h"
 

@@ -1,7 +1,7 @@
 // Windows Sockets start-up and the zlib functions bound at run time.
 #pragma once
 
-#include "platform/dynlib.h"
+#include "platform/kernel.h"
 #include "platform/winsock.h"
 
 #include <atomic>

@@ -76,14 +76,14 @@ void KeyTransformInverse(unsigned char* data, std::size_t size, const std::strin
 
 std::vector<unsigned char> BuildFrameHeader(std::uint32_t messageId, const std::vector<std::uint32_t>& blockLengths) {
   const std::size_t n = blockLengths.size();
-  if (n == 0 || n > static_cast<std::size_t>(Frame::kMaxBlocks)) return {};
-  std::uint64_t total = static_cast<std::uint64_t>(Frame::HeaderBytes(static_cast<std::uint32_t>(n)));
+  if (n == 0 || n > static_cast<std::size_t>(WS::kMaxBlocks)) return {};
+  std::uint64_t total = static_cast<std::uint64_t>(WS::HeaderBytes(static_cast<std::uint32_t>(n)));
   std::uint64_t data = 0;
   for (std::uint32_t len : blockLengths) data += len;
   total += data;
   if (data == 0 || total > 0xffffffffull) return {};
-  std::vector<unsigned char> h(static_cast<std::size_t>(Frame::HeaderBytes(static_cast<std::uint32_t>(n))), 0);
-  std::memcpy(h.data(), Frame::kSignature, Frame::kSignatureBytes);
+  std::vector<unsigned char> h(static_cast<std::size_t>(WS::HeaderBytes(static_cast<std::uint32_t>(n))), 0);
+  std::memcpy(h.data(), WS::kSignature, WS::kSignatureBytes);
   zzz_::WriteU32(&h[16], messageId);
   zzz_::WriteU32(&h[20], static_cast<std::uint32_t>(total));
   zzz_::WriteU32(&h[24], static_cast<std::uint32_t>(n));
@@ -93,13 +93,13 @@ std::vector<unsigned char> BuildFrameHeader(std::uint32_t messageId, const std::
 
 int ChunkWriter::Feed(const unsigned char* data, std::size_t size, const SendFn& send) {
   while (size > 0) {
-    const std::size_t room = static_cast<std::size_t>(Frame::kChunkData - used_);
+    const std::size_t room = static_cast<std::size_t>(WS::kChunkData - used_);
     const std::size_t take = std::min(room, size);
     std::memcpy(buffer_ + 2 + used_, data, take);
     used_ += static_cast<int>(take);
     data += take;
     size -= take;
-    if (used_ == Frame::kChunkData) {
+    if (used_ == WS::kChunkData) {
       const int r = Flush(send);
       if (r < 0) return r;
     }
@@ -115,9 +115,9 @@ int ChunkWriter::Flush(const SendFn& send) {
   unsigned word = static_cast<unsigned>(d) << 1;
   if (auto compress = zzz_::ZlibCompress2().load()) {
     // Scratch private to this flush.
-    unsigned char out[Frame::kCompressOut];
+    unsigned char out[WS::kCompressOut];
     unsigned long outLen = sizeof out;
-    if (compress(out, &outLen, buffer_ + 2, static_cast<unsigned long>(d), Frame::kCompressLevel) == 0 &&
+    if (compress(out, &outLen, buffer_ + 2, static_cast<unsigned long>(d), WS::kCompressLevel) == 0 &&
         outLen < static_cast<unsigned long>(d)) {
       stored = static_cast<int>(outLen);
       std::memcpy(buffer_ + 2, out, outLen);
@@ -132,29 +132,29 @@ int ChunkWriter::Flush(const SendFn& send) {
 }
 
 int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink& sink, const std::string& recvKey) {
-  unsigned char head[Frame::kHeaderBuffer];
-  int r = read(head, Frame::kKeyedHeaderBytes);
-  if (r != Frame::kKeyedHeaderBytes) return r <= 0 ? r : Frame::kBadFrame;
-  KeyTransformInverse(head, Frame::kKeyedHeaderBytes, recvKey);
-  if (std::memcmp(head, Frame::kSignature, Frame::kSignatureBytes) != 0) return Frame::kBadFrame;
+  unsigned char head[WS::kHeaderBuffer];
+  int r = read(head, WS::kKeyedHeaderBytes);
+  if (r != WS::kKeyedHeaderBytes) return r <= 0 ? r : WS::kBadFrame;
+  KeyTransformInverse(head, WS::kKeyedHeaderBytes, recvKey);
+  if (std::memcmp(head, WS::kSignature, WS::kSignatureBytes) != 0) return WS::kBadFrame;
   const std::uint32_t n = zzz_::ReadU32(head + 24);
-  if (n < 1 || n > static_cast<std::uint32_t>(Frame::kMaxBlocks)) return Frame::kBadFrame;
-  const int headerBytes = Frame::HeaderBytes(n);
+  if (n < 1 || n > static_cast<std::uint32_t>(WS::kMaxBlocks)) return WS::kBadFrame;
+  const int headerBytes = WS::HeaderBytes(n);
   if (n > 1) {
-    const int more = headerBytes - Frame::kKeyedHeaderBytes;
-    r = read(head + Frame::kKeyedHeaderBytes, more);
-    if (r != more) return r <= 0 ? r : Frame::kBadFrame;
+    const int more = headerBytes - WS::kKeyedHeaderBytes;
+    r = read(head + WS::kKeyedHeaderBytes, more);
+    if (r != more) return r <= 0 ? r : WS::kBadFrame;
   }
   const std::uint32_t total = zzz_::ReadU32(head + 20);
   std::uint64_t data = 0;
   for (std::uint32_t i = 0; i < n; ++i) data += zzz_::ReadU32(head + 28 + 4 * i);
-  if (data == 0 || total > Frame::kMaxTotal || static_cast<std::uint64_t>(total) != headerBytes + data)
-    return Frame::kBadFrame;
+  if (data == 0 || total > WS::kMaxTotal || static_cast<std::uint64_t>(total) != headerBytes + data)
+    return WS::kBadFrame;
 
   sink.OnHeader(std::vector<unsigned char>(head, head + headerBytes), total);
   std::uint32_t received = static_cast<std::uint32_t>(headerBytes);
-  unsigned char stored[Frame::kChunkBuffer];
-  unsigned char plain[Frame::kChunkBuffer];
+  unsigned char stored[WS::kChunkBuffer];
+  unsigned char plain[WS::kChunkBuffer];
   auto fail = [&](int code) {
     sink.OnAbort();
     return code;
@@ -162,31 +162,31 @@ int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink&
   while (received < total) {
     unsigned char w[2];
     r = read(w, 2);
-    if (r != 2) return fail(r <= 0 ? r : Frame::kBadFrame);
+    if (r != 2) return fail(r <= 0 ? r : WS::kBadFrame);
     const unsigned word = static_cast<unsigned>(w[0]) | (static_cast<unsigned>(w[1]) << 8);
     const int len = static_cast<int>(word >> 1);
-    if (len == 0 || len > Frame::kChunkData) return fail(Frame::kBadFrame);
+    if (len == 0 || len > WS::kChunkData) return fail(WS::kBadFrame);
     r = read(stored, len);
-    if (r != len) return fail(r <= 0 ? r : Frame::kBadFrame);
+    if (r != len) return fail(r <= 0 ? r : WS::kBadFrame);
     KeyTransformInverse(stored, static_cast<std::size_t>(len), recvKey);
     const unsigned char* bytes = stored;
     std::uint32_t count = static_cast<std::uint32_t>(len);
     if (word & 1u) {
       auto uncompress = zzz_::ZlibUncompress().load();
-      if (uncompress == nullptr) return fail(Frame::kBadFrame);
+      if (uncompress == nullptr) return fail(WS::kBadFrame);
       unsigned long outLen = sizeof plain;
       if (uncompress(plain, &outLen, stored, static_cast<unsigned long>(len)) != 0 || outLen == 0 ||
-          outLen > static_cast<unsigned long>(Frame::kChunkData))
-        return fail(Frame::kBadFrame);
+          outLen > static_cast<unsigned long>(WS::kChunkData))
+        return fail(WS::kBadFrame);
       bytes = plain;
       count = static_cast<std::uint32_t>(outLen);
     }
-    if (count > total - received) return fail(Frame::kBadFrame);
+    if (count > total - received) return fail(WS::kBadFrame);
     sink.OnData(bytes, count);
     received += count;
   }
   sink.OnComplete();
-  return Frame::kComplete;
+  return WS::kComplete;
 }
 
 }  // namespace VTR::WIN

@@ -12,7 +12,7 @@
 
 namespace VTR::WIN {
 
-namespace Frame {
+namespace WS {
 inline constexpr char kSignature[] = "VTR_WS_SIGNATURE";
 inline constexpr int kSignatureBytes = 16;
 inline constexpr int kFixedHeaderBytes = 28;  // + 4 per block
@@ -31,7 +31,7 @@ inline int HeaderBytes(std::uint32_t blocks) { return kFixedHeaderBytes + 4 * st
 // Results of ReceiveMessage besides the reader's own codes (which are <= 0).
 inline constexpr int kComplete = 1;
 inline constexpr int kBadFrame = -5;
-}  // namespace Frame
+}  // namespace WS
 
 namespace zzz_ {
 std::uint32_t ReadU32(const unsigned char* p);
@@ -65,7 +65,7 @@ class ChunkWriter {
   void SetKey(std::string key) { key_ = std::move(key); }
 
  private:
-  unsigned char buffer_[Frame::kChunkBuffer] = {};
+  unsigned char buffer_[WS::kChunkBuffer] = {};
   int used_ = 0;  // data bytes after the word
   std::string key_;
 };
@@ -85,8 +85,8 @@ class FrameSink {
 // Reads one frame. read(buffer, size) fills exactly size bytes and returns
 // size, or a code <= 0 (closed, error, stop). Every field from the peer is
 // checked before use: signature, block count, total, chunk words and
-// decompressed sizes. Returns Frame::kComplete, the reader's code, or
-// Frame::kBadFrame; on anything but kComplete after OnHeader the sink gets
+// decompressed sizes. Returns WS::kComplete, the reader's code, or
+// WS::kBadFrame; on anything but kComplete after OnHeader the sink gets
 // OnAbort, so a cut message is never handed out as whole.
 int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink& sink, const std::string& recvKey);
 

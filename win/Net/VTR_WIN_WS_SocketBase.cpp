@@ -417,7 +417,7 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
         if (blocks_.Empty()) return total;
         header = headers_.front();
         const std::uint32_t n = zzz_::ReadU32(header->data() + 24);
-        std::uint64_t want = zzz_::ReadU32(header->data() + 20) - Frame::HeaderBytes(n);
+        std::uint64_t want = zzz_::ReadU32(header->data() + 20) - WS::HeaderBytes(n);
         while (want > 0 && !blocks_.Empty()) {
           ByteBlock b;
           blocks_.Pop(b);
@@ -429,7 +429,7 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
         blockIndex_ = 0;
       }
       std::vector<unsigned char> copy = *header;
-      KeyTransformForward(copy.data(), Frame::kKeyedHeaderBytes, connection_->GetSendKey());
+      KeyTransformForward(copy.data(), WS::kKeyedHeaderBytes, connection_->GetSendKey());
       bool ok = connection_->SendAll(copy.data(), static_cast<int>(copy.size()), &sent_) > 0;
       if (ok) {
         std::lock_guard<std::mutex> l(chunkLock_.Native());
@@ -535,7 +535,7 @@ int SocketTCP::Send(const std::vector<unsigned char>& data, std::int64_t deadlin
 int SocketTCP::Send(const void* data, std::size_t size, std::int64_t deadlineNs, int* idOut) {
   if (idOut) *idOut = -1;
   if (size == 0 || data == nullptr) return 0;
-  if (size > Frame::kMaxTotal - Frame::HeaderBytes(1)) return kNotSupported;
+  if (size > WS::kMaxTotal - WS::HeaderBytes(1)) return kNotSupported;
   if (sendBroken_.load() || closing_.load() || socket_.load() == INVALID_SOCKET) return kSendQueued;
   ByteBlock block = std::make_shared<std::vector<unsigned char>>(static_cast<const unsigned char*>(data),
                                                                  static_cast<const unsigned char*>(data) + size);

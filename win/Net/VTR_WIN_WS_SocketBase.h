@@ -3,6 +3,7 @@
 // the network. Each message travels as one frame (VTR_WIN_WS_Frame.h).
 #pragma once
 
+#include "core/VTR_Core_Communicator.h"
 #include "core/VTR_Core_MessageBlock.h"
 #include "core/VTR_Core_Mutex.h"
 #include "core/VTR_Core_Thread.h"
@@ -16,28 +17,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-namespace VTR::Core {
-
-class Communicator {
- public:
-  virtual ~Communicator() = default;
-};
-
-class Sender : public virtual Communicator {
- public:
-  // deadlineNs: absolute time of the monotonic clock (NowNs) until which the
-  // call waits for the message to leave its queue.
-  virtual int Send(const std::vector<unsigned char>& data, std::int64_t deadlineNs, int* idOut) = 0;
-  virtual int Send(const void* data, std::size_t size, std::int64_t deadlineNs, int* idOut) = 0;
-};
-
-class Receiver : public virtual Communicator {
- public:
-  virtual int Recv(std::vector<unsigned char>& out, int timeout) = 0;
-};
-
-}  // namespace VTR::Core
 
 namespace VTR::WIN {
 

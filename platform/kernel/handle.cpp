@@ -1,4 +1,4 @@
-#include "platform/handle.h"
+#include "platform/kernel/handle.h"
 
 #include "platform/kernel.h"
 

@@ -1,7 +1,7 @@
-#include "gui/OVV_EngineProcessUSI.h"
-#include "gui/OVV_GameManager.h"
-#include "gui/OVV_MainFrame.h"
-#include "gui/OVV_MessageId.h"
+#include "gui/game/OVV_EngineProcessUSI.h"
+#include "gui/game/OVV_GameManager.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
 #include "platform/user.h"
 #include "tests/gui/TestFrame.h"
 

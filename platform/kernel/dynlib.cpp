@@ -1,4 +1,4 @@
-#include "platform/dynlib.h"
+#include "platform/kernel/dynlib.h"
 
 #include "platform/kernel.h"
 

@@ -1,4 +1,4 @@
-#include "gui/OVV_ParameterSets.h"
+#include "gui/game/OVV_ParameterSets.h"
 
 #include <mutex>
 

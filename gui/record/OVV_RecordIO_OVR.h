@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gui/OVV_RecordIO.h"
+#include "gui/record/OVV_RecordIO.h"
 
 namespace OVV {
 

@@ -1,4 +1,4 @@
-#include "gui/OVV_RecordIO_KI2.h"
+#include "gui/record/OVV_RecordIO_KI2.h"
 
 #include <exception>
 

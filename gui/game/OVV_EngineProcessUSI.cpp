@@ -1,11 +1,10 @@
-#include "gui/OVV_EngineProcessUSI.h"
+#include "gui/game/OVV_EngineProcessUSI.h"
 
 #include "core/VTR_Core_Exception.h"
-#include "gui/OVV_GameManager.h"
-#include "gui/OVV_MainFrame.h"
-#include "gui/OVV_MessageId.h"
+#include "gui/game/OVV_GameManager.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
 #include "platform/kernel.h"
-#include "platform/process.h"
 
 #include <algorithm>
 #include <charconv>

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "core/VTR_Core_Color.h"
-#include "gui/OVV_GameClock.h"
-#include "gui/OVV_Learning.h"
+#include "gui/game/OVV_GameClock.h"
+#include "gui/game/OVV_Learning.h"
 #include "platform/win32_types.h"
 #include "shogi/OV_EvaluationParam3.h"
 #include "shogi/OV_GameRecord.h"

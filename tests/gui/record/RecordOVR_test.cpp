@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui/OVV_RecordIO.h"
-#include "gui/OVV_RecordIO_OVR.h"
+#include "gui/record/OVV_RecordIO.h"
+#include "gui/record/OVV_RecordIO_OVR.h"
 #include "shogi/OV_GameRecord.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"

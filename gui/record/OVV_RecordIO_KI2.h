@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "gui/OVV_RecordIO.h"
+#include "gui/record/OVV_RecordIO.h"
 #include "shogi/OV_Move.h"
 #include "shogi/OV_Position.h"
 

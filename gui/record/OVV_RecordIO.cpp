@@ -1,14 +1,13 @@
-#include "gui/OVV_RecordIO.h"
+#include "gui/record/OVV_RecordIO.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iconv.h>
 
-#include "gui/OVV_RecordIO_KI2.h"
-#include "gui/OVV_RecordIO_OVR.h"
+#include "gui/record/OVV_RecordIO_KI2.h"
+#include "gui/record/OVV_RecordIO_OVR.h"
 #include "core/VTR_Core_FileStream.h"
-#include "platform/files.h"
 #include "platform/kernel.h"
 
 namespace OVV {

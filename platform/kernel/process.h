@@ -16,7 +16,7 @@
 //   TerminateProcess kills the child.
 #pragma once
 
-#include "platform/handle.h"
+#include "platform/kernel/handle.h"
 #include "platform/win32_types.h"
 
 #ifndef ERROR_FILE_NOT_FOUND

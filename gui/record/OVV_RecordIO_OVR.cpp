@@ -1,4 +1,4 @@
-#include "gui/OVV_RecordIO_OVR.h"
+#include "gui/record/OVV_RecordIO_OVR.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "gui/OVV_Learning.h"
+#include "gui/game/OVV_Learning.h"
 
 #include "shogi/OV_MoveRules.h"
 #include "shogi/OV_Piece.h"

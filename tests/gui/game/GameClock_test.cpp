@@ -1,4 +1,4 @@
-#include "gui/OVV_GameClock.h"
+#include "gui/game/OVV_GameClock.h"
 
 #include <gtest/gtest.h>
 

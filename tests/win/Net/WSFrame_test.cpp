@@ -95,7 +95,7 @@ TEST(Frame, LayoutMessageFramedSize) {
   EXPECT_TRUE(chunks[0].compressed);  // mostly zeros
   EXPECT_EQ(wire.size(), 32u + 2u + static_cast<std::size_t>(chunks[0].stored));
   Collect c;
-  EXPECT_EQ(Decode(wire, c), Frame::kComplete);
+  EXPECT_EQ(Decode(wire, c), WS::kComplete);
   EXPECT_EQ(c.body, layout);
   EXPECT_EQ(c.total, 144u);
 }
@@ -127,7 +127,7 @@ TEST(Frame, RoundTripChunking) {
       EXPECT_EQ(chunks.size(), (k.size + 5757) / 5758);
     }
     Collect c;
-    ASSERT_EQ(Decode(wire, c), Frame::kComplete);
+    ASSERT_EQ(Decode(wire, c), WS::kComplete);
     EXPECT_EQ(c.body, data);
     EXPECT_EQ(c.completes, 1);
   }
@@ -141,7 +141,7 @@ TEST(Frame, SeveralBlocksRunAcrossChunks) {
   EXPECT_EQ(zzz_::ReadU32(&wire[20]), 28u + 12u + 7103u);
   EXPECT_EQ(zzz_::ReadU32(&wire[32]), 7000u);  // block lengths are the uncompressed ones
   Collect c;
-  ASSERT_EQ(Decode(wire, c), Frame::kComplete);
+  ASSERT_EQ(Decode(wire, c), WS::kComplete);
   std::vector<unsigned char> all;
   for (auto& b : blocks) all.insert(all.end(), b.begin(), b.end());
   EXPECT_EQ(c.body, all);
@@ -158,7 +158,7 @@ TEST(Frame, WithoutCompressorEveryChunkIsStored) {
   EXPECT_FALSE(chunks[0].compressed);
   EXPECT_FALSE(chunks[1].compressed);
   Collect c;
-  ASSERT_EQ(Decode(wire, c), Frame::kComplete);
+  ASSERT_EQ(Decode(wire, c), WS::kComplete);
   EXPECT_EQ(c.body.size(), 6000u);
 }
 
@@ -184,11 +184,11 @@ TEST(Frame, KeyedTransform) {
     auto wire = Encode({data}, key);
     EXPECT_NE(0, std::memcmp(wire.data(), "VTR_WS_SIGNATURE", 16));
     Collect c;
-    ASSERT_EQ(Decode(wire, c, key), Frame::kComplete);
+    ASSERT_EQ(Decode(wire, c, key), WS::kComplete);
     EXPECT_EQ(c.body, data);
     // Another key fails at the signature, before anything is delivered.
     Collect d;
-    EXPECT_EQ(Decode(wire, d, key + "x"), Frame::kBadFrame);
+    EXPECT_EQ(Decode(wire, d, key + "x"), WS::kBadFrame);
     EXPECT_EQ(d.headers, 0);
   }
   // An empty key changes nothing.

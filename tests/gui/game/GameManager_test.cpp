@@ -1,8 +1,8 @@
-#include "gui/OVV_GameManager.h"
-#include "gui/OVV_MainFrame.h"
-#include "gui/OVV_MessageId.h"
-#include "gui/OVV_RecordIO.h"
-#include "platform/dialog.h"
+#include "gui/game/OVV_GameManager.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
+#include "gui/record/OVV_RecordIO.h"
+#include "platform/dialogs.h"
 #include "platform/user.h"
 #include "tests/gui/TestFrame.h"
 
