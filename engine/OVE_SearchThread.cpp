@@ -11,7 +11,9 @@ namespace OVE {
 
 namespace {
 
-void SleepMicro() { std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(1)); }
+// A full pool is given back by the answer or a new position, which also
+// wake the thread; the bound is for a pool freed some other way.
+constexpr auto kFullPoolLook = std::chrono::milliseconds(5);
 
 bool Higher(float a, float b) { return a > b; }
 
@@ -40,7 +42,7 @@ SearchThread::~SearchThread() {
   Join();
 }
 
-void SearchThread::SetHold(bool flag) { hold.store(flag); }
+void SearchThread::SetHold(bool flag) { OVEThreadBase::SetHold(flag); }
 
 void SearchThread::SetContext(const SearchContext& context) {
   context_ = context;
@@ -57,9 +59,16 @@ int64_t SearchThread::TakeNodeCount() { return nodeCounter_.exchange(0); }
 int SearchThread::Run() {
   if (!loaded_) return 0;
   TypePool& pool = TypePool::Instance();
+  const auto canRun = [&] { return runRequest.load() != 0 && !hold.load() && !pool.IsFull(); };
   while (!IsStopRequested()) {
-    if (runRequest.load() == 0 || hold.load() || pool.IsFull()) {
-      SleepMicro();
+    if (!canRun()) {
+      // Sleeps until a run is requested, the hold is released or a stop is
+      // requested (each wakes it).
+      const auto ready = [&] { return IsStopRequested() || canRun(); };
+      if (pool.IsFull())
+        WaitFor(ready, std::chrono::steady_clock::now() + kFullPoolLook);
+      else
+        WaitFor(ready);
       continue;
     }
     busy.store(1);
@@ -71,7 +80,7 @@ int SearchThread::Run() {
       else
         Simulate();
     }
-    busy.store(0);
+    LeavePass();
   }
   return 0;
 }

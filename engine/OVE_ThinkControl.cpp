@@ -48,7 +48,7 @@ void ThinkControl::Go(WeakAI& ai, int btime, int wtime, int byoyomi) {
   lastNodes_ = ai.NodeTotal();
   ai.SetHold(false);
   for (auto& t : ai.Threads())
-    if (!t->hold.load() || t->IsStopRequested()) t->runRequest.store(1);
+    if (!t->hold.load() || t->IsStopRequested()) t->RequestRun();
 }
 
 void ThinkControl::GoPonder(WeakAI& ai) {
@@ -100,6 +100,13 @@ void ThinkControl::Tick(WeakAI* ai) {
     lastNodes_ = nodes;
     lastNpsTime_ = now;
   }
+}
+
+int64_t ThinkControl::NextDue(const WeakAI* ai) const {
+  if (!ai || !thinking_) return INT64_MAX;
+  int64_t due = std::min(nextInfo_, nextNps_);
+  if (!infinite_) due = std::min(due, ai->deadline);
+  return due;
 }
 
 void ThinkControl::SendInfo(WeakAI& ai, SearchNode* c) {

@@ -34,6 +34,11 @@ class ThinkControl {
   void Stop(WeakAI& ai);
   // Once per pass of the dialogue loop.
   void Tick(WeakAI* ai);
+  // Steady-clock nanoseconds at which Tick next has something to do (an
+  // "info" line, an "info nps" line or the deadline); INT64_MAX while no
+  // search runs. Between those times only a node count the AI gathers can
+  // make the tick answer, and the AI wakes the dialogue for it.
+  int64_t NextDue(const WeakAI* ai) const;
 
   void SendInfo(WeakAI& ai, SearchNode* node);
   void SendBestMove(WeakAI& ai);

@@ -60,6 +60,8 @@ void UsiManager::On_IsReady(std::string& reply) {
   ai_ = std::make_shared<WeakAI>(
       0, threadNum_, [this](const std::string& text) { WriteLog(text); }, aiName_, folder_);
   ai_->SetHold(true);
+  // A node limit reached is seen when the AI gathers the counts.
+  ai_->SetCountsListener([this] { Wake(); });
   ai_->Start();
   if (!ai_->HasEvaluation()) SendLine("info string " + ai_->Problem());
   reply = "readyok";
@@ -199,5 +201,13 @@ Grid::Hooks UsiManager::GridHooks() {
 }
 
 void UsiManager::TickNormal() { think_.Tick(ai_.get()); }
+
+std::chrono::steady_clock::time_point UsiManager::NextTickDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (grid_.On()) return now + kGridLook;
+  const int64_t due = think_.NextDue(ai_.get());
+  if (due == INT64_MAX) return std::chrono::steady_clock::time_point::max();
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due));
+}
 
 }  // namespace OVE

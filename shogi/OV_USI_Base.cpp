@@ -4,7 +4,6 @@
 #include "platform/kernel.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,11 +31,20 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 
 // ---------------------------------------------------------------- receiver
 
-USI_Receiver::USI_Receiver(USI_MessageCache queue, int inputFd) : queue_(std::move(queue)), fd_(inputFd) { Start(); }
+USI_Receiver::USI_Receiver(USI_MessageCache queue, int inputFd)
+    : queue_(std::move(queue)), fd_(inputFd), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  Start();
+}
 
 USI_Receiver::~USI_Receiver() {
   RequestStop();
   Join();
+  if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
+}
+
+void USI_Receiver::RequestStop() {
+  VTR::Core::ThreadEx::RequestStop();
+  if (stopEvent_ != nullptr) SetEvent(stopEvent_);
 }
 
 void USI_LineSplitter::DropOverlong() {
@@ -61,18 +69,22 @@ int USI_Receiver::Run() {
   char buf[4096];
   while (!IsStopRequested()) {
     if (ended) {
-      std::this_thread::sleep_for(10ms);
+      // Nothing more can come: sleep until the stop.
+      if (stopEvent_ == nullptr || WaitForSingleObject(stopEvent_, INFINITE) == WAIT_FAILED)
+        std::this_thread::sleep_for(10ms);
       continue;
     }
-    // Wait for input in slices of 10 ms, so a stop request is seen.
-    struct pollfd pfd = {fd_, POLLIN, 0};
-    const int r = ::poll(&pfd, 1, 10);
-    if (r <= 0) continue;
+    // Sleeps until input comes, the input ends, or a stop is requested.
+    const DWORD w = stopEvent_ != nullptr ? pel::WaitDescriptorOrEvent(fd_, stopEvent_, INFINITE)
+                                          : pel::WaitDescriptorOrEvent(fd_, nullptr, 10);
+    if (w == WAIT_FAILED) std::this_thread::sleep_for(10ms);  // no event: look at the stop flag now and then
+    if (w != WAIT_OBJECT_0) continue;
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       ended = true;  // end of input: idle until stopped
       inputEnded_.store(true);
+      queue_.Wake();  // the owner's wait for a line ends on it
       continue;
     }
     pending.append(buf, static_cast<std::size_t>(n));
@@ -95,8 +107,18 @@ USI_Sender::~USI_Sender() {
   Join();
 }
 
+void USI_Sender::RequestStop() {
+  VTR::Core::ThreadEx::RequestStop();
+  queue_.Wake();
+}
+
 int USI_Sender::Run() {
   while (!IsStopRequested()) {
+    // Sleeps until a line is queued (or the stop wakes it).
+    if (!queue_.HasMessages()) {
+      queue_.WaitUntil(std::chrono::steady_clock::time_point::max());
+      continue;
+    }
     std::string line;
     writing_.store(true);
     if (queue_.Pop(line)) {
@@ -108,6 +130,7 @@ int USI_Sender::Run() {
       if (log_) log_->Write("S:" + line + "\n");
     }
     writing_.store(false);
+    // The pace: one line per 20 ms at most.
     std::this_thread::sleep_for(20ms);
   }
   return 0;
