@@ -122,7 +122,7 @@ inline constexpr MoveSetTable kMoveSets{};
 
 // The move set of a piece code (codes outside 0..31 have none). The table
 // is a compile-time constant, so lookups need neither lock nor set-up.
-inline const MoveSet& GetMoveSet(int code) {
+constexpr const MoveSet& GetMoveSet(int code) {
   return zzz_::kMoveSets.sets[static_cast<unsigned>(code) < 32u ? code : 0];
 }
 
