@@ -98,6 +98,8 @@ class USI_Server : public USI_Base {
   USI_OptionMap& GetOptions() { return engineInfo_.options; }
   USI_MessageCache& GetDialogueCopy() { return dialogue_; }
 
+  // The position as SFEN for "position sfen": hands in the usual order
+  // (R B G S N L P, the first player's first), move number 1.
   static std::string MakeSfen(const Position& position, int sideToMove);
   static std::string MoveToUsiText(const Move& move);
   static bool UsiTextToMove(const std::string& text, Move& move);
