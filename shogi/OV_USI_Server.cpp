@@ -89,7 +89,7 @@ std::shared_ptr<USI_Server::PipeData> MakePipe(bool engineReads, const char* fai
 
 USI_Server::USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
                        std::shared_ptr<std::recursive_timed_mutex> readerLock, USI_MessageCache dialogue, int id)
-    : USI_Base(std::move(log), std::move(sendMutex), readerLock, USI_Io::Idle()),
+    : USI_Base(std::move(log), std::move(sendMutex), USI_Io::Idle()),
       readerLock_(readerLock ? std::move(readerLock) : std::make_shared<std::recursive_timed_mutex>()),
       id_(id),
       dialogue_(std::move(dialogue)) {
@@ -205,8 +205,6 @@ void USI_Server::OnInfo(const USI_InfoGroups&) {}
 void USI_Server::OnOption(const std::string& name, const std::string& type, const std::string& value) {
   engineInfo_.options[name] = USI_OptionRow(value, type);
 }
-void USI_Server::OnUnused0() {}
-void USI_Server::OnUnused1(const std::string&) {}
 
 void USI_Server::OnLine(const std::string& lineText) {
   const std::string_view line(lineText);

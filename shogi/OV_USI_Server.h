@@ -60,8 +60,6 @@ class USI_Server : public USI_Base {
   virtual void OnBestMove(const std::string& move);
   virtual void OnInfo(const USI_InfoGroups& groups);
   virtual void OnOption(const std::string& name, const std::string& type, const std::string& value);
-  virtual void OnUnused0();
-  virtual void OnUnused1(const std::string& text);
   // Understands one line from the engine (its line end removed).
   virtual void OnLine(const std::string& line);
 
@@ -95,7 +93,6 @@ class USI_Server : public USI_Base {
   // IsUsiOk() is true; the reader thread fills them before.
   EngineInfo& GetEngineInfo() { return engineInfo_; }
   const EngineInfo& GetEngineInfo() const { return engineInfo_; }
-  USI_OptionMap& GetOptions() { return engineInfo_.options; }
   USI_MessageCache& GetDialogueCopy() { return dialogue_; }
 
   // The position as SFEN for "position sfen": hands in the usual order
