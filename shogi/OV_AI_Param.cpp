@@ -49,7 +49,7 @@ std::string_view AI_Param::SearchName(int thread) const {
 
 bool AI_Param::Load(const wchar_t* path) {
   return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                               sizeof(*this) - kParamSignatureSize);
+                             sizeof(*this) - kParamSignatureSize);
 }
 
 bool AI_Param::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }

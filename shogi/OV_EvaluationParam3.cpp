@@ -24,7 +24,7 @@ EvaluationParam3::EvaluationParam3() {
 
 bool EvaluationParam3::Load(const wchar_t* path) {
   return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                               sizeof(*this) - kParamSignatureSize);
+                             sizeof(*this) - kParamSignatureSize);
 }
 
 bool EvaluationParam3::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }

@@ -18,7 +18,7 @@ SearchParamV2::SearchParamV2(int mode, float weight, float priority, int initial
 
 bool SearchParamV2::Load(const wchar_t* path) {
   return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                               sizeof(*this) - kParamSignatureSize);
+                             sizeof(*this) - kParamSignatureSize);
 }
 
 bool SearchParamV2::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }
