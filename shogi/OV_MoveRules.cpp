@@ -17,7 +17,7 @@ struct ReachTable {
   uint8_t reach[32][8] = {};
   constexpr ReachTable() {
     for (int c = 0; c < 32; ++c) {
-      const MoveSet& s = detail::kMoveSets.sets[c];
+      const MoveSet& s = zzz_::kMoveSets.sets[c];
       for (int i = 0; i < s.count; ++i) {
         for (int d = 0; d < 8; ++d) {
           if (s.steps[i].dx == kDirX[d] && s.steps[i].dy == kDirY[d]) reach[c][d] = s.steps[i].ranging ? 2 : 1;

@@ -644,12 +644,12 @@ bool RecordIO_KI2::Save(const std::wstring& path, const OV::RecordData& data, ui
   } catch (...) {
     return false;
   }
-  return zzz::WriteWholeFile(path, bytes, false);
+  return zzz_::WriteWholeFile(path, bytes, false);
 }
 
 bool RecordIO_KI2::Load(const std::wstring& path, OV::RecordData& data) {
   std::string bytes;
-  if (!zzz::ReadWholeFile(path, bytes)) return false;
+  if (!zzz_::ReadWholeFile(path, bytes)) return false;
   return LoadFromBytes(bytes, data);
 }
 
@@ -661,7 +661,7 @@ bool Encode(const std::string& utf8, int col, std::string& out) {
     out = utf8;
     return true;
   }
-  return zzz::Utf8ToSjis(utf8, out);
+  return zzz_::Utf8ToSjis(utf8, out);
 }
 
 // A header text in the file's encoding. A character Shift_JIS cannot hold
@@ -684,8 +684,8 @@ std::string EncodeHeader(const std::string& utf8, int col) {
 
 std::wstring Decode(std::string_view text, int col) {
   std::string utf8(text);
-  if (col != 0 && !zzz::SjisToUtf8(std::string(text), utf8)) return std::wstring();
-  return zzz::Utf8ToWide(utf8);
+  if (col != 0 && !zzz_::SjisToUtf8(std::string(text), utf8)) return std::wstring();
+  return zzz_::Utf8ToWide(utf8);
 }
 
 // The handicap kind whose layout is p (2..8), 0 for the even layout, -1
@@ -861,7 +861,7 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
   const char* colon = kWords[kColon][col];
   out += std::string(kWords[kEvent][col]) + colon + EncodeHeader(header.event, col) + "\n";
   for (int side = 0; side < 2; ++side) {
-    text = EncodeHeader(zzz::WideToUtf8(header.names[side]), col);
+    text = EncodeHeader(zzz_::WideToUtf8(header.names[side]), col);
     out += std::string(kWords[side == 0 ? kFirst : kSecond][col]) + colon + text + "\n";
   }
   // 手合割 names the even start and the handicaps with their usual first
@@ -985,7 +985,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
         found.names[1] = Decode(value, col);
       } else if (is(kEvent)) {
         std::string utf8(value);
-        if (col == 0 || zzz::SjisToUtf8(std::string(value), utf8)) found.event = utf8;
+        if (col == 0 || zzz_::SjisToUtf8(std::string(value), utf8)) found.event = utf8;
       } else if (is(kHandicap) && value == kWords[kOtherStart][col]) {
         // Other writers name a start of their own so, before its diagram.
         if (work.MoveCount() > 0 || startFixed || handicap >= 0) return false;

@@ -80,13 +80,13 @@ void AddHolder(std::string& out, const OV::Position& start) {
 
 bool RecordIO_OVR::Load(const std::wstring& path, OV::RecordData& data) {
   std::string text;
-  if (!zzz::ReadWholeFile(path, text)) return false;
+  if (!zzz_::ReadWholeFile(path, text)) return false;
   return LoadFromText(text, data);
 }
 
 bool RecordIO_OVR::Save(const std::wstring& path, const OV::RecordData& data, uint64_t) {
   if (data.IsEmpty()) return false;
-  return zzz::WriteWholeFile(path, SaveToText(data), true);
+  return zzz_::WriteWholeFile(path, SaveToText(data), true);
 }
 
 std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
