@@ -9,7 +9,9 @@
 //   threads, and their ratio, measured several times in turn.
 // Every figure carries the machine's 1-minute load average ("load1") beside
 // it: on a busy machine the ratio is held down by the other work, and the
-// idle figures include the scheduler's noise.
+// idle figures include the scheduler's noise. The evaluations per CPU second
+// at 8 threads over those at 1 ("per_cpu_8to1") tell a lock or shared
+// counter apart from a machine that has no cores to give.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,13 +140,18 @@ void BM_PelmoraLinkTwoIdleEngines(benchmark::State& state) {
 }
 
 // Evaluations per second of one 2 s "go infinite" (the nodes of the answer's
-// own "info" line over its time); 0 when something failed.
-double EvaluationsPerSecond(int threads) {
+// own "info" line over its time); 0 when something failed. cpu: the CPU
+// seconds the engine had meanwhile, so that the evaluations per CPU second
+// show what the threads cost each other whatever else the machine runs.
+double EvaluationsPerSecond(int threads, double& cpu) {
   TovikChild tovik;
   if (!tovik.Running() || !tovik.Ready("setoption name ThreadNum value " + std::to_string(threads))) return 0;
   tovik.Send(kPosition);
+  const std::string pid = std::to_string(tovik.Pid());
+  const double before = CpuSeconds(pid);
   tovik.Send("go infinite");
   std::this_thread::sleep_for(std::chrono::seconds(2));
+  cpu = CpuSeconds(pid) - before;
   tovik.Send("stop");
   std::string line, skipped;
   if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return 0;
@@ -171,12 +178,13 @@ void BM_TovikScaling8To1(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<double> ratios;
-    double one = 0, eight = 0, loads = 0;
+    double one = 0, eight = 0, loads = 0, perCpu = 0;
     for (int r = 0; r < rounds; ++r) {
       loads += LoadAverage();
-      const double a = EvaluationsPerSecond(1);
-      const double b = EvaluationsPerSecond(8);
-      if (a <= 0 || b <= 0) {
+      double cpuA = 0, cpuB = 0;
+      const double a = EvaluationsPerSecond(1, cpuA);
+      const double b = EvaluationsPerSecond(8, cpuB);
+      if (a <= 0 || b <= 0 || cpuA <= 0 || cpuB <= 0) {
         state.SkipWithError("no search figures");
         return;
       }
@@ -184,7 +192,13 @@ void BM_TovikScaling8To1(benchmark::State& state) {
       eight += b;
       ratios.push_back(b / a);
       state.counters["ratio_" + std::to_string(r + 1)] = b / a;
+      // Evaluations per CPU second at 8 threads over those at 1: 1 when the
+      // threads do not slow each other down.
+      perCpu += (b / cpuB) / (a / cpuA);
+      state.counters["cpu_1_s"] = cpuA;
+      state.counters["cpu_8_s"] = cpuB;
     }
+    state.counters["per_cpu_8to1"] = perCpu / rounds;
     std::sort(ratios.begin(), ratios.end());
     state.counters["load1"] = loads / rounds;
     state.counters["eps_1"] = one / rounds;
