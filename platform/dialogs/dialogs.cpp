@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <cstdio>
 #include <mutex>

@@ -3,6 +3,7 @@
 
 #include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
