@@ -66,6 +66,13 @@ FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
 // is there (tests drive loops with a bound this way).
 bool WaitMessageFor(DWORD milliseconds);
 
+// --- descriptors -------------------------------------------------------------
+
+// A pipe handle over a descriptor the caller keeps owning (a test's own pipe
+// end handed to code that reads or writes handles); CloseHandle leaves the
+// descriptor open.
+HANDLE HandleFromDescriptor(int fd);
+
 // --- leak counts ---------------------------------------------------------------
 
 // Number of live windows.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/VTR_Core_Thread.h"
+#include "platform/kernel.h"
 #include "shogi/OV_LogFile.h"
 #include "shogi/OV_USI_MessageCache.h"
 
@@ -14,12 +15,13 @@
 
 namespace OV {
 
-// The descriptors the transport uses; -1 leaves that side idle (the GUI has
-// no console: its engine links read and write pipes of their own).
+// The handles the transport reads and writes: the standard ones unless
+// given; null leaves that side idle (the GUI has no console: its engine links
+// read and write pipes of their own).
 struct USI_Io {
-  int input = 0;
-  int output = 1;
-  static USI_Io Idle() { return USI_Io{-1, -1}; }
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  static USI_Io Idle() { return USI_Io{nullptr, nullptr}; }
 };
 
 // Cuts a stream of bytes into lines at each line feed (a carriage return
@@ -76,7 +78,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
  public:
   static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
 
-  explicit USI_Receiver(USI_MessageCache queue, int inputFd = 0);
+  USI_Receiver(USI_MessageCache queue, HANDLE input);
   ~USI_Receiver() override;
 
   int Run() override;
@@ -90,7 +92,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;  // no creator fills it
-  int fd_;
+  HANDLE input_;
   USI_LineSplitter lines_{"USI_Receiver: an over-long input line was dropped\n"};
   std::atomic<bool> inputEnded_{false};
 };
@@ -100,7 +102,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 class USI_Sender : public VTR::Core::ThreadEx {
  public:
   USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
-             std::shared_ptr<std::recursive_timed_mutex> keepAlive, int outputFd = 1);
+             std::shared_ptr<std::recursive_timed_mutex> keepAlive, HANDLE output);
   ~USI_Sender() override;
 
   int Run() override;
@@ -113,7 +115,7 @@ class USI_Sender : public VTR::Core::ThreadEx {
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;
   std::shared_ptr<std::recursive_timed_mutex> keepAlive_;
-  int fd_;
+  HANDLE output_;
   std::atomic<bool> writing_{false};
 };
 
