@@ -53,14 +53,6 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 namespace pel {
 
-// Appends one code point (at most 0x10FFFF) as UTF-8.
-void AppendUtf8(std::string& out, unsigned cp);
-
-// UTF-16 (in wchar_t units) to UTF-8 and back. Lone surrogates and invalid
-// bytes become U+FFFD; these never fail.
-std::string Utf16ToUtf8(std::wstring_view text);
-std::wstring Utf8ToUtf16(std::string_view text);
-
 // The program's folder with a trailing '/', as UTF-8.
 std::string ModuleFolderUtf8();
 

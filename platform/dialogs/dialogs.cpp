@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/crt.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 

@@ -1,3 +1,4 @@
+#include "platform/crt.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 
