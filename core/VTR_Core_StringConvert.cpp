@@ -4,6 +4,9 @@
 #include "core/VTR_Core_Encoding.h"
 #include "platform/crt.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace VTR::Core {
 
 namespace {
@@ -27,18 +30,24 @@ std::string ToNarrow(const wchar_t* text, std::size_t len) {
   return out;
 }
 
+// The result keeps the narrow length plus one elements, as the C runtime's
+// conversion into a buffer of that size leaves it.
 String ToWide(const char* text) {
   String out;
   if (text == nullptr) {
     out.Assign(nullptr);
     return out;
   }
+  const std::size_t len = std::strlen(text);
   std::wstring wide;
-  if (!DecodeText(TextCode::Selected, text, wide)) ThrowConversion(false, __LINE__);
-  if (out.AssignN(wide.data(), wide.size()) == 0) {
+  if (!DecodeText(TextCode::Selected, std::string_view(text, len), wide)) ThrowConversion(false, __LINE__);
+  if (!out.Reserve(len + 1)) {
     throw Exception<std::exception>("Vantor Error : narrow text could not be converted to wide text", VTR_CORE_FILE,
                                     __LINE__);
   }
+  // A narrow text never gives more units than it has bytes.
+  std::wmemcpy(out.Data(), wide.data(), wide.size());
+  out.Data()[wide.size()] = 0;
   return out;
 }
 

@@ -48,15 +48,21 @@ class USI_LineSplitter {
         discarding_ = false;
         continue;
       }
-      std::string line = pending.substr(begin, lf - begin);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t length = lf - begin;
+      if (length > 0 && pending[lf - 1] == '\r') --length;
+      if (length > kMaxLine) {  // whole in one read, and still too long
+        ReportOverlong();
+        continue;
+      }
+      std::string line = pending.substr(begin, length);
       if (!onLine(line)) {
         pending.clear();
         return;
       }
     }
     pending.erase(0, start);
-    if (pending.size() > kMaxLine) {
+    // The unfinished rest may still lose a '\r' before its line feed.
+    if (pending.size() > kMaxLine + 1) {
       DropOverlong();
       pending.clear();
     } else if (discarding_) {
@@ -66,6 +72,7 @@ class USI_LineSplitter {
 
  private:
   void DropOverlong();
+  void ReportOverlong();
 
   const char* dropMessage_;
   bool discarding_ = false;
@@ -101,8 +108,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 // line feed, and logs it as "S:" + line + "\n" when a log is set.
 class USI_Sender : public VTR::Core::ThreadEx {
  public:
-  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
-             std::shared_ptr<std::recursive_timed_mutex> keepAlive, HANDLE output);
+  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, HANDLE output);
   ~USI_Sender() override;
 
   int Run() override;
@@ -114,7 +120,6 @@ class USI_Sender : public VTR::Core::ThreadEx {
  private:
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;
-  std::shared_ptr<std::recursive_timed_mutex> keepAlive_;
   HANDLE output_;
   std::atomic<bool> writing_{false};
 };
@@ -123,8 +128,7 @@ class USI_Sender : public VTR::Core::ThreadEx {
 // transport threads. Its own thread is started by the derived class.
 class USI_Base : public VTR::Core::ThreadEx {
  public:
-  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
-           std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io = USI_Io());
+  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex, USI_Io io = USI_Io());
   ~USI_Base() override;
 
   USI_MessageCache& ReceiveQueue() { return receiveQueue_; }

@@ -85,7 +85,7 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
   return ok;
 }
 
-namespace zzz {
+namespace zzz_ {
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
   bytes.clear();
@@ -117,6 +117,6 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool cre
   return written && flushed && closed;
 }
 
-}  // namespace zzz
+}  // namespace zzz_
 
 }  // namespace OVV

@@ -53,11 +53,11 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
 // Text after the last "." of the path, or empty when there is none.
 std::wstring RecordFileExtension(const std::wstring& path);
 
-namespace zzz {
+namespace zzz_ {
 // Whole-file reads and writes. Writing creates missing folders when asked
 // and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders);
-}  // namespace zzz
+}  // namespace zzz_
 
 }  // namespace OVV
