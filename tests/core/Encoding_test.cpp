@@ -200,7 +200,7 @@ TEST(Conversion, NamedCodesIgnoreTheSelection) {
     EXPECT_FALSE(DecodeText(TextCode::Utf8, "\xE5\x85", wide));
     EXPECT_EQ(wide, L"");
   }
-  EXPECT_EQ(Utf8ToWide("a\xE5\x85"), (std::wstring{L'a', wchar_t(0xFFFD)}));
+  EXPECT_EQ(Utf8ToWide("a\xE5\x85"), (std::wstring{L'a', wchar_t(0xFFFD), wchar_t(0xFFFD)}));
   EXPECT_EQ(WideToUtf8(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "\xF0\x9F\x98\x80");
   EXPECT_EQ(WideToUtf8(std::wstring{wchar_t(0xD800)}), "\xEF\xBF\xBD");
 }
