@@ -3,36 +3,16 @@
 #include "core/VTR_Core_Exception.h"
 #include "platform/kernel.h"
 
-#include <cerrno>
 #include <thread>
-#include <unistd.h>
 
 namespace OV {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-// Writes all bytes; errors are ignored (a reader that went away).
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return;
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- receiver
 
-USI_Receiver::USI_Receiver(USI_MessageCache queue, int inputFd)
-    : queue_(std::move(queue)), fd_(inputFd), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+USI_Receiver::USI_Receiver(USI_MessageCache queue, HANDLE input)
+    : queue_(std::move(queue)), input_(input), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   Start();
 }
 
@@ -67,7 +47,7 @@ bool USI_Receiver::Deliver(std::string& pending) {
 
 int USI_Receiver::Run() {
   std::string pending;
-  bool ended = fd_ < 0;
+  bool ended = input_ == nullptr;
   char buf[4096];
   while (!IsStopRequested()) {
     if (ended) {
@@ -77,19 +57,19 @@ int USI_Receiver::Run() {
       continue;
     }
     // Sleeps until input comes, the input ends, or a stop is requested.
-    const DWORD w = stopEvent_ != nullptr ? pel::WaitDescriptorOrEvent(fd_, stopEvent_, INFINITE)
-                                          : pel::WaitDescriptorOrEvent(fd_, nullptr, 10);
-    if (w == WAIT_FAILED) std::this_thread::sleep_for(10ms);  // no event: look at the stop flag now and then
-    if (w != WAIT_OBJECT_0) continue;
-    const ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
+    // Without the event (it could not be made) the stop flag is looked at
+    // every 10 ms.
+    const DWORD w = pel::WaitPipeOrEvent(input_, stopEvent_, stopEvent_ != nullptr ? INFINITE : 10);
+    if (w == WAIT_TIMEOUT || w == WAIT_OBJECT_0 + 1) continue;
+    DWORD n = 0;
+    if (!ReadFile(input_, buf, sizeof buf, &n, nullptr)) {
+      if (GetLastError() == ERROR_NO_DATA) continue;
       ended = true;  // end of input: idle until stopped
       inputEnded_.store(true);
       queue_.Wake();  // the owner's wait for a line ends on it
       continue;
     }
-    pending.append(buf, static_cast<std::size_t>(n));
+    pending.append(buf, n);
     if (Deliver(pending)) return 0;
   }
   return 0;
@@ -97,9 +77,8 @@ int USI_Receiver::Run() {
 
 // ------------------------------------------------------------------ sender
 
-USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, int outputFd)
-    : queue_(std::move(queue)), log_(std::move(log)), fd_(outputFd) {
-  pel::IgnoreSigpipe();  // a reader that went away must not end the program
+USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, HANDLE output)
+    : queue_(std::move(queue)), log_(std::move(log)), output_(output) {
   Start();
 }
 
@@ -123,9 +102,11 @@ int USI_Sender::Run() {
     std::string line;
     writing_.store(true);
     if (queue_.Pop(line)) {
-      if (fd_ >= 0) {
+      if (output_ != nullptr) {
+        // A failed write (a reader that went away) is ignored.
         line.push_back('\n');
-        WriteAll(fd_, line.data(), line.size());
+        DWORD written = 0;
+        WriteFile(output_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         line.pop_back();
       }
       if (log_) log_->Write("S:" + line + "\n");

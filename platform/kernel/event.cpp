@@ -98,16 +98,6 @@ DWORD WaitPipeOrEvent(HANDLE pipe, HANDLE event, DWORD milliseconds) {
   return WaitFdOrEvent(fd, e, milliseconds);
 }
 
-DWORD WaitDescriptorOrEvent(int fd, HANDLE event, DWORD milliseconds) {
-  std::shared_ptr<EventObject> e;
-  if (event != nullptr) e = EventOf(event);
-  if (fd < 0 || (event != nullptr && !e)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
-  return WaitFdOrEvent(fd, e, milliseconds);
-}
-
 }  // namespace pel
 
 HANDLE CreateEventW(SECURITY_ATTRIBUTES*, BOOL manualReset, BOOL initialState, LPCWSTR name) {

@@ -24,8 +24,4 @@ namespace pel {
 // The event may be null: then only the pipe is waited for.
 DWORD WaitPipeOrEvent(HANDLE pipe, HANDLE event, DWORD milliseconds);
 
-// The same for a descriptor the program was given (its standard input, or
-// a test's pipe): readable or at its end, or the event set.
-DWORD WaitDescriptorOrEvent(int fd, HANDLE event, DWORD milliseconds);
-
 }  // namespace pel

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -72,22 +70,6 @@ TEST(EventTest, PipeWaitEndsOnBytesOnTheWriterClosingOrTheBound) {
   EXPECT_EQ(pel::WaitPipeOrEvent(event, nullptr, 0), WAIT_FAILED);
   EXPECT_EQ(pel::WaitPipeOrEvent(r, r, 0), WAIT_FAILED);
   CloseHandle(r);
-  CloseHandle(event);
-}
-
-TEST(EventTest, DescriptorWaitEndsOnInputOrTheEvent) {
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  EXPECT_EQ(pel::WaitDescriptorOrEvent(fds[0], event, 10), WAIT_TIMEOUT);
-  SetEvent(event);
-  EXPECT_EQ(pel::WaitDescriptorOrEvent(fds[0], event, INFINITE), WAIT_OBJECT_0 + 1);
-  EXPECT_EQ(pel::WaitDescriptorOrEvent(fds[0], event, 0), WAIT_TIMEOUT);  // auto-reset: taken
-  ASSERT_EQ(write(fds[1], "q", 1), 1);
-  EXPECT_EQ(pel::WaitDescriptorOrEvent(fds[0], event, INFINITE), WAIT_OBJECT_0);
-  EXPECT_EQ(pel::WaitDescriptorOrEvent(-1, event, 0), WAIT_FAILED);
-  close(fds[0]);
-  close(fds[1]);
   CloseHandle(event);
 }
 
