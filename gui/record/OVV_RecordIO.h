@@ -61,8 +61,9 @@ std::wstring Utf8ToWide(const std::string& text);
 // cannot be converted.
 bool SjisToUtf8(const std::string& in, std::string& out);
 bool Utf8ToSjis(const std::string& in, std::string& out);
-// Whole-file reads and writes. Writing creates missing folders when asked
-// and reports any short write or close error.
+// Whole-file reads and writes. Writing goes through a temporary file that
+// replaces the old one only once it is whole; it creates missing folders
+// when asked and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders);
 }  // namespace zzz
