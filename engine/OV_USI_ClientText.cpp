@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/OVE_Params.h"
+
 namespace OV::zzz_ {
 
 namespace {
@@ -278,6 +280,11 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
     }
     if (!ok || !OVE::ApplyMove(pos, m)) {
       problem = "illegal move " + t.text + " at move " + std::to_string(count + 1);
+      return false;
+    }
+    // The search counts plies in 16 bits from the root's move count.
+    if (count >= OVE::kMaxGamePlies) {
+      problem = "more than " + std::to_string(OVE::kMaxGamePlies) + " moves";
       return false;
     }
     ++count;
