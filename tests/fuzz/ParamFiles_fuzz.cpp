@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "engine/OVE_Params.h"
 #include "shogi/OV_AI_Param.h"
@@ -62,14 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec.Load((folder.wide + L"aip/f.ovai").c_str());
     OV::AI_Param mine = OVE::StartAIParam();
     if (OVE::ReadAIParam(mine, folder.wide, "f")) {
-      std::string problem;
-      // Whatever name the file holds, no path outside the folders and no
-      // line break in what is said about it.
-      OVE::ReadEvaluation(folder.wide, mine.EvaluationName(), problem);
-      if (problem.find_first_of("\r\n") != std::string::npos) __builtin_trap();
-      for (int i = 0; i < 16; ++i) {
-        const std::wstring path = OVE::ParamPath(folder.wide, L"sch", mine.SearchName(i), L"ovsp");
-        if (path.find(L"..") != std::wstring::npos) __builtin_trap();
+      // Whatever names the file holds: no path outside the folders, and
+      // nothing said about a name carries a line break.
+      std::string_view names[1 + OV::AI_Param::kMaxThreads] = {mine.EvaluationName()};
+      for (int i = 0; i < OV::AI_Param::kMaxThreads; ++i) names[1 + i] = mine.SearchName(i);
+      for (std::string_view name : names) {
+        const std::wstring path = OVE::ParamPath(folder.wide, L"sch", name, L"ovsp");
+        if (!path.empty() && path.find(L"..") != std::wstring::npos) __builtin_trap();
+        if (OVE::ShownName(name).find_first_of("\r\n") != std::string::npos) __builtin_trap();
+        if (!path.empty() && path.find_first_of(L"\r\n") != std::wstring::npos) __builtin_trap();
       }
     }
   } else {

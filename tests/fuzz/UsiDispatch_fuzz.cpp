@@ -1,6 +1,6 @@
 // Feeds arbitrary text to tovik's USI dispatch, one line at a time, with
 // the engine (options, AI, position, think control) kept from line to line
-// within one input. The engine folder holds no parameter files.
+// and from input to input. The engine folder holds no parameter files.
 
 #include <stdlib.h>
 
@@ -25,7 +25,9 @@ std::wstring EngineFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  OVE::UsiManager engine(OV::USI_Io::Idle(), EngineFolder());
+  // One engine for the whole run, as a GUI keeps it for a session: its
+  // state carries from input to input as it does from line to line.
+  static OVE::UsiManager& engine = *new OVE::UsiManager(OV::USI_Io::Idle(), EngineFolder());
   const std::string text(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
   while (start <= text.size()) {
