@@ -2,8 +2,8 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_GameManager.h"
-#include "gui/frame/OVV_MainFrame.h"
-#include "gui/frame/OVV_MessageId.h"
+#include "gui/game/OVV_GameNotifier.h"
+#include "gui/game/OVV_ModalWait.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -82,9 +82,13 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
 
 EngineProcessUSI::~EngineProcessUSI() {
   SendQuit();
-  // An engine that ignores "quit" is ended after the bound.
-  if (process_ != nullptr && !pel::WaitOrKillProcess(process_, static_cast<DWORD>(kQuitBound.count())))
-    VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+  // An engine that ignores "quit" is ended after the bound; the window is
+  // served while it is given the time.
+  if (process_ != nullptr) {
+    WaitServingMessages([this] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, kQuitBound);
+    if (!pel::WaitOrKillProcess(process_, 0))
+      VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+  }
   // Join the reader before closing what it reads.
   StopReader();
   ClosePipes();
@@ -126,6 +130,14 @@ void EngineProcessUSI::OnReadyOk() {
   GameManager::GetInstance()->DeliverEngineAnswer(answer);
 }
 
+void EngineProcessUSI::OnEngineGone() {
+  EngineAnswer answer;
+  answer.kind = EngineAnswer::kGone;
+  answer.side = GetId();
+  answer.engine = serial_;
+  GameManager::GetInstance()->DeliverEngineAnswer(answer);
+}
+
 void EngineProcessUSI::OnBestMove(const std::string& move) {
   EngineAnswer answer;
   answer.side = GetId();
@@ -152,7 +164,7 @@ void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
     const float value = static_cast<float>(cp) * 0.01f;
     manager->GetPlayer(GetId()).SetScoreValue(0, value);
     manager->GetPlayer(OV::OtherSide(GetId())).SetScoreValue(0, -value);
-    MainFrame::GetInstance()->Post(Msg_UpdateScore, 0, 0);
+    GameNotify().ScoreChanged();
   }
 }
 
@@ -161,8 +173,7 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
   const std::string pathText = path != nullptr ? path : "";
   auto fail = [&](const std::wstring& text) -> std::shared_ptr<EngineProcessUSI> {
     if (failure != nullptr) *failure = text;
-    // Sent, so the text lives until the frame has seen it.
-    MainFrame::GetInstance()->Send(Msg_UpdateParam, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    GameNotify().EngineFailed(text);
     return {};
   };
 
@@ -177,18 +188,15 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
   }
   player.SetEngine(engine);
 
-  std::this_thread::yield();
   engine->SendUsi();
-  const auto deadline = std::chrono::steady_clock::now() + usiBound;
-  while (!engine->IsUsiOk()) {
+  // The window is served while the engine introduces itself.
+  WaitServingMessages([&] { return engine->IsUsiOk() || engine->IsEngineGone(); }, usiBound);
+  if (!engine->IsUsiOk()) {
     const bool gone = engine->IsEngineGone();
-    if (gone || std::chrono::steady_clock::now() >= deadline) {
-      // Not left running in the player record.
-      player.SetEngine(nullptr);
-      engine.reset();
-      return fail(gone ? EngineStartFailureText(pathText) : EngineNoAnswerText(pathText));
-    }
-    std::this_thread::sleep_for(1ms);
+    // Not left running in the player record.
+    player.SetEngine(nullptr);
+    engine.reset();
+    return fail(gone ? EngineStartFailureText(pathText) : EngineNoAnswerText(pathText));
   }
   return engine;
 }

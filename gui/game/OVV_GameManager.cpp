@@ -2,8 +2,8 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_EngineProcessUSI.h"
-#include "gui/frame/OVV_MainFrame.h"
-#include "gui/frame/OVV_MessageId.h"
+#include "gui/game/OVV_GameNotifier.h"
+#include "gui/game/OVV_ModalWait.h"
 #include "gui/game/OVV_ParameterSets.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "platform/dialogs.h"
@@ -153,7 +153,8 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
     const std::string path = EnginePathUnderRoot();
     for (int s = 0; s < 2; ++s)
       if (!players_[s].Engine()) LoadEngine(players_[s], path.c_str(), s);
-  } else {
+  } else if (!players_[side].Engine()) {
+    // A person's clock runs from the start; an engine's from its "go".
     StartClockOf(side);
   }
 
@@ -175,22 +176,22 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
   }
 
   // Only the engine to move waits here; the other answers while it thinks.
+  // The window goes on being served meanwhile; no clock runs yet.
   if (const auto& engine = engines[side]) {
-    const auto deadline = std::chrono::steady_clock::now() + readyBound_;
-    while (!engine->IsReadyOk()) {
-      if (engine->IsEngineGone() || std::chrono::steady_clock::now() >= deadline) {
-        const std::wstring text =
-            engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
-        if (failure != nullptr) *failure = text;
-        Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
-        BreakGame();
-        return false;
-      }
-      std::this_thread::sleep_for(1ms);
+    const bool ready =
+        WaitServingMessages([&] { return engine->IsReadyOk() || engine->IsEngineGone(); }, readyBound_) &&
+        engine->IsReadyOk();
+    if (!ready) {
+      const std::wstring text =
+          engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
+      if (failure != nullptr) *failure = text;
+      Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
+      BreakGame();
+      return false;
     }
   }
   SendTurn(side);
-  MainFrame::GetInstance()->Post(Msg_RedrawAllWindow, 0, 0);
+  GameNotify().RedrawAll();
   return true;
 }
 
@@ -229,12 +230,15 @@ void GameManager::SendTurn(int side) {
   // The SFEN carries the side to move at its own position, before the moves.
   engine->SendPosition(fromSfen, moves, startSide);
   engine->SendGo(btime, wtime, byoyomi);
+  // The engine is charged from the moment it was asked, not for the
+  // program's own waits before.
+  StartClockOf(side);
 }
 
 bool GameManager::PlayMove(const OV::RecordMove& move) { return Play(move) == PlayResult::kPlayed; }
 
 GameManager::PlayResult GameManager::Play(const OV::RecordMove& move) {
-  auto frame = MainFrame::GetInstance();
+  GameNotifier& notify = GameNotify();
   int mover;
   bool sameSideTwice = false;
   {
@@ -256,9 +260,9 @@ GameManager::PlayResult GameManager::Play(const OV::RecordMove& move) {
   // The same side twice in a game: recorded, and the game ends undecided.
   if (sameSideTwice) FinishGame(2);
   SelectEvaluationOf(move.move.Side());
-  frame->Post(Msg_SetupScore, 0, 0);
-  frame->Post(Msg_UpdateRecord, 0, 0);
-  frame->Post(Msg_RedrawAllWindow, 0, 0);
+  notify.ScoreSetup();
+  notify.RecordChanged();
+  notify.RedrawAll();
   ChangeTurn();
   if (!sameSideTwice) SendTurn(OV::OtherSide(mover));
   return PlayResult::kPlayed;
@@ -283,7 +287,11 @@ void GameManager::ChangeTurn() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     side = FlipTurnLocked();
   }
-  StartClockOf(side);
+  // An engine's clock starts with its "go" (SendTurn).
+  if (players_[side].Engine())
+    StopClocks();
+  else
+    StartClockOf(side);
 }
 
 void GameManager::StartClockOf(int side) {
@@ -304,7 +312,12 @@ void GameManager::FinishGame(int winner) {
     RetireAnswersLocked();
   }
   StopClocks();
-  MainFrame::GetInstance()->Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0);
+  // Engines may stay for the next game (learning): each hears how this one
+  // ended before it hears of the next.
+  for (int side = 0; side < 2; ++side)
+    if (const auto engine = players_[side].Engine())
+      engine->SendGameOver(winner == 2 ? "draw" : winner == side ? "win" : "lose");
+  GameNotify().GameFinished(winner);
 }
 
 void GameManager::BreakGame() {
@@ -357,7 +370,7 @@ void GameManager::DeliverEngineAnswer(const EngineAnswer& answer) {
     }
     answers_.push_back(answer);
   }
-  MainFrame::GetInstance()->Post(Msg_EngineAnswer, 0, 0);
+  GameNotify().EngineAnswerWaiting();
 }
 
 void GameManager::OnEngineAnswers() {
@@ -374,6 +387,16 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
   const std::shared_ptr<EngineProcessUSI> engine = players_[side].Engine();
   // An engine released or replaced since: nothing of it counts.
   if (!engine || engine->GetSerial() != answer.engine) return;
+  if (answer.kind == EngineAnswer::kGone) {
+    const bool inGame = GetGameMode() == kModeGame || GetGameMode() == kModeLearning;
+    Trace("GameManager: an engine ended by itself and is released\n");
+    // Released at once, so its process is reaped and a learning game loads
+    // a new one.
+    players_[side].SetEngine(nullptr);
+    // In a game it loses, as if it had resigned.
+    if (inGame) FinishGame(OV::OtherSide(side));
+    return;
+  }
   if (answer.kind == EngineAnswer::kReadyOk) {
     bool pending;
     {
@@ -453,7 +476,7 @@ void GameManager::SelectRecordIndex(std::uint64_t index) {
 }
 
 void GameManager::SaveRecord() {
-  const HWND owner = MainFrame::GetInstance()->GetHWnd();
+  const HWND owner = GameNotify().Window();
   wchar_t path[kPathCapacity] = {};
   if (VTR::WIN::SaveFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
   RecordHeader header;
@@ -470,7 +493,7 @@ void GameManager::SaveRecord() {
 }
 
 void GameManager::LoadRecord() {
-  const HWND owner = MainFrame::GetInstance()->GetHWnd();
+  const HWND owner = GameNotify().Window();
   wchar_t path[kPathCapacity] = {};
   if (VTR::WIN::OpenFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
   RecordHeader header;
@@ -484,7 +507,7 @@ void GameManager::LoadRecord() {
     players_[0].SetName(header.names[0]);
     players_[1].SetName(header.names[1]);
   }
-  MainFrame::GetInstance()->Post(Msg_UpdateRecord, 0, 0);
+  GameNotify().RecordChanged();
 }
 
 // --------------------------------------------------------- board input
@@ -555,8 +578,7 @@ void GameManager::MovePieceTo(int x, int y) {
     side = sideToMove_;
   }
   int promote = OV::PromotionState(code, fromY, y);
-  if (promote == 1 && MessageBoxW(MainFrame::GetInstance()->GetHWnd(), L"成りますか？", L"確認", MB_YESNO) == IDNO)
-    promote = 0;
+  if (promote == 1 && MessageBoxW(GameNotify().Window(), L"成りますか？", L"確認", MB_YESNO) == IDNO) promote = 0;
   const bool played = PlayMove(OV::RecordMove(OV::Move::Board(fromX, fromY, x, y, side, promote != 0), 0.0f, 0.0f));
   SetInputStep(kSelect);
   if (played) EndIfMated(side);
@@ -633,7 +655,7 @@ std::uint8_t GameManager::GetInputStep() const {
   return inputStep_;
 }
 
-void GameManager::PostTitle() const { MainFrame::GetInstance()->Post(Msg_UpdateTitle, 0, 0); }
+void GameManager::PostTitle() const { GameNotify().TitleChanged(); }
 
 void GameManager::SetGameMode(std::uint8_t mode) {
   {
@@ -686,19 +708,19 @@ std::pair<std::int64_t, std::int64_t> GameManager::GetHoverSquare() const {
 }
 
 void GameManager::StartFirstClock() {
-  const HWND hwnd = MainFrame::GetInstance()->GetHWnd();
+  const HWND hwnd = GameNotify().Window();
   KillTimer(hwnd, kSecondClockTimer);
   SetTimer(hwnd, kFirstClockTimer, 1000, nullptr);
 }
 
 void GameManager::StartSecondClock() {
-  const HWND hwnd = MainFrame::GetInstance()->GetHWnd();
+  const HWND hwnd = GameNotify().Window();
   KillTimer(hwnd, kFirstClockTimer);
   SetTimer(hwnd, kSecondClockTimer, 1000, nullptr);
 }
 
 void GameManager::StopClocks() {
-  const HWND hwnd = MainFrame::GetInstance()->GetHWnd();
+  const HWND hwnd = GameNotify().Window();
   KillTimer(hwnd, kFirstClockTimer);
   KillTimer(hwnd, kSecondClockTimer);
 }

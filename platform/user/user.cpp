@@ -629,6 +629,15 @@ BOOL WaitMessage() {
   return TRUE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+  if (count != 0) {
+    OutputDebugStringA("MsgWaitForMultipleObjects: waiting on objects is not supported\n");
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return WAIT_FAILED;
+  }
+  return pel::WaitMessageFor(milliseconds) ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+}
+
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageW(const MSG* msg) {
