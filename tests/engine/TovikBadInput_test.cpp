@@ -48,7 +48,7 @@ class EngineSet {
   }
   // An AI set of one thread naming this set's evaluation and search files.
   void WriteAI(int threads = 1) {
-    OV::AI_Param ai(1.0f, 5.0f, 5, 100000000, 1000, name_, threads);
+    OV::AI_Param ai(1.0f, 5.0f, 5, 2000000000, 20000, name_, threads);
     for (int i = 0; i < threads; ++i) ai.SetSearchName(i, name_);
     Write(ai, "aip", "ovai");
   }
@@ -139,9 +139,15 @@ TEST(TovikBadInput, AbsurdDepthsFromAFileAreBounded) {
 // it can get and the answer still comes, legal, with an info line.
 TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   ASSERT_TRUE(Built());
+  // No node limit: the search goes on until the pool meets the cap.
+  EngineSet set("hash");
+  set.Write(*OV::EvaluationParam3::Create(), "eva", "ovep");
+  set.Write(OV::SearchParamV2(), "sch", "ovsp");
+  set.WriteAI(2);
   TovikChild tovik("/");
   ASSERT_TRUE(tovik.Running());
-  ASSERT_TRUE(tovik.Ready("setoption name USI_Hash value 32768\nsetoption name ThreadNum value 2"));
+  ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
+                          "\nsetoption name USI_Hash value 32768\nsetoption name ThreadNum value 2"));
   // Cap the address space a little above what the engine holds now: the
   // node pool meets the cap within the first second of search.
   long vmKb = 0;
@@ -160,12 +166,12 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   if (vmKb > (64l << 20))
     GTEST_SKIP() << "tovik is built with AddressSanitizer (" << (vmKb >> 20)
                  << " GB of address space): a cap cannot work there; run with PEL_BUILD_DIR of a plain build";
-  const rlim_t cap = static_cast<rlim_t>(vmKb) * 1024 + (96u << 20);
+  const rlim_t cap = static_cast<rlim_t>(vmKb) * 1024 + (40u << 20);
   const rlimit lim{cap, cap};
   ASSERT_EQ(prlimit(tovik.Pid(), RLIMIT_AS, &lim, nullptr), 0);
   std::string line, before;
   tovik.Send("position startpos");
-  tovik.Send("go btime 0 wtime 0 byoyomi 8000");
+  tovik.Send("go btime 0 wtime 0 byoyomi 12000");
   ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(60), nullptr, &before)) << "no bestmove";
   EXPECT_TRUE(enginetest::LegalAfter("startpos", line.substr(9))) << line;
   EXPECT_NE(before.find("info string USI_Hash is more than the memory"), std::string::npos) << before;
