@@ -7,7 +7,7 @@
 #include "core/VTR_Core_FileStream.h"
 #include "platform/kernel.h"
 
-namespace OV::detail {
+namespace OV::zzz_ {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool SaveParamFile(const wchar_t* path, const void* record, size_t size) {
   return VTR::Core::SaveFileReplacing(path, record, size, true);
 }
 
-}  // namespace OV::detail
+}  // namespace OV::zzz_
