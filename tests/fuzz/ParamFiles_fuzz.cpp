@@ -69,7 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int i = 0; i < OV::AI_Param::kMaxThreads; ++i) names[1 + i] = mine.SearchName(i);
       for (std::string_view name : names) {
         const std::wstring path = OVE::ParamPath(folder.wide, L"sch", name, L"ovsp");
-        if (!path.empty() && path.find(L"..") != std::wstring::npos) __builtin_trap();
+        // Inside the folder: the name part holds no separator and no "..".
+        const std::wstring inside = folder.wide + L"sch\\";
+        if (!path.empty()) {
+          if (path.compare(0, inside.size(), inside) != 0) __builtin_trap();
+          const std::wstring file = path.substr(inside.size(), path.size() - inside.size() - 5);  // less ".ovsp"
+          if (file.find_first_of(L"/\\") != std::wstring::npos || file.find(L"..") != std::wstring::npos)
+            __builtin_trap();
+        }
         if (OVE::ShownName(name).find_first_of("\r\n") != std::string::npos) __builtin_trap();
         if (!path.empty() && path.find_first_of(L"\r\n") != std::wstring::npos) __builtin_trap();
       }
