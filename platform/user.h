@@ -201,14 +201,3 @@ LRESULT DispatchMessageW(const MSG* msg);
 // interval is clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
-
-namespace pel {
-
-// Waits at most the given time for a message for GetMessageW; true when one
-// is there (tests drive loops with a bound this way).
-bool WaitMessageFor(DWORD milliseconds);
-
-// Number of live windows (tests look for leaks with it).
-std::size_t LiveWindowCount();
-
-}  // namespace pel

@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
+#include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <cstdio>
 #include <mutex>

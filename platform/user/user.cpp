@@ -1,6 +1,7 @@
 #include "platform/user.h"
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <algorithm>
 #include <chrono>
