@@ -33,6 +33,7 @@ SearchThread::SearchThread(const OV::SearchParamV2& params) : params_(std::make_
 void SearchThread::Init() {
   context_.rootPosition = EmptyPosition();
   SetStartPosition(context_.rootPosition);
+  depths_ = BoundDepths(*params_);
   weights_ = std::make_shared<WeightTable>(150.0f, params_->weightCoefficient);
   Start();
 }
@@ -46,7 +47,7 @@ void SearchThread::SetHold(bool flag) { OVEThreadBase::SetHold(flag); }
 
 void SearchThread::SetContext(const SearchContext& context) {
   context_ = context;
-  depthLimit_ = params_->initialDepth + context.rootPly;
+  depthLimit_ = depths_.initial + context.rootPly;
   tables_ = context.evaluation ? EvalTables::FromRecord(context.evaluation.get()) : EvalTables{};
 }
 
@@ -121,6 +122,9 @@ int SearchThread::Simulate() {
 }
 
 int SearchThread::Descend(SearchNode* n, const Position& pos, int ply) {
+  // Each descent grows the line it follows by a level: a long search would
+  // otherwise deepen one line without end.
+  if (ply - context_.rootPly >= kMaxTreePlies - kExtensionPlies) return 0;
   SearchNode* first = n->FirstChild();
   if (!first) return Negamax(n, pos, ply, ply, ply + kExtensionPlies, SearchNode::kWidest, -1);
   SearchNode* b = first;
@@ -211,7 +215,7 @@ int SearchThread::FullPass() {
   std::copy(order_, order_ + count, best_);
   float bound = SearchNode::kWidest;
   const int d = static_cast<int>(depthLimit_);
-  const int limit1 = d + params_->quiescenceDepth;
+  const int limit1 = d + depths_.quiescence;
   const int ply = static_cast<int>(context_.rootPly + 2);
   for (int j = 1; j <= count; ++j) {
     SearchNode* c = order_[j - 1].node;
@@ -227,7 +231,8 @@ int SearchThread::FullPass() {
     }
   }
   VTR::Core::DebugPrintF("search complete : depth(%d)\n", d + 1);
-  depthLimit_ += params_->researchDepth;
+  // Deeper than the bound a pass would never end anyway.
+  depthLimit_ = std::min<int64_t>(depthLimit_ + depths_.step, context_.rootPly + kMaxSearchDepth);
   return 0;
 }
 

@@ -1,7 +1,10 @@
 #include "engine/OVE_ThinkControl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
+#include "engine/OVE_NodePool.h"
 #include "engine/OV_USI_ClientText.h"
 
 namespace OVE {
@@ -14,9 +17,15 @@ constexpr int kMaxPvMoves = 128;
 
 std::string MoveText(const Move& m) { return OV::zzz_::MoveToUsiText(m); }
 
-int Centi(float v) { return static_cast<int>(v * 100.0f); }
+int Centi(float v) { return CentiPawns(v); }
 
 }  // namespace
+
+int CentiPawns(float v) {
+  const double c = static_cast<double>(v) * 100.0;
+  if (std::isnan(c)) return 0;
+  return static_cast<int>(std::clamp(c, -double{INT_MAX}, double{INT_MAX}));
+}
 
 int64_t ThinkControl::ThinkMs(const OV::AI_Param& param, int side, int btime, int wtime, int byoyomi) {
   int64_t t = (side & 1) == 0 ? btime : wtime;
@@ -137,6 +146,9 @@ void ThinkControl::SendBestMove(WeakAI& ai) {
   ai.SetHold(true);
   for (auto& t : ai.Threads()) t->runRequest.store(0);
   ai.GatherCounts();
+  if (TypePool::Instance().TakeMemoryShort())
+    Send("info string USI_Hash is more than the memory to be had: the search kept " +
+         std::to_string(TypePool::Instance().Capacity() >> 20) + " MB of nodes");
 
   WeakAI::CandidateList cand;
   ai.CollectCandidates(cand);

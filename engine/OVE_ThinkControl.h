@@ -14,6 +14,10 @@
 
 namespace OVE {
 
+// A score in centipawns as the dialogue prints it: held within the int
+// range (a weight file can make any score), NaN as 0.
+int CentiPawns(float v);
+
 class ThinkControl {
  public:
   using Sink = std::function<void(const std::string&)>;

@@ -5,6 +5,7 @@
 #include "core/VTR_Core_Exception.h"
 #include "engine/OVE_NodePool.h"
 #include "engine/OVE_Params.h"
+#include "engine/OVE_ThinkControl.h"
 #include "engine/OV_USI_ClientText.h"
 
 namespace OVE {
@@ -63,7 +64,8 @@ void UsiManager::On_IsReady(std::string& reply) {
   // A node limit reached is seen when the AI gathers the counts.
   ai_->SetCountsListener([this] { Wake(); });
   ai_->Start();
-  if (!ai_->HasEvaluation()) SendLine("info string " + ai_->Problem());
+  // No tables, or tables with weights taken as 0: the GUI hears why.
+  if (!ai_->Problem().empty()) SendLine("info string " + ai_->Problem());
   reply = "readyok";
 }
 
@@ -75,7 +77,7 @@ void UsiManager::On_SetOption(std::string& reply, const char* name, const char* 
   reply.clear();
   if (n == "AI_Name") {
     if (!IsPlainName(v)) {
-      SendLine("info string AI_Name " + v + " is not a plain file name");
+      SendLine("info string AI_Name " + ShownName(v) + " is not a plain file name");
       return;
     }
     aiName_ = v;
@@ -192,8 +194,7 @@ Grid::Hooks UsiManager::GridHooks() {
       const GridRootMove* best = &moves[0];
       for (const GridRootMove& m : moves)
         if (m.score > best->score) best = &m;
-      line += ", best " + OV::zzz_::MoveToUsiText(best->move) + " score cp " +
-              std::to_string(static_cast<int>(best->score * 100.0f));
+      line += ", best " + OV::zzz_::MoveToUsiText(best->move) + " score cp " + std::to_string(CentiPawns(best->score));
     }
     SendLine(line);
   };
