@@ -7,6 +7,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g
+  # windows, input and GL surfaces
+  libsdl2-dev
+  # OpenGL 4.5 core (Mesa llvmpipe) through glvnd, and stb_image for textures
+  libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libopengl-dev libegl-dev libstb-dev
 )
 
 missing=()
