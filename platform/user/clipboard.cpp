@@ -1,4 +1,5 @@
-// The clipboard: CF_UNICODETEXT over SDL's UTF-8 clipboard (a store of the
+// The clipboard: CF_UNICODETEXT (UTF-16 units in wchar_t, the text and its
+// NUL) over SDL's UTF-8 clipboard (a store of the
 // process's own while SDL video is not running), and the global memory
 // blocks that carry clipboard data.
 #include "platform/user/internal.h"
@@ -137,8 +138,8 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
     return nullptr;
   }
   const auto& bytes = it->second.bytes;
-  std::wstring text(bytes.size() / 2, L'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
   text.resize(std::wcslen(text.c_str()));  // up to its NUL
   const std::string utf8 = pel::Utf16ToUtf8(text);
   if (pel::video::OnOwnerThread())
@@ -174,14 +175,11 @@ HANDLE GetClipboardData(UINT format) {
     return nullptr;
   }
   const std::wstring text = pel::Utf8ToUtf16(utf8);
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   if (mem == nullptr) return nullptr;
   std::lock_guard<std::mutex> guard(gLock);
   auto& bytes = Blocks()[reinterpret_cast<std::uintptr_t>(mem)].bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<BYTE>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<BYTE>((text[i] >> 8) & 0xFF);
-  }
+  std::memcpy(bytes.data(), text.data(), text.size() * sizeof(wchar_t));
   FreeHeldLocked();
   gHeld = mem;
   return mem;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,15 +346,8 @@ TEST_F(WindowSdlTest, ClipboardRoundTripsJapaneseText) {
   const std::wstring text = L"将棋の棋譜";
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.size() + 1) * 2);
-  auto* p = static_cast<wchar_t*>(GlobalLock(mem));
-  (void)p;
-  auto* bytes = static_cast<BYTE*>(GlobalLock(mem));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = static_cast<BYTE>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<BYTE>(text[i] >> 8);
-  }
-  GlobalUnlock(mem);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.size() + 1) * sizeof(wchar_t));
+  std::wcscpy(static_cast<wchar_t*>(GlobalLock(mem)), text.c_str());
   GlobalUnlock(mem);
   ASSERT_EQ(SetClipboardData(CF_UNICODETEXT, mem), mem);
   CloseClipboard();
@@ -363,11 +357,8 @@ TEST_F(WindowSdlTest, ClipboardRoundTripsJapaneseText) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE got = GetClipboardData(CF_UNICODETEXT);
   ASSERT_NE(got, nullptr);
-  EXPECT_EQ(GlobalSize(got), (text.size() + 1) * 2);
-  const auto* b = static_cast<const BYTE*>(GlobalLock(got));
-  std::wstring back;
-  for (std::size_t i = 0; i + 1 < GlobalSize(got) / 2 + 1 && b[2 * i] + b[2 * i + 1] != 0; ++i)
-    back.push_back(static_cast<wchar_t>(b[2 * i] | (b[2 * i + 1] << 8)));
+  EXPECT_EQ(GlobalSize(got), (text.size() + 1) * sizeof(wchar_t));
+  const std::wstring back(static_cast<const wchar_t*>(GlobalLock(got)));
   GlobalUnlock(got);
   CloseClipboard();
   EXPECT_EQ(back, text);
