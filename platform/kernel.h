@@ -6,7 +6,9 @@
 
 #include "platform/win32_types.h"
 #include "platform/kernel/dynlib.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/find.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/process.h"
 
