@@ -582,6 +582,8 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, const MSG* msg);
 
 // MDI, minimal: the built-in "MDICLIENT" class is a child record; no frame
 // of this system uses MDI and MDI children are not supported here.
+// DefFrameProcW is DefWindowProcW: it does not resize the client on WM_SIZE,
+// the frame classes place their clients themselves (fill mode).
 struct CLIENTCREATESTRUCT {
   HANDLE hWindowMenu;
   UINT idFirstChild;

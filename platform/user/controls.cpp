@@ -127,10 +127,6 @@ LRESULT DefFrameProcW(HWND hwnd, HWND client, UINT msg, WPARAM wParam, LPARAM lP
     hook = gFrameHook;
   }
   if (hook) hook(hwnd, client, msg);
-  if (msg == WM_SIZE && client != nullptr && IsWindow(client)) {
-    MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-    return 0;
-  }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
