@@ -414,3 +414,23 @@ TEST(ComUsers, NestedObjectsInitialiseOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComponentDispatch, OnCreateSeesTheHandleAttached) {
+  class Early : public VTR::WIN::Window {
+   public:
+    HWND seen = nullptr;
+    VTR::WIN::Component* attached = nullptr;
+    std::int64_t OnCreate() override {
+      seen = GetHwnd();
+      attached = FromHandle(GetHwnd());
+      return 0;
+    }
+  } w;
+  ASSERT_TRUE(w.Create(HWND_MESSAGE, VTR::Core::Point2<int>(0, 0), VTR::Core::Point2<int>(4, 4)));
+  EXPECT_EQ(w.seen, w.GetHwnd());
+  EXPECT_EQ(w.attached, &w);
+}
+
+}  // namespace
