@@ -650,14 +650,3 @@ void DragAcceptFiles(HWND hwnd, BOOL accept);
 // index 0xFFFFFFFF: the count; buffer null: the length of that path.
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT capacity);
 void DragFinish(HDROP drop);
-
-namespace pel {
-
-// Waits at most the given time for a message for GetMessageW; true when one
-// is there (tests drive loops with a bound this way).
-bool WaitMessageFor(DWORD milliseconds);
-
-// Number of live windows (tests look for leaks with it).
-std::size_t LiveWindowCount();
-
-}  // namespace pel

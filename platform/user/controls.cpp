@@ -1,5 +1,6 @@
 // Built-in classes and small services: accelerators, the minimal MDI client,
 // the tooltip class that keeps its tools, dropped files.
+#include "platform/testing.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The per-thread queue and loop: posting, sending, getting and dispatching.
+#include "platform/testing.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>
