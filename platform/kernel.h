@@ -6,8 +6,10 @@
 
 #include "platform/win32_types.h"
 #include "platform/kernel/dynlib.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/event.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/find.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/process.h"
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/user.h"
 #include "platform/win32_types.h"
 
 #include <cstddef>
@@ -65,6 +66,15 @@ FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
 // Waits at most the given time for a message for GetMessageW; true when one
 // is there (tests drive loops with a bound this way).
 bool WaitMessageFor(DWORD milliseconds);
+
+// --- user layer ----------------------------------------------------------------
+
+// Makes OpenClipboard fail (as when another program holds the clipboard).
+void SetClipboardOpenFailure(bool fail);
+// Sees every DefFrameProcW call: the frame, the client and the message.
+void SetDefFrameProcHook(std::function<void(HWND frame, HWND client, UINT msg)> hook);
+// An HDROP as SDL's dropped files make it, for WM_DROPFILES tests.
+HDROP MakeDropForTest(const std::vector<std::wstring>& paths);
 
 // --- descriptors -------------------------------------------------------------
 
