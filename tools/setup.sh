@@ -7,6 +7,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g
+  # HLSL at run time: glslang (its CMake files name glslangValidator, so the
+  # tools package too) and SPIRV-Cross's C API.
+  glslang-dev glslang-tools libspirv-cross-c-shared-dev
 )
 
 missing=()
