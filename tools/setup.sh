@@ -7,6 +7,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g
+  # windows, input and GL surfaces
+  libsdl2-dev
+  # OpenGL 4.5 core (Mesa llvmpipe) through glvnd, and stb_image for textures
+  libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libopengl-dev libegl-dev libstb-dev
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev

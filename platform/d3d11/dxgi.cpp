@@ -1,0 +1,228 @@
+// DXGI: the factory, the one adapter and the swap chain.
+#include "platform/d3d11/internal.h"
+#include "platform/d3d11/surface.h"
+#include "platform/d3d11/testing_hooks.h"
+#include "platform/kernel.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pel::d3d11 {
+
+namespace {
+
+class Factory final : public ComObject<IDXGIFactory> {
+ public:
+  HRESULT GetParent(REFIID, void** parent) override {
+    if (parent) *parent = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT EnumAdapters(UINT index, IDXGIAdapter** adapter) override {
+    if (!adapter) return DXGI_ERROR_INVALID_CALL;
+    *adapter = nullptr;
+    if (index != 0) return DXGI_ERROR_NOT_FOUND;
+    *adapter = NewAdapter();
+    return S_OK;
+  }
+  HRESULT CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain) override;
+
+ protected:
+  bool Answers(REFIID riid) const override { return riid == IID_IDXGIFactory || riid == IID_IDXGIObject; }
+};
+
+class Adapter final : public ComObject<IDXGIAdapter> {
+ public:
+  HRESULT GetParent(REFIID riid, void** parent) override {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
+    if (!(riid == IID_IDXGIFactory)) return E_NOINTERFACE;
+    *parent = static_cast<IDXGIFactory*>(NewFactory());
+    return S_OK;
+  }
+  HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) override {
+    if (!desc) return E_INVALIDARG;
+    *desc = DXGI_ADAPTER_DESC{};
+    GlCore* core = GlCore::Get();
+    if (!core) return DXGI_ERROR_UNSUPPORTED;
+    const std::wstring name = Utf8ToUtf16(core->Renderer());
+    const std::size_t n = std::min<std::size_t>(name.size(), 127);
+    std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), desc->Description);
+    desc->Description[n] = 0;
+    return S_OK;
+  }
+
+ protected:
+  bool Answers(REFIID riid) const override { return riid == IID_IDXGIAdapter || riid == IID_IDXGIObject; }
+};
+
+class SwapChain final : public ComObject<IDXGISwapChain> {
+ public:
+  explicit SwapChain(const DXGI_SWAP_CHAIN_DESC& desc) : desc_(desc) {}
+
+  // Makes the back buffer of the described size; false keeps the old one.
+  HRESULT MakeBackBuffer(UINT width, UINT height) {
+    D3D11_TEXTURE2D_DESC t{};
+    t.Width = width;
+    t.Height = height;
+    t.MipLevels = 1;
+    t.ArraySize = 1;
+    t.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    t.SampleDesc = {1, 0};
+    t.Usage = D3D11_USAGE_DEFAULT;
+    t.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+    if (!ValidTextureDesc(t, false)) return E_INVALIDARG;
+    Texture2D* made = nullptr;
+    HRESULT hr = MakeTexture(t, nullptr, &made);
+    if (FAILED(hr)) return hr;
+    back_ = Ref<Texture2D>::Adopt(made);
+    if (readFbo_ == 0) glCreateFramebuffers(1, &readFbo_);
+    glNamedFramebufferTexture(readFbo_, GL_COLOR_ATTACHMENT0, made->gl, 0);
+    glNamedFramebufferReadBuffer(readFbo_, GL_COLOR_ATTACHMENT0);
+    desc_.BufferDesc.Width = width;
+    desc_.BufferDesc.Height = height;
+    return S_OK;
+  }
+
+  HRESULT GetParent(REFIID riid, void** parent) override {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
+    if (!(riid == IID_IDXGIFactory)) return E_NOINTERFACE;
+    *parent = static_cast<IDXGIFactory*>(NewFactory());
+    return S_OK;
+  }
+
+  HRESULT GetBuffer(UINT index, REFIID riid, void** surface) override {
+    if (!surface) return E_POINTER;
+    *surface = nullptr;
+    if (index != 0) {
+      DebugLine("IDXGISwapChain::GetBuffer: buffer %u (one buffer only)", index);
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    return back_->QueryInterface(riid, surface);
+  }
+
+  HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override {
+    if (!desc) return E_POINTER;
+    *desc = desc_;
+    return S_OK;
+  }
+
+  HRESULT ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) override {
+    const char* what = "IDXGISwapChain::ResizeBuffers";
+    if ((count != 0 && count != 1) || (format != DXGI_FORMAT_UNKNOWN && format != DXGI_FORMAT_R8G8B8A8_UNORM) ||
+        flags != 0) {
+      DebugLine("%s: %u buffers, format %d, flags 0x%x not supported", what, count, static_cast<int>(format), flags);
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    if (!GlCore::IfAlive()) return DXGI_ERROR_INVALID_CALL;
+    if ((width == 0 || height == 0) && !WindowSize(what, &width, &height)) return DXGI_ERROR_INVALID_CALL;
+    return MakeBackBuffer(width, height);
+  }
+
+  HRESULT Present(UINT syncInterval, UINT flags) override {
+    const char* what = "IDXGISwapChain::Present";
+    if (syncInterval != 0 || flags != 0) {
+      DebugLine("%s: sync interval %u, flags 0x%x not supported", what, syncInterval, flags);
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    GlCore* core = GlCore::IfAlive();
+    if (!core) return DXGI_ERROR_INVALID_CALL;
+    SDL_Window* window = WindowSurface(desc_.OutputWindow, what);
+    if (!window) return DXGI_ERROR_INVALID_CALL;
+    if (!core->MakeCurrent(window)) return DXGI_ERROR_INVALID_CALL;
+    if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const auto bw = static_cast<GLint>(desc_.BufferDesc.Width), bh = static_cast<GLint>(desc_.BufferDesc.Height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Target rows run top first; the window's run bottom first. DXGI
+    // stretches a back buffer of another size over the window.
+    glBlitNamedFramebuffer(readFbo_, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                           (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR);
+    if (KeepPresentedFrames()) {
+      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh));
+      glNamedFramebufferReadBuffer(0, GL_BACK);
+      glReadnPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size() * 4), pixels.data());
+      for (int y = 0; y < dh / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * dw, pixels.begin() + (y + 1) * dw, pixels.begin() + (dh - 1 - y) * dw);
+      StorePresentedFrame(desc_.OutputWindow, std::move(pixels), static_cast<UINT>(dw), static_cast<UINT>(dh));
+    }
+    SDL_GL_SwapWindow(window);
+    // Back on the hidden window, so destroying this window never pulls the
+    // surface from under the current context.
+    core->MakeHiddenCurrent();
+    return S_OK;
+  }
+
+  HWND Window() const { return desc_.OutputWindow; }
+
+  bool WindowSize(const char* what, UINT* width, UINT* height) {
+    SDL_Window* window = WindowSurface(desc_.OutputWindow, what);
+    if (!window) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (*width == 0) *width = static_cast<UINT>(std::max(w, 0));
+    if (*height == 0) *height = static_cast<UINT>(std::max(h, 0));
+    return true;
+  }
+
+ protected:
+  ~SwapChain() override {
+    if (readFbo_ != 0 && GlCore::IfAlive()) glDeleteFramebuffers(1, &readFbo_);
+  }
+  bool Answers(REFIID riid) const override { return riid == IID_IDXGISwapChain || riid == IID_IDXGIObject; }
+
+ private:
+  DXGI_SWAP_CHAIN_DESC desc_;
+  Ref<Texture2D> back_;
+  GLuint readFbo_ = 0;
+};
+
+HRESULT Factory::CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain) {
+  const char* what = "IDXGIFactory::CreateSwapChain";
+  if (swapChain) *swapChain = nullptr;
+  if (!device || !desc || !swapChain) {
+    DebugLine("%s: no device, description or out pointer", what);
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  if (!AsDevice(device) || !GlCore::IfAlive()) {
+    DebugLine("%s: not a device of this layer, or not on its thread", what);
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  const DXGI_SWAP_CHAIN_DESC& d = *desc;
+  if (d.BufferDesc.Format != DXGI_FORMAT_R8G8B8A8_UNORM || d.BufferCount != 1 ||
+      d.SwapEffect != DXGI_SWAP_EFFECT_DISCARD || d.SampleDesc.Count != 1 || d.SampleDesc.Quality != 0 || !d.Windowed ||
+      d.Flags != 0 || (d.BufferUsage & DXGI_USAGE_RENDER_TARGET_OUTPUT) == 0) {
+    DebugLine("%s: only one windowed R8G8B8A8_UNORM render-target buffer, discarded, is supported", what);
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  Ref<SwapChain> chain = Ref<SwapChain>::Adopt(new SwapChain(d));
+  UINT width = d.BufferDesc.Width, height = d.BufferDesc.Height;
+  if (!chain->WindowSize(what, &width, &height)) return DXGI_ERROR_INVALID_CALL;
+  HRESULT hr = chain->MakeBackBuffer(width, height);
+  if (FAILED(hr)) return hr;
+  *swapChain = chain.get();
+  chain->AddRef();
+  return S_OK;
+}
+
+}  // namespace
+
+IDXGIAdapter* NewAdapter() { return new Adapter; }
+IDXGIFactory* NewFactory() { return new Factory; }
+
+}  // namespace pel::d3d11
+
+HRESULT CreateDXGIFactory(REFIID riid, void** factory) {
+  if (!factory) return E_POINTER;
+  *factory = nullptr;
+  if (!(riid == IID_IDXGIFactory || riid == IID_IDXGIObject || riid == IID_IUnknown)) {
+    pel::d3d11::DebugLine("CreateDXGIFactory: only IDXGIFactory is supported");
+    return E_NOINTERFACE;
+  }
+  *factory = static_cast<IDXGIFactory*>(pel::d3d11::NewFactory());
+  return S_OK;
+}

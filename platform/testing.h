@@ -1,0 +1,28 @@
+// Test hooks of the platform layer. Product code never includes this.
+#pragma once
+
+#include "platform/win32_types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pel {
+
+// --- Direct3D (platform/d3d11) ---------------------------------------------
+
+// COM objects of the Direct3D layer alive now (devices, resources, views,
+// states, swap chains, factories, adapters).
+long D3DLiveObjects();
+// Uploads of dynamic buffers so far (one per Unmap).
+long D3DBufferUploads();
+// GL errors the driver reported so far (each also written as a debug line).
+long D3DGlErrors();
+
+// While on, every IDXGISwapChain::Present keeps a copy of what it put on its
+// window; off drops the copies.
+void D3DKeepPresentedFrames(bool on);
+// The last frame presented to a window: RGBA8 pixels (red in the low byte),
+// rows top first. False when none was kept.
+bool D3DPresentedFrame(HWND window, std::vector<std::uint32_t>* pixels, UINT* width, UINT* height);
+
+}  // namespace pel

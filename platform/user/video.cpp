@@ -1,0 +1,121 @@
+#include "platform/user/video.h"
+
+#include "platform/kernel.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace pel::video {
+namespace {
+
+enum class State { NotTried, Running, Failed };
+
+struct Video {
+  std::mutex lock;
+  State state = State::NotTried;
+  std::thread::id owner;
+  std::string failure;  // SDL's reason when video could not start
+};
+
+Video& V() {
+  static Video* v = new Video;  // never destroyed: windows may outlive statics
+  return *v;
+}
+
+void DebugLine(const std::string& text) { OutputDebugStringA((text + "\n").c_str()); }
+
+// The one set of attributes for every GL surface; see the header.
+bool SetGlAttributes() {
+  struct Attr {
+    SDL_GLattr attr;
+    int value;
+  };
+  static const Attr attrs[] = {
+      {SDL_GL_CONTEXT_MAJOR_VERSION, 4},
+      {SDL_GL_CONTEXT_MINOR_VERSION, 5},
+      {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE},
+      {SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG},
+      {SDL_GL_RED_SIZE, 8},
+      {SDL_GL_GREEN_SIZE, 8},
+      {SDL_GL_BLUE_SIZE, 8},
+      {SDL_GL_ALPHA_SIZE, 0},
+      {SDL_GL_DOUBLEBUFFER, 1},
+      {SDL_GL_DEPTH_SIZE, 0},
+      {SDL_GL_STENCIL_SIZE, 0},
+  };
+  for (const Attr& a : attrs) {
+    if (SDL_GL_SetAttribute(a.attr, a.value) != 0) return false;
+  }
+  return true;
+}
+
+State Start(Video& v) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    v.failure = SDL_GetError();
+    std::fprintf(stderr, "no display: set DISPLAY or SDL_VIDEODRIVER=offscreen (%s)\n", v.failure.c_str());
+    return State::Failed;
+  }
+  // With no display SDL falls back to its off-screen driver by itself; a
+  // program whose windows nobody can see must fail instead. Tests ask for
+  // that driver by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+    v.failure = std::string("only the ") + driver + " video driver is available";
+    std::fprintf(stderr, "no display: set DISPLAY or SDL_VIDEODRIVER=offscreen (%s)\n", v.failure.c_str());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return State::Failed;
+  }
+  if (!SetGlAttributes()) {
+    v.failure = std::string("GL attributes: ") + SDL_GetError();
+    std::fprintf(stderr, "video: %s\n", v.failure.c_str());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return State::Failed;
+  }
+  // Closing the last window ends nothing by itself: the program's own
+  // WM_DESTROY / PostQuitMessage decide that.
+  SDL_EventState(SDL_QUIT, SDL_IGNORE);
+  return State::Running;
+}
+
+}  // namespace
+
+bool Acquire(const char* caller) {
+  Video& v = V();
+  std::lock_guard<std::mutex> guard(v.lock);
+  if (v.state == State::NotTried) {
+    v.state = Start(v);
+    if (v.state == State::Running) v.owner = std::this_thread::get_id();
+  }
+  if (v.state == State::Failed) {
+    DebugLine(std::string(caller) + ": no display: set DISPLAY or SDL_VIDEODRIVER=offscreen (" + v.failure + ")");
+    SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+    return false;
+  }
+  if (v.owner != std::this_thread::get_id()) {
+    DebugLine(std::string(caller) + ": windows and the device belong to the thread that started video");
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+bool Started() {
+  Video& v = V();
+  std::lock_guard<std::mutex> guard(v.lock);
+  return v.state == State::Running;
+}
+
+bool OnOwnerThread() {
+  Video& v = V();
+  std::lock_guard<std::mutex> guard(v.lock);
+  return v.state == State::Running && v.owner == std::this_thread::get_id();
+}
+
+}  // namespace pel::video

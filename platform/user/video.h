@@ -1,0 +1,39 @@
+// SDL video for real windows and the Direct3D device (platform-internal).
+//
+// Video starts lazily, on the first thread that makes a real window or the
+// device, so that message-only windows and headless programs never need a
+// display. Every real window and the device belong to that one thread: SDL
+// and the shared GL context are not used from two threads.
+#pragma once
+
+#include "platform/win32_types.h"
+
+#ifndef ERROR_ACCESS_DENIED
+#define ERROR_ACCESS_DENIED 5L
+#endif
+#ifndef ERROR_DEVICE_NOT_AVAILABLE
+#define ERROR_DEVICE_NOT_AVAILABLE 4319L
+#endif
+
+namespace pel::video {
+
+// Starts SDL video on the calling thread the first time (signal handlers
+// left alone, SDL_QUIT ignored) and sets the GL attributes that every window
+// and the device's hidden window share: core 4.5, RGBA 8/8/8 with alpha 0,
+// double buffer, no depth or stencil (rendering goes to framebuffer objects),
+// so that one context can be made current on any of them.
+//
+// True when video runs and the calling thread owns it. Otherwise false with
+// one debug line naming `caller` and a last error:
+// - ERROR_DEVICE_NOT_AVAILABLE when video cannot start (no display; that
+//   cause also goes to stderr once);
+// - ERROR_ACCESS_DENIED when another thread owns video.
+bool Acquire(const char* caller);
+
+// Whether video has started (on any thread).
+bool Started();
+
+// Whether video has started and the calling thread owns it.
+bool OnOwnerThread();
+
+}  // namespace pel::video
