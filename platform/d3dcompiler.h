@@ -33,5 +33,5 @@ struct ID3DInclude;
 #define D3DCOMPILE_OPTIMIZATION_LEVEL3 (1u << 15)
 
 HRESULT D3DCompile(LPCVOID srcData, SIZE_T srcDataSize, LPCSTR sourceName, const D3D_SHADER_MACRO* defines,
-                   ID3DInclude* include, LPCSTR entrypoint, LPCSTR target, UINT flags1, UINT flags2,
-                   ID3DBlob** code, ID3DBlob** errorMsgs);
+                   ID3DInclude* include, LPCSTR entrypoint, LPCSTR target, UINT flags1, UINT flags2, ID3DBlob** code,
+                   ID3DBlob** errorMsgs);

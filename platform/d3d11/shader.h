@@ -27,8 +27,8 @@ int VaryingLocation(const std::string& semantic);
 
 // Texture units of the pixel stage start at 0, those of the vertex stage here.
 inline constexpr std::uint32_t kVertexTextureUnitBase = 16;
-// Uniform-block bindings: vertex constant buffer b<n> at n, pixel at 16 + n.
-inline constexpr std::uint32_t kPixelUniformBindingBase = 16;
+// Uniform-block bindings: vertex constant buffer b<n> at n, pixel at 14 + n.
+inline constexpr std::uint32_t kPixelUniformBindingBase = 14;
 inline constexpr std::uint32_t kMaxConstantRegisters = 14;
 
 struct GlslShader {

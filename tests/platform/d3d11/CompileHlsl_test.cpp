@@ -185,7 +185,7 @@ TEST(ShaderGlsl, ConstantBuffersBindByStageAndRegister) {
                                   ShaderStage::kPixel),
                       ps, error))
       << error;
-  EXPECT_NE(ps.glsl.find("layout(binding = 19, std140) uniform"), std::string::npos) << ps.glsl;
+  EXPECT_NE(ps.glsl.find("layout(binding = 17, std140) uniform"), std::string::npos) << ps.glsl;
 }
 
 }  // namespace
