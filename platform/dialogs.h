@@ -1,10 +1,13 @@
 // Modal dialogs of user32/comdlg32: the message box and the open and save
 // file dialogs.
 //
-// No windowed implementation exists yet: without a responder the message box
-// answers IDCANCEL (IDOK for an OK-only box) and the file dialogs cancel,
-// each with a debug line naming the question. A program or test that must
-// answer installs a responder; responders run on the calling thread.
+// They run zenity as a child process with an argument vector (never a shell;
+// message texts without markup, one exact label per button). While it runs
+// the calling thread serves its sent and posted messages, WM_PAINT and
+// timers; the owner is disabled. With no display or no zenity the message
+// box answers IDCANCEL (IDOK for an OK-only box) and the file dialogs cancel, each
+// with a debug line. Installed responders take precedence (tests); they run
+// on the calling thread.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -14,8 +17,10 @@
 
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
+#define MB_ABORTRETRYIGNORE 0x00000002u
 #define MB_YESNOCANCEL 0x00000003u
 #define MB_YESNO 0x00000004u
+#define MB_RETRYCANCEL 0x00000005u
 #define MB_ICONERROR 0x00000010u
 #define MB_ICONQUESTION 0x00000020u
 #define MB_ICONWARNING 0x00000030u
@@ -23,6 +28,9 @@
 
 #define IDOK 1
 #define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
 

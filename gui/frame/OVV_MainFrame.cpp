@@ -13,8 +13,24 @@
 namespace OVV {
 
 std::shared_ptr<MainFrame> MainFrame::GetInstance() {
-  static const std::shared_ptr<MainFrame> instance = std::make_shared<MainFrame>();
+  static const std::shared_ptr<MainFrame> instance = [] {
+    auto frame = std::make_shared<MainFrame>();
+    SetGameNotifier(frame);
+    return frame;
+  }();
   return instance;
+}
+
+void MainFrame::RecordChanged() { Post(Msg_UpdateRecord, 0, 0); }
+void MainFrame::TitleChanged() { Post(Msg_UpdateTitle, 0, 0); }
+void MainFrame::ScoreChanged() { Post(Msg_UpdateScore, 0, 0); }
+void MainFrame::ScoreSetup() { Post(Msg_SetupScore, 0, 0); }
+void MainFrame::RedrawAll() { Post(Msg_RedrawAllWindow, 0, 0); }
+void MainFrame::GameFinished(int winner) { Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0); }
+void MainFrame::EngineAnswerWaiting() { Post(Msg_EngineAnswer, 0, 0); }
+// Sent, so the text lives until the frame has seen it.
+void MainFrame::EngineFailed(const std::wstring& text) {
+  Send(Msg_UpdateParam, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool MainFrame::Post(UINT msg, WPARAM wParam, LPARAM lParam) const {

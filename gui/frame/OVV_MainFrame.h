@@ -3,6 +3,7 @@
 // The frame itself (drawing, views, handlers) builds on this.
 #pragma once
 
+#include "gui/game/OVV_GameNotifier.h"
 #include "platform/win32_types.h"
 
 #include <atomic>
@@ -10,9 +11,10 @@
 
 namespace OVV {
 
-class MainFrame {
+class MainFrame : public GameNotifier {
  public:
-  // The process-wide frame, made on first use.
+  // The process-wide frame, made on first use; it installs itself as the
+  // game side's notifier.
   static std::shared_ptr<MainFrame> GetInstance();
 
   // The frame's window; null until the window exists.
@@ -33,6 +35,17 @@ class MainFrame {
   // A learning game is learned from, saved when asked and followed by the
   // next one; any other game is broken and its result shown.
   void BattleFinish(WPARAM winner);
+
+  // The game side's reports, posted to the frame's window as its messages.
+  HWND Window() const override { return GetHWnd(); }
+  void RecordChanged() override;
+  void TitleChanged() override;
+  void ScoreChanged() override;
+  void ScoreSetup() override;
+  void RedrawAll() override;
+  void GameFinished(int winner) override;
+  void EngineAnswerWaiting() override;
+  void EngineFailed(const std::wstring& text) override;
 
  private:
   std::atomic<HWND> hwnd_{nullptr};

@@ -2,8 +2,7 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_GameManager.h"
-#include "gui/frame/OVV_MainFrame.h"
-#include "gui/frame/OVV_MessageId.h"
+#include "gui/game/OVV_GameNotifier.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -152,7 +151,7 @@ void EngineProcessUSI::OnInfo(const OV::USI_InfoGroups& groups) {
     const float value = static_cast<float>(cp) * 0.01f;
     manager->GetPlayer(GetId()).SetScoreValue(0, value);
     manager->GetPlayer(OV::OtherSide(GetId())).SetScoreValue(0, -value);
-    MainFrame::GetInstance()->Post(Msg_UpdateScore, 0, 0);
+    GameNotify().ScoreChanged();
   }
 }
 
@@ -161,8 +160,7 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
   const std::string pathText = path != nullptr ? path : "";
   auto fail = [&](const std::wstring& text) -> std::shared_ptr<EngineProcessUSI> {
     if (failure != nullptr) *failure = text;
-    // Sent, so the text lives until the frame has seen it.
-    MainFrame::GetInstance()->Send(Msg_UpdateParam, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    GameNotify().EngineFailed(text);
     return {};
   };
 

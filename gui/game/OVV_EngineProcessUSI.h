@@ -64,8 +64,8 @@ std::wstring EngineNoAnswerText(const std::string& path);
 // a new message cache and, while loading, the engine. Empty on failure: a
 // process that does not start, an engine that ends or does not answer
 // "usiok" within the bound (it is then released, not left in the player
-// record). The failure text goes to the main frame (Msg_UpdateParam, lParam
-// its address, sent) and into *failure when given.
+// record). The failure text goes to the game notifier (EngineFailed) and
+// into *failure when given.
 std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* path, int id,
                                              std::wstring* failure = nullptr,
                                              std::chrono::milliseconds usiBound = std::chrono::seconds(10));

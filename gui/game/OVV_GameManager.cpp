@@ -2,8 +2,7 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_EngineProcessUSI.h"
-#include "gui/frame/OVV_MainFrame.h"
-#include "gui/frame/OVV_MessageId.h"
+#include "gui/game/OVV_GameNotifier.h"
 #include "gui/game/OVV_ParameterSets.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "platform/dialogs.h"
@@ -190,7 +189,7 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
     }
   }
   SendTurn(side);
-  MainFrame::GetInstance()->Post(Msg_RedrawAllWindow, 0, 0);
+  GameNotify().RedrawAll();
   return true;
 }
 
@@ -234,7 +233,7 @@ void GameManager::SendTurn(int side) {
 bool GameManager::PlayMove(const OV::RecordMove& move) { return Play(move) == PlayResult::kPlayed; }
 
 GameManager::PlayResult GameManager::Play(const OV::RecordMove& move) {
-  auto frame = MainFrame::GetInstance();
+  GameNotifier& notify = GameNotify();
   int mover;
   bool sameSideTwice = false;
   {
@@ -256,9 +255,9 @@ GameManager::PlayResult GameManager::Play(const OV::RecordMove& move) {
   // The same side twice in a game: recorded, and the game ends undecided.
   if (sameSideTwice) FinishGame(2);
   SelectEvaluationOf(move.move.Side());
-  frame->Post(Msg_SetupScore, 0, 0);
-  frame->Post(Msg_UpdateRecord, 0, 0);
-  frame->Post(Msg_RedrawAllWindow, 0, 0);
+  notify.ScoreSetup();
+  notify.RecordChanged();
+  notify.RedrawAll();
   ChangeTurn();
   if (!sameSideTwice) SendTurn(OV::OtherSide(mover));
   return PlayResult::kPlayed;
@@ -304,7 +303,7 @@ void GameManager::FinishGame(int winner) {
     RetireAnswersLocked();
   }
   StopClocks();
-  MainFrame::GetInstance()->Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0);
+  GameNotify().GameFinished(winner);
 }
 
 void GameManager::BreakGame() {
@@ -357,7 +356,7 @@ void GameManager::DeliverEngineAnswer(const EngineAnswer& answer) {
     }
     answers_.push_back(answer);
   }
-  MainFrame::GetInstance()->Post(Msg_EngineAnswer, 0, 0);
+  GameNotify().EngineAnswerWaiting();
 }
 
 void GameManager::OnEngineAnswers() {
@@ -453,7 +452,7 @@ void GameManager::SelectRecordIndex(std::uint64_t index) {
 }
 
 void GameManager::SaveRecord() {
-  const HWND owner = MainFrame::GetInstance()->GetHWnd();
+  const HWND owner = GameNotify().Window();
   wchar_t path[kPathCapacity] = {};
   if (VTR::WIN::SaveFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
   RecordHeader header;
@@ -470,7 +469,7 @@ void GameManager::SaveRecord() {
 }
 
 void GameManager::LoadRecord() {
-  const HWND owner = MainFrame::GetInstance()->GetHWnd();
+  const HWND owner = GameNotify().Window();
   wchar_t path[kPathCapacity] = {};
   if (VTR::WIN::OpenFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
   RecordHeader header;
@@ -484,7 +483,7 @@ void GameManager::LoadRecord() {
     players_[0].SetName(header.names[0]);
     players_[1].SetName(header.names[1]);
   }
-  MainFrame::GetInstance()->Post(Msg_UpdateRecord, 0, 0);
+  GameNotify().RecordChanged();
 }
 
 // --------------------------------------------------------- board input
@@ -555,8 +554,7 @@ void GameManager::MovePieceTo(int x, int y) {
     side = sideToMove_;
   }
   int promote = OV::PromotionState(code, fromY, y);
-  if (promote == 1 && MessageBoxW(MainFrame::GetInstance()->GetHWnd(), L"成りますか？", L"確認", MB_YESNO) == IDNO)
-    promote = 0;
+  if (promote == 1 && MessageBoxW(GameNotify().Window(), L"成りますか？", L"確認", MB_YESNO) == IDNO) promote = 0;
   const bool played = PlayMove(OV::RecordMove(OV::Move::Board(fromX, fromY, x, y, side, promote != 0), 0.0f, 0.0f));
   SetInputStep(kSelect);
   if (played) EndIfMated(side);
@@ -633,7 +631,7 @@ std::uint8_t GameManager::GetInputStep() const {
   return inputStep_;
 }
 
-void GameManager::PostTitle() const { MainFrame::GetInstance()->Post(Msg_UpdateTitle, 0, 0); }
+void GameManager::PostTitle() const { GameNotify().TitleChanged(); }
 
 void GameManager::SetGameMode(std::uint8_t mode) {
   {
@@ -686,19 +684,19 @@ std::pair<std::int64_t, std::int64_t> GameManager::GetHoverSquare() const {
 }
 
 void GameManager::StartFirstClock() {
-  const HWND hwnd = MainFrame::GetInstance()->GetHWnd();
+  const HWND hwnd = GameNotify().Window();
   KillTimer(hwnd, kSecondClockTimer);
   SetTimer(hwnd, kFirstClockTimer, 1000, nullptr);
 }
 
 void GameManager::StartSecondClock() {
-  const HWND hwnd = MainFrame::GetInstance()->GetHWnd();
+  const HWND hwnd = GameNotify().Window();
   KillTimer(hwnd, kFirstClockTimer);
   SetTimer(hwnd, kSecondClockTimer, 1000, nullptr);
 }
 
 void GameManager::StopClocks() {
-  const HWND hwnd = MainFrame::GetInstance()->GetHWnd();
+  const HWND hwnd = GameNotify().Window();
   KillTimer(hwnd, kFirstClockTimer);
   KillTimer(hwnd, kSecondClockTimer);
 }

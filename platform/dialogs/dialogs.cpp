@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/dialogs/zenity.h"
 #include "platform/kernel.h"
 
 #include <cstdio>
@@ -12,11 +13,112 @@ std::mutex gLock;
 pel::MessageBoxResponder gMessageBox;
 pel::FileDialogResponder gFileDialog;
 
-void Note(const char* what, LPCWSTR text) {
-  std::string line = std::string("dialog: no responder for ") + what + " \"";
+void Note(const char* what, LPCWSTR text, const std::string& why) {
+  std::string line = std::string("dialog: ") + what + " \"";
   line += pel::Utf16ToUtf8(text != nullptr ? text : L"");
-  line += "\", cancelled\n";
+  line += "\" not shown (" + why + "), default answer\n";
   OutputDebugStringA(line.c_str());
+}
+
+std::string Utf8(LPCWSTR text) { return pel::Utf16ToUtf8(text != nullptr ? text : L""); }
+
+// "desc\0*.a;*.b\0...\0\0" as zenity's "desc | *.a *.b".
+std::vector<std::string> FilterArgs(LPCWSTR filter) {
+  std::vector<std::string> args;
+  while (filter != nullptr && *filter != 0) {
+    std::wstring desc = filter;
+    filter += desc.size() + 1;
+    if (*filter == 0) break;
+    std::wstring pattern = filter;
+    filter += pattern.size() + 1;
+    for (auto& c : pattern)
+      if (c == L';') c = L' ';
+    // '|' separates name and patterns for zenity: keep it out of the name.
+    for (auto& c : desc)
+      if (c == L'|') c = L'/';
+    args.push_back("--file-filter=" + pel::Utf16ToUtf8(desc) + " | " + pel::Utf16ToUtf8(pattern));
+  }
+  return args;
+}
+
+struct Button {
+  const char* label;
+  int id;
+};
+
+int ZenityMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  static const Button kOk{"OK", IDOK}, kCancel{"キャンセル", IDCANCEL}, kYes{"はい", IDYES}, kNo{"いいえ", IDNO},
+      kAbort{"中止", IDABORT}, kRetry{"再試行", IDRETRY}, kIgnore{"無視", IDIGNORE};
+  std::vector<Button> buttons;
+  int fallback = IDCANCEL;
+  switch (type & 0x0Fu) {
+    case MB_OK:
+      buttons = {kOk};
+      fallback = IDOK;
+      break;
+    case MB_OKCANCEL:
+      buttons = {kOk, kCancel};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {kAbort, kRetry, kIgnore};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {kYes, kNo, kCancel};
+      break;
+    case MB_YESNO:
+      buttons = {kYes, kNo};
+      break;
+    case MB_RETRYCANCEL:
+      buttons = {kRetry, kCancel};
+      break;
+    default:
+      OutputDebugStringA("MessageBoxW: unsupported button set\n");
+      return 0;
+  }
+  const UINT icon = type & 0xF0u;
+  const char* kind = icon == MB_ICONERROR         ? "--error"
+                     : icon == MB_ICONWARNING     ? "--warning"
+                     : icon == MB_ICONINFORMATION ? "--info"
+                                                  : "--question";
+  std::vector<std::string> args{kind, "--no-markup", "--title=" + Utf8(caption), "--text=" + Utf8(text)};
+  if (buttons.size() == 1) {
+    args.push_back(std::string("--ok-label=") + buttons[0].label);
+    if (std::string(kind) == "--question") args[0] = "--info";
+  } else {
+    // One exact label per button; the first is the default (Return).
+    args.push_back("--switch");
+    for (const auto& b : buttons) args.push_back(std::string("--extra-button=") + b.label);
+  }
+  const auto r = pel::zzz_::RunZenity(owner, args);
+  if (!r.ran) {
+    Note("message box", text, r.failure);
+    return fallback;
+  }
+  if (buttons.size() == 1) return IDOK;
+  for (const auto& b : buttons)
+    if (r.output == b.label) return b.id;
+  return fallback;  // closed without a choice
+}
+
+bool ZenityFileDialog(bool save, const OPENFILENAMEW& ofn, std::wstring& path) {
+  std::vector<std::string> args{"--file-selection"};
+  if (save) {
+    args.push_back("--save");
+    if ((ofn.Flags & OFN_OVERWRITEPROMPT) != 0) args.push_back("--confirm-overwrite");
+  }
+  if (ofn.lpstrTitle != nullptr) args.push_back("--title=" + Utf8(ofn.lpstrTitle));
+  std::wstring start = ofn.lpstrFile != nullptr ? ofn.lpstrFile : L"";
+  if (start.empty() && ofn.lpstrInitialDir != nullptr) start = std::wstring(ofn.lpstrInitialDir) + L"/";
+  if (!start.empty()) args.push_back("--filename=" + pel::Utf16ToUtf8(start));
+  for (auto& f : FilterArgs(ofn.lpstrFilter)) args.push_back(f);
+  const auto r = pel::zzz_::RunZenity(ofn.hwndOwner, args);
+  if (!r.ran) {
+    Note(save ? "save dialog" : "open dialog", ofn.lpstrTitle, r.failure);
+    return false;
+  }
+  if (r.exitCode != 0 || r.output.empty()) return false;
+  path = pel::Utf8ToUtf16(r.output);
+  return true;
 }
 
 BOOL FileDialog(bool save, LPOPENFILENAMEW ofn) {
@@ -26,12 +128,8 @@ BOOL FileDialog(bool save, LPOPENFILENAMEW ofn) {
     std::lock_guard<std::mutex> guard(gLock);
     responder = gFileDialog;
   }
-  if (!responder) {
-    Note(save ? "save dialog" : "open dialog", ofn->lpstrTitle);
-    return FALSE;
-  }
   std::wstring path;
-  if (!responder(save, *ofn, path)) return FALSE;
+  if (responder ? !responder(save, *ofn, path) : !ZenityFileDialog(save, *ofn, path)) return FALSE;
   // The buffer holds the path and its terminator, or nothing is written.
   if (path.empty() || path.size() + 1 > ofn->nMaxFile) return FALSE;
   path.copy(ofn->lpstrFile, path.size());
@@ -48,8 +146,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     responder = gMessageBox;
   }
   if (responder) return responder(owner, text != nullptr ? text : L"", caption != nullptr ? caption : L"", type);
-  Note("message box", text);
-  return (type & 0x0Fu) == MB_OK ? IDOK : IDCANCEL;
+  return ZenityMessageBox(owner, text, caption, type);
 }
 
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return FileDialog(false, ofn); }

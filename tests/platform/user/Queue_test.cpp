@@ -1,6 +1,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -111,9 +112,8 @@ TEST_F(UserTest, CreationDeliversCreateAndSizeAndCanBeRefused) {
   int refuse = 1;  // WM_CREATE answers -1
   EXPECT_EQ(CreateWindowExW(0, L"PelTestTarget", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, &refuse), nullptr);
   EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr), nullptr);
-  // Drawn windows come with the graphics layer; until then they fail loudly.
-  EXPECT_EQ(CreateWindowExW(0, L"PelTestTarget", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  // Message-only windows never start SDL: these tests need no display.
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST_F(UserTest, PostedMessagesArriveInOrderFromManyThreads) {

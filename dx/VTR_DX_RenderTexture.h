@@ -1,0 +1,62 @@
+// Off-screen drawing surfaces: a colour texture that can be drawn into and
+// sampled, with an optional depth-stencil buffer; and a scope that puts the
+// previous render targets back.
+#pragma once
+
+#include <cstdint>
+
+#include "core/VTR_Core_ComPtr.h"
+#include "platform/d3d11.h"
+
+namespace VTR::DX {
+
+class RenderTexture {
+ public:
+  // Throws when a texture or view cannot be made.
+  RenderTexture(UINT width, UINT height, DXGI_FORMAT colorFormat, DXGI_FORMAT depthFormat);
+  // The same size and formats, with the source's contents (depth included).
+  RenderTexture(const RenderTexture& source);
+  RenderTexture& operator=(const RenderTexture&) = delete;
+
+  // Makes all textures and views, then replaces the old ones; throws
+  // ExceptionHR on failure (the old ones stay).
+  bool Create(UINT width, UINT height, DXGI_FORMAT colorFormat, DXGI_FORMAT depthFormat);
+  // False above 16384 in either direction (the textures stay); the contents
+  // are lost.
+  bool Resize(UINT width, UINT height);
+  // Binds the colour view and the depth view (when there is one).
+  bool SetRenderTarget();
+  void Clear(const float color[4]);
+  void ClearDepthStencil(float depth, std::uint8_t stencil);
+
+  ID3D11Texture2D* GetTexture() const { return color_.Get(); }
+  ID3D11ShaderResourceView* GetShaderResourceView() const { return srv_.Get(); }
+  ID3D11RenderTargetView* GetRenderTargetView() const { return rtv_.Get(); }
+  ID3D11Texture2D* GetDepthTexture() const { return depth_.Get(); }
+  ID3D11DepthStencilView* GetDepthStencilView() const { return dsv_.Get(); }
+
+ private:
+  Core::ComPtr<ID3D11Texture2D> color_;
+  Core::ComPtr<ID3D11ShaderResourceView> srv_;
+  Core::ComPtr<ID3D11RenderTargetView> rtv_;
+  Core::ComPtr<ID3D11Texture2D> depth_;
+  Core::ComPtr<ID3D11DepthStencilView> dsv_;
+};
+
+// Saves up to six render targets and the depth view of a context, and binds
+// them again when it ends.
+class RenderTargetScope {
+ public:
+  RenderTargetScope(ID3D11DeviceContext* context, std::int32_t n);
+  ~RenderTargetScope();
+  RenderTargetScope(const RenderTargetScope&) = delete;
+  RenderTargetScope& operator=(const RenderTargetScope&) = delete;
+
+ private:
+  Core::ComPtr<ID3D11DeviceContext> context_;
+  Core::ComPtr<ID3D11RenderTargetView> views_[6];
+  std::int32_t count_;
+  Core::ComPtr<ID3D11DepthStencilView> depth_;
+};
+
+}  // namespace VTR::DX

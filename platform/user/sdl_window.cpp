@@ -1,0 +1,453 @@
+// The SDL side of real windows: one SDL window per top-level window, kept in
+// step with the record, and SDL events turned into messages.
+#include "platform/user/internal.h"
+#include "platform/user/video.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+
+using namespace pel::zzz_;
+
+namespace pel::zzz_ {
+void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly);
+void SdlShowState(HWND hwnd, bool maximized, bool minimized);
+HDROP MakeDrop(std::vector<std::wstring> paths);
+WPARAM MouseKeyFlags();
+bool SwallowWarpEcho(int screenX, int screenY);
+void NoteMouseScreen(int screenX, int screenY);
+void NoteFocus(HWND hwnd, bool gained);
+HWND CaptureWindow();
+}  // namespace pel::zzz_
+
+namespace {
+
+std::atomic<std::uint32_t> gWakeEvent{0};
+std::map<HWND, std::vector<std::wstring>> gDrops;  // SDL thread only
+
+WORD VirtualKey(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<WORD>('A' + (s - SDL_SCANCODE_A));
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<WORD>('1' + (s - SDL_SCANCODE_1));
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<WORD>(VK_F1 + (s - SDL_SCANCODE_F1));
+  if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+    return static_cast<WORD>(VK_NUMPAD0 + 1 + (s - SDL_SCANCODE_KP_1));
+  switch (s) {
+    case SDL_SCANCODE_0:
+      return '0';
+    case SDL_SCANCODE_KP_0:
+      return VK_NUMPAD0;
+    case SDL_SCANCODE_BACKSPACE:
+      return VK_BACK;
+    case SDL_SCANCODE_TAB:
+      return VK_TAB;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return VK_RETURN;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+      return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+      return VK_CONTROL;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+      return VK_MENU;
+    case SDL_SCANCODE_PAUSE:
+      return VK_PAUSE;
+    case SDL_SCANCODE_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDL_SCANCODE_ESCAPE:
+      return VK_ESCAPE;
+    case SDL_SCANCODE_SPACE:
+      return VK_SPACE;
+    case SDL_SCANCODE_PAGEUP:
+      return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN:
+      return VK_NEXT;
+    case SDL_SCANCODE_END:
+      return VK_END;
+    case SDL_SCANCODE_HOME:
+      return VK_HOME;
+    case SDL_SCANCODE_LEFT:
+      return VK_LEFT;
+    case SDL_SCANCODE_UP:
+      return VK_UP;
+    case SDL_SCANCODE_RIGHT:
+      return VK_RIGHT;
+    case SDL_SCANCODE_DOWN:
+      return VK_DOWN;
+    case SDL_SCANCODE_INSERT:
+      return VK_INSERT;
+    case SDL_SCANCODE_DELETE:
+      return VK_DELETE;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS:
+      return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDL_SCANCODE_SEMICOLON:
+      return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS:
+      return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA:
+      return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS:
+      return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD:
+      return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+      return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE:
+      return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH:
+      return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE:
+      return VK_OEM_7;
+    default:
+      return 0;
+  }
+}
+
+// The record of an SDL window id, when its window takes input.
+HWND WindowOfSdl(std::uint32_t id, bool forInput) {
+  Registry& r = Reg();
+  RegLock guard(r.lock);
+  auto it = r.bySdlId.find(id);
+  if (it == r.bySdlId.end()) return nullptr;
+  Window* w = FindLocked(it->second);
+  if (w == nullptr) return nullptr;
+  if (forInput && !w->enabled) return nullptr;  // a disabled window's input is dropped
+  return w->hwnd;
+}
+
+DWORD MessageTime(std::uint32_t sdlTicks) {
+  const std::uint32_t now = SDL_GetTicks();
+  return GetTickCount() - (now >= sdlTicks ? now - sdlTicks : 0);
+}
+
+void QueueInput(HWND hwnd, UINT message, WPARAM w, LPARAM l, std::uint32_t ticks, POINT screen) {
+  auto rec = FindWindowRec(hwnd);
+  if (!rec || !rec->queue) return;
+  MSG m = MakeMsg(hwnd, message, w, l);
+  m.time = MessageTime(ticks);
+  m.pt = screen;
+  Queue& q = *rec->queue;
+  std::lock_guard<std::mutex> guard(q.lock);
+  // Consecutive moves with nothing between them become the latest one.
+  if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().message == WM_MOUSEMOVE &&
+      q.input.back().hwnd == hwnd) {
+    q.input.back() = m;
+  } else {
+    q.input.push_back(m);
+  }
+  Notify(q);
+}
+
+// A mouse event at a point of an SDL window: the target (the capture
+// window, else the top-level window itself) and its client point.
+bool MouseTarget(std::uint32_t sdlId, int x, int y, HWND& target, POINT& client, POINT& screen) {
+  Registry& r = Reg();
+  RegLock guard(r.lock);
+  Window* src = nullptr;
+  if (sdlId != 0) {
+    auto it = r.bySdlId.find(sdlId);
+    if (it != r.bySdlId.end()) src = FindLocked(it->second);
+  }
+  if (src == nullptr) return false;
+  screen = POINT{src->rect.left + x, src->rect.top + y};
+  NoteMouseScreen(screen.x, screen.y);
+  Window* t = src;
+  if (HWND cap = CaptureWindow()) {
+    if (Window* c = FindLocked(cap)) t = c;
+  }
+  if (!t->enabled) return false;
+  const POINT o = ClientOriginLocked(t);
+  target = t->hwnd;
+  client = POINT{screen.x - o.x, screen.y - o.y};
+  return true;
+}
+
+LPARAM PackPoint(POINT p) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& e) {
+  HWND hwnd = WindowOfSdl(e.windowID, false);
+  if (hwnd == nullptr) return;  // already destroyed
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      SdlResized(hwnd, 0, 0, e.data1, e.data2, false);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      SdlResized(hwnd, e.data1, e.data2, 0, 0, true);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      SdlShowState(hwnd, true, false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      SdlShowState(hwnd, false, true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      SdlShowState(hwnd, false, false);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      NoteFocus(hwnd, true);
+      CallProc(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+      if (IsWindow(hwnd)) CallProc(hwnd, WM_SETFOCUS, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      NoteFocus(hwnd, false);
+      CallProc(hwnd, WM_KILLFOCUS, 0, 0);
+      if (IsWindow(hwnd)) CallProc(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      CallProc(hwnd, WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleKey(const SDL_KeyboardEvent& e) {
+  HWND hwnd = WindowOfSdl(e.windowID, true);
+  if (hwnd == nullptr) return;
+  const WORD vk = VirtualKey(e.keysym.scancode);
+  if (vk == 0) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  const bool sys = vk == VK_MENU || vk == VK_F10 || (e.keysym.mod & KMOD_ALT) != 0;
+  const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM l = 1 | (static_cast<LPARAM>(e.keysym.scancode & 0xFF) << 16);
+  if ((e.keysym.mod & KMOD_ALT) != 0) l |= 1L << 29;
+  if (!down || e.repeat != 0) l |= 1L << 30;
+  if (!down) l |= 1L << 31;
+  POINT pt{};
+  GetCursorPos(&pt);
+  QueueInput(hwnd, message, vk, l, e.timestamp, pt);
+}
+
+void HandleText(const SDL_TextInputEvent& e) {
+  HWND hwnd = WindowOfSdl(e.windowID, true);
+  if (hwnd == nullptr) return;
+  POINT pt{};
+  GetCursorPos(&pt);
+  for (wchar_t unit : pel::Utf8ToUtf16(e.text))
+    QueueInput(hwnd, WM_CHAR, static_cast<WPARAM>(unit & 0xFFFF), 1, e.timestamp, pt);
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(e.window);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(e.text);
+      break;
+    case SDL_MOUSEMOTION: {
+      HWND target;
+      POINT client, screen;
+      std::uint32_t id = e.motion.windowID;
+      int x = e.motion.x, y = e.motion.y;
+      if (id == 0) {
+        // The off-screen driver reports a warp without a window: it is the
+        // echo of SetCursorPos, already delivered.
+        break;
+      }
+      if (!MouseTarget(id, x, y, target, client, screen)) break;
+      if (SwallowWarpEcho(screen.x, screen.y)) break;
+      QueueInput(target, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(client), e.motion.timestamp, screen);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      HWND target;
+      POINT client, screen;
+      if (!MouseTarget(e.button.windowID, e.button.x, e.button.y, target, client, screen)) break;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      UINT message = 0;
+      WPARAM flags = MouseKeyFlags();
+      switch (e.button.button) {
+        case SDL_BUTTON_LEFT:
+          message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+          flags = down ? (flags | MK_LBUTTON) : (flags & ~static_cast<WPARAM>(MK_LBUTTON));
+          break;
+        case SDL_BUTTON_MIDDLE:
+          message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+          flags = down ? (flags | MK_MBUTTON) : (flags & ~static_cast<WPARAM>(MK_MBUTTON));
+          break;
+        case SDL_BUTTON_RIGHT:
+          message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+          flags = down ? (flags | MK_RBUTTON) : (flags & ~static_cast<WPARAM>(MK_RBUTTON));
+          break;
+        default:
+          break;
+      }
+      if (message != 0) QueueInput(target, message, flags, PackPoint(client), e.button.timestamp, screen);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      HWND target;
+      POINT client, screen;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      if (!MouseTarget(e.wheel.windowID, mx, my, target, client, screen)) break;
+      int notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) break;
+      const WPARAM w =
+          MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA)));
+      QueueInput(target, WM_MOUSEWHEEL, w, PackPoint(screen), e.wheel.timestamp, screen);
+      break;
+    }
+    case SDL_DROPFILE: {
+      HWND hwnd = WindowOfSdl(e.drop.windowID, true);
+      if (hwnd != nullptr && e.drop.file != nullptr) gDrops[hwnd].push_back(pel::Utf8ToUtf16(e.drop.file));
+      SDL_free(e.drop.file);
+      break;
+    }
+    case SDL_DROPCOMPLETE: {
+      HWND hwnd = WindowOfSdl(e.drop.windowID, true);
+      auto it = gDrops.find(hwnd);
+      if (it == gDrops.end()) break;
+      std::vector<std::wstring> paths = std::move(it->second);
+      gDrops.erase(it);
+      if ((GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0) break;
+      PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(std::move(paths))), 0);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+Uint32 WindowFlags(DWORD style) {
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if ((style & WS_THICKFRAME) != 0) flags |= SDL_WINDOW_RESIZABLE;
+  if ((style & (WS_CAPTION | WS_THICKFRAME)) == 0) flags |= SDL_WINDOW_BORDERLESS;
+  return flags;
+}
+
+}  // namespace
+
+namespace pel::zzz_ {
+
+bool VideoOnThisThread() { return pel::video::OnOwnerThread(); }
+
+void WakeSdl() {
+  const std::uint32_t type = gWakeEvent.load();
+  if (type == 0) return;
+  SDL_Event e{};
+  e.type = type;
+  SDL_PushEvent(&e);
+}
+
+void PumpSdl(int timeoutMs) {
+  if (!VideoOnThisThread()) return;
+  SDL_Event e;
+  if (timeoutMs != 0) {
+    if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 0x7FFFFFFF : timeoutMs) == 1) HandleEvent(e);
+  }
+  while (SDL_PollEvent(&e) == 1) HandleEvent(e);
+}
+
+bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
+  if (!pel::video::Acquire("CreateWindowExW")) return false;
+  if (gWakeEvent.load() == 0) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type != static_cast<Uint32>(-1)) gWakeEvent.store(type);
+  }
+  SDL_Rect display{};
+  if (SDL_GetDisplayUsableBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+    width = std::min(width, display.w);
+    height = std::min(height, display.h);
+  }
+  const int px = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
+  const int py = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
+  const std::string title = pel::Utf16ToUtf8(w.text);
+  SDL_Window* win = SDL_CreateWindow(title.c_str(), px, py, width, height, WindowFlags(w.style));
+  if (win == nullptr) {
+    const std::string line = std::string("CreateWindowExW: window creation failed: ") + SDL_GetError() + "\n";
+    OutputDebugStringA(line.c_str());
+    std::fputs(line.c_str(), stderr);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  w.sdl = win;
+  w.sdlId = SDL_GetWindowID(win);
+  int rx = 0, ry = 0, rw = width, rh = height;
+  SDL_GetWindowPosition(win, &rx, &ry);
+  SDL_GetWindowSize(win, &rw, &rh);
+  w.rect = RECT{rx, ry, rx + rw, ry + rh};
+  if (w.queue) {
+    std::lock_guard<std::mutex> guard(w.queue->lock);
+    w.queue->sdl = true;
+  }
+  return true;
+}
+
+void ForgetSdlWindow(Window& w) {
+  if (w.sdl == nullptr) return;
+  Reg().bySdlId.erase(w.sdlId);
+  gDrops.erase(w.hwnd);
+  if (VideoOnThisThread()) SDL_DestroyWindow(w.sdl);
+  w.sdl = nullptr;
+  w.sdlId = 0;
+}
+
+void SyncSdlGeometry(Window& w) {
+  if (w.sdl == nullptr || w.minimized) return;
+  SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
+  SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+}
+
+void SyncSdlTitle(Window& w) {
+  if (w.sdl != nullptr) SDL_SetWindowTitle(w.sdl, pel::Utf16ToUtf8(w.text).c_str());
+}
+
+void SyncSdlShow(Window& w, int cmd) {
+  if (w.sdl == nullptr) return;
+  SDL_SetWindowResizable(w.sdl, (w.style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowBordered(w.sdl, (w.style & (WS_CAPTION | WS_THICKFRAME)) != 0 ? SDL_TRUE : SDL_FALSE);
+  if (cmd < 0) return;
+  if (!w.visible) {
+    SDL_HideWindow(w.sdl);
+    return;
+  }
+  SDL_ShowWindow(w.sdl);
+  if (cmd == SW_SHOWMAXIMIZED) SDL_MaximizeWindow(w.sdl);
+  if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) SDL_MinimizeWindow(w.sdl);
+  if (cmd == SW_RESTORE) {
+    SDL_RestoreWindow(w.sdl);
+    SyncSdlGeometry(w);
+  }
+}
+
+void RaiseSdl(HWND hwnd) {
+  RegLock guard(Reg().lock);
+  Window* w = TopLevelLocked(FindLocked(hwnd));
+  if (w != nullptr && w->sdl != nullptr && VideoOnThisThread()) SDL_RaiseWindow(w->sdl);
+}
+
+SDL_Window* SdlWindowOf(HWND hwnd) {
+  RegLock guard(Reg().lock);
+  Window* w = TopLevelLocked(FindLocked(hwnd));
+  return w != nullptr ? w->sdl : nullptr;
+}
+
+}  // namespace pel::zzz_

@@ -1,0 +1,92 @@
+// Render textures: clears, copies through the factory, resizing, scopes.
+#include "dx/VTR_DX_RenderTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/VTR_Core_Factory.h"
+#include "dx/VTR_DX_Exception.h"
+#include "tests/dx/DxTestDevice.h"
+
+namespace {
+
+using VTR::DX::RenderTargetScope;
+using VTR::DX::RenderTexture;
+
+class RenderTextureTest : public dxtest::DeviceTest {};
+
+TEST_F(RenderTextureTest, ClearThenFactoryCopyGivesEqualPixelsAndDepth) {
+  RenderTexture source(16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  const float red[4] = {1, 0, 0, 1};
+  source.Clear(red);
+  source.ClearDepthStencil(0.5f, 3);
+  std::shared_ptr<RenderTexture> copy = VTR::Core::Factory<RenderTexture>::CreateCopy(source);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(source.GetTexture(), copy->GetTexture());
+  for (std::uint32_t px : ReadPixels(copy->GetTexture())) ASSERT_EQ(0xff0000ffu, px);
+  ASSERT_NE(nullptr, copy->GetDepthTexture());
+  const std::vector<std::uint32_t> depth = ReadPixels(copy->GetDepthTexture());
+  ASSERT_EQ(128u, depth.size());
+  EXPECT_EQ(3u, depth[0] >> 24);
+  EXPECT_NEAR(0x800000, static_cast<int>(depth[0] & 0xffffff), 1);
+
+  RenderTexture plain(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
+  RenderTexture plainCopy(plain);
+  EXPECT_EQ(nullptr, plainCopy.GetDepthTexture());
+  EXPECT_EQ(nullptr, plainCopy.GetDepthStencilView());
+  plainCopy.ClearDepthStencil(1.0f, 0);  // nothing to clear
+}
+
+TEST_F(RenderTextureTest, ResizeUpToTheLimitAndKeepTexturesAbove) {
+  RenderTexture t(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
+  ID3D11Texture2D* before = t.GetTexture();
+  EXPECT_FALSE(t.Resize(16385, 1));
+  EXPECT_FALSE(t.Resize(1, 16385));
+  EXPECT_EQ(before, t.GetTexture());
+  EXPECT_TRUE(t.Resize(16384, 16384));  // about 1 GiB
+  D3D11_TEXTURE2D_DESC d;
+  t.GetTexture()->GetDesc(&d);
+  EXPECT_EQ(16384u, d.Width);
+  EXPECT_TRUE(t.Resize(2, 2));
+}
+
+TEST_F(RenderTextureTest, FailedCreationThrowsAndKeepsTheOldTextures) {
+  RenderTexture t(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
+  ID3D11Texture2D* before = t.GetTexture();
+  EXPECT_THROW(t.Create(8, 8, DXGI_FORMAT_R32G32B32A32_FLOAT, DXGI_FORMAT_UNKNOWN), VTR::DX::ExceptionHR);
+  EXPECT_EQ(before, t.GetTexture());
+  EXPECT_THROW(RenderTexture(0, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN), VTR::DX::ExceptionHR);
+}
+
+ID3D11RenderTargetView* BoundTarget(ID3D11DeviceContext* context) {
+  ID3D11RenderTargetView* v = nullptr;
+  context->OMGetRenderTargets(1, &v, nullptr);
+  if (v) v->Release();  // identity only
+  return v;
+}
+
+TEST_F(RenderTextureTest, NestedScopesRestoreInReverseOrder) {
+  RenderTexture a(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  RenderTexture b(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
+  RenderTexture c(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
+  a.SetRenderTarget();
+  {
+    RenderTargetScope outer(context_, 8);  // saves at most 6
+    b.SetRenderTarget();
+    EXPECT_EQ(b.GetRenderTargetView(), BoundTarget(context_));
+    {
+      RenderTargetScope inner(context_, 1);
+      c.SetRenderTarget();
+      EXPECT_EQ(c.GetRenderTargetView(), BoundTarget(context_));
+    }
+    EXPECT_EQ(b.GetRenderTargetView(), BoundTarget(context_));
+  }
+  EXPECT_EQ(a.GetRenderTargetView(), BoundTarget(context_));
+  ID3D11DepthStencilView* depth = nullptr;
+  context_->OMGetRenderTargets(0, nullptr, &depth);
+  EXPECT_EQ(a.GetDepthStencilView(), depth);
+  if (depth) depth->Release();
+}
+
+}  // namespace

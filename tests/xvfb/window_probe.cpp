@@ -1,0 +1,93 @@
+// A real window under Xvfb for the whole-layer check driven by xdotool: it
+// prints the messages it receives, one per line, then answers a Yes/No box
+// and a save dialog.
+#include "platform/dialogs.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HWND gMain = nullptr;
+
+void Line(const std::string& s) {
+  std::printf("%s\n", s.c_str());
+  std::fflush(stdout);
+}
+
+LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  const bool main = hwnd == gMain;
+  const std::string who = main ? "" : "second ";
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      Line(who + "LBUTTONDOWN");
+      SetCapture(hwnd);
+      return 0;
+    case WM_LBUTTONUP:
+      Line(who + "LBUTTONUP");
+      ReleaseCapture();
+      return 0;
+    case WM_KEYDOWN:
+      if (w == VK_ESCAPE) {
+        DestroyWindow(gMain);
+        return 0;
+      }
+      Line(who + "KEYDOWN " + std::to_string(w));
+      return 0;
+    case WM_CHAR:
+      Line(who + "CHAR " + std::to_string(w));
+      return 0;
+    case WM_MOUSEWHEEL:
+      Line(who + "WHEEL " + std::to_string(static_cast<SHORT>(HIWORD(w))));
+      return 0;
+    case WM_SETFOCUS:
+      Line(who + "SETFOCUS");
+      return 0;
+    case WM_KILLFOCUS:
+      Line(who + "KILLFOCUS");
+      return 0;
+    case WM_DESTROY:
+      if (main) PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, w, l);
+  }
+}
+
+}  // namespace
+
+int main() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = L"PelProbe";
+  RegisterClassExW(&wc);
+  gMain = CreateWindowExW(0, L"PelProbe", L"PelProbe main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                          nullptr, nullptr, nullptr);
+  HWND second = CreateWindowExW(0, L"PelProbe", L"PelProbe second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 0, 200, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+  if (gMain == nullptr || second == nullptr) return 1;
+  Line("READY");
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  Line("LOOP DONE " + std::to_string(m.wParam));
+  const int answer = MessageBoxW(second, L"成りますか？ <b>&</b>", L"確認", MB_YESNO | MB_ICONQUESTION);
+  Line("BOX " + std::to_string(answer));
+  wchar_t path[260] = L"";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = 260;
+  ofn.lpstrFilter = L"棋譜 (*.ovr)\0*.ovr\0\0";
+  ofn.lpstrTitle = L"PelProbe save";
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  const BOOL saved = GetSaveFileNameW(&ofn);
+  Line("SAVE " + std::to_string(saved) + " " + pel::Utf16ToUtf8(path));
+  DestroyWindow(second);
+  return 0;
+}

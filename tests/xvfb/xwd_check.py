@@ -1,0 +1,51 @@
+"""Reads an XWD screenshot (32-bit pixels, as Xvfb's 24-bit screen gives) and
+checks that a window's area is drawn: several distinct colours inside it.
+Optionally writes the screenshot as a PNG for a person to look at."""
+import re
+import struct
+import sys
+import zlib
+
+
+def read_xwd(path):
+    data = open(path, "rb").read()
+    header = struct.unpack(">25I", data[:100])
+    size, width, height = header[0], header[4], header[5]
+    bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
+    # Xvfb's depth-24 screen stores each pixel in 4 bytes, blue first.
+    if bytes_per_line < width * 4 or header[7] != 0:
+        sys.exit("xwd_check: only 4-byte little-endian pixels are read (%d bits)" % bits_per_pixel)
+    start = size + ncolors * 12
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * 4]
+        rows.append([(line[4 * x + 2], line[4 * x + 1], line[4 * x]) for x in range(width)])
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+    open(path, "wb").write(png)
+
+
+def main():
+    width, height, rows = read_xwd(sys.argv[1])
+    geo = dict(re.findall(r"(\w+)=(\d+)", sys.argv[2]))
+    x, y, w, h = (int(geo[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    colours = set()
+    for yy in range(max(y, 0), min(y + h, height)):
+        for xx in range(max(x, 0), min(x + w, width)):
+            colours.add(rows[yy][xx])
+    if len(sys.argv) > 3:
+        write_png(sys.argv[3], width, height, rows)
+    if len(colours) < 3:
+        sys.exit("xwd_check: the window at %d,%d %dx%d is not drawn (%d colours)" % (x, y, w, h, len(colours)))
+
+
+main()
