@@ -18,8 +18,10 @@ struct Sources {
 
 Sources SpriteSources() {
   ShaderSource vs, ps;
+  using VTR::DX::Layout::Element;
   BuildSource(vs, "VS_Main",
-              VSF::ImmediateInputPositionT(0) + VSF::ImmediateInputColor(0, 0) + VSF::ImmediateTextureCoord(0, 0),
+              VSF::VertexLayout(VTR::DX::Layout::Buffer(Element::PositionT + Element::Color + Element::TexCoord)) +
+                  VSF::ImmediateInputPositionT(0) + VSF::ImmediateInputColor(0, 0) + VSF::ImmediateTextureCoord(0, 0),
               CodeItem::Semantic(""));
   BuildSource(ps, "PS_Main", PSF::Input_SV_Position(0) + PSF::Texture(1), CodeItem::Semantic(""));
   return {vs.GetText().Str(), ps.GetText().Str()};

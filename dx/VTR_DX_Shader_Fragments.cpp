@@ -1,6 +1,9 @@
 #include "dx/VTR_DX_Shader_Fragments.h"
 
+#include <cstring>
 #include <string>
+
+#include "core/VTR_Core_Exception.h"
 
 namespace VTR::DX::Shader {
 
@@ -79,6 +82,49 @@ void ImmediateInputColor::OnBody(Core::StringBuffer& text, ShaderSource& source)
 void ImmediateTextureCoord::OnBody(Core::StringBuffer& text, ShaderSource& source) {
   PassThrough(text, source, WithIndex(sem_TEXCOORD, GetOutTexCoordIndex()), WithIndex(sem_TEXCOORD, GetTexCoordIndex()),
               "ImmediateTextureCoord");
+}
+
+void VertexLayout::OnInput(CodeItemVariableT<1>& input) {
+  struct Kind {
+    const char* semantic;
+    const char* name;
+    const char* type;
+  };
+  static constexpr Kind kKinds[] = {
+      {sem_POSITION, id_in_position, kw_float4},   {sem_BLENDWEIGHT, id_in_bweight, kw_float4},
+      {sem_BLENDINDICES, id_in_bindex, kw_float4}, {sem_NORMAL, id_in_normal, kw_float4},
+      {sem_PSIZE, id_in_psize, kw_float},          {sem_TEXCOORD, id_in_texcoord, kw_float4},
+      {sem_TANGENT, id_in_tangent, kw_float4},     {sem_BINORMAL, id_in_binormal, kw_float4},
+      {sem_COLOR, id_in_color, kw_float4},
+  };
+  for (const Layout::Element& e : GetElements()) {
+    const char* semantic = e.semanticName ? e.semanticName : "";
+    // Each element starts without an index, so a POSITIONT after an indexed
+    // element does not inherit that element's index.
+    std::string name, sem, type = kw_float4;
+    if (std::strcmp(semantic, sem_POSITIONT) == 0) {
+      name = id_in_positiont;
+      sem = sem_POSITIONT;
+    } else {
+      const Kind* kind = nullptr;
+      for (const Kind& k : kKinds) {
+        if (std::strncmp(semantic, k.semantic, std::strlen(k.semantic)) == 0) {
+          kind = &k;
+          break;
+        }
+      }
+      if (kind == nullptr) {
+        std::string message =
+            std::string("Vantor shader fragment VertexLayout: no member kind for the semantic \"") + semantic + "\"\n";
+        throw Core::Exception<std::exception>(message.c_str(), VTR_CORE_FILE, __LINE__);
+      }
+      const std::string index = std::to_string(e.semanticIndex);
+      name = std::string(kind->name) + index;
+      sem = std::string(kind->semantic) + index;
+      type = kind->type;
+    }
+    input.AddMember(CodeItemVariable(Type(type, false).Chain(Name(name, false)).Chain(Semantic(sem, false))));
+  }
 }
 
 }  // namespace VSF

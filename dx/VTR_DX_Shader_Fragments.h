@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dx/VTR_DX_Layout.h"
 #include "dx/VTR_DX_Shader_Source.h"
 
 namespace VTR::DX::Shader {
@@ -107,6 +108,16 @@ class ImmediateTextureCoord : public Input_TexCoord, public Output_TexCoord {
   void OnInput(CodeItemVariableT<1>& input) override { Input_TexCoord::OnInput(input); }
   void OnOutput(CodeItemVariableT<2>& output) override { Output_TexCoord::OnOutput(output); }
   void OnBody(Core::StringBuffer& text, ShaderSource& source) override;
+};
+
+// One INPUT member per element of a layout, named and typed by its
+// semantic; the texts keep the keyword's blank ("\tfloat4  in_color0 :
+// COLOR0;"). An element whose semantic no member kind matches throws.
+class VertexLayout : public virtual CodeFragment, public Layout::Buffer {
+ public:
+  explicit VertexLayout(const Layout::Buffer& layout) : Layout::Buffer(layout) {}
+  void AddTo(FragmentList& list) const override { list.AddFragment(*this); }
+  void OnInput(CodeItemVariableT<1>& input) override;
 };
 
 }  // namespace VSF
