@@ -39,8 +39,10 @@ USI_Receiver::~USI_Receiver() {
   Join();
 }
 
+void USI_LineSplitter::ReportOverlong() { VTR::Core::DebugOutput(dropMessage_); }
+
 void USI_LineSplitter::DropOverlong() {
-  VTR::Core::DebugOutput(dropMessage_);
+  ReportOverlong();
   discarding_ = true;
 }
 

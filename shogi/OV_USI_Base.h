@@ -46,15 +46,21 @@ class USI_LineSplitter {
         discarding_ = false;
         continue;
       }
-      std::string line = pending.substr(begin, lf - begin);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t length = lf - begin;
+      if (length > 0 && pending[lf - 1] == '\r') --length;
+      if (length > kMaxLine) {  // whole in one read, and still too long
+        ReportOverlong();
+        continue;
+      }
+      std::string line = pending.substr(begin, length);
       if (!onLine(line)) {
         pending.clear();
         return;
       }
     }
     pending.erase(0, start);
-    if (pending.size() > kMaxLine) {
+    // The unfinished rest may still lose a '\r' before its line feed.
+    if (pending.size() > kMaxLine + 1) {
       DropOverlong();
       pending.clear();
     } else if (discarding_) {
@@ -64,6 +70,7 @@ class USI_LineSplitter {
 
  private:
   void DropOverlong();
+  void ReportOverlong();
 
   const char* dropMessage_;
   bool discarding_ = false;

@@ -155,7 +155,6 @@ int USI_Server::Run() {
     DWORD available = 0;
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) VTR::Core::DebugOutput("server end\n");
-      engineGone_.store(true, std::memory_order_release);
       break;
     }
     if (available == 0) {
@@ -174,7 +173,6 @@ int USI_Server::Run() {
     if (!ReadFile(pipe, buffer.data(), want, &got, nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) {
         VTR::Core::DebugOutput("server end\n");
-        engineGone_.store(true, std::memory_order_release);
         break;
       }
       continue;
@@ -183,6 +181,12 @@ int USI_Server::Run() {
     for (DWORD i = 0; i < got; ++i)
       if (buffer[i] != '\0') pending.push_back(buffer[i]);
     HandleLines(pending);
+  }
+  // Left the loop without being asked to: the pipe is gone with the engine.
+  if (!IsStopRequested()) {
+    engineGone_.store(true, std::memory_order_release);
+    thinking_.store(false, std::memory_order_release);
+    OnEngineGone();
   }
   return 0;
 }
@@ -217,6 +221,7 @@ void USI_Server::OnInfo(const USI_InfoGroups&) {}
 void USI_Server::OnOption(const std::string& name, const std::string& type, const std::string& value) {
   engineInfo_.options[name] = USI_OptionRow(value, type);
 }
+void USI_Server::OnEngineGone() {}
 void USI_Server::OnUnused0() {}
 void USI_Server::OnUnused1(const std::string&) {}
 
@@ -242,6 +247,7 @@ void USI_Server::OnLine(const std::string& lineText) {
     } else if (word == "readyok") {
       OnReadyOk();
     } else if (word == "bestmove") {
+      thinking_.store(false, std::memory_order_release);
       // "ponder <move>" after the move is not used.
       OnBestMove(i + 1 < n ? std::string(w[i + 1].text) : std::string());
       return;
@@ -328,10 +334,14 @@ void USI_Server::SendSetOption(const std::string& name, const std::string& value
 
 void USI_Server::SendOptions(const USI_OptionMap& options) {
   for (const auto& [name, row] : options) {
-    if (row.first.empty())
-      SendSetOption(name);
-    else
-      SendSetOption(name, row.first);
+    const auto& [value, type] = row;
+    if (type == "button") {
+      if (value == kUsiButtonPressed) SendSetOption(name);
+    } else if (!value.empty()) {
+      SendSetOption(name, value);
+    } else if (type == "string" || type == "filename") {
+      SendSetOption(name, "<empty>");
+    }
   }
   // A new "isready" waits for a new "readyok" (and its "usinewgame").
   readyOk_.store(false, std::memory_order_release);
@@ -362,10 +372,22 @@ void USI_Server::SendGo(int firstTime, int secondTime, int byoyomi) {
                      std::to_string(static_cast<std::uint32_t>(secondTime));
   if (byoyomi != 0) line += " byoyomi " + std::to_string(static_cast<std::uint32_t>(byoyomi));
   line += '\n';
+  thinking_.store(true, std::memory_order_release);
   Send(line);
 }
 
-void USI_Server::SendQuit() { Send("quit\n"); }
+void USI_Server::SendStop() { Send("stop\n"); }
+
+void USI_Server::SendQuit() {
+  // The answer to this "stop" is not waited for: the engine is leaving.
+  if (thinking_.exchange(false, std::memory_order_acq_rel)) SendStop();
+  Send("quit\n");
+}
+
+void USI_Server::SendGameOver(const char* result) {
+  if (thinking_.exchange(false, std::memory_order_acq_rel)) SendStop();
+  Send(std::string("gameover ") + result + "\n");
+}
 
 // ------------------------------------------------------------ texts
 

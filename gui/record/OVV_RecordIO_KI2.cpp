@@ -535,6 +535,24 @@ bool Encode(const std::string& utf8, int col, std::string& out) {
   return zzz::Utf8ToSjis(utf8, out);
 }
 
+// A header text in the file's encoding. A character Shift_JIS cannot hold
+// (an engine's name in UTF-8, say) becomes "?": a name never costs the
+// person the record.
+std::string EncodeHeader(const std::string& utf8, int col) {
+  std::string out;
+  if (Encode(utf8, col, out)) return out;
+  out.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    n = std::min(n, utf8.size() - i);
+    std::string one;
+    out += Encode(utf8.substr(i, n), col, one) ? one : std::string("?");
+    i += n;
+  }
+  return out;
+}
+
 std::wstring Decode(std::string_view text, int col) {
   std::string utf8(text);
   if (col != 0 && !zzz::SjisToUtf8(std::string(text), utf8)) return std::wstring();
@@ -712,10 +730,9 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
   std::string out;
   std::string text;
   const char* colon = kWords[kColon][col];
-  if (!Encode(header.event, col, text)) return false;
-  out += std::string(kWords[kEvent][col]) + colon + text + "\n";
+  out += std::string(kWords[kEvent][col]) + colon + EncodeHeader(header.event, col) + "\n";
   for (int side = 0; side < 2; ++side) {
-    if (!Encode(zzz::WideToUtf8(header.names[side]), col, text)) return false;
+    text = EncodeHeader(zzz::WideToUtf8(header.names[side]), col);
     out += std::string(kWords[side == 0 ? kFirst : kSecond][col]) + colon + text + "\n";
   }
   // 手合割 names the even start and the handicaps with their usual first
