@@ -391,7 +391,6 @@ BOOL WaitMessage();
 // + count when one is there, else WAIT_TIMEOUT. Only the message wait is
 // supported: objects to wait on (count > 0) fail with ERROR_NOT_SUPPORTED.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
-BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 
 // hwnd null makes a thread timer whose id is chosen by the call. The

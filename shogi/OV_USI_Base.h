@@ -106,8 +106,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 // line feed, and logs it as "S:" + line + "\n" when a log is set.
 class USI_Sender : public VTR::Core::ThreadEx {
  public:
-  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
-             std::shared_ptr<std::recursive_timed_mutex> keepAlive, int outputFd = 1);
+  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, int outputFd = 1);
   ~USI_Sender() override;
 
   int Run() override;
@@ -119,7 +118,6 @@ class USI_Sender : public VTR::Core::ThreadEx {
  private:
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;
-  std::shared_ptr<std::recursive_timed_mutex> keepAlive_;
   int fd_;
   std::atomic<bool> writing_{false};
 };
@@ -128,8 +126,7 @@ class USI_Sender : public VTR::Core::ThreadEx {
 // transport threads. Its own thread is started by the derived class.
 class USI_Base : public VTR::Core::ThreadEx {
  public:
-  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
-           std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io = USI_Io());
+  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex, USI_Io io = USI_Io());
   ~USI_Base() override;
 
   USI_MessageCache& ReceiveQueue() { return receiveQueue_; }

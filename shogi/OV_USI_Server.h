@@ -64,8 +64,6 @@ class USI_Server : public USI_Base {
   virtual void OnOption(const std::string& name, const std::string& type, const std::string& value);
   // The engine's output pipe broke: the engine has ended. Called once.
   virtual void OnEngineGone();
-  virtual void OnUnused0();
-  virtual void OnUnused1(const std::string& text);
   // Understands one line from the engine (its line end removed).
   virtual void OnLine(const std::string& line);
 
@@ -108,9 +106,10 @@ class USI_Server : public USI_Base {
   // IsUsiOk() is true; the reader thread fills them before.
   EngineInfo& GetEngineInfo() { return engineInfo_; }
   const EngineInfo& GetEngineInfo() const { return engineInfo_; }
-  USI_OptionMap& GetOptions() { return engineInfo_.options; }
   USI_MessageCache& GetDialogueCopy() { return dialogue_; }
 
+  // The position as SFEN for "position sfen": hands in the usual order
+  // (R B G S N L P, the first player's first), move number 1.
   static std::string MakeSfen(const Position& position, int sideToMove);
   static std::string MoveToUsiText(const Move& move);
   static bool UsiTextToMove(const std::string& text, Move& move);

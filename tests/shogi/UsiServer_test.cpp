@@ -364,7 +364,8 @@ TEST(UsiTextTest, SfenOfPositions) {
   p.HandOf(0).Set(OV::kHandBishop, 1);
   p.HandOf(1).Set(OV::kHandRook, 1);
   p.HandOf(1).Set(OV::kHandPawn, 10);
-  EXPECT_EQ(OV::USI_Server::MakeSfen(p, 0), "4k3+r/9/9/9/+P8/9/9/9/4K4 b 2PB10pr 1");
+  // Hands in the usual SFEN order: rook first, the first player's hand first.
+  EXPECT_EQ(OV::USI_Server::MakeSfen(p, 0), "4k3+r/9/9/9/+P8/9/9/9/4K4 b B2Pr10p 1");
 }
 
 TEST(UsiTextTest, MoveTextsRoundTrip) {

@@ -169,7 +169,7 @@ TEST(UsiSenderTest, WritesQueuedLinesInOrderPacedAndLogsThem) {
   q.Push("readyok");
   // One line per pass: the three lines take at least two pauses.
   const auto t0 = std::chrono::steady_clock::now();
-  auto sender = std::make_unique<OV::USI_Sender>(q, log, std::make_shared<Mutex>(), out.w);
+  auto sender = std::make_unique<OV::USI_Sender>(q, log, out.w);
   ASSERT_TRUE(sender->WaitDrained(3000ms));
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 35ms);
   log->SetEnabled(false);
@@ -190,7 +190,7 @@ TEST(UsiSenderTest, AReaderThatWentAwayDoesNotEndTheProgram) {
   close(out.r);
   out.r = -1;
   OV::USI_MessageCache q = NewCache();
-  OV::USI_Sender sender(q, nullptr, nullptr, out.w);
+  OV::USI_Sender sender(q, nullptr, out.w);
   q.Push("info string nobody listens");
   EXPECT_TRUE(sender.WaitDrained(3000ms));
 }
@@ -214,7 +214,7 @@ TEST(UsiLogFileTest, AppendsBytesAsTheyAreAndRefusesAnUnopenablePath) {
 TEST(UsiBaseTest, IdleEndpointStartsAndStopsItsThreads) {
   const auto t0 = std::chrono::steady_clock::now();
   {
-    OV::USI_Base base(nullptr, std::make_shared<Mutex>(), std::make_shared<Mutex>(), OV::USI_Io::Idle());
+    OV::USI_Base base(nullptr, std::make_shared<Mutex>(), OV::USI_Io::Idle());
     base.SendQueue().Push("never written");
     EXPECT_FALSE(base.ReceiveQueue().HasMessages());
   }
