@@ -22,7 +22,7 @@ using OVV::RecordIO_KI2;
 
 std::string Sjis(const std::string& utf8) {
   std::string out;
-  EXPECT_TRUE(OVV::zzz::Utf8ToSjis(utf8, out));
+  EXPECT_TRUE(OVV::zzz_::Utf8ToSjis(utf8, out));
   return out;
 }
 
