@@ -15,6 +15,9 @@ PACKAGES=(
   # texts); the whole-program checks under Xvfb driven by xdotool, with xwd
   # screenshots
   zenity fonts-ipafont-gothic xvfb xauth xdotool x11-apps
+  # HLSL at run time: glslang (its CMake files name glslangValidator, so the
+  # tools package too) and SPIRV-Cross's C API.
+  glslang-dev glslang-tools libspirv-cross-c-shared-dev
 )
 
 missing=()
