@@ -7,13 +7,9 @@
 // A symbolic link is listed as what it points to.
 #pragma once
 
+#include "platform/kernel/files.h"
 #include "platform/win32_types.h"
 
-#define FILE_ATTRIBUTE_READONLY 0x00000001u
-#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
-#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
-#define FILE_ATTRIBUTE_NORMAL 0x00000080u
-#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #ifndef MAX_PATH
 #define MAX_PATH 260
 #endif
