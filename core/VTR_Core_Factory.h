@@ -49,7 +49,7 @@ namespace VTR::Core {
 // GUI thread only; not atomic.
 std::int32_t& GetFactoryCreateCount() noexcept;
 
-namespace zzz {
+namespace zzz_ {
 
 class CreateCountScope {
  public:
@@ -59,7 +59,7 @@ class CreateCountScope {
   CreateCountScope& operator=(const CreateCountScope&) = delete;
 };
 
-}  // namespace zzz
+}  // namespace zzz_
 
 template <class T>
 class Factory {
@@ -67,13 +67,13 @@ class Factory {
   // Forwards the arguments unchanged to a constructor of T.
   template <class... A>
   static std::shared_ptr<T> Create(A&&... args) {
-    zzz::CreateCountScope scope;
+    zzz_::CreateCountScope scope;
     T* p = new T(std::forward<A>(args)...);
     return Finish(p, args...);
   }
 
   static std::shared_ptr<T> CreateCopy(const T& source) {
-    zzz::CreateCountScope scope;
+    zzz_::CreateCountScope scope;
     T* p = new T(source);
     return Finish(p, source);
   }

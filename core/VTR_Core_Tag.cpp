@@ -420,36 +420,49 @@ std::vector<Tag::Ptr> Tag::Parse(const std::string& text) { return Parse(text.da
 
 std::vector<Tag::Ptr> Tag::Parse(const char* text, std::size_t length) {
   std::vector<Ptr> result;
+  // The root lives only for this call; the top-level tags stay linked to
+  // one another as siblings.
+  Tag root;
+  Ptr last;
+  const bool ok = ParseEach(text, length, [&](const Ptr& tag) {
+    root.AppendChild(tag, last);
+    result.push_back(tag);
+    return true;
+  });
+  if (!ok) return {};
+  return result;
+}
+
+bool Tag::ParseTopLevel(const char* text, std::size_t length, TopLevelSink sink, void* context) {
   if (text == nullptr || length == 0) {
-    return result;
+    return true;
   }
   try {
     const bool utf8 = IsStrictUtf8(reinterpret_cast<const unsigned char*>(text), length);
     Lex lex(text, length, utf8 ? Lex::UTF8 : Lex::ShiftJIS, false);
     lex.SetupTagSyntax();
 
-    // The root lives only for this call; the top-level tags stay linked
-    // to one another as siblings.
-    Tag root;
-    Ptr last;
+    // A top-level tag is complete when the next one starts: braces right
+    // after its closing one still belong to it.
     Ptr current;
     Lex::Token token;
     while (lex.NextToken(token, false)) {
       if (token.kind == Lex::Word || token.kind == Lex::Quoted) {
+        if (current && !sink(context, current)) {
+          return false;
+        }
         current = Make(token.text);
-        root.AppendChild(current, last);
-        result.push_back(current);
       } else if (token.kind == '{' && current) {
         if (!current->ParseInside(lex, 1)) {
-          return {};
+          return false;
         }
       }
     }
+    return !current || sink(context, current);
   } catch (...) {
-    // Out of memory on a huge text: nothing was read.
-    return {};
+    // Out of memory on a huge text.
+    return false;
   }
-  return result;
 }
 
 bool Tag::ParseChildren(const Ptr& parent, LexicalAnalysis& lex) {

@@ -156,11 +156,26 @@ class Tag : public IncludeSmartLinkTree<Tag> {
   // tag or cannot be read. Never throws.
   static std::vector<Ptr> Parse(const char* text, std::size_t length);
   static std::vector<Ptr> Parse(const std::string& text);
+  // Hands each top-level tag, complete and unlinked, to visit in text order
+  // and keeps none, so a long text never stands whole as a tree. False when
+  // the text cannot be read (the tags before the fault were handed over) or
+  // visit returns false. Never throws.
+  template <class Visit>
+  static bool ParseEach(const char* text, std::size_t length, Visit&& visit) {
+    return ParseTopLevel(text, length, [&visit](const Ptr& tag) -> bool { return visit(tag); });
+  }
   // Reads the inside of one pair of braces (the "{" already read) into this
   // tag. False on failure.
   bool ParseChildren(const Ptr& parent, LexicalAnalysis& lex);
 
  private:
+  using TopLevelSink = bool (*)(void* context, const Ptr& tag);
+  template <class F>
+  static bool ParseTopLevel(const char* text, std::size_t length, F&& f) {
+    return ParseTopLevel(
+        text, length, [](void* c, const Ptr& tag) { return (*static_cast<F*>(c))(tag); }, &f);
+  }
+  static bool ParseTopLevel(const char* text, std::size_t length, TopLevelSink sink, void* context);
   bool ParseInside(LexicalAnalysis& lex, int depth);
   Ptr AppendChild(const Ptr& child, Ptr& lastChild);
 

@@ -2,98 +2,20 @@
 
 #include <cstring>
 
+#include "shogi/OV_MoveRules.h"
+
 namespace OVE {
 
 namespace {
 
+// A code's steps in the engine's layout, taken from the shared move sets.
+// Codes without a piece get eight null steps.
 constexpr PieceDirections MakeDirections(int code) {
   PieceDirections e{};
-  auto add = [&e](int dx, int dy, bool slide) {
-    e.steps[e.count] = PieceStep{static_cast<int8_t>(dx), static_cast<int8_t>(dy), static_cast<uint8_t>(slide ? 1 : 0)};
-    ++e.count;
-  };
-  const int base = code & 15;
-  if (code < 0 || code >= 32 || base == 0 || base == 8) {
-    for (int i = 0; i < 8; ++i) add(0, 0, false);
-    return e;
-  }
-  // Only the pieces with a forward direction turn round for the second player.
-  const int f = (code >= 16 && (base <= 5 || (base >= 9 && base <= 12))) ? 1 : -1;
-  switch (base) {
-    case kPawn:
-      add(0, f, false);
-      break;
-    case kLance:
-      add(0, f, true);
-      break;
-    case kKnight:
-      add(-1, 2 * f, false);
-      add(1, 2 * f, false);
-      break;
-    case kSilver:
-      add(0, f, false);
-      add(1, f, false);
-      add(-1, f, false);
-      add(1, -f, false);
-      add(-1, -f, false);
-      break;
-    case kGold:
-    case kProPawn:
-    case kProLance:
-    case kProKnight:
-    case kProSilver:
-      add(0, f, false);
-      add(1, f, false);
-      add(-1, f, false);
-      add(1, 0, false);
-      add(-1, 0, false);
-      add(0, -f, false);
-      break;
-    case kBishop:
-      add(1, -1, true);
-      add(-1, -1, true);
-      add(1, 1, true);
-      add(-1, 1, true);
-      break;
-    case kRook:
-      add(0, -1, true);
-      add(0, 1, true);
-      add(1, 0, true);
-      add(-1, 0, true);
-      break;
-    case kHorse:
-      add(1, -1, true);
-      add(-1, -1, true);
-      add(1, 1, true);
-      add(-1, 1, true);
-      add(0, -1, false);
-      add(0, 1, false);
-      add(1, 0, false);
-      add(-1, 0, false);
-      break;
-    case kDragon:
-      add(0, -1, true);
-      add(0, 1, true);
-      add(1, 0, true);
-      add(-1, 0, true);
-      add(1, -1, false);
-      add(-1, -1, false);
-      add(1, 1, false);
-      add(-1, 1, false);
-      break;
-    case kKing:
-      add(0, -1, false);
-      add(0, 1, false);
-      add(1, 0, false);
-      add(-1, 0, false);
-      add(1, -1, false);
-      add(-1, -1, false);
-      add(1, 1, false);
-      add(-1, 1, false);
-      break;
-    default:
-      break;
-  }
+  const OV::MoveSet& set = OV::GetMoveSet(code);
+  e.count = set.count == 0 ? 8 : set.count;
+  for (int i = 0; i < set.count; ++i)
+    e.steps[i] = PieceStep{set.steps[i].dx, set.steps[i].dy, static_cast<uint8_t>(set.steps[i].ranging ? 1 : 0)};
   return e;
 }
 
@@ -368,32 +290,7 @@ void GeneratePieceDirections(PieceDirections table[32]) {
   for (int c = 0; c < 32; ++c) table[c] = kTables.dirs[c];
 }
 
-const PieceDirections* GetPieceDirections() { return kTables.dirs; }
-
-int PromotionRule(int code, int fromY, int toY) {
-  switch (code) {
-    case kPawn:
-    case kLance:
-      return toY == 0 ? 2 : (toY == 1 || toY == 2) ? 1 : 0;
-    case kKnight:
-      return toY <= 1 ? 2 : toY == 2 ? 1 : 0;
-    case kSilver:
-    case kBishop:
-    case kRook:
-      return (toY <= 2 || fromY <= 2) ? 1 : 0;
-    case kPawn + 16:
-    case kLance + 16:
-      return toY == 8 ? 2 : (toY == 6 || toY == 7) ? 1 : 0;
-    case kKnight + 16:
-      return toY >= 7 ? 2 : toY == 6 ? 1 : 0;
-    case kSilver + 16:
-    case kBishop + 16:
-    case kRook + 16:
-      return (toY >= 6 || fromY >= 6) ? 1 : 0;
-    default:
-      return 0;
-  }
-}
+int PromotionRule(int code, int fromY, int toY) { return OV::PromotionState(code, fromY, toY); }
 
 void SetStartPosition(Position& pos) {
   pos = EmptyPosition();

@@ -6,26 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shogi/OV_Piece.h"
+
 namespace OVE {
 
-// Piece codes: kind for the first player, kind + 16 for the second.
+// Piece codes: the shared ones (kind for the first player, kind + 16 for
+// the second), so that the shared move sets index the engine's board too.
 enum PieceCode : uint8_t {
-  kEmpty = 0,
-  kPawn = 1,
-  kLance = 2,
-  kKnight = 3,
-  kSilver = 4,
-  kGold = 5,
-  kBishop = 6,
-  kRook = 7,
-  kProPawn = 9,
-  kProLance = 10,
-  kProKnight = 11,
-  kProSilver = 12,
-  kHorse = 13,
-  kDragon = 14,
-  kKing = 15,
-  kSecondPlayer = 16,
+  kEmpty = OV::kEmpty,
+  kPawn = OV::kPawn,
+  kLance = OV::kLance,
+  kKnight = OV::kKnight,
+  kSilver = OV::kSilver,
+  kGold = OV::kGold,
+  kBishop = OV::kBishop,
+  kRook = OV::kRook,
+  kProPawn = OV::kProPawn,
+  kProLance = OV::kProLance,
+  kProKnight = OV::kProKnight,
+  kProSilver = OV::kProSilver,
+  kHorse = OV::kHorse,
+  kDragon = OV::kDragon,
+  kKing = OV::kKing,
+  kSecondPlayer = OV::kSecond,
 };
 
 // Owner of a code: 0 first player, 1 second player, 2 none (0, 8, 16, 24
@@ -98,6 +101,8 @@ void HandRemove(uint8_t* hand, int kind);
 bool HandIsEmpty(const uint8_t* hand, int kind);
 void HandSet(uint8_t* hand, int kind, int count);  // count taken modulo the field
 
+// The step table: the shared move sets (OV::GetMoveSet) in the engine's
+// layout, one entry per code.
 struct PieceStep {
   int8_t dx;
   int8_t dy;
@@ -110,8 +115,6 @@ struct PieceDirections {
 
 // Fills the 32-entry step table (codes 0, 8, 16 and 24 get eight null steps).
 void GeneratePieceDirections(PieceDirections table[32]);
-// The shared read-only step table.
-const PieceDirections* GetPieceDirections();
 
 // 0 cannot promote, 1 may, 2 must.
 int PromotionRule(int code, int fromY, int toY);

@@ -30,7 +30,7 @@ std::wstring GetUsiLogPath() { return GetEngineFolder() + L"usi_log_clt.txt"; }
 UsiManager::UsiManager() : UsiManager(OV::USI_Io(), GetEngineFolder()) {}
 
 UsiManager::UsiManager(OV::USI_Io io, const std::wstring& folder)
-    : OV::USI_Client(OpenLog(folder + L"usi_log_clt.txt"), NewMutex(), NewMutex(), io),
+    : OV::USI_Client(OpenLog(folder + L"usi_log_clt.txt"), NewMutex(), io),
       think_([this](const std::string& line) { SendLine(line); }),
       grid_(GridHooks()),
       folder_(folder) {}

@@ -7,15 +7,13 @@
 
 namespace OV {
 
-USI_Client::USI_Client(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
-                       std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io)
-    : USI_Base(std::move(log), std::move(sendMutex), senderMutex, io), senderMutex_(senderMutex) {}
+USI_Client::USI_Client(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex, USI_Io io)
+    : USI_Base(std::move(log), std::move(sendMutex), io) {}
 
 USI_Client::~USI_Client() {
   // The dialogue thread must be gone before the derived parts are.
   RequestStop();
   Join();
-  senderMutex_.reset();
 }
 
 std::string USI_Client::GetName() const { return std::string(); }

@@ -15,8 +15,7 @@ namespace OV {
 
 class USI_Client : public USI_Base {
  public:
-  USI_Client(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
-             std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io = USI_Io());
+  USI_Client(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex, USI_Io io = USI_Io());
   ~USI_Client() override;
 
   std::string GetName() const override;
@@ -58,9 +57,6 @@ class USI_Client : public USI_Base {
  protected:
   void ParsePosition(std::string& reply, VTR::Core::LexicalAnalysis& lex);
   void ParseGo(std::string& reply, VTR::Core::LexicalAnalysis& lex);
-
- private:
-  std::shared_ptr<std::recursive_timed_mutex> senderMutex_;
 };
 
 }  // namespace OV

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "shogi/OV_Piece.h"
+
 namespace OV::zzz_ {
 
 namespace {
@@ -11,66 +13,6 @@ using Token = Lexer::Token;
 
 // How many pieces of each hand kind one set holds (index = kind).
 constexpr int kSetTotal[8] = {0, 18, 4, 4, 4, 4, 2, 2};
-
-int LetterCode(char c) {
-  switch (c) {
-    case 'P':
-      return 1;
-    case 'L':
-      return 2;
-    case 'N':
-      return 3;
-    case 'S':
-      return 4;
-    case 'G':
-      return 5;
-    case 'B':
-      return 6;
-    case 'R':
-      return 7;
-    case 'K':
-      return 15;
-    case 'p':
-      return 17;
-    case 'l':
-      return 18;
-    case 'n':
-      return 19;
-    case 's':
-      return 20;
-    case 'g':
-      return 21;
-    case 'b':
-      return 22;
-    case 'r':
-      return 23;
-    case 'k':
-      return 31;
-    default:
-      return 0;
-  }
-}
-
-int DropKindOf(char c) {
-  switch (c) {
-    case 'P':
-      return 1;
-    case 'L':
-      return 2;
-    case 'N':
-      return 3;
-    case 'S':
-      return 4;
-    case 'G':
-      return 5;
-    case 'B':
-      return 6;
-    case 'R':
-      return 7;
-    default:
-      return 0;
-  }
-}
 
 // Finds the kings on the board (the SFEN fields do not carry their squares).
 void FindKings(OVE::Position& pos) {
@@ -144,7 +86,7 @@ bool ParseSfenBoard(Lexer& lex, OVE::Position& pos, std::string& problem) {
       } else if (c == '+') {
         promote = true;
       } else {
-        int code = LetterCode(c);
+        int code = OV::LetterToPiece(c);
         if (code != 0 && promote) code = OVE::PromotedCode(code);
         promote = false;
         if (!store(code)) return false;
@@ -175,7 +117,7 @@ bool ParseSfenSideAndHands(Lexer& lex, OVE::Position& pos, int& side, std::strin
         if (count > 1000) count = 1000;
         continue;
       }
-      const int code = LetterCode(c);
+      const int code = OV::LetterToPiece(c);
       const int kind = code & 15;
       if (code == 0 || kind > 7) {
         continue;
@@ -251,7 +193,7 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
           fy = c - 'a';
         else
           ty = c - 'a';
-      } else if (const int k = DropKindOf(c); k != 0) {
+      } else if (const int k = OV::LetterToHandKind(c); k != 0) {
         kind = k;
         fx = 0;
         fy = 0;
@@ -361,9 +303,8 @@ std::string MoveToUsiText(const OVE::Move& m) {
     s += static_cast<char>('a' + (b >> 4));
   };
   if (m.IsDrop()) {
-    static const char kLetters[] = "?PLNSGBR";
     const int k = m.DropKind();
-    s += k <= 7 ? kLetters[k] : '?';
+    s += k <= 7 ? OV::PieceToLetter(k) : '?';
     s += '*';
   } else {
     square(m.from);

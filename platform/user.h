@@ -127,6 +127,10 @@
 #define WM_MOVING 0x0216u
 #define WM_MDICREATE 0x0220u
 #define WM_DROPFILES 0x0233u
+#define WM_KEYFIRST 0x0100u
+#define WM_KEYLAST 0x0109u
+#define WM_MOUSEFIRST 0x0200u
+#define WM_MOUSELAST 0x020Eu
 #define WM_USER 0x0400u
 #define WM_APP 0x8000u
 
@@ -382,6 +386,11 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 // Waits until the calling thread's queue has something for GetMessageW (or a
 // timer is due).
 BOOL WaitMessage();
+#define QS_ALLINPUT 0x04FFu
+// Waits at most the given time for a message for GetMessageW: WAIT_OBJECT_0
+// + count when one is there, else WAIT_TIMEOUT. Only the message wait is
+// supported: objects to wait on (count > 0) fail with ERROR_NOT_SUPPORTED.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 LRESULT DispatchMessageW(const MSG* msg);
 
 // hwnd null makes a thread timer whose id is chosen by the call. The

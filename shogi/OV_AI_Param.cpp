@@ -48,10 +48,10 @@ std::string_view AI_Param::SearchName(int thread) const {
 }
 
 bool AI_Param::Load(const wchar_t* path) {
-  return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                               sizeof(*this) - kParamSignatureSize);
+  return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
+                             sizeof(*this) - kParamSignatureSize);
 }
 
-bool AI_Param::Save(const wchar_t* path) const { return detail::SaveParamFile(path, this, sizeof(*this)); }
+bool AI_Param::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }
 
 }  // namespace OV

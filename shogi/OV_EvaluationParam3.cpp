@@ -23,10 +23,10 @@ EvaluationParam3::EvaluationParam3() {
 }
 
 bool EvaluationParam3::Load(const wchar_t* path) {
-  return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                               sizeof(*this) - kParamSignatureSize);
+  return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
+                             sizeof(*this) - kParamSignatureSize);
 }
 
-bool EvaluationParam3::Save(const wchar_t* path) const { return detail::SaveParamFile(path, this, sizeof(*this)); }
+bool EvaluationParam3::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }
 
 }  // namespace OV

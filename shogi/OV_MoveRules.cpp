@@ -17,7 +17,7 @@ struct ReachTable {
   uint8_t reach[32][8] = {};
   constexpr ReachTable() {
     for (int c = 0; c < 32; ++c) {
-      const MoveSet& s = detail::kMoveSets.sets[c];
+      const MoveSet& s = zzz_::kMoveSets.sets[c];
       for (int i = 0; i < s.count; ++i) {
         for (int d = 0; d < 8; ++d) {
           if (s.steps[i].dx == kDirX[d] && s.steps[i].dy == kDirY[d]) reach[c][d] = s.steps[i].ranging ? 2 : 1;
@@ -59,6 +59,17 @@ bool Attacked(const Position& pos, int x, int y, int bySide) {
   return false;
 }
 
+// The cell of the side's king: the recorded square when it holds the king,
+// else the first one found on the board; -1 for a side without a king (a
+// mate problem, a diagram), which has no check to keep out of.
+int KingCell(const Position& pos, int side) {
+  const int kx = pos.kings[side].x, ky = pos.kings[side].y;
+  if (IsOnBoard(kx, ky) && pos.board[CellIndex(kx, ky)] == KingCode(side)) return CellIndex(kx, ky);
+  for (int i = 0; i < kBoardSize; ++i)
+    if (pos.board[i] == KingCode(side)) return i;
+  return -1;
+}
+
 // Whether the side's move leaves its recorded king square unattacked.
 inline bool KeepsKingSafe(const Position& pos, const Move& m, int side) {
   Position copy = pos;
@@ -83,13 +94,20 @@ bool Generate(const Position& pos, int side, Sink&& sink) {
   if (side != 0 && side != 1) return true;  // no such side: no moves
   const int other = OtherSide(side);
   const int kx = pos.kings[side].x, ky = pos.kings[side].y;
+  const int kingCell = KingCell(pos, side);
+  if (kingCell >= 0 && kingCell != CellIndex(kx, ky)) {
+    // The recorded square is stale: generate from a copy that names the king.
+    Position fixed = pos;
+    fixed.kings[side] = SquareXY{static_cast<uint8_t>(kingCell % 9), static_cast<uint8_t>(kingCell / 9)};
+    return Generate(fixed, side, sink);
+  }
 
-  // With the king where it is recorded and not in check, only the king
-  // itself and pinned pieces need the full test; everything else is
-  // legal as generated. Any other state tests every move.
-  bool testAll = true;
+  // Without a king every move stands. With the king not in check, only the
+  // king itself and pinned pieces need the full test; everything else is
+  // legal as generated. In check, every move is tested.
+  bool testAll = kingCell >= 0;
   uint64_t pinned[2] = {0, 0};
-  if (IsOnBoard(kx, ky) && pos.board[CellIndex(kx, ky)] == KingCode(side) && !Attacked(pos, kx, ky, other)) {
+  if (kingCell >= 0 && !Attacked(pos, kx, ky, other)) {
     testAll = false;
     for (int d = 0; d < 8; ++d) {
       const int dx = kDirX[d], dy = kDirY[d];
@@ -286,7 +304,8 @@ bool Position::IsAttacked(int x, int y, int bySide) const { return Attacked(*thi
 
 bool Position::IsInCheck(int side) const {
   if (side != 0 && side != 1) return false;
-  return Attacked(*this, kings[side].x, kings[side].y, OtherSide(side));
+  const int king = KingCell(*this, side);
+  return king >= 0 && Attacked(*this, king % 9, king / 9, OtherSide(side));
 }
 
 void Position::GetMoveTargets(uint8_t* map, int x, int y) const {

@@ -19,7 +19,7 @@ struct MoveSet {
   MoveStep steps[8] = {};
 };
 
-namespace detail {
+namespace zzz_ {
 constexpr MoveSet MakeMoveSet(int code) {
   MoveSet s;
   auto add = [&s](int dx, int dy, bool r) {
@@ -118,12 +118,12 @@ struct MoveSetTable {
   }
 };
 inline constexpr MoveSetTable kMoveSets{};
-}  // namespace detail
+}  // namespace zzz_
 
 // The move set of a piece code (codes outside 0..31 have none). The table
 // is a compile-time constant, so lookups need neither lock nor set-up.
-inline const MoveSet& GetMoveSet(int code) {
-  return detail::kMoveSets.sets[static_cast<unsigned>(code) < 32u ? code : 0];
+constexpr const MoveSet& GetMoveSet(int code) {
+  return zzz_::kMoveSets.sets[static_cast<unsigned>(code) < 32u ? code : 0];
 }
 
 // 0 cannot promote, 1 may promote, 2 must promote.

@@ -7,7 +7,7 @@
 #include "core/VTR_Core_FileStream.h"
 #include "platform/kernel.h"
 
-namespace OV::detail {
+namespace OV::zzz_ {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool SaveParamFile(const wchar_t* path, const void* record, size_t size) {
   return true;
 }
 
-}  // namespace OV::detail
+}  // namespace OV::zzz_

@@ -13,7 +13,7 @@ static_assert(std::endian::native == std::endian::little,
 
 constexpr size_t kParamSignatureSize = 16;
 
-namespace detail {
+namespace zzz_ {
 
 // Opens the file for reading, checks all 16 signature bytes, then reads at
 // most bodySize bytes straight into body. True when at least one body byte
@@ -27,5 +27,5 @@ bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_
 // every byte was written and the rename succeeded.
 bool SaveParamFile(const wchar_t* path, const void* record, size_t size);
 
-}  // namespace detail
+}  // namespace zzz_
 }  // namespace OV

@@ -7,6 +7,7 @@
 // 0, 8, 16 and 24 hold no piece.
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace OV {
 
@@ -104,6 +105,40 @@ constexpr bool IsSameSide(int a, int b) { return a != 0 && b != 0 && OwnerClass(
 
 // The code of a hand kind (1..7) for a side.
 constexpr int HandKindToPiece(int kind, int side) { return side == 1 ? kind + 16 : kind; }
+
+// Piece letters of SFEN and USI text: "P" "L" "N" "S" "G" "B" "R" "K" for
+// the first player, lower case for the second; a promoted piece is "+" and
+// the letter of its unpromoted kind.
+namespace zzz_ {
+inline constexpr char kPieceLetters[16] = {0, 'P', 'L', 'N', 'S', 'G', 'B', 'R', 0, 'P', 'L', 'N', 'S', 'B', 'R', 'K'};
+}  // namespace zzz_
+
+// The letter of a code (upper case for the first player, lower case for the
+// second); 0 for a code that holds no piece.
+constexpr char PieceToLetter(int code) {
+  if (!IsPiece(code)) return 0;
+  const char letter = zzz_::kPieceLetters[code & 15];
+  return IsSecondPlayerPiece(code) ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+// The unpromoted code of a letter (the second player's for lower case); 0
+// for any other character.
+constexpr int LetterToPiece(char c) {
+  const bool second = c >= 'a' && c <= 'z';
+  const char upper = second ? static_cast<char>(c - 'a' + 'A') : c;
+  for (int code : {kPawn, kLance, kKnight, kSilver, kGold, kBishop, kRook, kKing})
+    if (zzz_::kPieceLetters[code] == upper) return second ? code + kSecond : code;
+  return 0;
+}
+static_assert(LetterToPiece('N') == kKnight && LetterToPiece('k') == kKing + kSecond && LetterToPiece('+') == 0);
+static_assert(PieceToLetter(kDragon + kSecond) == 'r' && PieceToLetter(kGold) == 'G' && PieceToLetter(8) == 0);
+
+// The hand kind (1-7) of an upper-case letter, as a drop is written in USI
+// move text ("P*5e"); 0 for any other character.
+constexpr int LetterToHandKind(char c) {
+  const int code = LetterToPiece(c);
+  return code >= kPawn && code <= kRook ? code : 0;
+}
 
 // Captured pieces of one player in 4 bytes: byte 0 pawns, then
 // lance/knight, silver/gold, bishop/rook in the low/high nibbles.

@@ -80,6 +80,8 @@ struct Position {
   // Clears the list and fills it with every legal move of the side
   // (0 or 1), in board order: row by row, drops at their empty square,
   // steps in move-set order, a promoting move before its plain twin.
+  // A side without a king on the board (a mate problem) has no check to
+  // avoid: every move that follows the steps and drop rules stands.
   int GenerateLegalMoves(MoveList& list, int side) const;
   // The number of legal moves without storing them.
   int CountLegalMoves(int side) const;
@@ -92,7 +94,7 @@ struct Position {
 
   // True when the square is attacked by a piece of the side.
   bool IsAttacked(int x, int y, int bySide) const;
-  // True when the side's recorded king square is attacked.
+  // True when the side's king is attacked; false for a side without one.
   bool IsInCheck(int side) const;
 
   // Marks with 1 the legal destinations of the piece on (x, y). Off the

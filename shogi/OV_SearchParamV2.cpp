@@ -17,10 +17,10 @@ SearchParamV2::SearchParamV2(int mode, float weight, float priority, int initial
 }
 
 bool SearchParamV2::Load(const wchar_t* path) {
-  return detail::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                               sizeof(*this) - kParamSignatureSize);
+  return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
+                             sizeof(*this) - kParamSignatureSize);
 }
 
-bool SearchParamV2::Save(const wchar_t* path) const { return detail::SaveParamFile(path, this, sizeof(*this)); }
+bool SearchParamV2::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }
 
 }  // namespace OV

@@ -6,38 +6,6 @@ namespace OV {
 
 namespace {
 
-// Code of a board letter for the first player (0 when not a piece).
-int LetterToCode(char c) {
-  switch (c) {
-    case 'P':
-      return kPawn;
-    case 'L':
-      return kLance;
-    case 'N':
-      return kKnight;
-    case 'S':
-      return kSilver;
-    case 'G':
-      return kGold;
-    case 'B':
-      return kBishop;
-    case 'R':
-      return kRook;
-    case 'K':
-      return kKing;
-    default:
-      return 0;
-  }
-}
-
-char CodeToLetter(int code) {
-  static constexpr char kLetters[16] = {0, 'P', 'L', 'N', 'S', 'G', 'B', 'R', 0, 'P', 'L', 'N', 'S', 'B', 'R', 'K'};
-  return kLetters[code & 15];
-}
-
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::vector<std::string_view> SplitBlanks(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -72,14 +40,13 @@ bool ParseBoard(std::string_view t, Position& pos) {
       promoted = true;
       continue;
     }
-    int code = LetterToCode(ToUpper(ch));
+    int code = LetterToPiece(ch);
     if (code == 0 || x < 0) return false;
     if (promoted) {
-      if (code == kGold || code == kKing) return false;
+      if ((code & 15) == kGold || (code & 15) == kKing) return false;
       code = PromotePiece(code);
       promoted = false;
     }
-    if (!IsUpper(ch)) code += kSecond;
     pos.board[CellIndex(x, y)] = static_cast<uint8_t>(code);
     --x;
   }
@@ -96,14 +63,15 @@ bool ParseHands(std::string_view t, Position& pos) {
       if (count > 99) return false;
       continue;
     }
-    const int code = LetterToCode(ToUpper(ch));
-    if (code == 0 || code == kKing || count == 0) return false;
+    const int piece = LetterToPiece(ch);
+    const int kind = PieceToHandKind(piece);
+    if (kind == kHandNone || kind == kHandKing || count == 0) return false;
     const int n = count < 0 ? 1 : count;
     count = -1;
-    Hand& h = pos.hands[IsUpper(ch) ? 0 : 1];
-    const int total = h.Count(code) + n;
-    if (total > (code == kPawn ? 18 : 15)) return false;
-    h.Set(code, total);
+    Hand& h = pos.hands[PieceOwner(piece)];
+    const int total = h.Count(kind) + n;
+    if (total > (kind == kHandPawn ? 18 : 15)) return false;
+    h.Set(kind, total);
   }
   return count < 0;
 }
@@ -156,9 +124,7 @@ std::string FormatSfen(const Position& pos, int sideToMove, int moveNumber) {
         empty = 0;
       }
       if (IsPromoted(c)) s += '+';
-      char letter = CodeToLetter(c);
-      if (IsSecondPlayerPiece(c)) letter = static_cast<char>(letter - 'A' + 'a');
-      s += letter;
+      s += PieceToLetter(c);
     }
     if (empty) s += static_cast<char>('0' + empty);
     if (y < 8) s += '/';
@@ -171,9 +137,7 @@ std::string FormatSfen(const Position& pos, int sideToMove, int moveNumber) {
       const int n = pos.hands[side].Count(k);
       if (n == 0) continue;
       if (n > 1) hands += std::to_string(n);
-      char letter = CodeToLetter(k);
-      if (side == 1) letter = static_cast<char>(letter - 'A' + 'a');
-      hands += letter;
+      hands += PieceToLetter(HandKindToPiece(k, side));
     }
   }
   s += hands.empty() ? "-" : hands;

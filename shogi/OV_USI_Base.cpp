@@ -39,8 +39,10 @@ USI_Receiver::~USI_Receiver() {
   Join();
 }
 
+void USI_LineSplitter::ReportOverlong() { VTR::Core::DebugOutput(dropMessage_); }
+
 void USI_LineSplitter::DropOverlong() {
-  VTR::Core::DebugOutput(dropMessage_);
+  ReportOverlong();
   discarding_ = true;
 }
 
@@ -83,9 +85,8 @@ int USI_Receiver::Run() {
 
 // ------------------------------------------------------------------ sender
 
-USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
-                       std::shared_ptr<std::recursive_timed_mutex> keepAlive, int outputFd)
-    : queue_(std::move(queue)), log_(std::move(log)), keepAlive_(std::move(keepAlive)), fd_(outputFd) {
+USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, int outputFd)
+    : queue_(std::move(queue)), log_(std::move(log)), fd_(outputFd) {
   pel::IgnoreSigpipe();  // a reader that went away must not end the program
   Start();
 }
@@ -124,13 +125,12 @@ bool USI_Sender::WaitDrained(std::chrono::milliseconds bound) {
 
 // -------------------------------------------------------------------- base
 
-USI_Base::USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
-                   std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io)
+USI_Base::USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex, USI_Io io)
     : receiveQueue_(std::make_shared<std::recursive_timed_mutex>()),
       sendQueue_(std::move(sendMutex)),
       log_(std::move(log)) {
   receiver_ = std::make_shared<USI_Receiver>(receiveQueue_, io.input);
-  sender_ = std::make_shared<USI_Sender>(sendQueue_, log_, std::move(senderMutex), io.output);
+  sender_ = std::make_shared<USI_Sender>(sendQueue_, log_, io.output);
 }
 
 USI_Base::~USI_Base() {

@@ -46,15 +46,21 @@ class USI_LineSplitter {
         discarding_ = false;
         continue;
       }
-      std::string line = pending.substr(begin, lf - begin);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t length = lf - begin;
+      if (length > 0 && pending[lf - 1] == '\r') --length;
+      if (length > kMaxLine) {  // whole in one read, and still too long
+        ReportOverlong();
+        continue;
+      }
+      std::string line = pending.substr(begin, length);
       if (!onLine(line)) {
         pending.clear();
         return;
       }
     }
     pending.erase(0, start);
-    if (pending.size() > kMaxLine) {
+    // The unfinished rest may still lose a '\r' before its line feed.
+    if (pending.size() > kMaxLine + 1) {
       DropOverlong();
       pending.clear();
     } else if (discarding_) {
@@ -64,6 +70,7 @@ class USI_LineSplitter {
 
  private:
   void DropOverlong();
+  void ReportOverlong();
 
   const char* dropMessage_;
   bool discarding_ = false;
@@ -99,8 +106,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 // line feed, and logs it as "S:" + line + "\n" when a log is set.
 class USI_Sender : public VTR::Core::ThreadEx {
  public:
-  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log,
-             std::shared_ptr<std::recursive_timed_mutex> keepAlive, int outputFd = 1);
+  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, int outputFd = 1);
   ~USI_Sender() override;
 
   int Run() override;
@@ -112,7 +118,6 @@ class USI_Sender : public VTR::Core::ThreadEx {
  private:
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;
-  std::shared_ptr<std::recursive_timed_mutex> keepAlive_;
   int fd_;
   std::atomic<bool> writing_{false};
 };
@@ -121,8 +126,7 @@ class USI_Sender : public VTR::Core::ThreadEx {
 // transport threads. Its own thread is started by the derived class.
 class USI_Base : public VTR::Core::ThreadEx {
  public:
-  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
-           std::shared_ptr<std::recursive_timed_mutex> senderMutex, USI_Io io = USI_Io());
+  USI_Base(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex, USI_Io io = USI_Io());
   ~USI_Base() override;
 
   USI_MessageCache& ReceiveQueue() { return receiveQueue_; }

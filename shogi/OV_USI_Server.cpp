@@ -2,10 +2,10 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "platform/kernel.h"
+#include "shogi/OV_Sfen.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -53,18 +53,6 @@ std::string CopyLine(char direction, int id, const std::string& text) {
 
 bool IsOptionKeyword(std::string_view s) { return s == "default" || s == "min" || s == "max" || s == "var"; }
 
-constexpr char kDropLetters[] = "PLNSGBR";
-
-// Letters of a piece code in SFEN, empty for no piece.
-const char* SfenPiece(int code) {
-  static const char* const kFirst[16] = {"", "P",  "L",  "N",  "S",  "G",  "B",  "R",
-                                         "", "+P", "+L", "+N", "+S", "+B", "+R", "K"};
-  static const char* const kSecond[16] = {"", "p",  "l",  "n",  "s",  "g",  "b",  "r",
-                                          "", "+p", "+l", "+n", "+s", "+b", "+r", "k"};
-  if (code <= 0 || code >= 32) return "";
-  return code < 16 ? kFirst[code] : kSecond[code - 16];
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ pipes
@@ -101,7 +89,7 @@ std::shared_ptr<USI_Server::PipeData> MakePipe(bool engineReads, const char* fai
 
 USI_Server::USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recursive_timed_mutex> sendMutex,
                        std::shared_ptr<std::recursive_timed_mutex> readerLock, USI_MessageCache dialogue, int id)
-    : USI_Base(std::move(log), std::move(sendMutex), readerLock, USI_Io::Idle()),
+    : USI_Base(std::move(log), std::move(sendMutex), USI_Io::Idle()),
       readerLock_(readerLock ? std::move(readerLock) : std::make_shared<std::recursive_timed_mutex>()),
       id_(id),
       dialogue_(std::move(dialogue)) {
@@ -155,7 +143,6 @@ int USI_Server::Run() {
     DWORD available = 0;
     if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) VTR::Core::DebugOutput("server end\n");
-      engineGone_.store(true, std::memory_order_release);
       break;
     }
     if (available == 0) {
@@ -174,7 +161,6 @@ int USI_Server::Run() {
     if (!ReadFile(pipe, buffer.data(), want, &got, nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) {
         VTR::Core::DebugOutput("server end\n");
-        engineGone_.store(true, std::memory_order_release);
         break;
       }
       continue;
@@ -183,6 +169,12 @@ int USI_Server::Run() {
     for (DWORD i = 0; i < got; ++i)
       if (buffer[i] != '\0') pending.push_back(buffer[i]);
     HandleLines(pending);
+  }
+  // Left the loop without being asked to: the pipe is gone with the engine.
+  if (!IsStopRequested()) {
+    engineGone_.store(true, std::memory_order_release);
+    thinking_.store(false, std::memory_order_release);
+    OnEngineGone();
   }
   return 0;
 }
@@ -217,8 +209,7 @@ void USI_Server::OnInfo(const USI_InfoGroups&) {}
 void USI_Server::OnOption(const std::string& name, const std::string& type, const std::string& value) {
   engineInfo_.options[name] = USI_OptionRow(value, type);
 }
-void USI_Server::OnUnused0() {}
-void USI_Server::OnUnused1(const std::string&) {}
+void USI_Server::OnEngineGone() {}
 
 void USI_Server::OnLine(const std::string& lineText) {
   const std::string_view line(lineText);
@@ -242,6 +233,7 @@ void USI_Server::OnLine(const std::string& lineText) {
     } else if (word == "readyok") {
       OnReadyOk();
     } else if (word == "bestmove") {
+      thinking_.store(false, std::memory_order_release);
       // "ponder <move>" after the move is not used.
       OnBestMove(i + 1 < n ? std::string(w[i + 1].text) : std::string());
       return;
@@ -328,10 +320,14 @@ void USI_Server::SendSetOption(const std::string& name, const std::string& value
 
 void USI_Server::SendOptions(const USI_OptionMap& options) {
   for (const auto& [name, row] : options) {
-    if (row.first.empty())
-      SendSetOption(name);
-    else
-      SendSetOption(name, row.first);
+    const auto& [value, type] = row;
+    if (type == "button") {
+      if (value == kUsiButtonPressed) SendSetOption(name);
+    } else if (!value.empty()) {
+      SendSetOption(name, value);
+    } else if (type == "string" || type == "filename") {
+      SendSetOption(name, "<empty>");
+    }
   }
   // A new "isready" waits for a new "readyok" (and its "usinewgame").
   readyOk_.store(false, std::memory_order_release);
@@ -362,51 +358,35 @@ void USI_Server::SendGo(int firstTime, int secondTime, int byoyomi) {
                      std::to_string(static_cast<std::uint32_t>(secondTime));
   if (byoyomi != 0) line += " byoyomi " + std::to_string(static_cast<std::uint32_t>(byoyomi));
   line += '\n';
+  thinking_.store(true, std::memory_order_release);
   Send(line);
 }
 
-void USI_Server::SendQuit() { Send("quit\n"); }
+void USI_Server::SendStop() { Send("stop\n"); }
+
+void USI_Server::SendQuit() {
+  // The answer to this "stop" is not waited for: the engine is leaving.
+  if (thinking_.exchange(false, std::memory_order_acq_rel)) SendStop();
+  Send("quit\n");
+}
+
+void USI_Server::SendGameOver(const char* result) {
+  if (thinking_.exchange(false, std::memory_order_acq_rel)) SendStop();
+  Send(std::string("gameover ") + result + "\n");
+}
 
 // ------------------------------------------------------------ texts
 
+// The move number is always 1: the moves follow the position in the line.
 std::string USI_Server::MakeSfen(const Position& position, int sideToMove) {
-  std::string s;
-  for (int y = 0; y < 9; ++y) {
-    if (y > 0) s += '/';
-    int empty = 0;
-    for (int x = 8; x >= 0; --x) {
-      const char* piece = SfenPiece(position.SquareAt(x, y));
-      if (*piece == '\0') {
-        ++empty;
-        continue;
-      }
-      if (empty > 0) s += std::to_string(empty);
-      empty = 0;
-      s += piece;
-    }
-    if (empty > 0) s += std::to_string(empty);
-  }
-  s += sideToMove != 0 ? " w" : " b";
-  std::string hands;
-  for (int side = 0; side < 2; ++side) {
-    for (int kind = 1; kind <= 7; ++kind) {
-      const int count = position.HandOf(side).Count(kind);
-      if (count <= 0) continue;
-      if (count > 1) hands += std::to_string(count);
-      const char letter = kDropLetters[kind - 1];
-      hands += side == 0 ? letter : static_cast<char>(letter - 'A' + 'a');
-    }
-  }
-  s += hands.empty() ? " -" : " " + hands;
-  s += " 1";
-  return s;
+  return FormatSfen(position, sideToMove != 0 ? 1 : 0, 1);
 }
 
 std::string USI_Server::MoveToUsiText(const Move& move) {
   std::string s;
   const int drop = move.DropKind();
   if (drop >= 1 && drop <= 7) {
-    s += kDropLetters[drop - 1];
+    s += PieceToLetter(drop);
     s += '*';
   } else {
     s += static_cast<char>('1' + move.FromX());
@@ -442,8 +422,8 @@ bool USI_Server::UsiTextToMove(const std::string& text, Move& move) {
         to = static_cast<std::uint8_t>((to & 0x0F) | (y << 4));
         toRank = true;
       }
-    } else if (const char* p = std::strchr(kDropLetters, c); p != nullptr && c != '\0') {
-      flags = static_cast<std::uint8_t>((flags & 0x07) | ((p - kDropLetters + 1) << 3));
+    } else if (const int kind = LetterToHandKind(c); kind != 0) {
+      flags = static_cast<std::uint8_t>((flags & 0x07) | (kind << 3));
       from = 0xFF;
     } else if (c == '+') {
       flags |= 0x02;

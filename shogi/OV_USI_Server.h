@@ -18,8 +18,10 @@
 
 namespace OV {
 
-// Option name -> (value, type). Names are ordered byte by byte.
+// Option name -> (value, type). Names are ordered byte by byte. A row of
+// type "button" is sent only when its value says it was pressed.
 using USI_OptionRow = std::pair<std::string, std::string>;
+inline constexpr char kUsiButtonPressed[] = "pressed";
 using USI_OptionMap = std::map<std::string, USI_OptionRow>;
 
 struct EngineInfo {
@@ -60,13 +62,16 @@ class USI_Server : public USI_Base {
   virtual void OnBestMove(const std::string& move);
   virtual void OnInfo(const USI_InfoGroups& groups);
   virtual void OnOption(const std::string& name, const std::string& type, const std::string& value);
-  virtual void OnUnused0();
-  virtual void OnUnused1(const std::string& text);
+  // The engine's output pipe broke: the engine has ended. Called once.
+  virtual void OnEngineGone();
   // Understands one line from the engine (its line end removed).
   virtual void OnLine(const std::string& line);
 
   // ---- commands; each writes one line to the engine at once
   void SendUsi();
+  // One "setoption" per row, then "isready": a text value that is empty
+  // goes as "<empty>", a button only when pressed, and a row of another type
+  // without a value is left out (the engine keeps its default).
   void SendOptions(const USI_OptionMap& options);
   void SendSetOption(const std::string& name);
   void SendSetOption(const std::string& name, const std::string& value);
@@ -74,7 +79,13 @@ class USI_Server : public USI_Base {
   void SendUsiNewGame();
   void SendPosition(bool fromSfen, const std::vector<Move>& moves, int sideToMove);
   void SendGo(int firstTime, int secondTime, int byoyomi);
+  // "stop" first when the engine is still thinking.
   void SendQuit();
+  void SendStop();
+  // "gameover win|lose|draw" for an engine that stays for the next game.
+  void SendGameOver(const char* result);
+  // True from a "go" until its "bestmove".
+  bool IsThinking() const { return thinking_.load(std::memory_order_acquire); }
 
   // Writes one line (with its line feed) to the engine and copies it to the
   // debugger output and the dialogue copy as "S<id>:<line>". Lines from
@@ -95,9 +106,10 @@ class USI_Server : public USI_Base {
   // IsUsiOk() is true; the reader thread fills them before.
   EngineInfo& GetEngineInfo() { return engineInfo_; }
   const EngineInfo& GetEngineInfo() const { return engineInfo_; }
-  USI_OptionMap& GetOptions() { return engineInfo_.options; }
   USI_MessageCache& GetDialogueCopy() { return dialogue_; }
 
+  // The position as SFEN for "position sfen": hands in the usual order
+  // (R B G S N L P, the first player's first), move number 1.
   static std::string MakeSfen(const Position& position, int sideToMove);
   static std::string MoveToUsiText(const Move& move);
   static bool UsiTextToMove(const std::string& text, Move& move);
@@ -132,6 +144,7 @@ class USI_Server : public USI_Base {
   std::atomic<bool> usiOk_{false};
   std::atomic<bool> readyOk_{false};
   std::atomic<bool> engineGone_{false};
+  std::atomic<bool> thinking_{false};
   int id_;
   USI_MessageCache dialogue_;
   std::mutex sendLock_;

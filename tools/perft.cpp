@@ -29,10 +29,9 @@ bool ParseMove(const std::string& t, int side, OV::Move& m) {
   };
   int x = 0, y = 0;
   if (t.size() == 4 && t[1] == '*') {
-    static const char kKinds[] = "PLNSGBR";
-    const char* k = std::strchr(kKinds, t[0]);
-    if (!k || !square(t[2], t[3], x, y)) return false;
-    m = OV::Move::Drop(static_cast<int>(k - kKinds) + 1, x, y, side);
+    const int kind = OV::LetterToHandKind(t[0]);
+    if (kind == 0 || !square(t[2], t[3], x, y)) return false;
+    m = OV::Move::Drop(kind, x, y, side);
     return true;
   }
   if (t.size() != 4 && !(t.size() == 5 && t[4] == '+')) return false;

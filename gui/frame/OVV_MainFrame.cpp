@@ -1,5 +1,6 @@
 #include "gui/frame/OVV_MainFrame.h"
 
+#include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_ParameterSets.h"
@@ -28,8 +29,10 @@ void MainFrame::ScoreSetup() { Post(Msg_SetupScore, 0, 0); }
 void MainFrame::RedrawAll() { Post(Msg_RedrawAllWindow, 0, 0); }
 void MainFrame::GameFinished(int winner) { Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0); }
 void MainFrame::EngineAnswerWaiting() { Post(Msg_EngineAnswer, 0, 0); }
-// Sent, so the text lives until the frame has seen it.
+// Sent, so the text lives until the frame has shown it. Without a window
+// yet, the debug line is all there is.
 void MainFrame::EngineFailed(const std::wstring& text) {
+  VTR::Core::DebugOutput((L"MainFrame : " + text).c_str());
   Send(Msg_UpdateParam, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -73,6 +76,12 @@ bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return true;
     case Msg_EngineAnswer:
       gm->OnEngineAnswers();
+      return true;
+    case Msg_UpdateParam:
+      // With a text: a failure for the person (an engine that could not be
+      // loaded). Without: a refresh, for whoever shows the parameters.
+      if (lParam == 0) return false;
+      MessageBoxW(GetHWnd(), reinterpret_cast<const wchar_t*>(lParam), L"エラー", MB_OK);
       return true;
     default:
       return false;

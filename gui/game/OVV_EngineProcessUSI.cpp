@@ -3,6 +3,7 @@
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/game/OVV_GameNotifier.h"
+#include "gui/game/OVV_ModalWait.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -81,9 +82,13 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
 
 EngineProcessUSI::~EngineProcessUSI() {
   SendQuit();
-  // An engine that ignores "quit" is ended after the bound.
-  if (process_ != nullptr && !pel::WaitOrKillProcess(process_, static_cast<DWORD>(kQuitBound.count())))
-    VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+  // An engine that ignores "quit" is ended after the bound; the window is
+  // served while it is given the time.
+  if (process_ != nullptr) {
+    WaitServingMessages([this] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, kQuitBound);
+    if (!pel::WaitOrKillProcess(process_, 0))
+      VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+  }
   // Join the reader before closing what it reads.
   StopReader();
   ClosePipes();
@@ -120,6 +125,14 @@ void EngineProcessUSI::OnReadyOk() {
   OV::USI_Server::OnReadyOk();
   EngineAnswer answer;
   answer.kind = EngineAnswer::kReadyOk;
+  answer.side = GetId();
+  answer.engine = serial_;
+  GameManager::GetInstance()->DeliverEngineAnswer(answer);
+}
+
+void EngineProcessUSI::OnEngineGone() {
+  EngineAnswer answer;
+  answer.kind = EngineAnswer::kGone;
   answer.side = GetId();
   answer.engine = serial_;
   GameManager::GetInstance()->DeliverEngineAnswer(answer);
@@ -175,18 +188,15 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
   }
   player.SetEngine(engine);
 
-  std::this_thread::yield();
   engine->SendUsi();
-  const auto deadline = std::chrono::steady_clock::now() + usiBound;
-  while (!engine->IsUsiOk()) {
+  // The window is served while the engine introduces itself.
+  WaitServingMessages([&] { return engine->IsUsiOk() || engine->IsEngineGone(); }, usiBound);
+  if (!engine->IsUsiOk()) {
     const bool gone = engine->IsEngineGone();
-    if (gone || std::chrono::steady_clock::now() >= deadline) {
-      // Not left running in the player record.
-      player.SetEngine(nullptr);
-      engine.reset();
-      return fail(gone ? EngineStartFailureText(pathText) : EngineNoAnswerText(pathText));
-    }
-    std::this_thread::sleep_for(1ms);
+    // Not left running in the player record.
+    player.SetEngine(nullptr);
+    engine.reset();
+    return fail(gone ? EngineStartFailureText(pathText) : EngineNoAnswerText(pathText));
   }
   return engine;
 }

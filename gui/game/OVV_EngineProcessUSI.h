@@ -42,6 +42,8 @@ class EngineProcessUSI : public OV::USI_Server {
   void OnReadyOk() override;
   void OnBestMove(const std::string& move) override;
   void OnInfo(const OV::USI_InfoGroups& groups) override;
+  // A process that ended by itself: the game side hears of it at once.
+  void OnEngineGone() override;
 
   // The centipawn value of a "score" group (score cp N / score mate N);
   // false when the group carries no usable number.

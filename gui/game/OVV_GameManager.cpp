@@ -3,6 +3,7 @@
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_EngineProcessUSI.h"
 #include "gui/game/OVV_GameNotifier.h"
+#include "gui/game/OVV_ModalWait.h"
 #include "gui/game/OVV_ParameterSets.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "platform/dialogs.h"
@@ -152,7 +153,8 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
     const std::string path = EnginePathUnderRoot();
     for (int s = 0; s < 2; ++s)
       if (!players_[s].Engine()) LoadEngine(players_[s], path.c_str(), s);
-  } else {
+  } else if (!players_[side].Engine()) {
+    // A person's clock runs from the start; an engine's from its "go".
     StartClockOf(side);
   }
 
@@ -174,18 +176,18 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
   }
 
   // Only the engine to move waits here; the other answers while it thinks.
+  // The window goes on being served meanwhile; no clock runs yet.
   if (const auto& engine = engines[side]) {
-    const auto deadline = std::chrono::steady_clock::now() + readyBound_;
-    while (!engine->IsReadyOk()) {
-      if (engine->IsEngineGone() || std::chrono::steady_clock::now() >= deadline) {
-        const std::wstring text =
-            engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
-        if (failure != nullptr) *failure = text;
-        Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
-        BreakGame();
-        return false;
-      }
-      std::this_thread::sleep_for(1ms);
+    const bool ready =
+        WaitServingMessages([&] { return engine->IsReadyOk() || engine->IsEngineGone(); }, readyBound_) &&
+        engine->IsReadyOk();
+    if (!ready) {
+      const std::wstring text =
+          engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
+      if (failure != nullptr) *failure = text;
+      Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
+      BreakGame();
+      return false;
     }
   }
   SendTurn(side);
@@ -228,6 +230,9 @@ void GameManager::SendTurn(int side) {
   // The SFEN carries the side to move at its own position, before the moves.
   engine->SendPosition(fromSfen, moves, startSide);
   engine->SendGo(btime, wtime, byoyomi);
+  // The engine is charged from the moment it was asked, not for the
+  // program's own waits before.
+  StartClockOf(side);
 }
 
 bool GameManager::PlayMove(const OV::RecordMove& move) { return Play(move) == PlayResult::kPlayed; }
@@ -282,7 +287,11 @@ void GameManager::ChangeTurn() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     side = FlipTurnLocked();
   }
-  StartClockOf(side);
+  // An engine's clock starts with its "go" (SendTurn).
+  if (players_[side].Engine())
+    StopClocks();
+  else
+    StartClockOf(side);
 }
 
 void GameManager::StartClockOf(int side) {
@@ -303,6 +312,11 @@ void GameManager::FinishGame(int winner) {
     RetireAnswersLocked();
   }
   StopClocks();
+  // Engines may stay for the next game (learning): each hears how this one
+  // ended before it hears of the next.
+  for (int side = 0; side < 2; ++side)
+    if (const auto engine = players_[side].Engine())
+      engine->SendGameOver(winner == 2 ? "draw" : winner == side ? "win" : "lose");
   GameNotify().GameFinished(winner);
 }
 
@@ -373,6 +387,16 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
   const std::shared_ptr<EngineProcessUSI> engine = players_[side].Engine();
   // An engine released or replaced since: nothing of it counts.
   if (!engine || engine->GetSerial() != answer.engine) return;
+  if (answer.kind == EngineAnswer::kGone) {
+    const bool inGame = GetGameMode() == kModeGame || GetGameMode() == kModeLearning;
+    Trace("GameManager: an engine ended by itself and is released\n");
+    // Released at once, so its process is reaped and a learning game loads
+    // a new one.
+    players_[side].SetEngine(nullptr);
+    // In a game it loses, as if it had resigned.
+    if (inGame) FinishGame(OV::OtherSide(side));
+    return;
+  }
   if (answer.kind == EngineAnswer::kReadyOk) {
     bool pending;
     {

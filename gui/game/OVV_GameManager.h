@@ -106,7 +106,8 @@ struct ViewSupportFlags {
 
 // An engine's answer on its way from the reader thread to the game.
 struct EngineAnswer {
-  enum Kind : std::uint8_t { kMove, kResign, kUnusable, kReadyOk };
+  // kGone: the engine's process ended (its output pipe broke).
+  enum Kind : std::uint8_t { kMove, kResign, kUnusable, kReadyOk, kGone };
   Kind kind = kMove;
   int side = 0;              // the player the engine plays for
   std::uint64_t engine = 0;  // the engine's serial number

@@ -86,7 +86,7 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
   return ok;
 }
 
-namespace zzz {
+namespace zzz_ {
 
 std::string WideToUtf8(const std::wstring& text) { return pel::Utf16ToUtf8(text); }
 
@@ -146,6 +146,6 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool cre
   return written && flushed && closed;
 }
 
-}  // namespace zzz
+}  // namespace zzz_
 
 }  // namespace OVV

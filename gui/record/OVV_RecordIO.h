@@ -53,7 +53,7 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
 // Text after the last "." of the path, or empty when there is none.
 std::wstring RecordFileExtension(const std::wstring& path);
 
-namespace zzz {
+namespace zzz_ {
 // UTF-16 text (one wchar_t per unit) to UTF-8 and back.
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
@@ -65,6 +65,6 @@ bool Utf8ToSjis(const std::string& in, std::string& out);
 // and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders);
-}  // namespace zzz
+}  // namespace zzz_
 
 }  // namespace OVV

@@ -56,6 +56,7 @@ enum Word {
   kSecondToMove,
   kLowerToMove,
   kUpperToMove,
+  kOtherStart,
   kWordCount
 };
 
@@ -110,6 +111,7 @@ const char* const kWords[kWordCount][2] = {
     {"\xe5\xbe\x8c\xe6\x89\x8b\xe7\x95\xaa", "\x8c\xe3\x8e\xe8\x94\xd4"},  // 後手番
     {"\xe4\xb8\x8b\xe6\x89\x8b\xe7\x95\xaa", "\x89\xba\x8e\xe8\x94\xd4"},  // 下手番
     {"\xe4\xb8\x8a\xe6\x89\x8b\xe7\x95\xaa", "\x8f\xe3\x8e\xe8\x94\xd4"},  // 上手番
+    {"\xe3\x81\x9d\xe3\x81\xae\xe4\xbb\x96", "\x82\xbb\x82\xcc\x91\xbc"},  // その他
 };
 
 // Piece names by value index 1..14.
@@ -225,27 +227,65 @@ int MarkAt(std::string_view s, size_t i, int col, size_t& len) {
   return -1;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t n;
-    if (b < 0x80)
-      n = 1;
-    else if (b >= 0xC2 && b <= 0xDF)
-      n = 2;
-    else if (b >= 0xE0 && b <= 0xEF)
-      n = 3;
-    else if (b >= 0xF0 && b <= 0xF4)
-      n = 4;
-    else
-      return false;
-    if (s.size() - i < n) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+// Length of the well-formed UTF-8 character at i, or 0.
+size_t Utf8CharAt(std::string_view s, size_t i) {
+  const unsigned char b = static_cast<unsigned char>(s[i]);
+  size_t n;
+  if (b < 0x80)
+    n = 1;
+  else if (b >= 0xC2 && b <= 0xDF)
+    n = 2;
+  else if (b >= 0xE0 && b <= 0xEF)
+    n = 3;
+  else if (b >= 0xF0 && b <= 0xF4)
+    n = 4;
+  else
+    return 0;
+  if (s.size() - i < n) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// UTF-8 when its multi-byte characters outnumber the bytes that fit no
+// UTF-8 character. Shift_JIS text is almost all such bytes, so a damaged
+// byte or two in a UTF-8 file cannot turn the reading of every line.
+bool LooksLikeUtf8(std::string_view s) {
+  size_t good = 0, bad = 0;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8CharAt(s, i);
+    if (n == 0) {
+      ++bad;
+      ++i;
+      continue;
+    }
+    good += n > 1 ? 1 : 0;
     i += n;
   }
-  return true;
+  return bad == 0 || good > bad;
+}
+
+// True when the text stops inside a character: a cut file.
+bool EndsInsideCharacter(std::string_view s, int col) {
+  const size_t lineStart = s.rfind('\n') == std::string_view::npos ? 0 : s.rfind('\n') + 1;
+  if (col == 0) {
+    // The last lead byte among the final four, and whether its
+    // character has all its bytes.
+    for (size_t back = 1; back <= 4 && back <= s.size() - lineStart; ++back) {
+      const unsigned char b = static_cast<unsigned char>(s[s.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;
+      const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      return need > back;
+    }
+    return false;
+  }
+  for (size_t i = lineStart; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (lead && i + 1 == s.size()) return true;
+    i += lead ? 2 : 1;
+  }
+  return false;
 }
 
 // Reading direction of a move for its side: dy > 0 is forward.
@@ -433,6 +473,88 @@ bool Resolve(const Parsed& t, const OV::MoveList& legal, const OV::Position& p, 
   return true;
 }
 
+// The relative words of move m as other writers choose them: weighed
+// against every piece of the side with the same code whose steps reach the
+// destination, whether or not it is pinned and whether or not it could
+// promote there. Empty when no other piece could go.
+std::string RelativeWords(const OV::Move& m, const OV::Position& p, int side, int col) {
+  const int tx = m.ToX(), ty = m.ToY();
+  if (!OV::IsOnBoard(tx, ty)) return std::string();
+  const int code = m.IsDrop() ? (m.DropKind() <= 7 ? OV::HandKindToPiece(m.DropKind(), side) : 0)
+                              : (OV::IsOnBoard(m.FromX(), m.FromY()) ? p.SquareAt(m.FromX(), m.FromY()) : 0);
+  if (code == 0) return std::string();
+  uint8_t reach[OV::kBoardSize] = {};
+  p.FindAttackers(tx, ty, reach);
+  struct Source {
+    int x, dx, dy;  // dx, dy as StepOf gives them
+  };
+  Source all[OV::kBoardSize];
+  int n = 0;
+  int self = -1;
+  for (int i = 0; i < OV::kBoardSize; ++i) {
+    if (!reach[i] || p.board[i] != code) continue;
+    const OV::Move step = OV::Move::Board(i % 9, i / 9, tx, ty, side, false);
+    const Step s = StepOf(step, side);
+    if (!m.IsDrop() && i == OV::CellIndex(m.FromX(), m.FromY())) self = n;
+    all[n++] = Source{i % 9, s.dx, s.dy};
+  }
+  if (m.IsDrop()) return n > 0 ? std::string(kWords[kDrop][col]) : std::string();
+  if (self < 0 || n < 2) return std::string();
+
+  // Reads words as a reader weighing the same pieces does: movement words
+  // filter, then 右 or 左 keep the outermost file; the words fit when
+  // only this move is left.
+  auto fits = [&](unsigned w) {
+    bool keep[OV::kBoardSize];
+    for (int i = 0; i < n; ++i) {
+      const Source& s = all[i];
+      keep[i] = !((w & kWUp) && !(s.dy > 0)) && !((w & kWDown) && !(s.dy < 0)) &&
+                !((w & kWSideways) && !(s.dy == 0 && s.dx != 0)) && !((w & kWStraight) && !(s.dx == 0 && s.dy > 0));
+    }
+    if (w & (kWRight | kWLeft)) {
+      // The side's own right: smaller x for the first player.
+      const bool wantSmall = ((w & kWRight) != 0) == (side == 0);
+      int best = -1;
+      for (int i = 0; i < n; ++i)
+        if (keep[i] && (best < 0 || (wantSmall ? all[i].x < best : all[i].x > best))) best = all[i].x;
+      for (int i = 0; i < n; ++i) keep[i] = keep[i] && all[i].x == best;
+    }
+    int left = 0;
+    for (int i = 0; i < n; ++i) left += keep[i] ? 1 : 0;
+    return left == 1 && keep[self];
+  };
+  // Movement alone first, then 直 (never for 馬 and 龍), then the file,
+  // then the file with the movement.
+  const int base = code & 15;
+  const bool ranged = base == OV::kHorse || base == OV::kDragon;
+  struct Wording {
+    unsigned flags;
+    int words[2];
+  };
+  const Wording kWordings[] = {
+      {kWUp, {kUp, -1}},
+      {kWDown, {kDown, -1}},
+      {kWSideways, {kSideways, -1}},
+      {kWStraight, {kStraight, -1}},
+      {kWRight, {kRight, -1}},
+      {kWLeft, {kLeft, -1}},
+      {kWRight | kWUp, {kRight, kUp}},
+      {kWRight | kWDown, {kRight, kDown}},
+      {kWRight | kWSideways, {kRight, kSideways}},
+      {kWLeft | kWUp, {kLeft, kUp}},
+      {kWLeft | kWDown, {kLeft, kDown}},
+      {kWLeft | kWSideways, {kLeft, kSideways}},
+  };
+  for (const Wording& w : kWordings) {
+    if (ranged && (w.flags & kWStraight)) continue;
+    if (!fits(w.flags)) continue;
+    std::string out = kWords[w.words[0]][col];
+    if (w.words[1] >= 0) out += kWords[w.words[1]][col];
+    return out;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 bool RecordIO_KI2::ParseMoveText(std::string_view text, const OV::Position& p, int side, Square& previous,
@@ -477,8 +599,11 @@ std::string RecordIO_KI2::MoveText(const OV::Move& m, const OV::Position& p, int
   else if (!m.IsDrop() && OV::PromotionState(code, m.FromY(), m.ToY()) == 1)
     tail = kWords[kNoPromote][col];
 
-  // The first wording, plainest first, that reads back as this very
-  // move; a text that would read as another move is never written.
+  // The words other writers choose: they weigh every piece of the same
+  // name that could reach the square by its steps, pinned or not,
+  // promoting or not. Our reader resolves among legal moves only, a subset
+  // of those pieces, so such a text reads back too; the check below keeps
+  // a text that would read as another move from ever being written.
   OV::MoveList legal;
   p.GenerateLegalMoves(legal, side);
   auto readsBack = [&](const std::string& words, const std::string& end) {
@@ -488,6 +613,10 @@ std::string RecordIO_KI2::MoveText(const OV::Move& m, const OV::Position& p, int
     OV::Move back;
     return Resolve(t, legal, p, side, back) && back == m;
   };
+  const std::string words = RelativeWords(m, p, side, col);
+  if (readsBack(words, tail)) return head + words + tail;
+
+  // Fallback: the first wording, plainest first, that reads back here.
   if (m.IsDrop()) {
     if (readsBack(std::string(), std::string())) return head;
     return head + kWords[kDrop][col];
@@ -515,12 +644,12 @@ bool RecordIO_KI2::Save(const std::wstring& path, const OV::RecordData& data, ui
   } catch (...) {
     return false;
   }
-  return zzz::WriteWholeFile(path, bytes, false);
+  return zzz_::WriteWholeFile(path, bytes, false);
 }
 
 bool RecordIO_KI2::Load(const std::wstring& path, OV::RecordData& data) {
   std::string bytes;
-  if (!zzz::ReadWholeFile(path, bytes)) return false;
+  if (!zzz_::ReadWholeFile(path, bytes)) return false;
   return LoadFromBytes(bytes, data);
 }
 
@@ -532,13 +661,31 @@ bool Encode(const std::string& utf8, int col, std::string& out) {
     out = utf8;
     return true;
   }
-  return zzz::Utf8ToSjis(utf8, out);
+  return zzz_::Utf8ToSjis(utf8, out);
+}
+
+// A header text in the file's encoding. A character Shift_JIS cannot hold
+// (an engine's name in UTF-8, say) becomes "?": a name never costs the
+// person the record.
+std::string EncodeHeader(const std::string& utf8, int col) {
+  std::string out;
+  if (Encode(utf8, col, out)) return out;
+  out.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    n = std::min(n, utf8.size() - i);
+    std::string one;
+    out += Encode(utf8.substr(i, n), col, one) ? one : std::string("?");
+    i += n;
+  }
+  return out;
 }
 
 std::wstring Decode(std::string_view text, int col) {
   std::string utf8(text);
-  if (col != 0 && !zzz::SjisToUtf8(std::string(text), utf8)) return std::wstring();
-  return zzz::Utf8ToWide(utf8);
+  if (col != 0 && !zzz_::SjisToUtf8(std::string(text), utf8)) return std::wstring();
+  return zzz_::Utf8ToWide(utf8);
 }
 
 // The handicap kind whose layout is p (2..8), 0 for the even layout, -1
@@ -712,10 +859,9 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
   std::string out;
   std::string text;
   const char* colon = kWords[kColon][col];
-  if (!Encode(header.event, col, text)) return false;
-  out += std::string(kWords[kEvent][col]) + colon + text + "\n";
+  out += std::string(kWords[kEvent][col]) + colon + EncodeHeader(header.event, col) + "\n";
   for (int side = 0; side < 2; ++side) {
-    if (!Encode(zzz::WideToUtf8(header.names[side]), col, text)) return false;
+    text = EncodeHeader(zzz_::WideToUtf8(header.names[side]), col);
     out += std::string(kWords[side == 0 ? kFirst : kSecond][col]) + colon + text + "\n";
   }
   // 手合割 names the even start and the handicaps with their usual first
@@ -754,14 +900,19 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
   if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     all.remove_prefix(3);
     col = 0;
-  } else if (IsValidUtf8(all)) {
+  } else if (LooksLikeUtf8(all)) {
     col = 0;
   }
+  if (EndsInsideCharacter(all, col)) return false;
   option = col == 0 ? 0 : 2;
 
   OV::RecordData work(OV::Position(0));
   RecordHeader found = header;
   int handicap = -1;
+  bool needDiagram = false;  // 手合割：その他: the diagram gives the start
+  // Something of a record was seen; a text with none is not a record and
+  // must not replace the one loaded.
+  bool recognised = false;
   int expected = -1;  // side of the next move once the first is known
   Square previous = kNoSquare;
   bool done = false;
@@ -774,7 +925,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
   auto fixStart = [&]() {
     if (startFixed) return true;
     startFixed = true;
-    if (diagramRows == 0) return diagram.hands[0].IsAllEmpty() && diagram.hands[1].IsAllEmpty();
+    if (diagramRows == 0) return !needDiagram && diagram.hands[0].IsAllEmpty() && diagram.hands[1].IsAllEmpty();
     if (diagramRows != 9 || handicap >= 2) return false;
     diagram.FindKings();
     work.Reset(diagram);
@@ -795,6 +946,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
     if (line[i] == '|') {
       if (startFixed || diagramRows >= 9 || !ReadDiagramRow(line.substr(i), col, diagram, diagramRows)) return false;
       ++diagramRows;
+      recognised = true;
       continue;
     }
     {
@@ -802,6 +954,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
       if (rest == kWords[kFirstToMove][col] || rest == kWords[kLowerToMove][col]) diagramTurn = 0;
       if (rest == kWords[kSecondToMove][col] || rest == kWords[kUpperToMove][col]) diagramTurn = 1;
+      recognised |= diagramTurn >= 0;
     }
 
     size_t markLen = 0;
@@ -822,17 +975,23 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
       if (is(kHandFirst) || is(kHandLower) || is(kHandSecond) || is(kHandUpper)) {
         const int owner = is(kHandFirst) || is(kHandLower) ? 0 : 1;
         if (startFixed || !ReadHandLine(value, col, diagram.hands[owner])) return false;
+        recognised = true;
         continue;
       }
+      recognised |= is(kFirst) || is(kLower) || is(kSecond) || is(kUpper) || is(kEvent) || is(kHandicap);
       if (is(kFirst) || is(kLower)) {
         found.names[0] = Decode(value, col);
       } else if (is(kSecond) || is(kUpper)) {
         found.names[1] = Decode(value, col);
       } else if (is(kEvent)) {
         std::string utf8(value);
-        if (col == 0 || zzz::SjisToUtf8(std::string(value), utf8)) found.event = utf8;
+        if (col == 0 || zzz_::SjisToUtf8(std::string(value), utf8)) found.event = utf8;
+      } else if (is(kHandicap) && value == kWords[kOtherStart][col]) {
+        // Other writers name a start of their own so, before its diagram.
+        if (work.MoveCount() > 0 || startFixed || handicap >= 0) return false;
+        needDiagram = true;
       } else if (is(kHandicap)) {
-        if (work.MoveCount() > 0 || startFixed || diagramRows > 0)
+        if (work.MoveCount() > 0 || startFixed || diagramRows > 0 || needDiagram)
           return false;  // the start cannot change after a move
         int kind = -1;
         if (value.empty() || value == std::string_view(col == 0 ? "\xe5\xb9\xb3\xe6\x89\x8b" : "\x95\xbd\x8e\xe8"))
@@ -863,11 +1022,12 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
       if (!ParseMoveText(line.substr(i), work.LastPosition(), side, previous, move, &used)) return false;
       if (!work.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) return false;
       expected = OV::OtherSide(side);
+      recognised = true;
       i = SkipBlanks(line, i + used, col);
     }
   }
 
-  if (!fixStart()) return false;
+  if (!recognised || !fixStart()) return false;
   if (work.MoveCount() > 0)
     startSide = work.MoveAt(0).move.Side();
   else if (diagramTurn >= 0)

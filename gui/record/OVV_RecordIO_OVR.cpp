@@ -19,6 +19,9 @@ const char* const kCellNames[32] = {
 // Drop names by hand kind 1..7.
 const char* const kDropNames[8] = {"", "Fu", "Ky", "Ke", "Gi", "Ki", "Ka", "Hi"};
 
+// How many pieces of each hand kind a game has.
+constexpr int kPiecesOfKind[8] = {0, 18, 4, 4, 4, 4, 2, 2};
+
 // Side words of a Holder tag, in Shift_JIS: 先手 and 後手.
 const char* const kHolderFirst = "\x90\xe6\x8e\xe8";
 const char* const kHolderSecond = "\x8c\xe3\x8e\xe8";
@@ -77,13 +80,13 @@ void AddHolder(std::string& out, const OV::Position& start) {
 
 bool RecordIO_OVR::Load(const std::wstring& path, OV::RecordData& data) {
   std::string text;
-  if (!zzz::ReadWholeFile(path, text)) return false;
+  if (!zzz_::ReadWholeFile(path, text)) return false;
   return LoadFromText(text, data);
 }
 
 bool RecordIO_OVR::Save(const std::wstring& path, const OV::RecordData& data, uint64_t) {
   if (data.IsEmpty()) return false;
-  return zzz::WriteWholeFile(path, SaveToText(data), true);
+  return zzz_::WriteWholeFile(path, SaveToText(data), true);
 }
 
 std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
@@ -127,16 +130,17 @@ std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
 }
 
 bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
-  const std::vector<Tag::Ptr> tags = Tag::Parse(text);
-  if (tags.empty()) return false;
-
+  // A file without a Layout plays from the even start, never on from the
+  // record already loaded.
   OV::Position work;
-  OV::RecordData result = data;
+  OV::RecordData result(OV::Position(0));
   int side = 0;
   int firstSide = -1;  // side of the first move read
   bool sideKnown = false;
   bool anyKnown = false;  // a text without record tags is no record
-  for (const Tag::Ptr& tag : tags) {
+  // Tags are taken one at a time as the text is read: a long record never
+  // stands whole as a tree beside its positions.
+  const bool read = Tag::ParseEach(text.data(), text.size(), [&](const Tag::Ptr& tag) {
     const std::string& name = tag->GetName();
     anyKnown |= name == "Layout" || name == "Holder" || name == "Hand" || name == "Turn";
     if (name == "Layout") {
@@ -165,16 +169,19 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
       int target = 0;
       for (const Tag::Ptr& value : tag->Children()) {
         const std::string& word = value->GetName();
-        if (word == kHolderFirst)
+        if (word == kHolderFirst) {
           target = 0;
-        else if (word == kHolderSecond)
+        } else if (word == kHolderSecond) {
           target = 1;
-        else if (const int kind = DropKindOf(word))
+        } else if (const int kind = DropKindOf(word)) {
+          // Both hands together hold no more of a kind than the game has.
+          if (work.hands[0].Count(kind) + work.hands[1].Count(kind) >= kPiecesOfKind[kind]) return false;
           work.hands[target].Add(kind);
+        }
       }
     } else if (name == "Hand") {
       OV::Move move;
-      if (result.IsEmpty() || !ReadHand(*tag, side, move)) return false;
+      if (!ReadHand(*tag, side, move)) return false;
       // Only a legal move of the side to move reaches the record.
       if (!result.LastPosition().IsLegalMove(move, side)) return false;
       if (!result.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) return false;
@@ -190,8 +197,9 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
         sideKnown = true;
       }
     }
-  }
-  if (!anyKnown || result.IsEmpty()) return false;
+    return true;
+  });
+  if (!read || !anyKnown) return false;
   startSide = firstSide >= 0 ? firstSide : sideKnown ? side : -1;
   data = std::move(result);
   return true;

@@ -45,8 +45,8 @@ namespace {
 
 std::atomic<bool> exiting{false};
 
-void APIENTRY OnGlMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
-                            const GLchar* message, const void*) {
+void APIENTRY OnGlMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length, const GLchar* message,
+                          const void*) {
   if (type == GL_DEBUG_TYPE_ERROR) {
     GlErrors().fetch_add(1);
     DebugLine("GL error %u: %s", id, message);

@@ -272,6 +272,15 @@ BOOL WaitMessage() {
   return TRUE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+  if (count != 0) {
+    OutputDebugStringA("MsgWaitForMultipleObjects: waiting on objects is not supported\n");
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return WAIT_FAILED;
+  }
+  return pel::WaitMessageFor(milliseconds) ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+}
+
 LRESULT DispatchMessageW(const MSG* msg) {
   if (msg == nullptr) return 0;
   if (msg->message == WM_TIMER && msg->lParam != 0) {

@@ -203,7 +203,7 @@ TEST(FactoryTest, CountRestoredOnRefusalAndThrow) {
   }
   // Nested inside another creation the count goes back to the outer value.
   {
-    VTR::Core::zzz::CreateCountScope outer;
+    VTR::Core::zzz_::CreateCountScope outer;
     EXPECT_THROW(Factory<NoMemory>::Create(), std::bad_alloc);
     EXPECT_EQ(GetFactoryCreateCount(), 1);
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,29 @@ TEST(TagParse, Refused) {
     EXPECT_TRUE(Tag::Parse(c.text).empty()) << c.what;
   }
   EXPECT_TRUE(Tag::Parse(nullptr, 10).empty());
+}
+
+TEST(TagParse, EachTagIsHandedOverWholeAndNotKept) {
+  const std::string text = "A{ 1 } { 2 }\nHand{\n\tFu{ 5,5 }\n}\nB";
+  std::vector<std::string> shapes;
+  std::vector<std::weak_ptr<Tag>> seen;
+  ASSERT_TRUE(Tag::ParseEach(text.data(), text.size(), [&](const Ptr& tag) {
+    shapes.push_back(Shapes({tag}));
+    EXPECT_EQ(tag->GetNext(), nullptr);  // no siblings: nothing links the tags
+    seen.push_back(tag);
+    return true;
+  }));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"[A [1] [2]]", "[Hand [Fu [5] [5]]]", "[B]"}));
+  for (const auto& w : seen) EXPECT_TRUE(w.expired());
+
+  // The visitor can stop the reading; a fault after some tags still fails.
+  int visited = 0;
+  EXPECT_FALSE(Tag::ParseEach(text.data(), text.size(), [&](const Ptr&) { return ++visited < 2; }));
+  EXPECT_EQ(visited, 2);
+  visited = 0;
+  const std::string cut = "A{ 1 }\nB{ 2 ";
+  EXPECT_FALSE(Tag::ParseEach(cut.data(), cut.size(), [&](const Ptr&) { return ++visited > 0; }));
+  EXPECT_EQ(visited, 1);
 }
 
 TEST(TagParse, TruncatedTextGivesNothing) {

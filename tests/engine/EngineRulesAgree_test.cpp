@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/OVE_SharedPosition.h"
+#include "shogi/OV_Perft.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
 
@@ -33,6 +34,11 @@ TEST(EngineRulesAgree, RandomGamesGiveTheSameMoveLists) {
       "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
       "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
       "4k4/9/9/9/9/9/9/9/4K4 b RBGSNLP2rb3g3s3n3l17p 1",
+      // Without a king on one side or both (mate problems, diagrams).
+      "4k4/9/9/9/9/9/9/9/r8 b P 1",
+      "7nl/6Gsk/9/7P1/9/9/9/9/9 b 2RBGSNL2P 1",
+      "lnsg1gsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+      "lnsg1gsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSG1GSNL b - 1",
   };
   std::mt19937 rng(12345);
   for (const char* sfen : starts) {
@@ -51,6 +57,26 @@ TEST(EngineRulesAgree, RandomGamesGiveTheSameMoveLists) {
       }
     }
   }
+}
+
+TEST(EngineRulesAgree, PerftAgreesWithoutAKing) {
+  // The first player has no king: its moves need not keep 5i safe.
+  const char* sfens[] = {
+      "4k4/9/9/9/9/9/9/9/r8 b P 1",
+      "7nl/6Gsk/9/7P1/9/9/9/9/4r4 b RBSP 1",
+      "lnsg1gsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+  };
+  for (const char* sfen : sfens) {
+    OV::Position p;
+    int side = 0;
+    ASSERT_TRUE(OV::ParseSfen(sfen, p, side));
+    for (int depth = 1; depth <= 2; ++depth)
+      EXPECT_EQ(OV::Perft(p, side, depth), OVE::Perft(OVE::FromSharedPosition(p), side, depth)) << sfen << " " << depth;
+  }
+  OV::Position p;
+  int side = 0;
+  ASSERT_TRUE(OV::ParseSfen(sfens[0], p, side));
+  EXPECT_EQ(OV::Perft(p, side, 1), 71u);
 }
 
 TEST(EngineRulesAgree, AttackCountsMatch) {

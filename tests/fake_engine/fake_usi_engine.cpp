@@ -25,6 +25,7 @@
 //   FAKE_USI_SLOW_AT   legal mode: the position with this many moves is
 //   FAKE_USI_SLOW_MS     answered only after this pause
 //   FAKE_USI_READY_MS  pause before "readyok"
+//   FAKE_USI_DIE_AT_GO end, without a word, when this many "go" have arrived
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
 #include "shogi/OV_USI_Server.h"
@@ -139,6 +140,8 @@ int main() {
   if (!Env("FAKE_USI_LOG").empty()) log = std::fopen(Env("FAKE_USI_LOG").c_str(), "ab");
 
   Game game;
+  int goes = 0;
+  const int dieAtGo = std::atoi(Env("FAKE_USI_DIE_AT_GO", "0").c_str());
   std::string line;
   while (std::getline(std::cin, line)) {
     if (log != nullptr) {
@@ -183,7 +186,7 @@ int main() {
         std::fflush(log);
       }
     } else if (line.rfind("go", 0) == 0) {
-      if (Has(gMode, "dieongo")) return 1;
+      if (Has(gMode, "dieongo") || ++goes == dieAtGo) return 1;
       if (Has(gMode, "legal")) {
         const int think = std::atoi(Env("FAKE_USI_THINK_MS", "0").c_str());
         if (think > 0) std::this_thread::sleep_for(std::chrono::milliseconds(think));

@@ -58,6 +58,8 @@ std::vector<std::string> Marked(const uint8_t* map) {
 bool RefKingSafe(const Position& pos, const Move& m, int side) {
   Position copy = pos;
   if (!copy.ApplyMove(m)) return false;
+  // A side without a king (a mate problem) has no check to keep out of.
+  if (std::find(copy.board, copy.board + 81, side == 0 ? kKing : kKing + kSecond) == copy.board + 81) return true;
   AttackMaps maps;
   maps.Clear();
   copy.ComputeAttackMarks(maps);
@@ -164,6 +166,12 @@ const PerftCase kPerftCases[] = {
     {"pawn drop mate", "k8/9/7l1/9/9/9/8g/9/8K w p 1", 1, 83},
     // Without the lance the same drop checks but the king escapes.
     {"pawn drop check", "k8/9/9/9/9/9/8g/9/8K w p 1", 1, 77},
+    // No first king: the rook on 9i attacks nothing that matters, so every
+    // pawn drop stands (9 files by 8 ranks, less the rook's square).
+    {"no first king", "4k4/9/9/9/9/9/9/9/r8 b P 1", 1, 71},
+    // A mate problem: the attacker has no king, so every one of its moves
+    // stands: 76 gold and 76 silver drops, the pawn's two forms.
+    {"mate problem", "7nl/7sk/9/7P1/9/9/9/9/9 b GS 1", 1, 154},
 };
 
 TEST(Perft, CountsMatchKnownFigures) {
@@ -183,6 +191,11 @@ TEST(Perft, AgreesWithTheLiteralRulesOnTacticalPositions) {
       "4k4/1P5+B1/2N3L2/9/4r4/9/4G4/4K4/3S5 b Pp 1",
       "ln1g3nl/1ks1g1r2/1ppp1s1pp/p3ppp2/9/P1P1PPP1P/1PSP1S3/1KG1G2R1/LN5NL b BPb 1",
       "8l/6+Rpk/7p1/7N1/9/9/9/9/K8 b GSPgs 1",
+      // Without one king or both: moves that expose the missing king's square stand.
+      "4k4/9/9/9/9/9/9/9/r8 b P 1",
+      "7nl/6+Rsk/9/7P1/9/9/9/9/4r4 b GSp 1",
+      "4k4/4r4/9/9/4G4/9/9/9/4L4 b Pp 1",
+      "9/4r4/9/9/4G4/9/9/4b4/4L4 w Pp 1",
   };
   for (const char* sfen : cases) {
     SCOPED_TRACE(sfen);
@@ -198,11 +211,15 @@ TEST(Generator, MatchesTheLiteralRulesAlongRandomGames) {
       "startpos",
       "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
       "lnsgkgs2/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+      // The first player without a king, then neither side with one.
+      "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSG1GSNL b - 1",
+      "lnsg1gsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSG1GSNL w - 1",
   };
+  constexpr int kStarts = static_cast<int>(sizeof starts / sizeof starts[0]);
   int positions = 0;
-  for (int game = 0; game < 36; ++game) {
+  for (int game = 0; game < 40; ++game) {
     int side = 0;
-    Position p = FromSfen(game % 3 == 0 ? kStartSfen.data() : starts[game % 3], &side);
+    Position p = FromSfen(game % kStarts == 0 ? kStartSfen.data() : starts[game % kStarts], &side);
     MoveList list;
     std::vector<Move> ref;
     for (int ply = 0; ply < 200; ++ply, ++positions) {

@@ -106,9 +106,18 @@ TEST(UsiServerTest, CommandsAreWrittenExactly) {
   TestServer server;
   server.SendUsi();
   server.SendEngineOptions();
+  // Every type of row: a text value may be empty, a button goes out only
+  // when pressed, and a row of another type without a value is left out.
   OV::USI_OptionMap custom;
   custom["Clear Hash"] = OV::USI_OptionRow("", "button");
+  custom["Reset Learning"] = OV::USI_OptionRow(OV::kUsiButtonPressed, "button");
   custom["Book File"] = OV::USI_OptionRow("my book.db", "filename");
+  custom["Eval Dir"] = OV::USI_OptionRow("", "filename");
+  custom["Comment"] = OV::USI_OptionRow("", "string");
+  custom["Style"] = OV::USI_OptionRow("Normal", "combo");
+  custom["Threads"] = OV::USI_OptionRow("4", "spin");
+  custom["MultiPV"] = OV::USI_OptionRow("", "spin");
+  custom["Use Book"] = OV::USI_OptionRow("false", "check");
   server.SendOptions(custom);
   server.SendGo(60000, 59000, 0);
   server.SendGo(60000, 59000, 10000);
@@ -122,13 +131,19 @@ TEST(UsiServerTest, CommandsAreWrittenExactly) {
             "setoption name USI_Ponder value true\n"
             "isready\n"
             "setoption name Book File value my book.db\n"
-            "setoption name Clear Hash\n"
+            "setoption name Comment value <empty>\n"
+            "setoption name Eval Dir value <empty>\n"
+            "setoption name Reset Learning\n"
+            "setoption name Style value Normal\n"
+            "setoption name Threads value 4\n"
+            "setoption name Use Book value false\n"
             "isready\n"
             "go btime 60000 wtime 59000\n"
             "go btime 60000 wtime 59000 byoyomi 10000\n"
             "go btime 4294967295 wtime 0\n"
             "position startpos\n"
             "usinewgame\n"
+            "stop\n"  // still thinking on the last "go"
             "quit\n");
 }
 
@@ -349,7 +364,8 @@ TEST(UsiTextTest, SfenOfPositions) {
   p.HandOf(0).Set(OV::kHandBishop, 1);
   p.HandOf(1).Set(OV::kHandRook, 1);
   p.HandOf(1).Set(OV::kHandPawn, 10);
-  EXPECT_EQ(OV::USI_Server::MakeSfen(p, 0), "4k3+r/9/9/9/+P8/9/9/9/4K4 b 2PB10pr 1");
+  // Hands in the usual SFEN order: rook first, the first player's hand first.
+  EXPECT_EQ(OV::USI_Server::MakeSfen(p, 0), "4k3+r/9/9/9/+P8/9/9/9/4K4 b B2Pr10p 1");
 }
 
 TEST(UsiTextTest, MoveTextsRoundTrip) {

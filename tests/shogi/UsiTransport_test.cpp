@@ -134,6 +134,30 @@ TEST(UsiReceiverTest, DropsAnOverlongLineAndKeepsTheNext) {
   receiver.RequestStop();
 }
 
+// The limit holds to the byte, however the bytes arrive: a line that comes
+// whole in one read is measured as well as one that grows over many.
+TEST(UsiLineSplitterTest, TheLineLimitIsExact) {
+  const std::size_t limit = OV::USI_LineSplitter::kMaxLine;
+  for (const bool oneRead : {true, false}) {
+    for (const std::string end : {"\n", "\r\n"}) {
+      SCOPED_TRACE(std::string(oneRead ? "one read" : "pieces") + (end.size() == 2 ? ", CRLF" : ", LF"));
+      OV::USI_LineSplitter splitter("dropped\n");
+      std::vector<std::size_t> lengths;
+      const std::string input = std::string(limit + 1, 'x') + end + std::string(limit, 'y') + end + "ok" + end;
+      std::string pending;
+      const std::size_t piece = oneRead ? input.size() : 64 * 1024;
+      for (std::size_t at = 0; at < input.size(); at += piece) {
+        pending.append(input, at, piece);
+        splitter.Split(pending, [&](const std::string& line) {
+          lengths.push_back(line.size());
+          return true;
+        });
+      }
+      EXPECT_EQ(lengths, (std::vector<std::size_t>{limit, 2}));
+    }
+  }
+}
+
 TEST(UsiSenderTest, WritesQueuedLinesInOrderPacedAndLogsThem) {
   const std::string logPath = TempPath("sender_log");
   std::remove(logPath.c_str());
@@ -145,7 +169,7 @@ TEST(UsiSenderTest, WritesQueuedLinesInOrderPacedAndLogsThem) {
   q.Push("readyok");
   // One line per pass: the three lines take at least two pauses.
   const auto t0 = std::chrono::steady_clock::now();
-  auto sender = std::make_unique<OV::USI_Sender>(q, log, std::make_shared<Mutex>(), out.w);
+  auto sender = std::make_unique<OV::USI_Sender>(q, log, out.w);
   ASSERT_TRUE(sender->WaitDrained(3000ms));
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 35ms);
   log->SetEnabled(false);
@@ -166,7 +190,7 @@ TEST(UsiSenderTest, AReaderThatWentAwayDoesNotEndTheProgram) {
   close(out.r);
   out.r = -1;
   OV::USI_MessageCache q = NewCache();
-  OV::USI_Sender sender(q, nullptr, nullptr, out.w);
+  OV::USI_Sender sender(q, nullptr, out.w);
   q.Push("info string nobody listens");
   EXPECT_TRUE(sender.WaitDrained(3000ms));
 }
@@ -190,7 +214,7 @@ TEST(UsiLogFileTest, AppendsBytesAsTheyAreAndRefusesAnUnopenablePath) {
 TEST(UsiBaseTest, IdleEndpointStartsAndStopsItsThreads) {
   const auto t0 = std::chrono::steady_clock::now();
   {
-    OV::USI_Base base(nullptr, std::make_shared<Mutex>(), std::make_shared<Mutex>(), OV::USI_Io::Idle());
+    OV::USI_Base base(nullptr, std::make_shared<Mutex>(), OV::USI_Io::Idle());
     base.SendQueue().Push("never written");
     EXPECT_FALSE(base.ReceiveQueue().HasMessages());
   }

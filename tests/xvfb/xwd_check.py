@@ -1,4 +1,4 @@
-"""Reads an XWD screenshot (32-bit pixels, as Xvfb's 24-bit screen gives) and
+"""Reads an XWD screenshot (24- or 32-bit pixels of Xvfb's 24-bit screen) and
 checks that a window's area is drawn: several distinct colours inside it.
 Optionally writes the screenshot as a PNG for a person to look at."""
 import re
@@ -12,14 +12,16 @@ def read_xwd(path):
     header = struct.unpack(">25I", data[:100])
     size, width, height = header[0], header[4], header[5]
     bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
-    # Xvfb's depth-24 screen stores each pixel in 4 bytes, blue first.
-    if bytes_per_line < width * 4 or header[7] != 0:
-        sys.exit("xwd_check: only 4-byte little-endian pixels are read (%d bits)" % bits_per_pixel)
+    # Xvfb's depth-24 screen stores each pixel in 3 or 4 bytes (bits per
+    # pixel 24 or 32), blue first.
+    step = bits_per_pixel // 8
+    if bits_per_pixel not in (24, 32) or bytes_per_line < width * step or header[7] != 0:
+        sys.exit("xwd_check: only 3- or 4-byte little-endian pixels are read (%d bits)" % bits_per_pixel)
     start = size + ncolors * 12
     rows = []
     for y in range(height):
-        line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * 4]
-        rows.append([(line[4 * x + 2], line[4 * x + 1], line[4 * x]) for x in range(width)])
+        line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * step]
+        rows.append([(line[step * x + 2], line[step * x + 1], line[step * x]) for x in range(width)])
     return width, height, rows
 
 
@@ -48,4 +50,5 @@ def main():
         sys.exit("xwd_check: the window at %d,%d %dx%d is not drawn (%d colours)" % (x, y, w, h, len(colours)))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -139,18 +139,19 @@ TEST_F(EngineLinkTest, LoadsAnEngineAndKeepsWhatItDeclares) {
   EXPECT_EQ(copy[1], "C0:id name Fake Engine 1.0\n");
   EXPECT_EQ(copy.back(), "C0:usiok\n");
 
-  // The rows go back to the engine exactly as it declared them.
+  // The rows go back as the engine declared them; its button was not
+  // pressed, so it is not sent.
   engine->SendEngineOptions();
   ASSERT_TRUE(WaitEngineLog("isready"));
   ASSERT_TRUE(PumpUntil([&] { return engine->IsReadyOk(); }));
   engine->SendPosition(false, {}, 0);
   ASSERT_TRUE(WaitEngineLog("position startpos"));
   EXPECT_EQ(EngineLog(),
-            (std::vector<std::string>{
-                "usi", "setoption name Book File value book/main book.db", "setoption name Clear Hash",
-                "setoption name Comment", "setoption name Style value Normal", "setoption name Threads value 4",
-                "setoption name USI_Hash value 256", "setoption name USI_Ponder value true",
-                "setoption name Use Book value true", "isready", "usinewgame", "position startpos"}));
+            (std::vector<std::string>{"usi", "setoption name Book File value book/main book.db",
+                                      "setoption name Comment value <empty>", "setoption name Style value Normal",
+                                      "setoption name Threads value 4", "setoption name USI_Hash value 256",
+                                      "setoption name USI_Ponder value true", "setoption name Use Book value true",
+                                      "isready", "usinewgame", "position startpos"}));
 }
 
 TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {

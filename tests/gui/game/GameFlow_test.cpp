@@ -44,6 +44,22 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 using pel_test::ReadFileText;
 
+// Children of this process that ended but were never waited for.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::stringstream stat(ReadFileText(e.path() / "stat"));
+    std::string pid, name, state;
+    long parent = 0;
+    // "pid (name) state ppid ...": the name has no blank in the engines here.
+    if (stat >> pid >> name >> state >> parent && parent == getpid() && state == "Z") ++zombies;
+  }
+  return zombies;
+}
+
+int gTicks = 0;
+void CountTick(HWND, UINT, UINT_PTR, DWORD) { ++gTicks; }
+
 class GameFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,8 +71,9 @@ class GameFlowTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     setenv("FAKE_USI_LOG", (dir_ / "engine.log").c_str(), 1);
     setenv("FAKE_USI_MODE", "legal", 1);
-    for (const char* name : {"FAKE_USI_DELAY_MS", "FAKE_USI_BESTMOVE", "FAKE_USI_INFO", "FAKE_USI_RESIGN_AT",
-                             "FAKE_USI_THINK_MS", "FAKE_USI_SLOW_AT", "FAKE_USI_SLOW_MS", "FAKE_USI_READY_MS"})
+    for (const char* name :
+         {"FAKE_USI_DELAY_MS", "FAKE_USI_BESTMOVE", "FAKE_USI_INFO", "FAKE_USI_RESIGN_AT", "FAKE_USI_THINK_MS",
+          "FAKE_USI_SLOW_AT", "FAKE_USI_SLOW_MS", "FAKE_USI_READY_MS", "FAKE_USI_DIE_AT_GO"})
       unsetenv(name);
     pel::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
       boxes_.push_back(text + L"|" + caption);
@@ -309,6 +326,75 @@ TEST_F(GameFlowTest, AnEngineThatNeverAnswersReadyokEndsTheStart) {
   EXPECT_EQ(boxes_[0], OVV::EngineNoAnswerText(PEL_FAKE_ENGINE) + L"|エラー");
 }
 
+TEST_F(GameFlowTest, AnEngineThatEndsInAGameLosesAtOnceAndIsReaped) {
+  auto gm = OVV::GameManager::GetInstance();
+  setenv("FAKE_USI_DIE_AT_GO", "3", 1);
+  ASSERT_TRUE(Load(0));
+  unsetenv("FAKE_USI_DIE_AT_GO");
+  ASSERT_TRUE(Load(1));
+  PostMessageW(hwnd_, OVV::Msg_BattleStart, 3, 0);
+  // The clocks have 30 minutes: only the broken pipe can end it this soon.
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 10s));
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{L"後手の勝ちです。|確認"});
+  EXPECT_EQ(gm->GetMoves().size(), 4u);
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  EXPECT_FALSE(gm->GetPlayer(0).Engine());
+  EXPECT_EQ(ZombieChildren(), 0);
+}
+
+TEST_F(GameFlowTest, AnEnginesClockStartsWithItsGo) {
+  auto gm = OVV::GameManager::GetInstance();
+  // Both engines are slow to be ready; the second even more so, and its
+  // turn comes while it is still getting ready.
+  setenv("FAKE_USI_READY_MS", "1500", 1);
+  ASSERT_TRUE(Load(0));
+  setenv("FAKE_USI_READY_MS", "3000", 1);
+  ASSERT_TRUE(Load(1));
+  unsetenv("FAKE_USI_READY_MS");
+  ASSERT_TRUE(gm->StartGame(3, 0));
+  const auto first = Starting(Sent(0), "go ");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], "go btime 1800000 wtime 1800000 byoyomi 10000");
+  ASSERT_TRUE(PumpUntil([&] { return !Starting(Sent(1), "go ").empty(); }));
+  // Neither was charged for the program's wait on its "readyok".
+  EXPECT_EQ(Starting(Sent(1), "go ")[0].substr(0, 30), "go btime 1800000 wtime 1800000");
+  EXPECT_EQ(gm->GetPlayer(0).Clock().GetMainTimeUsed(), 0);
+  EXPECT_EQ(gm->GetPlayer(1).Clock().GetMainTimeUsed(), 0);
+}
+
+TEST_F(GameFlowTest, TheWindowIsServedWhileAnEngineIsWaitedFor) {
+  setenv("FAKE_USI_DELAY_MS", "1500", 1);
+  gTicks = 0;
+  ASSERT_NE(SetTimer(hwnd_, 77, 100, CountTick), 0u);
+  PostMessageW(hwnd_, OVV::Msg_UpdateTitle, 0, 0);
+  ASSERT_TRUE(Load(0));
+  KillTimer(hwnd_, 77);
+  // Served during the wait for "usiok", not after it.
+  EXPECT_TRUE(SawMessage(OVV::Msg_UpdateTitle));
+  EXPECT_GE(gTicks, 5);
+}
+
+TEST_F(GameFlowTest, AnEngineThatCannotBeLoadedIsReportedToThePerson) {
+  EXPECT_FALSE(OVV::LoadEngine(OVV::GameManager::GetInstance()->GetPlayer(0), "/nonexistent/engine", 0));
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{OVV::EngineStartFailureText("/nonexistent/engine") + L"|エラー"});
+}
+
+TEST_F(GameFlowTest, AThinkingEngineIsStoppedBeforeItIsToldToQuit) {
+  setenv("FAKE_USI_THINK_MS", "3000", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(0));
+  ASSERT_TRUE(gm->StartGame(2, 0));
+  ASSERT_EQ(Starting(Sent(0), "go ").size(), 1u);
+  // Sent() reads the player's dialogue copy, which goes with the release.
+  auto cache = gm->GetPlayer(0).GetMessageCache();
+  gm->BreakGame();
+  std::vector<std::string> tail;
+  std::string line;
+  while (cache->Pop(line))
+    if (line[0] == 'S') tail.push_back(line);
+  EXPECT_EQ(tail, (std::vector<std::string>{"S0:stop\n", "S0:quit\n"}));
+}
+
 TEST_F(GameFlowTest, UsinewgameComesBeforeEveryPositionAndMovesPassBetweenEngines) {
   // The first player's engine answers "isready" late: it is still silent
   // when the second player's first move arrives.
@@ -544,6 +630,16 @@ TEST_F(GameFlowTest, LearningGamesFollowEachOtherOnTheSameEngines) {
     EXPECT_EQ(Starting(lines, "setoption name AI_Name value ")[0],
               std::string("setoption name AI_Name value ") + (side == 0 ? "alpha" : "beta"));
     EXPECT_EQ(Starting(lines, "setoption name LogSave value false").size(), Starting(lines, "isready").size());
+    // Each game after the first was announced by the end of the one before.
+    std::size_t newGames = 0;
+    bool over = false;
+    for (const std::string& l : lines) {
+      if (l.rfind("gameover ", 0) == 0) over = true;
+      if (l != "usinewgame") continue;
+      if (newGames++ > 0) EXPECT_TRUE(over) << "usinewgame " << newGames;
+      over = false;
+    }
+    EXPECT_EQ(Starting(lines, "gameover " + std::string(side == 0 ? "lose" : "win")).size(), newGames - 1);
   }
   // The records went under log/learning/<date>/.
   std::size_t records = 0;

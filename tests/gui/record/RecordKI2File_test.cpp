@@ -21,7 +21,7 @@ using OVV::RecordIO_KI2;
 
 std::string Sjis(const std::string& utf8) {
   std::string out;
-  EXPECT_TRUE(OVV::zzz::Utf8ToSjis(utf8, out));
+  EXPECT_TRUE(OVV::zzz_::Utf8ToSjis(utf8, out));
   return out;
 }
 
@@ -184,13 +184,22 @@ TEST_F(KI2File, MissingFileFails) {
   EXPECT_EQ(record.Data().PositionCount(), 1u);
 }
 
-TEST_F(KI2File, NamesThatShiftJisCannotHoldFailTheSaveWithoutAFile) {
+// An engine's UTF-8 name must not cost the person the record: what Shift_JIS
+// cannot hold becomes "?", and the moves are all there.
+TEST_F(KI2File, NamesThatShiftJisCannotHoldBecomeQuestionMarks) {
   OV::GameRecord record;
   record.Start(OV::Position(0), 1);
+  record.AddMove(M(7, 7, 7, 6, 0));
+  record.AddMove(M(3, 3, 3, 4, 1));
   OVV::RecordHeader header;
-  header.names[0] = L"\xD83D\xDE00";  // an emoji, as a surrogate pair
-  EXPECT_FALSE(OVV::SaveRecordFile(record, Path("emoji.ki2"), &header));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "emoji.ki2"));
+  header.names[0] = L"\x00C4rger Engine \x265E 1.0";  // Ä and a chess knight
+  header.names[1] = L"\xD83D\xDE00山田";              // an emoji (a surrogate pair), then kanji
+  ASSERT_TRUE(OVV::SaveRecordFile(record, Path("names.ki2"), &header));
+  EXPECT_EQ(ReadFile(dir_ / "names.ki2"), Sjis("棋戦：\n先手：?rger Engine ? 1.0\n後手：?山田\n▲７六歩\n△３四歩\n"));
+  OV::GameRecord back;
+  back.Start(OV::Position(0), 1);
+  ASSERT_TRUE(OVV::LoadRecordFile(back, Path("names.ki2")));
+  ExpectSameMoves(record.Data(), back.Data());
 }
 
 OV::Position PositionOf(const char* sfen) {

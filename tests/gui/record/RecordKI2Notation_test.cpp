@@ -30,7 +30,7 @@ OV::Move Drop(int kind, int toFile, int toRank, int side) { return OV::Move::Dro
 
 std::string Sjis(const std::string& utf8) {
   std::string out;
-  EXPECT_TRUE(OVV::zzz::Utf8ToSjis(utf8, out));
+  EXPECT_TRUE(OVV::zzz_::Utf8ToSjis(utf8, out));
   return out;
 }
 

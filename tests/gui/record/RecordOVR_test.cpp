@@ -153,6 +153,16 @@ TEST_F(RecordFiles, OvrReaderTakesTurnAndHolderTagsOfTheExistingShape) {
   // Holder before Layout fills the hands; after it, it changes nothing.
   ASSERT_TRUE(io.LoadFromText("Holder{ \x90\xe6\x8e\xe8,Fu,Fu }\n" + layout, data));
   EXPECT_EQ(data.PositionAt(0).hands[0].Count(1), 2);
+  // Every piece of a kind, shared between the hands, is still a count the game has.
+  std::string all = "Holder{ \x90\xe6\x8e\xe8";
+  for (int i = 0; i < 10; ++i) all += ",Fu";
+  all += ",Hi,Ki,Ki,Ki,Ki,\x8c\xe3\x8e\xe8,Hi";
+  for (int i = 0; i < 8; ++i) all += ",Fu";
+  ASSERT_TRUE(io.LoadFromText(all + " }\n" + layout, data));
+  EXPECT_EQ(data.PositionAt(0).hands[0].Count(1), 10);
+  EXPECT_EQ(data.PositionAt(0).hands[1].Count(1), 8);
+  EXPECT_EQ(data.PositionAt(0).hands[0].Count(5), 4);
+  EXPECT_EQ(data.PositionAt(0).hands[1].Count(7), 1);
   ASSERT_TRUE(io.LoadFromText(layout + "Holder{ Fu }\n", data));
   EXPECT_TRUE(data.PositionAt(0).hands[0].IsAllEmpty());
   // Fewer than 81 cells: the rest is empty.
@@ -176,8 +186,7 @@ TEST_F(RecordFiles, BrokenOvrFilesFailAndKeepTheRecord) {
   for (int i = 0; i < 82; ++i) tooMany += "Fu_,";
   tooMany += "Fu_ }\n";
   const std::string kBroken[] = {
-      "",
-      "no tags here",
+      "", "no tags here",
       layout + "Hand{ 6,6,6,5 \n",  // unclosed
       tooMany,
       layout + "Hand{ 6,6,6,x }\n",        // not a number
@@ -189,6 +198,16 @@ TEST_F(RecordFiles, BrokenOvrFilesFailAndKeepTheRecord) {
       layout + "Hand{\n\tOu{ 4,4 }\n}\n",  // no such piece
       layout + "Hand{ 6,6,6,5,Nari }\n",   // cannot promote there
       layout + "Hand{ }\n",
+      // More pieces in hand than the game has: 300 pawns once wrapped to 44.
+      "Holder{ " +
+          [] {
+            std::string pawns;
+            for (int i = 0; i < 300; ++i) pawns += "Fu,";
+            return pawns;
+          }() +
+          "Fu }\n" + layout,
+      "Holder{ \x90\xe6\x8e\xe8,Hi,\x8c\xe3\x8e\xe8,Hi,Hi }\n" + layout,  // three rooks
+      "Holder{ Ki,Ki,Ki,Ki,Ki }\n" + layout,                              // five golds
   };
   for (const std::string& text : kBroken) {
     SCOPED_TRACE(text);
@@ -203,16 +222,20 @@ TEST_F(RecordFiles, BrokenOvrFilesFailAndKeepTheRecord) {
   }
 }
 
-TEST_F(RecordFiles, OvrWithoutLayoutAddsToTheRecord) {
-  OV::GameRecord record = Record(OV::Position(0), 0, {M(6, 6, 6, 5, 0)});
+TEST_F(RecordFiles, OvrWithoutLayoutPlaysFromTheEvenStart) {
+  // Never added to the record loaded before: that would splice two games.
+  OV::GameRecord record = Record(OV::Position(0), 0, {M(1, 6, 1, 5, 0), M(8, 2, 8, 3, 1)});
   // The reader gives the first move to the first player unless a Turn
   // tag says otherwise.
   WriteFile(dir_ / "more.ovr", "Hand{ 2,2,2,3 }\n");
   EXPECT_FALSE(OVV::LoadRecordFile(record, Path("more.ovr")));
+  ASSERT_EQ(record.Data().MoveCount(), 2u);
   WriteFile(dir_ / "more.ovr", "Turn{ Second }\nHand{ 2,2,2,3 }\n");
   ASSERT_TRUE(OVV::LoadRecordFile(record, Path("more.ovr")));
-  ASSERT_EQ(record.Data().MoveCount(), 2u);
-  EXPECT_EQ(record.Data().MoveAt(1).move, M(2, 2, 2, 3, 1).move);
+  EXPECT_TRUE(record.Data().PositionAt(0) == OV::Position(0));
+  ASSERT_EQ(record.Data().MoveCount(), 1u);
+  EXPECT_EQ(record.Data().MoveAt(0).move, M(2, 2, 2, 3, 1).move);
+  EXPECT_EQ(record.StartSide(), 1);
 }
 
 TEST_F(RecordFiles, FormatFollowsTheExtensionExactly) {
