@@ -76,8 +76,12 @@ TEST(D3DCompileTest, ProfilesFlagsMacrosAndBlobs) {
     EXPECT_EQ(c.expected,
               Compile(ps, "PS_Main", c.target, &code, &errors, c.flags1, c.flags2, c.macro ? macros : nullptr));
     EXPECT_EQ(c.expected == S_OK, code.p != nullptr);
-    if (c.expected == E_INVALIDARG) EXPECT_FALSE(debug.Joined().empty());
-    if (c.expected == E_FAIL) EXPECT_NE(BlobText(errors).find("COLOUR"), std::string::npos) << BlobText(errors);
+    if (c.expected == E_INVALIDARG) {
+      EXPECT_FALSE(debug.Joined().empty());
+    }
+    if (c.expected == E_FAIL) {
+      EXPECT_NE(BlobText(errors).find("COLOUR"), std::string::npos) << BlobText(errors);
+    }
   }
   // A macro that could smuggle lines in is refused.
   const D3D_SHADER_MACRO bad[] = {{"A", "1\n#error"}, {nullptr, nullptr}};
