@@ -1,5 +1,8 @@
 #include "core/VTR_Core_Encoding.h"
 
+#include "platform/crt.h"
+#include "platform/kernel.h"
+
 namespace VTR::Core {
 
 namespace {
@@ -200,6 +203,34 @@ bool IsUtf8Text(const char* text, std::size_t len) {
     i += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// --- whole texts: the platform's converters ---------------------------------------
+
+namespace {
+
+pel::CodePage PageOf(TextCode code) {
+  switch (code) {
+    case TextCode::ShiftJis:
+      return pel::CodePage::Cp932;
+    case TextCode::Utf8:
+      return pel::CodePage::Utf8;
+    case TextCode::Selected:
+      break;
+  }
+  return pel::CurrentCodePage();
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view text) { return pel::Utf8ToUtf16(text); }
+std::string WideToUtf8(std::wstring_view text) { return pel::Utf16ToUtf8(text); }
+
+bool DecodeText(TextCode code, std::string_view text, std::wstring& out) {
+  return pel::ToWide(PageOf(code), text, out);
+}
+bool EncodeText(TextCode code, std::wstring_view text, std::string& out) {
+  return pel::ToNarrow(PageOf(code), text, out);
 }
 
 }  // namespace VTR::Core

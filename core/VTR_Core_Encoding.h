@@ -1,5 +1,8 @@
-// Character decoders for Shift_JIS, UTF-16 and UTF-8 text, and the UTF-8
-// test used to tell a UTF-8 file from a Shift_JIS one.
+// The one place the code above the platform converts text: whole texts
+// between UTF-16 (wide) and UTF-8, Shift_JIS or the selected code page, over
+// the platform's converters. Also character decoders for Shift_JIS, UTF-16
+// and UTF-8 text, and the UTF-8 test used to tell a UTF-8 file from a
+// Shift_JIS one.
 //
 // Every decoder has two forms: over a NUL-terminated text (the NUL ends the
 // text) and over [p, end). Neither reads beyond the end: a character cut off
@@ -9,8 +12,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace VTR::Core {
+
+// --- whole texts ----------------------------------------------------------------
+
+// UTF-8 to UTF-16 and back. Invalid bytes and lone surrogates become U+FFFD;
+// these never fail (file names, texts kept as UTF-8).
+std::wstring Utf8ToWide(std::string_view text);
+std::string WideToUtf8(std::wstring_view text);
+
+// Narrow text kinds: the code page selected with crt_setlocale (UTF-8 or
+// Shift_JIS; bytes as units in the start-up "C" state), Shift_JIS (code page
+// 932) or UTF-8, whatever is selected.
+enum class TextCode { Selected, ShiftJis, Utf8 };
+
+// Narrow text to UTF-16 and back. False (and an empty result) for text that
+// is not valid in the code or that the code cannot hold.
+bool DecodeText(TextCode code, std::string_view text, std::wstring& out);
+bool EncodeText(TextCode code, std::wstring_view text, std::string& out);
+
+// --- single characters ------------------------------------------------------------
 
 // 2 for the lead bytes 0x81-0x9F and 0xE0-0xEF, else 1.
 int SjisCharLength(const char* p);

@@ -1,49 +1,53 @@
 // Conversions between the wide string and narrow text, and number texts.
 #include "core/VTR_Core_String.h"
 
+#include "core/VTR_Core_Encoding.h"
 #include "platform/crt.h"
 
-#include <cerrno>
+#include <cstring>
+#include <cwchar>
 
 namespace VTR::Core {
 
 namespace {
 
-[[noreturn]] void ThrowConversion(errno_t code, bool toNarrow, int line) {
-  const char* message;
-  if (code == EILSEQ) {
-    message = toNarrow ? "Vantor Error : the text has characters the selected code page cannot hold"
-                       : "Vantor Error : the text is not valid in the selected code page";
-  } else {
-    message = toNarrow ? "Vantor Error : wide text could not be converted to narrow text"
-                       : "Vantor Error : narrow text could not be converted to wide text";
-  }
-  throw Exception<std::exception>(message, VTR_CORE_FILE, line);
+[[noreturn]] void ThrowConversion(bool toNarrow, int line) {
+  throw Exception<std::exception>(toNarrow ? "Vantor Error : the text has characters the selected code page cannot hold"
+                                           : "Vantor Error : the text is not valid in the selected code page",
+                                  VTR_CORE_FILE, line);
 }
 
+// Up to the first NUL, as the C runtime's conversions read it.
 std::string ToNarrow(const wchar_t* text, std::size_t len) {
-  std::string out(len * 4 + 1, '\0');
-  std::size_t converted = 0;
-  errno_t e = wcstombs_s(&converted, out.data(), out.size(), text, _TRUNCATE);
-  if (e != 0 && e != STRUNCATE) ThrowConversion(e, true, __LINE__);
-  out.resize(converted > 0 ? converted - 1 : 0);
+  if (text == nullptr) {
+    throw Exception<std::exception>("Vantor Error : wide text could not be converted to narrow text", VTR_CORE_FILE,
+                                    __LINE__);
+  }
+  std::wstring_view view(text, len);
+  view = view.substr(0, view.find(L'\0'));
+  std::string out;
+  if (!EncodeText(TextCode::Selected, view, out)) ThrowConversion(true, __LINE__);
   return out;
 }
 
+// The result keeps the narrow length plus one elements, as the C runtime's
+// conversion into a buffer of that size leaves it.
 String ToWide(const char* text) {
   String out;
   if (text == nullptr) {
     out.Assign(nullptr);
     return out;
   }
-  std::size_t len = std::strlen(text);
+  const std::size_t len = std::strlen(text);
+  std::wstring wide;
+  if (!DecodeText(TextCode::Selected, std::string_view(text, len), wide)) ThrowConversion(false, __LINE__);
   if (!out.Reserve(len + 1)) {
     throw Exception<std::exception>("Vantor Error : narrow text could not be converted to wide text", VTR_CORE_FILE,
                                     __LINE__);
   }
-  std::size_t converted = 0;
-  errno_t e = mbstowcs_s(&converted, out.Data(), len + 1, text, _TRUNCATE);
-  if (e != 0 && e != STRUNCATE) ThrowConversion(e, false, __LINE__);
+  // A narrow text never gives more units than it has bytes.
+  std::wmemcpy(out.Data(), wide.data(), wide.size());
+  out.Data()[wide.size()] = 0;
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "core/VTR_Core_Encoding.h"
 #include "core/VTR_Core_EngineText.h"
 #include "platform/kernel.h"
 
@@ -23,11 +24,7 @@ bool IsPlainName(std::string_view name) {
 std::wstring ParamPath(const std::wstring& folder, const wchar_t* sub, std::string_view name, const wchar_t* ext) {
   if (!IsPlainName(name)) return std::wstring();
   std::wstring wide;
-  try {
-    wide = VTR::Core::NarrowToWide(std::string(name).c_str());
-  } catch (const std::exception&) {
-    return std::wstring();
-  }
+  if (!VTR::Core::DecodeText(VTR::Core::TextCode::Selected, name, wide)) return std::wstring();
   std::wstring path = folder;
   VTR::Core::AppendWide(path, sub);
   VTR::Core::AppendWide(path, L"\\");

@@ -156,4 +156,12 @@ void SetCodePage(CodePage page);
 bool ToWide(CodePage page, std::string_view text, std::wstring& out);
 bool ToNarrow(CodePage page, std::wstring_view text, std::string& out);
 
+// UTF-16 (in wchar_t units) to UTF-8 and back. Lone surrogates and invalid
+// bytes become U+FFFD; these never fail (names and texts for Linux).
+std::string Utf16ToUtf8(std::wstring_view text);
+std::wstring Utf8ToUtf16(std::string_view text);
+
+// Appends one code point (at most 0x10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, unsigned cp);
+
 }  // namespace pel

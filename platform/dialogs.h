@@ -6,14 +6,11 @@
 // the calling thread serves its sent and posted messages, WM_PAINT and
 // timers; the owner is disabled. With no display or no zenity the message
 // box answers IDCANCEL (IDOK for an OK-only box) and the file dialogs cancel, each
-// with a debug line. Installed responders take precedence (tests); they run
-// on the calling thread.
+// with a debug line. Responders installed by tests (platform/testing.h) take
+// precedence; they run on the calling thread.
 #pragma once
 
 #include "platform/win32_types.h"
-
-#include <functional>
-#include <string>
 
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
@@ -71,17 +68,3 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // path does not fit nMaxFile (then nothing is written).
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
-
-namespace pel {
-
-// Answers a message box: the return value of MessageBoxW.
-using MessageBoxResponder =
-    std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
-// Answers a file dialog: true with the path to return, false to cancel.
-using FileDialogResponder = std::function<bool(bool save, const OPENFILENAMEW& ofn, std::wstring& path)>;
-
-// Installs a responder (empty: the default answers); returns the previous one.
-MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
-FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
-
-}  // namespace pel

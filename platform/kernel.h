@@ -6,14 +6,14 @@
 
 #include "platform/win32_types.h"
 #include "platform/kernel/dynlib.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/find.h"
 #include "platform/kernel/handle.h"
 #include "platform/kernel/process.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 union LARGE_INTEGER {
   struct {
@@ -25,7 +25,8 @@ union LARGE_INTEGER {
 
 // Debugger output. By default the text goes nowhere (as on Windows without a
 // debugger attached). PEL_DEBUG_OUTPUT=1 in the environment copies each text
-// to stderr; a sink installed with pel::SetDebugSink receives every text.
+// to stderr; a sink installed with pel::SetDebugSink (platform/testing.h)
+// receives every text.
 void OutputDebugStringA(LPCSTR text);
 // Wide text is UTF-16; the sink and stderr receive it as UTF-8.
 void OutputDebugStringW(LPCWSTR text);
@@ -53,45 +54,6 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 namespace pel {
-
-// Appends one code point (at most 0x10FFFF) as UTF-8.
-void AppendUtf8(std::string& out, unsigned cp);
-
-// Receives each debugger-output text whole (UTF-8 for wide texts).
-// Called under the output lock: a sink must not write debugger output itself.
-using DebugSink = std::function<void(std::string_view text)>;
-
-// Installs a sink (an empty one removes it); returns the previous sink.
-DebugSink SetDebugSink(DebugSink sink);
-
-// Whether texts are copied to stderr (PEL_DEBUG_OUTPUT=1, read once); tests
-// may switch it.
-bool DebugToStderr();
-void SetDebugToStderr(bool on);
-
-// Captures every debugger-output text for its lifetime (tests), restoring
-// the previous sink afterwards.
-class DebugCapture {
- public:
-  DebugCapture();
-  ~DebugCapture();
-  DebugCapture(const DebugCapture&) = delete;
-  DebugCapture& operator=(const DebugCapture&) = delete;
-
-  std::vector<std::string> Texts() const;
-  std::string Joined() const;
-  void Clear();
-
- private:
-  struct State;
-  State* state_;
-  DebugSink previous_;
-};
-
-// UTF-16 (in wchar_t units) to UTF-8 and back. Lone surrogates and invalid
-// bytes become U+FFFD; these never fail.
-std::string Utf16ToUtf8(std::wstring_view text);
-std::wstring Utf8ToUtf16(std::string_view text);
 
 // The program's folder with a trailing '/', as UTF-8.
 std::string ModuleFolderUtf8();

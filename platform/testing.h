@@ -1,23 +1,96 @@
-// Test hooks of the platform layer. Product code never includes this file.
+// Hooks for tests only: they capture what the platform would show or write
+// (debugger output, message boxes, file dialogs), wait on the message queue
+// with a bound, and count live objects to find leaks. Product code never
+// includes this header; it calls the Win32 and CRT names of the faces.
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/user.h"
+#include "platform/win32_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pel {
 
+// --- debugger output ---------------------------------------------------------
+
+// Receives each debugger-output text whole (UTF-8 for wide texts).
+// Called under the output lock: a sink must not write debugger output itself.
+using DebugSink = std::function<void(std::string_view text)>;
+
+// Installs a sink (an empty one removes it); returns the previous sink.
+DebugSink SetDebugSink(DebugSink sink);
+
+// Whether texts are copied to stderr (PEL_DEBUG_OUTPUT=1, read once); tests
+// may switch it.
+bool DebugToStderr();
+void SetDebugToStderr(bool on);
+
+// Captures every debugger-output text for its lifetime, restoring the
+// previous sink afterwards.
+class DebugCapture {
+ public:
+  DebugCapture();
+  ~DebugCapture();
+  DebugCapture(const DebugCapture&) = delete;
+  DebugCapture& operator=(const DebugCapture&) = delete;
+
+  std::vector<std::string> Texts() const;
+  std::string Joined() const;
+  void Clear();
+
+ private:
+  struct State;
+  State* state_;
+  DebugSink previous_;
+};
+
+// --- message boxes and file dialogs ------------------------------------------
+
+// Answers a message box: the return value of MessageBoxW.
+using MessageBoxResponder =
+    std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
+// Answers a file dialog: true with the path to return, false to cancel.
+using FileDialogResponder = std::function<bool(bool save, const OPENFILENAMEW& ofn, std::wstring& path)>;
+
+// Installs a responder (empty: the default answers); returns the previous one.
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
+FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
+
+// --- message queue -------------------------------------------------------------
+
+// Waits at most the given time for a message for GetMessageW; true when one
+// is there (tests drive loops with a bound this way).
+bool WaitMessageFor(DWORD milliseconds);
+
+// --- user layer ----------------------------------------------------------------
+
 // Makes OpenClipboard fail (as when another program holds the clipboard).
 void SetClipboardOpenFailure(bool fail);
-
 // Sees every DefFrameProcW call: the frame, the client and the message.
 void SetDefFrameProcHook(std::function<void(HWND frame, HWND client, UINT msg)> hook);
-
 // An HDROP as SDL's dropped files make it, for WM_DROPFILES tests.
 HDROP MakeDropForTest(const std::vector<std::wstring>& paths);
+
+// --- descriptors -------------------------------------------------------------
+
+// A pipe handle over a descriptor the caller keeps owning (a test's own pipe
+// end handed to code that reads or writes handles); CloseHandle leaves the
+// descriptor open.
+HANDLE HandleFromDescriptor(int fd);
+
+// --- leak counts ---------------------------------------------------------------
+
+// Number of live windows.
+std::size_t LiveWindowCount();
+
+// Number of open kernel handles.
+std::size_t OpenHandleCount();
 
 // --- Direct3D (platform/d3d11) ---------------------------------------------
 

@@ -595,6 +595,8 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, const MSG* msg);
 
 // MDI, minimal: the built-in "MDICLIENT" class is a child record; no frame
 // of this system uses MDI and MDI children are not supported here.
+// DefFrameProcW is DefWindowProcW: it does not resize the client on WM_SIZE,
+// the frame classes place their clients themselves (fill mode).
 struct CLIENTCREATESTRUCT {
   HANDLE hWindowMenu;
   UINT idFirstChild;
@@ -652,14 +654,3 @@ void DragAcceptFiles(HWND hwnd, BOOL accept);
 // index 0xFFFFFFFF: the count; buffer null: the length of that path.
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT capacity);
 void DragFinish(HDROP drop);
-
-namespace pel {
-
-// Waits at most the given time for a message for GetMessageW; true when one
-// is there (tests drive loops with a bound this way).
-bool WaitMessageFor(DWORD milliseconds);
-
-// Number of live windows (tests look for leaks with it).
-std::size_t LiveWindowCount();
-
-}  // namespace pel

@@ -3,36 +3,15 @@
 #include "core/VTR_Core_Exception.h"
 #include "platform/kernel.h"
 
-#include <cerrno>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 namespace OV {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-// Writes all bytes; errors are ignored (a reader that went away).
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return;
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- receiver
 
-USI_Receiver::USI_Receiver(USI_MessageCache queue, int inputFd) : queue_(std::move(queue)), fd_(inputFd) { Start(); }
+USI_Receiver::USI_Receiver(USI_MessageCache queue, HANDLE input) : queue_(std::move(queue)), input_(input) { Start(); }
 
 USI_Receiver::~USI_Receiver() {
   RequestStop();
@@ -59,7 +38,7 @@ bool USI_Receiver::Deliver(std::string& pending) {
 
 int USI_Receiver::Run() {
   std::string pending;
-  bool ended = fd_ < 0;
+  bool ended = input_ == nullptr;
   char buf[4096];
   while (!IsStopRequested()) {
     if (ended) {
@@ -67,17 +46,15 @@ int USI_Receiver::Run() {
       continue;
     }
     // Wait for input in slices of 10 ms, so a stop request is seen.
-    struct pollfd pfd = {fd_, POLLIN, 0};
-    const int r = ::poll(&pfd, 1, 10);
-    if (r <= 0) continue;
-    const ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
+    if (!pel::WaitPipeReadable(input_, 10)) continue;
+    DWORD n = 0;
+    if (!ReadFile(input_, buf, sizeof buf, &n, nullptr)) {
+      if (GetLastError() == ERROR_NO_DATA) continue;
       ended = true;  // end of input: idle until stopped
       inputEnded_.store(true);
       continue;
     }
-    pending.append(buf, static_cast<std::size_t>(n));
+    pending.append(buf, n);
     if (Deliver(pending)) return 0;
   }
   return 0;
@@ -85,9 +62,8 @@ int USI_Receiver::Run() {
 
 // ------------------------------------------------------------------ sender
 
-USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, int outputFd)
-    : queue_(std::move(queue)), log_(std::move(log)), fd_(outputFd) {
-  pel::IgnoreSigpipe();  // a reader that went away must not end the program
+USI_Sender::USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, HANDLE output)
+    : queue_(std::move(queue)), log_(std::move(log)), output_(output) {
   Start();
 }
 
@@ -101,9 +77,11 @@ int USI_Sender::Run() {
     std::string line;
     writing_.store(true);
     if (queue_.Pop(line)) {
-      if (fd_ >= 0) {
+      if (output_ != nullptr) {
+        // A failed write (a reader that went away) is ignored.
         line.push_back('\n');
-        WriteAll(fd_, line.data(), line.size());
+        DWORD written = 0;
+        WriteFile(output_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         line.pop_back();
       }
       if (log_) log_->Write("S:" + line + "\n");

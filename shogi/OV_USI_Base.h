@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/VTR_Core_Thread.h"
+#include "platform/kernel.h"
 #include "shogi/OV_LogFile.h"
 #include "shogi/OV_USI_MessageCache.h"
 
@@ -14,12 +15,13 @@
 
 namespace OV {
 
-// The descriptors the transport uses; -1 leaves that side idle (the GUI has
-// no console: its engine links read and write pipes of their own).
+// The handles the transport reads and writes: the standard ones unless
+// given; null leaves that side idle (the GUI has no console: its engine links
+// read and write pipes of their own).
 struct USI_Io {
-  int input = 0;
-  int output = 1;
-  static USI_Io Idle() { return USI_Io{-1, -1}; }
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  static USI_Io Idle() { return USI_Io{nullptr, nullptr}; }
 };
 
 // Cuts a stream of bytes into lines at each line feed (a carriage return
@@ -83,7 +85,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
  public:
   static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
 
-  explicit USI_Receiver(USI_MessageCache queue, int inputFd = 0);
+  USI_Receiver(USI_MessageCache queue, HANDLE input);
   ~USI_Receiver() override;
 
   int Run() override;
@@ -97,7 +99,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;  // no creator fills it
-  int fd_;
+  HANDLE input_;
   USI_LineSplitter lines_{"USI_Receiver: an over-long input line was dropped\n"};
   std::atomic<bool> inputEnded_{false};
 };
@@ -106,7 +108,7 @@ class USI_Receiver : public VTR::Core::ThreadEx {
 // line feed, and logs it as "S:" + line + "\n" when a log is set.
 class USI_Sender : public VTR::Core::ThreadEx {
  public:
-  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, int outputFd = 1);
+  USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, HANDLE output);
   ~USI_Sender() override;
 
   int Run() override;
@@ -118,7 +120,7 @@ class USI_Sender : public VTR::Core::ThreadEx {
  private:
   USI_MessageCache queue_;
   std::shared_ptr<LogFile> log_;
-  int fd_;
+  HANDLE output_;
   std::atomic<bool> writing_{false};
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The two entry points of the project:
 #   tools/build.sh run   builds optimised and starts the main program
-#   tools/build.sh test  builds with sanitizers and runs every test
+#   tools/build.sh test  checks layering and format, builds with sanitizers and
+#                        runs every test
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmd=${1:-}
@@ -16,6 +17,9 @@ case "$cmd" in
     exec "$root/build/release/engine/tovik" "$@"
     ;;
   test)
+    # Layering and format first: they take seconds and fail before a build.
+    bash "$root/tools/check_layers.sh"
+    bash "$root/tools/check_format.sh"
     cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DPEL_SANITIZE=ON >/dev/null
     cmake --build "$root/build/test" -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

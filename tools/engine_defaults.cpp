@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/VTR_Core_EngineText.h"
+#include "core/VTR_Core_Encoding.h"
 #include "shogi/OV_AI_Param.h"
 #include "shogi/OV_EvaluationParam3.h"
 #include "shogi/OV_SearchParamV2.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: engine_defaults FOLDER\n");
     return 2;
   }
-  std::wstring folder = VTR::Core::NarrowToWide(argv[1]);
+  std::wstring folder = VTR::Core::Utf8ToWide(argv[1]);
   if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
 
   // The default AI: the first thread deepens the full-width search, every

@@ -2,11 +2,9 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_Mutex.h"
-#include "core/VTR_Core_Trace.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -19,33 +17,6 @@ namespace {
 
 [[noreturn]] void Fail(const char* message, const char* source, int line) {
   throw Core::Exception<std::exception>(message, source, line);
-}
-
-const char* ErrorTextOf(DWORD code) {
-  switch (code) {
-    case ERROR_SUCCESS:
-      return "The operation completed successfully.";
-    case ERROR_FILE_NOT_FOUND:
-      return "The system cannot find the file specified.";
-    case ERROR_ACCESS_DENIED:
-      return "Access is denied.";
-    case ERROR_INVALID_HANDLE:
-      return "The handle is invalid.";
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return "Not enough memory resources are available to process this command.";
-    case ERROR_NOT_SUPPORTED:
-      return "The request is not supported.";
-    case ERROR_INVALID_PARAMETER:
-      return "The parameter is incorrect.";
-    case ERROR_INVALID_WINDOW_HANDLE:
-      return "Invalid window handle.";
-    case ERROR_CLASS_DOES_NOT_EXIST:
-      return "Class does not exist.";
-    case 4319:
-      return "The device is not ready for use (no display).";
-    default:
-      return "Unknown error";
-  }
 }
 
 }  // namespace
@@ -160,57 +131,95 @@ void ToolTip::SetToolRect(const RECT& rect) {
   SendMessageW(hwnd_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info_));
 }
 
-namespace zzz_ {
+FileInfo::FileInfo(const wchar_t* path, DirectoryInfo* directory) : directory_(directory), path_(path) {}
 
-DWORD OutputLastErrorMessage_(DWORD code) {
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  DebugTrace("VTR::WIN::zzz_::OutputLastErrorMessage_", "ErrorCode(%d) : %s\n", static_cast<int>(code),
-             ErrorTextOf(code));
-  return code;
+DirectoryInfo::DirectoryInfo(const wchar_t* path) { Scan(path); }
+
+std::int32_t DirectoryInfo::Scan(const wchar_t* path) {
+  std::vector<std::pair<unsigned long long, unsigned long long>> chain;
+  return ScanGuarded(path, chain);
 }
 
-}  // namespace zzz_
+std::shared_ptr<FileInfo> DirectoryInfo::MakeEntry(const wchar_t* path) {
+  std::vector<std::pair<unsigned long long, unsigned long long>> chain;
+  return MakeEntryGuarded(path, chain);
+}
 
-DWORD OutputLastError() { return zzz_::OutputLastErrorMessage_(GetLastError()); }
+std::shared_ptr<FileInfo> DirectoryInfo::MakeEntryGuarded(
+    const wchar_t* path, std::vector<std::pair<unsigned long long, unsigned long long>>& chain) {
+  if (path == nullptr || !PathIsDirectoryW(path)) return std::make_shared<FileInfo>(path != nullptr ? path : L"");
+  auto dir = std::make_shared<DirectoryInfo>();
+  if (dir->ScanGuarded(path, chain) < 0) dir->entries_ = 0;
+  return dir;
+}
 
-void DebugTrace(const char* name, const char* format, ...) {
-  // Formatted narrow (the prefix's text arguments are narrow), then written
-  // as wide text.
-  char buffer[4096];
-  int n = std::snprintf(buffer, sizeof buffer, "%s: [P:%d][T:%d][%u][%s]: ", Core::ThreadExecutableName(),
-                        static_cast<int>(GetCurrentProcessId()), static_cast<int>(GetCurrentThreadId()),
-                        static_cast<unsigned>(timeGetTime()), name != nullptr ? name : "");
-  if (n < 0) return;
-  if (n < static_cast<int>(sizeof buffer) - 1) {
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), format, ap);
-    va_end(ap);
+std::int32_t DirectoryInfo::ScanGuarded(const wchar_t* path,
+                                        std::vector<std::pair<unsigned long long, unsigned long long>>& chain) {
+  if (path == nullptr || !PathIsDirectoryW(path)) return -1;
+  std::wstring base = path;
+  if (!base.empty() && base.back() != L'/') base += L'/';
+  path_ = Core::String(base.c_str());
+  files_ = directories_ = entries_ = 0;
+  first_.reset();
+  // A folder already on the path being scanned (a link back into the tree)
+  // is listed but not entered again.
+  const std::size_t depth = chain.size();
+  std::pair<unsigned long long, unsigned long long> id{};
+  if (pel::FileIdentity(base.c_str(), id.first, id.second)) {
+    for (const auto& seen : chain)
+      if (seen == id) return 0;
+    chain.push_back(id);
   }
-  OutputDebugStringW(pel::Utf8ToUtf16(buffer).c_str());
-}
-
-int GetExecutableName(wchar_t* buffer, int capacity) {
-  wchar_t path[512] = {};
-  GetModuleFileNameW(nullptr, path, 512);
-  const wchar_t* name = path;
-  for (const wchar_t* p = path; *p != 0; ++p)
-    if (*p == L'/') name = p + 1;
-  const int len = static_cast<int>(std::wcslen(name));
-  if (buffer != nullptr && capacity > 0) {
-    const int n = len < capacity - 1 ? len : capacity - 1;
-    std::wmemcpy(buffer, name, static_cast<std::size_t>(n));
-    buffer[n] = 0;
+  struct Pop {
+    std::vector<std::pair<unsigned long long, unsigned long long>>& chain;
+    std::size_t size;
+    ~Pop() { chain.resize(size); }
+  } pop{chain, depth};
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW((base + L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  std::shared_ptr<FileInfo>* tail = &first_;
+  try {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring full = base + name;
+      std::shared_ptr<FileInfo> entry;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        entry = MakeEntryGuarded(full.c_str(), chain);
+        ++directories_;
+      } else {
+        entry = std::make_shared<FileInfo>(full.c_str(), this);
+        ++files_;
+      }
+      *tail = entry;
+      tail = &entry->next_;
+      ++entries_;
+    } while (FindNextFileW(find, &data));
+  } catch (...) {
+    FindClose(find);
+    return 0;
   }
-  return len;
+  FindClose(find);
+  return entries_;
 }
 
-void GetExecutableName(Core::String& out) {
-  const int len = GetExecutableName(nullptr, 0);
-  std::wstring s(static_cast<std::size_t>(len) + 1, L'\0');
-  GetExecutableName(s.data(), len + 1);
-  out = Core::String(s.c_str());
+namespace {
+std::mutex& ComLock() {
+  static std::mutex m;
+  return m;
+}
+int gComUsers = 0;
+}  // namespace
+
+ComUser::ComUser() {
+  std::lock_guard<std::mutex> guard(ComLock());
+  if (gComUsers++ == 0) CoInitialize(nullptr);
+}
+
+ComUser::~ComUser() {
+  std::lock_guard<std::mutex> guard(ComLock());
+  if (--gComUsers == 0) CoUninitialize();
 }
 
 }  // namespace VTR::WIN

@@ -1,12 +1,14 @@
 // Small services over the user layer: scoped clipboard access, GDI font and
 // memory-DC holders, a paint scope, a tooltip bound to a window, the last
 // error and trace lines, the executable's file name. Constructors that need
-// a system object throw the core exception with a Japanese message.
+// a system object throw the core exception with a Japanese message. The
+// error and trace lines are in VTR_WIN_Debug.h.
 #pragma once
 
 #include "core/VTR_Core_BaseObject.h"
 #include "core/VTR_Core_String.h"
 #include "platform/user.h"
+#include "win/VTR_WIN_Debug.h"
 
 #include <cstdint>
 #include <memory>
@@ -90,16 +92,68 @@ class ToolTip : public Core::BaseObject {
   TOOLINFOW info_{};
 };
 
-namespace zzz_ {
-// One prefixed debug line "ErrorCode(%d) : %s" with the code's text; returns the code.
-DWORD OutputLastErrorMessage_(DWORD code);
-}  // namespace zzz_
+// One entry of a directory listing: a file (IsFile) or, as DirectoryInfo, a
+// folder with its own entries. Entries of a folder form a sibling list.
+class DirectoryInfo;
+class FileInfo : public Core::BaseObject {
+ public:
+  FileInfo() = default;
+  explicit FileInfo(const wchar_t* path, DirectoryInfo* directory = nullptr);
+  virtual bool IsFile() const { return true; }
+  virtual bool IsDirectory() const { return false; }
+  virtual ~FileInfo() = default;
 
-DWORD OutputLastError();
-// "<exe>: [P:<pid>][T:<tid>][<ms>][<name>]: " then the format's own text.
-void DebugTrace(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// The executable's file name (after the last '/'); its length in characters.
-int GetExecutableName(wchar_t* buffer, int capacity);
-void GetExecutableName(Core::String& out);
+  DirectoryInfo* GetDirectory() const { return directory_; }
+  const std::shared_ptr<FileInfo>& GetNext() const { return next_; }
+  const Core::String& GetPath() const { return path_; }
+
+ protected:
+  friend class DirectoryInfo;
+  DirectoryInfo* directory_ = nullptr;
+  std::shared_ptr<FileInfo> next_;
+  Core::String path_;
+};
+
+// A folder's path always ends with '/'. Entries come in name order (see
+// platform/kernel/find.h). A folder reached again through links while its
+// own scan is under way is listed with no entries, so a loop ends.
+class DirectoryInfo : public FileInfo {
+ public:
+  DirectoryInfo() = default;
+  // Scans the path when it is a folder.
+  explicit DirectoryInfo(const wchar_t* path);
+  bool IsFile() const override { return false; }
+  bool IsDirectory() const override { return true; }
+
+  // -1 (nothing changed) when the path is no folder; else the entry count.
+  std::int32_t Scan(const wchar_t* path);
+  // A scanned DirectoryInfo for a folder, else a FileInfo with the path.
+  static std::shared_ptr<FileInfo> MakeEntry(const wchar_t* path);
+
+  const std::shared_ptr<FileInfo>& GetFirst() const { return first_; }
+  std::int32_t GetFileCount() const { return files_; }
+  std::int32_t GetDirectoryCount() const { return directories_; }
+  std::int32_t GetEntryCount() const { return entries_; }
+
+ private:
+  std::int32_t ScanGuarded(const wchar_t* path, std::vector<std::pair<unsigned long long, unsigned long long>>& chain);
+  static std::shared_ptr<FileInfo> MakeEntryGuarded(
+      const wchar_t* path, std::vector<std::pair<unsigned long long, unsigned long long>>& chain);
+
+  std::shared_ptr<FileInfo> first_;
+  std::int32_t files_ = 0;
+  std::int32_t directories_ = 0;
+  std::int32_t entries_ = 0;
+};
+
+// Process-wide COM initialisation for the object's lifetime: the first one
+// calls CoInitialize, the last one CoUninitialize.
+class ComUser {
+ public:
+  ComUser();
+  ~ComUser();
+  ComUser(const ComUser&) = delete;
+  ComUser& operator=(const ComUser&) = delete;
+};
 
 }  // namespace VTR::WIN

@@ -1,5 +1,6 @@
 #include "gui/game/OVV_EngineProcessUSI.h"
 
+#include "core/VTR_Core_Encoding.h"
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/game/OVV_GameNotifier.h"
@@ -43,11 +44,11 @@ std::atomic<std::uint64_t> gNextSerial{1};
 }  // namespace
 
 std::wstring EngineStartFailureText(const std::string& path) {
-  return L"エンジンのロードに失敗しました。(" + pel::Utf8ToUtf16(path) + L")\n";
+  return L"エンジンのロードに失敗しました。(" + VTR::Core::Utf8ToWide(path) + L")\n";
 }
 
 std::wstring EngineNoAnswerText(const std::string& path) {
-  return L"エンジンが応答しませんでした。(" + pel::Utf8ToUtf16(path) + L")\n";
+  return L"エンジンが応答しませんでした。(" + VTR::Core::Utf8ToWide(path) + L")\n";
 }
 
 EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCache dialogue)

@@ -1,5 +1,6 @@
 #include "gui/game/OVV_GameManager.h"
 
+#include "core/VTR_Core_Encoding.h"
 #include "core/VTR_Core_Exception.h"
 #include "gui/game/OVV_EngineProcessUSI.h"
 #include "gui/game/OVV_GameNotifier.h"
@@ -335,7 +336,7 @@ void GameManager::BreakGame() {
 }
 
 std::string GameManager::EnginePathUnderRoot() const {
-  std::string root = pel::Utf16ToUtf8(rootDirectory_);
+  std::string root = VTR::Core::WideToUtf8(rootDirectory_);
   if (!root.empty() && root.back() != '/' && root.back() != '\\') root += '/';
   return root + "engine/tovik";
 }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <iconv.h>
 
 #include "gui/record/OVV_RecordIO_KI2.h"
 #include "gui/record/OVV_RecordIO_OVR.h"
@@ -87,34 +86,6 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
 }
 
 namespace zzz_ {
-
-std::string WideToUtf8(const std::wstring& text) { return pel::Utf16ToUtf8(text); }
-
-std::wstring Utf8ToWide(const std::string& text) { return pel::Utf8ToUtf16(text); }
-
-namespace {
-bool Convert(const char* to, const char* from, const std::string& in, std::string& out) {
-  out.clear();
-  if (in.empty()) return true;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string buffer(in.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char* dst = buffer.data();
-  size_t dstLeft = buffer.size();
-  const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || srcLeft != 0) return false;
-  buffer.resize(buffer.size() - dstLeft);
-  out = std::move(buffer);
-  return true;
-}
-}  // namespace
-
-bool SjisToUtf8(const std::string& in, std::string& out) { return Convert("UTF-8", "CP932", in, out); }
-
-bool Utf8ToSjis(const std::string& in, std::string& out) { return Convert("CP932", "UTF-8", in, out); }
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
   bytes.clear();

@@ -54,13 +54,6 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
 std::wstring RecordFileExtension(const std::wstring& path);
 
 namespace zzz_ {
-// UTF-16 text (one wchar_t per unit) to UTF-8 and back.
-std::string WideToUtf8(const std::wstring& text);
-std::wstring Utf8ToWide(const std::string& text);
-// Shift_JIS (code page 932) to UTF-8 and back; false when a character
-// cannot be converted.
-bool SjisToUtf8(const std::string& in, std::string& out);
-bool Utf8ToSjis(const std::string& in, std::string& out);
 // Whole-file reads and writes. Writing creates missing folders when asked
 // and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);

@@ -1,5 +1,7 @@
 #include "gui/record/OVV_RecordIO_KI2.h"
 
+#include "core/VTR_Core_Encoding.h"
+
 #include <exception>
 
 namespace OVV {
@@ -655,13 +657,14 @@ bool RecordIO_KI2::Load(const std::wstring& path, OV::RecordData& data) {
 
 namespace {
 
-// Text of the file's encoding from UTF-8; false when it cannot be held.
+// Text of the file's encoding (UTF-8 in column 0, else Shift_JIS) from
+// UTF-8; false when it cannot be held.
 bool Encode(const std::string& utf8, int col, std::string& out) {
   if (col == 0) {
     out = utf8;
     return true;
   }
-  return zzz_::Utf8ToSjis(utf8, out);
+  return VTR::Core::EncodeText(VTR::Core::TextCode::ShiftJis, VTR::Core::Utf8ToWide(utf8), out);
 }
 
 // A header text in the file's encoding. A character Shift_JIS cannot hold
@@ -682,10 +685,12 @@ std::string EncodeHeader(const std::string& utf8, int col) {
   return out;
 }
 
+// Wide text from the file's encoding; empty when it is not valid there.
 std::wstring Decode(std::string_view text, int col) {
-  std::string utf8(text);
-  if (col != 0 && !zzz_::SjisToUtf8(std::string(text), utf8)) return std::wstring();
-  return zzz_::Utf8ToWide(utf8);
+  if (col == 0) return VTR::Core::Utf8ToWide(text);
+  std::wstring wide;
+  VTR::Core::DecodeText(VTR::Core::TextCode::ShiftJis, text, wide);
+  return wide;
 }
 
 // The handicap kind whose layout is p (2..8), 0 for the even layout, -1
@@ -861,7 +866,7 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
   const char* colon = kWords[kColon][col];
   out += std::string(kWords[kEvent][col]) + colon + EncodeHeader(header.event, col) + "\n";
   for (int side = 0; side < 2; ++side) {
-    text = EncodeHeader(zzz_::WideToUtf8(header.names[side]), col);
+    text = EncodeHeader(VTR::Core::WideToUtf8(header.names[side]), col);
     out += std::string(kWords[side == 0 ? kFirst : kSecond][col]) + colon + text + "\n";
   }
   // 手合割 names the even start and the handicaps with their usual first
@@ -984,8 +989,11 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
       } else if (is(kSecond) || is(kUpper)) {
         found.names[1] = Decode(value, col);
       } else if (is(kEvent)) {
-        std::string utf8(value);
-        if (col == 0 || zzz_::SjisToUtf8(std::string(value), utf8)) found.event = utf8;
+        std::wstring wide;
+        if (col == 0)
+          found.event = std::string(value);
+        else if (VTR::Core::DecodeText(VTR::Core::TextCode::ShiftJis, value, wide))
+          found.event = VTR::Core::WideToUtf8(wide);
       } else if (is(kHandicap) && value == kWords[kOtherStart][col]) {
         // Other writers name a start of their own so, before its diagram.
         if (work.MoveCount() > 0 || startFixed || handicap >= 0) return false;

@@ -1,11 +1,14 @@
 #include "platform/dialogs.h"
 
+#include "platform/crt.h"
 #include "platform/dialogs/zenity.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The windowed message box and file dialogs: zenity as a child process,
 // started with an argument vector (never through a shell), while the calling
 // thread serves its messages in a nested modal loop.
+#include "platform/testing.h"
 #include "platform/dialogs/zenity.h"
 
 #include "platform/kernel.h"

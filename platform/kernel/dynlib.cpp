@@ -1,5 +1,6 @@
 #include "platform/kernel/dynlib.h"
 
+#include "platform/crt.h"
 #include "platform/kernel.h"
 
 #include <cstring>

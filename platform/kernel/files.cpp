@@ -1,4 +1,5 @@
 #include "platform/kernel/files.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
 
 #include <cerrno>

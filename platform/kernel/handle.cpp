@@ -1,6 +1,7 @@
 #include "platform/kernel/handle.h"
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <cstdint>
 #include <mutex>

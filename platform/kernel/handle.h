@@ -39,7 +39,4 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
   return std::dynamic_pointer_cast<T>(LookupHandle(handle));
 }
 
-// Number of open handles (tests look for leaks with it).
-std::size_t OpenHandleCount();
-
 }  // namespace pel

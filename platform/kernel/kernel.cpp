@@ -1,4 +1,6 @@
 #include "platform/kernel.h"
+#include "platform/crt.h"
+#include "platform/testing.h"
 
 #include <cerrno>
 #include <climits>
@@ -167,24 +169,6 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
 
 namespace pel {
 
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 DebugSink SetDebugSink(DebugSink sink) {
   std::lock_guard<std::recursive_mutex> lock(OutputMutex());
   DebugSink previous = std::move(Sink());
@@ -235,78 +219,6 @@ std::string DebugCapture::Joined() const {
 void DebugCapture::Clear() {
   std::lock_guard<std::mutex> lock(state_->m);
   state_->texts.clear();
-}
-
-std::string Utf16ToUtf8(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned u = static_cast<unsigned>(text[i]);
-    if (u > 0xFFFF) {
-      // Not a UTF-16 unit.
-      AppendUtf8(out, 0xFFFD);
-    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && static_cast<unsigned>(text[i + 1]) >= 0xDC00 &&
-               static_cast<unsigned>(text[i + 1]) <= 0xDFFF) {
-      unsigned lo = static_cast<unsigned>(text[i + 1]);
-      AppendUtf8(out, 0x10000 + ((u & 0x3FF) << 10) + (lo & 0x3FF));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, u);
-    }
-  }
-  return out;
-}
-
-std::wstring Utf8ToUtf16(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    unsigned b0 = p[i];
-    unsigned cp = 0xFFFD;
-    size_t len = 1;
-    unsigned min = 0;
-    if (b0 < 0x80) {
-      cp = b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-      len = 0;
-    }
-    if (len > 1) {
-      bool ok = i + len <= n;
-      for (size_t k = 1; ok && k < len; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80)
-          ok = false;
-        else
-          cp = (cp << 6) | (p[i + k] & 0x3F);
-      }
-      if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = 0xFFFD;
-        len = 1;
-      }
-    } else if (len == 0) {
-      cp = 0xFFFD;
-      len = 1;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(cp));
-    }
-    i += len;
-  }
-  return out;
 }
 
 std::string ModuleFolderUtf8() {

@@ -1,6 +1,7 @@
 #include "platform/kernel/process.h"
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,12 +23,13 @@ extern char** environ;
 
 namespace {
 
-// One end of a pipe.
+// One end of a pipe. An end that does not own its descriptor (a standard
+// descriptor, or one a test keeps) leaves it open when closed.
 class PipeEnd : public pel::KernelObject {
  public:
-  PipeEnd(int fd, bool inherit) : fd_(fd), inherit_(inherit) {}
+  PipeEnd(int fd, bool inherit, bool owned = true) : fd_(fd), inherit_(inherit), owned_(owned) {}
   ~PipeEnd() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (owned_ && fd_ >= 0) ::close(fd_);
   }
   int fd() const { return fd_; }
   bool inherit() const { return inherit_; }
@@ -35,6 +37,7 @@ class PipeEnd : public pel::KernelObject {
  private:
   int fd_;
   bool inherit_;
+  bool owned_;
 };
 
 // A child process. The process handle and the thread handle share it.
@@ -199,6 +202,8 @@ bool WaitPipeReadable(HANDLE pipe, DWORD milliseconds) {
   }
 }
 
+HANDLE HandleFromDescriptor(int fd) { return RegisterHandle(std::make_shared<PipeEnd>(fd, false, false)); }
+
 bool WaitOrKillProcess(HANDLE process, DWORD milliseconds) {
   auto p = ProcessOf(process);
   if (!p) return false;
@@ -211,6 +216,16 @@ bool WaitOrKillProcess(HANDLE process, DWORD milliseconds) {
 }  // namespace pel
 
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
+
+HANDLE GetStdHandle(DWORD which) {
+  static const HANDLE handles[3] = {pel::HandleFromDescriptor(0), pel::HandleFromDescriptor(1),
+                                    pel::HandleFromDescriptor(2)};
+  if (which != STD_INPUT_HANDLE && which != STD_OUTPUT_HANDLE && which != STD_ERROR_HANDLE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handles[static_cast<DWORD>(-10) - which];
+}
 
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size) {
   if (readPipe == nullptr || writePipe == nullptr) {
@@ -278,7 +293,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* read, OVERLAPPED* o
       return FALSE;
     }
     if (errno == EINTR) continue;
-    SetLastError(ErrorFromErrno(errno));
+    SetLastError(errno == EAGAIN ? ERROR_NO_DATA : ErrorFromErrno(errno));
     return FALSE;
   }
 }

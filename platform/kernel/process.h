@@ -58,6 +58,10 @@
 #define STARTF_USESHOWWINDOW 0x00000001u
 #define STARTF_USESTDHANDLES 0x00000100u
 
+#define STD_INPUT_HANDLE (static_cast<DWORD>(-10))
+#define STD_OUTPUT_HANDLE (static_cast<DWORD>(-11))
+#define STD_ERROR_HANDLE (static_cast<DWORD>(-12))
+
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
   LPVOID lpSecurityDescriptor;
@@ -100,6 +104,12 @@ struct OVERLAPPED;  // overlapped I/O is not supported: pass null
 // The pseudo handle of this process (for DuplicateHandle).
 HANDLE GetCurrentProcess();
 
+// This program's standard input, output or error (descriptors 0, 1, 2) as a
+// pipe handle for ReadFile, WriteFile and pel::WaitPipeReadable; the same
+// handle on every call. Closing it leaves the descriptor open. Another
+// value gives INVALID_HANDLE_VALUE with ERROR_INVALID_PARAMETER.
+HANDLE GetStdHandle(DWORD which);
+
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
 
 // Duplicates a pipe handle within this process. Both process arguments must
@@ -110,7 +120,8 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
                      BOOL inherit, DWORD options);
 
 // Reads up to size bytes, blocking until at least one is there. End of the
-// pipe (write end closed, nothing left) fails with ERROR_BROKEN_PIPE.
+// pipe (write end closed, nothing left) fails with ERROR_BROKEN_PIPE; a
+// non-blocking descriptor with nothing to read fails with ERROR_NO_DATA.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* read, OVERLAPPED* overlapped);
 // Writes all bytes (blocking while the pipe is full). A pipe without reader
 // fails with ERROR_NO_DATA.

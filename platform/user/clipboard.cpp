@@ -2,6 +2,7 @@
 // NUL) over SDL's UTF-8 clipboard (a store of the
 // process's own while SDL video is not running), and the global memory
 // blocks that carry clipboard data.
+#include "platform/testing.h"
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
 

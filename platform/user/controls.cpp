@@ -1,5 +1,6 @@
 // Built-in classes and small services: accelerators, the minimal MDI client,
 // the tooltip class that keeps its tools, dropped files.
+#include "platform/testing.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -127,10 +128,6 @@ LRESULT DefFrameProcW(HWND hwnd, HWND client, UINT msg, WPARAM wParam, LPARAM lP
     hook = gFrameHook;
   }
   if (hook) hook(hwnd, client, msg);
-  if (msg == WM_SIZE && client != nullptr && IsWindow(client)) {
-    MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-    return 0;
-  }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

@@ -137,6 +137,9 @@ bool VideoOnThisThread();
 // Turns every pending SDL event into messages; waits at most timeoutMs for
 // the first one (0: no wait, -1: no bound).
 void PumpSdl(int timeoutMs);
+// Whether the video driver can sleep until its next event (X11 can; the
+// off-screen driver only polls).
+bool SdlWaitsForEvents();
 // Wakes the SDL thread's wait from any thread.
 void WakeSdl();
 void ForgetSdlWindow(Window& w);

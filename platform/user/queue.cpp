@@ -1,4 +1,5 @@
 // The per-thread queue and loop: posting, sending, getting and dispatching.
+#include "platform/testing.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ void Wait(const std::shared_ptr<Queue>& q, std::unique_lock<std::mutex>& lk, Clo
   const auto now = Clock::now();
   const auto until = WakeTime(*q, deadline);
   if (until <= now) return;
-  if (q->sdl) {
+  if (q->sdl && SdlWaitsForEvents()) {
     const std::uint64_t seen = q->seq;
     lk.unlock();
     long long ms = -1;
@@ -137,6 +138,12 @@ void Wait(const std::shared_ptr<Queue>& q, std::unique_lock<std::mutex>& lk, Clo
   }
   const std::uint64_t seen = q->seq;
   auto changed = [&] { return q->seq != seen || !q->sent.empty(); };
+  if (q->sdl) {
+    // A driver that cannot wait for its events (off-screen) is looked at
+    // every few milliseconds; posts and sends still wake the loop at once.
+    q->wake.wait_until(lk, std::min(until, now + std::chrono::milliseconds(10)), changed);
+    return;
+  }
   if (until == Clock::time_point::max())
     q->wake.wait(lk, changed);
   else

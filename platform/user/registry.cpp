@@ -1,4 +1,5 @@
 // The registry of windows and queues, shared by every file of the layer.
+#include "platform/testing.h"
 #include "platform/user/internal.h"
 
 namespace pel::zzz_ {

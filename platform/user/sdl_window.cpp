@@ -349,6 +349,14 @@ namespace pel::zzz_ {
 
 bool VideoOnThisThread() { return pel::video::OnOwnerThread(); }
 
+bool SdlWaitsForEvents() {
+  static const bool waits = [] {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+  }();
+  return waits;
+}
+
 void WakeSdl() {
   const std::uint32_t type = gWakeEvent.load();
   if (type == 0) return;

@@ -3,6 +3,7 @@
 
 #include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,31 @@ TEST(Conversion, Cp932AndUtf8RoundTrip) {
     EXPECT_EQ(WideToString(wide), c.narrow);
     EXPECT_EQ(StringToWide(c.narrow.c_str()), L"\x5148\x624B");
   }
+}
+
+// Shift_JIS and UTF-8 named by the caller convert the same whatever code
+// page is selected; what a code cannot hold or read fails with an empty
+// result, while the UTF-8 pair for names never fails.
+TEST(Conversion, NamedCodesIgnoreTheSelection) {
+  const std::wstring sente = L"\x5148\x624B";
+  for (const char* locale : {"C", "JPN", "ja_JP.UTF-8"}) {
+    CodePageScope scope(locale);
+    std::wstring wide = L"old";
+    EXPECT_TRUE(DecodeText(TextCode::ShiftJis, "\x90\xE6\x8E\xE8", wide));
+    EXPECT_EQ(wide, sente) << locale;
+    std::string narrow;
+    EXPECT_TRUE(EncodeText(TextCode::Utf8, sente, narrow));
+    EXPECT_EQ(narrow, "\xE5\x85\x88\xE6\x89\x8B") << locale;
+    EXPECT_TRUE(EncodeText(TextCode::ShiftJis, sente, narrow));
+    EXPECT_EQ(narrow, "\x90\xE6\x8E\xE8") << locale;
+    EXPECT_FALSE(EncodeText(TextCode::ShiftJis, L"\x00E9", narrow));
+    EXPECT_EQ(narrow, "");
+    EXPECT_FALSE(DecodeText(TextCode::Utf8, "\xE5\x85", wide));
+    EXPECT_EQ(wide, L"");
+  }
+  EXPECT_EQ(Utf8ToWide("a\xE5\x85"), (std::wstring{L'a', wchar_t(0xFFFD), wchar_t(0xFFFD)}));
+  EXPECT_EQ(WideToUtf8(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(WideToUtf8(std::wstring{wchar_t(0xD800)}), "\xEF\xBF\xBD");
 }
 
 TEST(Conversion, WideTextKeepsNarrowLengthPlusOneElements) {

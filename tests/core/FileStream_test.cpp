@@ -11,6 +11,7 @@
 #include "core/VTR_Core_MemoryStream.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 using VTR::Core::FileStream;
 using VTR::Core::FileStreamCell;

@@ -3,6 +3,7 @@
 #include "core/VTR_Core_Mutex.h"
 #include "core/VTR_Core_Trace.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/VTR_Core_String.h"
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "core/VTR_Core_Thread.h"
 
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

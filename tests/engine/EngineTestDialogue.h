@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/VTR_Core_EngineText.h"
+#include "core/VTR_Core_Encoding.h"
 #include "shogi/OV_AI_Param.h"
 #include "shogi/OV_EvaluationParam3.h"
 #include "shogi/OV_SearchParamV2.h"
@@ -43,7 +43,7 @@ class TempEngineFolder {
     f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
   }
 
-  std::wstring Wide() const { return VTR::Core::NarrowToWide((dir_.string() + "/").c_str()); }
+  std::wstring Wide() const { return VTR::Core::Utf8ToWide(dir_.string() + "/"); }
   const std::filesystem::path& Path() const { return dir_; }
   std::string Log() const {
     std::ifstream f(dir_ / "usi_log_clt.txt", std::ios::binary);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/VTR_Core_Encoding.h"
 #include "core/VTR_Core_EngineText.h"
 #include "engine/OVE_Params.h"
 
@@ -22,7 +23,7 @@ class EngineFolder : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     for (const char* sub : {"aip", "eva", "sch"}) fs::create_directories(dir_ / sub);
-    folder_ = VTR::Core::NarrowToWide((dir_.string() + "/").c_str());
+    folder_ = VTR::Core::Utf8ToWide(dir_.string() + "/");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -146,6 +147,4 @@ TEST(EngineText, FolderOfPath) {
   VTR::Core::AppendWide(s, nullptr);
   VTR::Core::AppendWide(s, L"b");
   EXPECT_EQ(s, L"ab");
-  EXPECT_EQ(VTR::Core::NarrowToWide("default"), L"default");
-  EXPECT_EQ(VTR::Core::NarrowToWide(nullptr), L"");
 }

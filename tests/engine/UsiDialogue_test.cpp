@@ -14,6 +14,7 @@
 
 #include "engine/OVE_UsiManager.h"
 #include "engine/OV_USI_ClientText.h"
+#include "platform/testing.h"
 #include "tests/engine/EngineTestDialogue.h"
 
 using enginetest::LineReader;
@@ -27,7 +28,8 @@ class Dialogue : public ::testing::Test {
     folder_ = std::make_unique<TempEngineFolder>(withParams);
     ASSERT_EQ(pipe(in_), 0);
     ASSERT_EQ(pipe(out_), 0);
-    engine_ = std::make_unique<OVE::UsiManager>(OV::USI_Io{in_[0], out_[1]}, folder_->Wide());
+    engineIo_ = OV::USI_Io{pel::HandleFromDescriptor(in_[0]), pel::HandleFromDescriptor(out_[1])};
+    engine_ = std::make_unique<OVE::UsiManager>(engineIo_, folder_->Wide());
     // A grid server here takes any free port: the protocol's port is
     // left to the test of two engine processes.
     engine_->SetGridPort(gridPort_);
@@ -41,6 +43,8 @@ class Dialogue : public ::testing::Test {
       in_[1] = -1;
       engine_.reset();
     }
+    for (HANDLE h : {engineIo_.input, engineIo_.output})
+      if (h) CloseHandle(h);
     for (int fd : {in_[0], in_[1], out_[0], out_[1]})
       if (fd >= 0) close(fd);
   }
@@ -76,6 +80,7 @@ class Dialogue : public ::testing::Test {
   }
 
   std::unique_ptr<TempEngineFolder> folder_;
+  OV::USI_Io engineIo_ = OV::USI_Io::Idle();
   int in_[2] = {-1, -1};
   int out_[2] = {-1, -1};
   std::unique_ptr<OVE::UsiManager> engine_;

@@ -6,6 +6,7 @@
 #include "gui/frame/OVV_MainFrame.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "platform/testing.h"
 
 #include <chrono>
 #include <filesystem>

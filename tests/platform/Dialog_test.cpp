@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

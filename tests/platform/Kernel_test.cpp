@@ -1,4 +1,6 @@
+#include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +209,47 @@ TEST(ProcessTest, ClosedAndForeignHandlesAreRefused) {
   EXPECT_FALSE(WriteFile(w, "x", 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
   EXPECT_TRUE(CloseHandle(w));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StdHandleTest, StandardHandlesAreStableAndOthersRefused) {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  EXPECT_NE(in, nullptr);
+  EXPECT_NE(in, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetStdHandle(STD_INPUT_HANDLE), in);
+  EXPECT_NE(GetStdHandle(STD_OUTPUT_HANDLE), in);
+  EXPECT_NE(GetStdHandle(STD_ERROR_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE));
+  EXPECT_EQ(GetStdHandle(static_cast<DWORD>(-13)), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A descriptor kept by its owner: the handle reads and writes it, waits on
+// it, and leaves it open when closed; an empty non-blocking one has no data.
+TEST(StdHandleTest, HandleOverADescriptorLeavesItOpen) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const HANDLE r = pel::HandleFromDescriptor(fds[0]);
+  const HANDLE w = pel::HandleFromDescriptor(fds[1]);
+  EXPECT_FALSE(pel::WaitPipeReadable(r, 0));
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(w, "usi\n", 4, &n, nullptr));
+  EXPECT_TRUE(pel::WaitPipeReadable(r, 1000));
+  char buf[8];
+  ASSERT_TRUE(ReadFile(r, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "usi\n");
+  EXPECT_TRUE(CloseHandle(w));
+  EXPECT_EQ(write(fds[1], "x", 1), 1);  // still open
+  ASSERT_TRUE(ReadFile(r, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(n, 1u);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  EXPECT_FALSE(ReadFile(r, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+  EXPECT_TRUE(CloseHandle(r));
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #include "shogi/OV_LogFile.h"
 #include "shogi/OV_USI_Base.h"
 #include "shogi/OV_USI_MessageCache.h"
+#include "platform/kernel.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,30 +37,34 @@ std::vector<std::string> Drain(OV::USI_MessageCache& c) {
   return out;
 }
 
+// A pipe made by the platform, as the transport reads and writes it.
 struct Pipe {
-  int r = -1, w = -1;
-  Pipe() {
-    int fds[2];
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    r = fds[0];
-    w = fds[1];
-  }
+  HANDLE r = nullptr, w = nullptr;
+  Pipe() { EXPECT_TRUE(CreatePipe(&r, &w, nullptr, 0)); }
   ~Pipe() {
     CloseWrite();
-    if (r >= 0) close(r);
+    CloseRead();
+  }
+  void CloseRead() {
+    if (r) CloseHandle(r);
+    r = nullptr;
   }
   void CloseWrite() {
-    if (w >= 0) close(w);
-    w = -1;
+    if (w) CloseHandle(w);
+    w = nullptr;
   }
-  void Write(const std::string& s) { ASSERT_EQ(write(w, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  void Write(const std::string& s) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(w, s.data(), static_cast<DWORD>(s.size()), &written, nullptr));
+    ASSERT_EQ(written, s.size());
+  }
 };
 
 std::string TempPath(const char* name) {
-  return std::string(::testing::TempDir()) + "pel_usi_" + name + "_" + std::to_string(getpid());
+  return std::string(::testing::TempDir()) + "pel_usi_" + name + "_" + std::to_string(GetCurrentProcessId());
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -178,17 +181,16 @@ TEST(UsiSenderTest, WritesQueuedLinesInOrderPacedAndLogsThem) {
   sender.reset();
   log.reset();
   char buf[256];
-  const ssize_t n = read(out.r, buf, sizeof buf);
-  ASSERT_GT(n, 0);
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(out.r, buf, sizeof buf, &n, nullptr));
   EXPECT_EQ(std::string(buf, n), "id name tovik\nusiok\nreadyok\nbestmove 7g7f\n");
-  EXPECT_EQ(ReadFile(logPath), "S:id name tovik\nS:usiok\nS:readyok\n");
+  EXPECT_EQ(ReadWhole(logPath), "S:id name tovik\nS:usiok\nS:readyok\n");
   std::remove(logPath.c_str());
 }
 
 TEST(UsiSenderTest, AReaderThatWentAwayDoesNotEndTheProgram) {
   Pipe out;
-  close(out.r);
-  out.r = -1;
+  out.CloseRead();
   OV::USI_MessageCache q = NewCache();
   OV::USI_Sender sender(q, nullptr, out.w);
   q.Push("info string nobody listens");
@@ -206,7 +208,7 @@ TEST(UsiLogFileTest, AppendsBytesAsTheyAreAndRefusesAnUnopenablePath) {
     log.Write("S:usi\n");
     log.Write(std::string("a\0b", 3));
   }
-  EXPECT_EQ(ReadFile(path), std::string("old\nS:usi\na\0b", 13));
+  EXPECT_EQ(ReadWhole(path), std::string("old\nS:usi\na\0b", 13));
   std::remove(path.c_str());
   EXPECT_ANY_THROW(OV::LogFile(L"/proc/no_such_folder/usi_log_svr.txt"));
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdlib.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,6 +354,83 @@ TEST(Utilities, ClipboardFontsTraceAndName) {
   VTR::Core::String name;
   GetExecutableName(name);
   EXPECT_EQ(std::wstring(name.Data()), L"win_tests");
+}
+
+}  // namespace
+
+namespace {
+
+class DirectoryScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pel_scan_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    Run("mkdir -p " + root_ + "/b/inner " + root_ + "/empty && touch " + root_ + "/A.txt " + root_ + "/.hidden " +
+        root_ + "/b/inner/x && ln -s .. " + root_ + "/b/loop");
+  }
+  void TearDown() override { Run("rm -rf " + root_); }
+  static void Run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
+  static std::vector<std::string> Names(const VTR::WIN::DirectoryInfo& d) {
+    std::vector<std::string> out;
+    for (auto e = d.GetFirst(); e; e = e->GetNext()) out.push_back(pel::Utf16ToUtf8(e->GetPath().Data()));
+    return out;
+  }
+  std::string root_;
+};
+
+TEST_F(DirectoryScan, SortedWithAndWithoutSlashHiddenListedAndLoopsEnd) {
+  using VTR::WIN::DirectoryInfo;
+  const std::wstring w = pel::Utf8ToUtf16(root_);
+  DirectoryInfo a, b;
+  EXPECT_EQ(a.Scan(w.c_str()), 4);
+  EXPECT_EQ(b.Scan((w + L"/").c_str()), 4);
+  EXPECT_EQ(Names(a), Names(b));
+  EXPECT_EQ(Names(a),
+            (std::vector<std::string>{root_ + "/.hidden", root_ + "/A.txt", root_ + "/b/", root_ + "/empty/"}));
+  EXPECT_EQ(a.GetFileCount(), 2);
+  EXPECT_EQ(a.GetDirectoryCount(), 2);
+  // b/ holds inner/ and the link back to the root, listed with no entries.
+  auto sub = a.GetFirst()->GetNext()->GetNext();
+  ASSERT_TRUE(sub->IsDirectory());
+  auto& bdir = static_cast<DirectoryInfo&>(*sub);
+  EXPECT_EQ(Names(bdir), (std::vector<std::string>{root_ + "/b/inner/", root_ + "/b/loop/"}));
+  auto loop = bdir.GetFirst()->GetNext();
+  EXPECT_EQ(static_cast<DirectoryInfo&>(*loop).GetEntryCount(), 0);
+  auto empty = sub->GetNext();
+  EXPECT_EQ(static_cast<DirectoryInfo&>(*empty).GetEntryCount(), 0);
+  EXPECT_EQ(DirectoryInfo().Scan((w + L"/A.txt").c_str()), -1);
+  EXPECT_TRUE(DirectoryInfo::MakeEntry((w + L"/A.txt").c_str())->IsFile());
+}
+
+TEST(ComUsers, NestedObjectsInitialiseOnce) {
+  const int before = pel::ComInitCount();
+  {
+    VTR::WIN::ComUser a;
+    EXPECT_EQ(pel::ComInitCount(), before + 1);
+    VTR::WIN::ComUser b;
+    EXPECT_EQ(pel::ComInitCount(), before + 1);
+  }
+  EXPECT_EQ(pel::ComInitCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComponentDispatch, OnCreateSeesTheHandleAttached) {
+  class Early : public VTR::WIN::Window {
+   public:
+    HWND seen = nullptr;
+    VTR::WIN::Component* attached = nullptr;
+    std::int64_t OnCreate() override {
+      seen = GetHwnd();
+      attached = FromHandle(GetHwnd());
+      return 0;
+    }
+  } w;
+  ASSERT_TRUE(w.Create(HWND_MESSAGE, VTR::Core::Point2<int>(0, 0), VTR::Core::Point2<int>(4, 4)));
+  EXPECT_EQ(w.seen, w.GetHwnd());
+  EXPECT_EQ(w.attached, &w);
 }
 
 }  // namespace

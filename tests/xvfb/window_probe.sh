@@ -35,7 +35,7 @@ xwd -root -silent > "$out/shot.xwd"
 python3 "$(dirname "$0")/xwd_check.py" "$out/shot.xwd" "$(xdotool getwindowgeometry --shell "$box" | tr '\n' ' ')" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT.png"}
 xdotool windowfocus --sync "$box" key Return
 dlg=$(xdotool search --sync --name "PelProbe save" | head -1)
-sleep 1.5
+sleep 2.5
 xdotool windowfocus --sync "$dlg"
 xdotool key ctrl+a
 xdotool type --delay 20 "$out/record.ovr"

@@ -18,41 +18,7 @@ std::atomic<UncompressFn>& ZlibUncompress() {
   return fn;
 }
 
-const char* ErrorText(int code) {
-  switch (code) {
-    case WSAEWOULDBLOCK:
-      return "A non-blocking socket operation could not be completed immediately.";
-    case WSAECONNRESET:
-      return "An existing connection was forcibly closed by the remote host.";
-    case WSAECONNREFUSED:
-      return "No connection could be made because the target machine actively refused it.";
-    case WSAEADDRINUSE:
-      return "Only one usage of each socket address is normally permitted.";
-    case WSAEADDRNOTAVAIL:
-      return "The requested address is not valid in its context.";
-    case WSAEACCES:
-      return "An attempt was made to access a socket in a way forbidden by its access permissions.";
-    case WSAENOTSOCK:
-      return "An operation was attempted on something that is not a socket.";
-    case WSAEINVAL:
-      return "An invalid argument was supplied.";
-    case WSAETIMEDOUT:
-      return "A connection attempt failed because the connected party did not respond.";
-    case WSAENOTCONN:
-      return "A request to send or receive data was disallowed because the socket is not connected.";
-    case WSAENETUNREACH:
-      return "A socket operation was attempted to an unreachable network.";
-    case WSAEHOSTUNREACH:
-      return "A socket operation was attempted to an unreachable host.";
-    default:
-      return "Unknown error";
-  }
-}
-
-int OutputLastErrorMessage_(int code) {
-  VTR::Core::DebugPrintF("ErrorCode(%d) : %s\n", code, ErrorText(code));
-  return code;
-}
+const char* ErrorText(int code) { return pel::SystemErrorText(static_cast<DWORD>(code)); }
 }  // namespace zzz_
 
 WinSock::WinSock(int major, int minor, const wchar_t* libraryName) {
@@ -82,7 +48,7 @@ WinSock::WinSock(int major, int minor, const wchar_t* libraryName) {
       default:
         break;
     }
-    if (name != nullptr) VTR::Core::TraceA("VTR::WIN::WinSock::WinSock", "%s", name);
+    if (name != nullptr) DebugTrace("VTR::WIN::WinSock::WinSock", "%s", name);
     throw r;
   }
   if (libraryName == nullptr) return;

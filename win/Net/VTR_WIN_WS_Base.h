@@ -3,6 +3,7 @@
 
 #include "platform/kernel.h"
 #include "platform/winsock.h"
+#include "win/VTR_WIN_Debug.h"
 
 #include <atomic>
 
@@ -19,11 +20,9 @@ using UncompressFn = int (*)(unsigned char* dest, unsigned long* destLen, const 
 std::atomic<Compress2Fn>& ZlibCompress2();
 std::atomic<UncompressFn>& ZlibUncompress();
 
-// Words for a Winsock error code ("Unknown error" for codes without any).
+// Words for a Winsock error code ("Unknown error" for codes without any),
+// from the system's one table of error texts.
 const char* ErrorText(int code);
-// Writes "ErrorCode(%d) : %s" for a Winsock error to the debugger output and
-// returns the code.
-int OutputLastErrorMessage_(int code);
 }  // namespace zzz_
 
 // Starts Windows Sockets for its lifetime and, given a library name, binds

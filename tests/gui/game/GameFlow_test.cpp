@@ -8,6 +8,7 @@
 #include "gui/record/OVV_RecordIO.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
+#include "platform/testing.h"
 #include "tests/gui/TestFrame.h"
 
 #include <gtest/gtest.h>

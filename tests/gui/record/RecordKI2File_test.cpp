@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/VTR_Core_Encoding.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "gui/record/OVV_RecordIO_KI2.h"
 #include "shogi/OV_GameRecord.h"
@@ -21,7 +22,7 @@ using OVV::RecordIO_KI2;
 
 std::string Sjis(const std::string& utf8) {
   std::string out;
-  EXPECT_TRUE(OVV::zzz_::Utf8ToSjis(utf8, out));
+  EXPECT_TRUE(VTR::Core::EncodeText(VTR::Core::TextCode::ShiftJis, VTR::Core::Utf8ToWide(utf8), out));
   return out;
 }
 

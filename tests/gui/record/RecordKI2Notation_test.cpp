@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/VTR_Core_Encoding.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "gui/record/OVV_RecordIO_KI2.h"
 #include "shogi/OV_Position.h"
@@ -30,7 +31,7 @@ OV::Move Drop(int kind, int toFile, int toRank, int side) { return OV::Move::Dro
 
 std::string Sjis(const std::string& utf8) {
   std::string out;
-  EXPECT_TRUE(OVV::zzz_::Utf8ToSjis(utf8, out));
+  EXPECT_TRUE(VTR::Core::EncodeText(VTR::Core::TextCode::ShiftJis, VTR::Core::Utf8ToWide(utf8), out));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "platform/testing.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
