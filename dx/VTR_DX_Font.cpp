@@ -7,7 +7,7 @@
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_Factory.h"
 #include "dx/VTR_DX_Graphics.h"
-#include "win/VTR_WIN_Utility.h"
+#include "platform/user.h"
 
 namespace VTR::DX {
 
@@ -73,14 +73,29 @@ void FontDrawManager::TextInfo::SetCharColor(std::size_t n, const Packed4& c) {
 FontDrawManager::FontDrawManager(ID3D11DeviceContext* context, const wchar_t* face, int height, bool italic,
                                  bool underline, bool strikeOut)
     : context_(context), map_(0x110000, kNotCached), records_(64) {
-  surface_ = std::make_shared<WIN::HdcSurface>(nullptr);
-  font_ = std::make_shared<WIN::DrawFont>(surface_->GetDC(), height, face, italic, underline, strikeOut);
+  HDC screen = GetDC(nullptr);
+  dc_ = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  if (dc_ == nullptr) throw Core::Exception<std::exception>("デバイスコンテキスト作成失敗\n", "VTR_DX_Font", __LINE__);
+  font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, italic, underline, strikeOut, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+  if (font_ == nullptr) {
+    DeleteDC(dc_);
+    throw Core::Exception<std::exception>("フォント作成失敗\n", "VTR_DX_Font", __LINE__);
+  }
+  replaced_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font_));
   sprites_ = Core::Factory<SpriteDrawManager>::Create();
 }
 
-FontDrawManager::~FontDrawManager() = default;
+FontDrawManager::~FontDrawManager() {
+  if (replaced_ != nullptr) SelectObject(dc_, replaced_);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(font_));
+  DeleteDC(dc_);
+}
 
-int FontDrawManager::GetFontHeight() const { return font_ ? font_->GetHeight() : 0; }
+int FontDrawManager::GetFontHeight() const {
+  LOGFONTW lf{};
+  return font_ != nullptr && GetObjectW(reinterpret_cast<HGDIOBJ>(font_), sizeof lf, &lf) != 0 ? lf.lfHeight : 0;
+}
 
 bool FontDrawManager::IsGlyphCached(std::uint32_t codePoint) const {
   return codePoint < map_.size() && map_[codePoint] != kNotCached;
@@ -92,7 +107,7 @@ const FontDrawManager::RectInfo* FontDrawManager::FindGlyph(std::uint32_t codePo
 }
 
 DWORD FontDrawManager::FetchGlyph(std::uint32_t codePoint, GLYPHMETRICS* metrics, DWORD size, void* buffer) {
-  return GetGlyphOutlineW(surface_->GetDC(), codePoint, GGO_GRAY8_BITMAP, metrics, size, buffer, &kIdentity);
+  return GetGlyphOutlineW(dc_, codePoint, GGO_GRAY8_BITMAP, metrics, size, buffer, &kIdentity);
 }
 
 bool FontDrawManager::NewPage() {
@@ -110,9 +125,9 @@ bool FontDrawManager::NewPage() {
 }
 
 bool FontDrawManager::EnsureGlyphs(const wchar_t* text) {
-  if (!font_ || text == nullptr) return false;
+  if (font_ == nullptr || text == nullptr) return false;
   TEXTMETRICW tm{};
-  if (!GetTextMetricsW(surface_->GetDC(), &tm)) return false;
+  if (!GetTextMetricsW(dc_, &tm)) return false;
   for (const wchar_t* p = text; *p != 0;) {
     std::uint32_t cp = 0;
     const int units = Decode(p, &cp);

@@ -17,11 +17,6 @@
 #include "dx/VTR_DX_Sprite.h"
 #include "platform/gdi.h"
 
-namespace VTR::WIN {
-class DrawFont;
-class HdcSurface;
-}  // namespace VTR::WIN
-
 namespace VTR::DX {
 
 class FontDrawManager {
@@ -85,7 +80,7 @@ class FontDrawManager {
     std::int32_t lineHeight = 0;
   };
 
-  // The font and the memory DC throw the windowing library's exceptions.
+  // A memory DC or font that cannot be made throws the core exception.
   FontDrawManager(ID3D11DeviceContext* context, const wchar_t* face, int height, bool italic, bool underline,
                   bool strikeOut);
   FontDrawManager(ID3D11DeviceContext* context, const wchar_t* face, int height)
@@ -133,10 +128,12 @@ class FontDrawManager {
  private:
   std::shared_ptr<SpriteDrawManager> sprites_;
   Core::ComPtr<ID3D11DeviceContext> context_;
-  // The surface is declared first so that it outlives the font selected
-  // into it.
-  std::shared_ptr<WIN::HdcSurface> surface_;
-  std::shared_ptr<WIN::DrawFont> font_;
+  // The memory DC (compatible with the screen) and the font selected into
+  // it, with what it replaced; GDI directly, as the windowing library sits
+  // beside this one, not below it.
+  HDC dc_ = nullptr;
+  HFONT font_ = nullptr;
+  HGDIOBJ replaced_ = nullptr;
   std::vector<Core::ComPtr<ID3D11ShaderResourceView>> pages_;
   std::vector<std::uint16_t> map_;
   Core::Array::Dynamic<RectInfo> records_;
