@@ -1,4 +1,5 @@
 #include "win/VTR_WIN_Debug.h"
+#include "platform/crt.h"
 
 #include "core/VTR_Core_Trace.h"
 #include "platform/kernel.h"

@@ -2,6 +2,7 @@
 #include "core/VTR_Core_Tag.h"
 #include "platform/kernel.h"
 #include "win/VTR_WIN_Base.h"
+#include "platform/crt.h"
 
 #include <climits>
 #include <string>

@@ -1,4 +1,5 @@
 #include "platform/kernel/errors.h"
+#include "platform/crt.h"
 
 #include "platform/kernel.h"
 #include "platform/user.h"

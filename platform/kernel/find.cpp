@@ -1,4 +1,5 @@
 #include "platform/kernel/find.h"
+#include "platform/crt.h"
 
 #include "platform/kernel.h"
 

@@ -5,6 +5,7 @@
 #include "platform/testing.h"
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
+#include "platform/crt.h"
 
 #include <SDL.h>
 

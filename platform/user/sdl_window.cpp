@@ -2,6 +2,7 @@
 // step with the record, and SDL events turned into messages.
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
+#include "platform/crt.h"
 
 #include <SDL.h>
 

@@ -5,6 +5,7 @@
 #include "win/VTR_WIN_Frame.h"
 #include "win/VTR_WIN_Input.h"
 #include "win/VTR_WIN_Utility.h"
+#include "platform/crt.h"
 
 #include <gtest/gtest.h>
 

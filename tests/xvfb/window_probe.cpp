@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "platform/crt.h"
 
 #include <cstdio>
 #include <string>

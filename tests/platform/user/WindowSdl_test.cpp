@@ -3,6 +3,7 @@
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "platform/user.h"
+#include "platform/crt.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
