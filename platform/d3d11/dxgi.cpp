@@ -2,6 +2,7 @@
 #include "platform/d3d11/internal.h"
 #include "platform/d3d11/surface.h"
 #include "platform/d3d11/testing_hooks.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
 
 #include <SDL.h>

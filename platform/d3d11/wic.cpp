@@ -1,5 +1,6 @@
 // WIC-style texture loading: PNG and JPEG through stb_image into RGBA8.
 #include "platform/d3d11/internal.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
 
 #include <stb_image.h>

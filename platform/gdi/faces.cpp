@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/gdi/internal.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
 
 namespace pel::zzz_ {

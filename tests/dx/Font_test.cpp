@@ -10,6 +10,7 @@
 #include "SpriteTestTarget.h"
 #include "dx/VTR_DX_Font.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 namespace VTR::DX {
 namespace {

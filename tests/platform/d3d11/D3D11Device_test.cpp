@@ -2,6 +2,7 @@
 // clears, copies and read-back through staging textures, buffers, states,
 // the recorded context state and the texture loader.
 #include "platform/d3d11.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
 

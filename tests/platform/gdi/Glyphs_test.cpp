@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 namespace {
 
