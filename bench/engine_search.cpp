@@ -65,7 +65,7 @@ void Search(benchmark::State& state, Position pos, int mode) {
     const auto start = std::chrono::steady_clock::now();
     for (auto& t : ts) {
       t->SetHold(false);
-      t->runRequest.store(1);
+      t->RequestRun();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (auto& t : ts) {

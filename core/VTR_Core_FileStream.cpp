@@ -66,7 +66,17 @@ std::int64_t FileStreamCell::Write(const void* src, std::uint64_t n) {
   n = position_ >= end_ ? 0 : std::min(n, end_ - position_);
   std::size_t put = n == 0 ? 0 : std::fwrite(src, 1, n, f);
   position_ += put;
+  if (!PushWritten(put == n)) return -1;
   return static_cast<std::int64_t>(put);
+}
+
+bool FileStreamCell::PushWritten(bool whole) {
+  FILE* f = File();
+  // Flushed here, where the error can be told: the next seek would flush
+  // the buffer and drop its error.
+  if (whole && std::fflush(f) == 0) return true;
+  file_->writeFailed = true;
+  return false;
 }
 
 std::int64_t FileStreamCell::WriteTo(Stream_i_& other) {
@@ -74,7 +84,8 @@ std::int64_t FileStreamCell::WriteTo(Stream_i_& other) {
   SeekSet(0);
   std::vector<unsigned char> bytes(Size());
   std::int64_t got = Read(bytes.data(), bytes.size());
-  if (got > 0) other.Write(bytes.data(), static_cast<std::uint64_t>(got));
+  // A copy that did not arrive whole is a failure, not a count.
+  if (got > 0 && other.Write(bytes.data(), static_cast<std::uint64_t>(got)) != got) return -1;
   return got;
 }
 
@@ -322,12 +333,16 @@ bool FileStream::Open(const wchar_t* path, unsigned mode, int share) {
 }
 
 int FileStream::Close() {
-  try {
-    file_.reset();
-  } catch (...) {
-    return -1;
+  if (!file_) return 0;
+  bool failed = file_->writeFailed;
+  if (file_.use_count() == 1 && file_->file != nullptr) {
+    // The last share: closed here so that the close's own flush error is
+    // heard rather than lost in a destructor.
+    if (std::fclose(file_->file) != 0) failed = true;
+    file_->file = nullptr;
   }
-  return 0;
+  file_.reset();
+  return failed ? -1 : 0;
 }
 
 std::uint64_t FileStream::Size() const {
@@ -354,10 +369,41 @@ std::int64_t FileStream::Write(const void* src, std::uint64_t n) {
   SeekCur(0);
   std::size_t put = n == 0 ? 0 : std::fwrite(src, 1, n, f);
   position_ += put;
+  const bool pushed = PushWritten(put == n);
   end_ = Size();
-  return static_cast<std::int64_t>(put);
+  return pushed ? static_cast<std::int64_t>(put) : -1;
 }
 
 std::shared_ptr<Buffer_i> FileStream::Clone() const { return zzz_::MakeStreamShared<FileStream>(*this); }
+
+bool SaveFileReplacing(const wchar_t* path, const void* data, std::uint64_t size, bool createFolders) {
+  if (path == nullptr || *path == 0) return false;
+  const std::wstring target(path);
+  unsigned mode = FileStream::kWrite | FileStream::kBinary;
+  if (createFolders) mode |= FileStream::kCreateFolders;
+  auto writeTo = [&](const std::wstring& where) {
+    FileStream file;
+    if (!file.Open(where.c_str(), mode, _SH_DENYNO)) return false;
+    const bool written = size == 0 || file.Write(data, size) == static_cast<std::int64_t>(size);
+    return file.Close() == 0 && written;
+  };
+  // A device (or a pipe) holds no old content to keep, and must never be
+  // renamed over: it is written in place.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) return writeTo(target);
+  const std::wstring temp = target + L".tmp";
+  if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      GetFileAttributesW(temp.c_str()) != FILE_ATTRIBUTE_NORMAL)
+    return false;
+  if (!writeTo(temp)) {
+    _wremove(temp.c_str());
+    return false;
+  }
+  if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    _wremove(temp.c_str());
+    return false;
+  }
+  return true;
+}
 
 }  // namespace VTR::Core

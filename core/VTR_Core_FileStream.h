@@ -21,11 +21,17 @@ struct FileObject {
   FileObject& operator=(const FileObject&) = delete;
 
   FILE* file = nullptr;
+  // Set by the first write, flush or close that failed; never cleared, so
+  // that no later step can take a lost write for success.
+  bool writeFailed = false;
 };
 
 class FileStreamBase : public Stream_i_ {
  public:
   bool IsOpen() const { return file_ && file_->file != nullptr; }
+  // True once a write to the shared file has failed (short write, flush,
+  // or the close of the last stream).
+  bool WriteFailed() const { return file_ && file_->writeFailed; }
 
  protected:
   FILE* File() const { return file_ ? file_->file : nullptr; }
@@ -56,7 +62,8 @@ class FileStreamCell : public FileStreamBase {
 
   // Reads within the window; returns the bytes read.
   std::int64_t Read(void* dst, std::uint64_t n) override;
-  // Writes within the window (a cell never grows); returns the bytes written.
+  // Writes within the window (a cell never grows) and pushes the bytes to
+  // the file; returns the bytes written, -1 when they could not be pushed.
   std::int64_t Write(const void* src, std::uint64_t n) override;
   std::int64_t InsertHere(const void*, std::uint64_t) override { return -1; }
   std::int64_t EraseHere(std::uint64_t, void*) override { return -1; }
@@ -69,7 +76,7 @@ class FileStreamCell : public FileStreamBase {
   std::int64_t Seek(std::int64_t offset, int origin) override;
   int Close() override { return 0; }
   // Reads the whole window and writes it with one Write of other; returns
-  // the count read.
+  // the count read, or -1 when other did not take it all.
   std::int64_t WriteTo(Stream_i_& other) override;
   // Characters only, no terminator; wide ones as two bytes each (UTF-16LE).
   std::int64_t WriteText(const wchar_t* text) override;
@@ -108,6 +115,9 @@ class FileStreamCell : public FileStreamBase {
   std::int64_t ReadNarrowText(char* buf, bool whole_line);
   // The same for wide text into out (at most kWideTextBufferSize - 1 units).
   std::int64_t ReadWideText(std::wstring& out, bool whole_line);
+  // After an fwrite (whole: it took every byte): flushes the file. False,
+  // and the failure kept on the file, when a byte did not reach it.
+  bool PushWritten(bool whole);
 
   std::uint64_t begin_ = 0;
   std::uint64_t end_ = 0;
@@ -140,13 +150,16 @@ class FileStream : public FileStreamCell {
   // Closes first, then opens; false (and a debugger line) on failure.
   bool Open(const wchar_t* path, unsigned mode, int share);
   bool Open(const String& path, unsigned mode, int share) { return Open(path.Data(), mode, share); }
-  // Lets go of this stream's share of the file. 0, or -1 if that failed.
+  // Lets go of this stream's share of the file; the last share closes it.
+  // 0, or -1 if that failed or any write to the file had failed.
   int Close() override;
   // The real length of the file.
   std::uint64_t Size() const override;
   // Straight to the file, no clamping; the position follows the file.
   std::int64_t Seek(std::int64_t offset, int origin) override;
-  // Writes at the file's current offset and grows the file.
+  // Writes at the file's current offset, grows the file and pushes the
+  // bytes to it; the bytes written, or -1 when they could not be pushed
+  // (a full disk): the caller never counts buffered bytes as saved.
   std::int64_t Write(const void* src, std::uint64_t n) override;
   std::shared_ptr<Buffer_i> Clone() const override;
 
@@ -159,6 +172,12 @@ class FileStream : public FileStreamCell {
  private:
   std::wstring path_;
 };
+
+// Makes size bytes the whole content of path: they are written to a
+// temporary file beside it, checked (every byte written, flushed and
+// closed), and the temporary file is renamed over path. False on any
+// failure, with path as it was and no temporary file left.
+bool SaveFileReplacing(const wchar_t* path, const void* data, std::uint64_t size, bool createFolders);
 
 // Makes the missing folders of path, then opens it with the C runtime's
 // mode text; null (errno set) when a folder or the file cannot be made.

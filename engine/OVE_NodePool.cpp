@@ -1,6 +1,7 @@
 #include "engine/OVE_NodePool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -12,9 +13,13 @@
 namespace OVE {
 
 namespace {
-// Marks a node whose evaluation one thread is computing right now.
-const float kPending = std::numeric_limits<float>::quiet_NaN();
-bool IsPending(float v) { return std::isnan(v); }
+// Marks a node whose evaluation one thread is computing right now: a NaN
+// of its own, told by its bits. Evaluations are stored without NaN
+// (SetEvaluation), so no finished value can look like it and no waiter
+// can wait on a value that will never change.
+constexpr uint32_t kPendingBits = 0x7FC0DEADu;
+const float kPending = std::bit_cast<float>(kPendingBits);
+bool IsPending(float v) { return std::bit_cast<uint32_t>(v) == kPendingBits; }
 }  // namespace
 
 void SearchNode::Init() {
@@ -40,6 +45,9 @@ bool SearchNode::ClaimEvaluation() {
 }
 
 void SearchNode::SetEvaluation(float v) {
+  // Weights summing to infinities of both signs give NaN, which compares
+  // with nothing: such a position counts as even.
+  if (std::isnan(v)) v = 0.0f;
   score.store(v, std::memory_order_relaxed);
   staticEval.store(v, std::memory_order_release);
 }
@@ -153,23 +161,54 @@ TypePool::Slot* TypePool::SlotOf(SearchNode* node) {
   return reinterpret_cast<Slot*>(reinterpret_cast<char*>(node) - offsetof(Slot, node));
 }
 
-TypePool::Slot* TypePool::SlotAtLocked(int64_t index, bool grow) {
-  const size_t chunk = static_cast<size_t>(index >> kChunkShift);
-  if (grow && chunk >= chunks_.size())
-    chunks_.emplace_back(static_cast<Slot*>(::operator new(sizeof(Slot) * kChunkSlots)));
-  return chunks_[chunk].get() + (index & (kChunkSlots - 1));
+TypePool::Slot* TypePool::SlotAtLocked(int64_t index) {
+  return chunks_[static_cast<size_t>(index >> kChunkShift)].get() + (index & (kChunkSlots - 1));
+}
+
+bool TypePool::GrowStoreLocked(int64_t slots) {
+  // Held back while the store grows, and let go when memory runs out, so
+  // that the rest of the engine still has room to answer.
+  if (!reserve_) reserve_.reset(new (std::nothrow) char[kReserveBytes]);
+  while (static_cast<int64_t>(chunks_.size()) << kChunkShift < slots) {
+    // The free list can then take back every slot without growing, so
+    // that freeing never needs memory.
+    Slot* chunk = static_cast<Slot*>(::operator new(sizeof(Slot) * kChunkSlots, std::nothrow));
+    bool kept = false;
+    if (chunk) {
+      try {
+        freeList_.reserve((chunks_.size() + 1) << kChunkShift);
+        chunks_.emplace_back(chunk);
+        kept = true;
+      } catch (const std::bad_alloc&) {
+        ::operator delete(static_cast<void*>(chunk));
+      }
+    }
+    if (!kept) {
+      // USI_Hash asked for more than the machine gives: the pool keeps
+      // what it has and counts as full there, and the search answers
+      // with the tree it holds.
+      const int64_t had = static_cast<int64_t>(chunks_.size()) << kChunkShift;
+      capacity_.store(had * kSlotBytes, std::memory_order_relaxed);
+      refused_.store(true, std::memory_order_relaxed);
+      memoryShort_.store(true, std::memory_order_relaxed);
+      reserve_.reset();
+      return false;
+    }
+  }
+  return true;
 }
 
 SearchNode* TypePool::TakeSlotLocked() {
   Slot* s;
   int64_t index;
   if (freeList_.empty()) {
+    if (!GrowStoreLocked(storeSize_ + 1)) return nullptr;
     index = storeSize_++;
-    s = new (SlotAtLocked(index, true)) Slot{};
+    s = new (SlotAtLocked(index)) Slot{};
   } else {
     index = freeList_.back();
     freeList_.pop_back();
-    s = SlotAtLocked(index, false);
+    s = SlotAtLocked(index);
   }
   s->header = (static_cast<uint64_t>(index) << 1) | 1u;
   inUse_.fetch_add(1, std::memory_order_relaxed);
@@ -191,6 +230,8 @@ bool TypePool::AllocateMany(SearchNode** out, int n) {
     refused_.store(true, std::memory_order_relaxed);
     return false;
   }
+  const int64_t fromFree = std::min<int64_t>(n, static_cast<int64_t>(freeList_.size()));
+  if (!GrowStoreLocked(storeSize_ + (n - fromFree))) return false;
   for (int i = 0; i < n; ++i) out[i] = TakeSlotLocked();
   return true;
 }
@@ -217,14 +258,20 @@ bool TypePool::Refill(ThreadBatch& b, int need) {
   const int64_t want = std::min<int64_t>({room, int64_t{need} + kBatchSlots, ThreadBatch::kCapacity - b.count});
   const int64_t freed = static_cast<int64_t>(freeList_.size());
   const int64_t reuse = std::min(freed, want);
-  const int64_t grow = reuse >= need ? 0 : want - reuse;
+  int64_t grow = reuse >= need ? 0 : want - reuse;
+  if (grow > 0 && !GrowStoreLocked(storeSize_ + grow)) {
+    // Short of memory: the batch takes what the store holds, if it meets
+    // the need.
+    grow = std::min<int64_t>(grow, (static_cast<int64_t>(chunks_.size()) << kChunkShift) - storeSize_);
+    if (reuse + grow < need) return false;
+  }
   for (int64_t i = 0; i < grow; ++i, ++b.count) {
     b.index[b.count] = storeSize_++;
-    b.slots[b.count] = SlotAtLocked(b.index[b.count], true);
+    b.slots[b.count] = SlotAtLocked(b.index[b.count]);
   }
   for (int64_t i = freed - reuse; i < freed; ++i, ++b.count) {
     b.index[b.count] = freeList_[static_cast<size_t>(i)];
-    b.slots[b.count] = SlotAtLocked(b.index[b.count], false);
+    b.slots[b.count] = SlotAtLocked(b.index[b.count]);
   }
   freeList_.resize(static_cast<size_t>(freed - reuse));
   batched_.fetch_add(grow + reuse, std::memory_order_relaxed);
@@ -300,6 +347,7 @@ void TypePool::Clear() {
   epoch_.fetch_add(1, std::memory_order_release);
   chunks_.clear();
   chunks_.shrink_to_fit();
+  reserve_.reset();
   freeList_.clear();
   freeList_.shrink_to_fit();
   storeSize_ = 0;
@@ -310,6 +358,7 @@ void TypePool::Clear() {
 
 void TypePool::SetCapacity(int64_t bytes) {
   capacity_.store(bytes, std::memory_order_relaxed);
+  memoryShort_.store(false, std::memory_order_relaxed);
   refused_.store(false, std::memory_order_relaxed);
 }
 

@@ -99,7 +99,11 @@ class TypePool {
   // Every slot freed; every node handed out before is invalid.
   void Clear();
 
+  // A new capacity in bytes (USI_Hash); it forgets an earlier shortage.
   void SetCapacity(int64_t bytes);
+  // True once after the store could not grow for want of memory and the
+  // capacity was lowered to what it holds.
+  bool TakeMemoryShort() { return memoryShort_.exchange(false, std::memory_order_relaxed); }
   int64_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
   int64_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
   // Number of slots the store holds (in use, on the free list or in a
@@ -146,10 +150,13 @@ class TypePool {
   };
 
   static Slot* SlotOf(SearchNode* node);
-  // The slot with that index, its chunk made when the store grows into it
-  // (raw memory: a slot is built when it is handed out, for a batch outside
-  // the lock, so that first touches of new pages never hold it).
-  Slot* SlotAtLocked(int64_t index, bool grow);
+  // The slot with that index, in a chunk the store holds (raw memory: a
+  // slot is built when it is handed out, for a batch outside the lock, so
+  // that first touches of new pages never hold it).
+  Slot* SlotAtLocked(int64_t index);
+  // Makes chunks until the store can hold slots slots; false, with the
+  // capacity lowered to what it holds, when memory runs out.
+  bool GrowStoreLocked(int64_t slots);
   SearchNode* TakeSlotLocked();
   bool Refill(ThreadBatch& batch, int need);
   void GiveBack(ThreadBatch& batch);
@@ -163,6 +170,9 @@ class TypePool {
   std::atomic<uint64_t> epoch_{1};  // raised by Clear: older batches are gone
   std::atomic<int64_t> capacity_{INT64_MAX};
   std::atomic<bool> refused_{false};
+  std::atomic<bool> memoryShort_{false};
+  static constexpr size_t kReserveBytes = size_t{4} << 20;
+  std::unique_ptr<char[]> reserve_;
 };
 
 }  // namespace OVE

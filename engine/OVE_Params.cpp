@@ -1,5 +1,7 @@
 #include "engine/OVE_Params.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -15,10 +17,26 @@ std::wstring GetEngineFolder() {
   return VTR::Core::GetFolderOfPath(buffer);
 }
 
+namespace {
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+}  // namespace
+
 bool IsPlainName(std::string_view name) {
   if (name.find_first_of("/\\") != std::string_view::npos) return false;
   if (name.find("..") != std::string_view::npos) return false;
-  return name.find('\0') == std::string_view::npos;
+  return std::none_of(name.begin(), name.end(), IsControl);
+}
+
+std::string ShownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown)
+    if (IsControl(c)) c = '?';
+  return shown;
+}
+
+SearchDepths BoundDepths(const OV::SearchParamV2& rec) {
+  auto bound = [](int v) { return std::clamp(v, 0, kMaxSearchDepth); };
+  return SearchDepths{bound(rec.initialDepth), bound(rec.quiescenceDepth), bound(rec.researchDepth)};
 }
 
 std::wstring ParamPath(const std::wstring& folder, const wchar_t* sub, std::string_view name, const wchar_t* ext) {
@@ -45,7 +63,7 @@ std::shared_ptr<const OV::EvaluationParam3> ReadEvaluation(const std::wstring& f
                                                            std::string& problem) {
   const std::wstring path = ParamPath(folder, L"eva", name, L"ovep");
   if (path.empty()) {
-    problem = "evaluation set name \"" + std::string(name) + "\" is not a plain file name";
+    problem = "evaluation set name \"" + ShownName(name) + "\" is not a plain file name";
     return nullptr;
   }
   std::shared_ptr<OV::EvaluationParam3> rec;
@@ -59,9 +77,24 @@ std::shared_ptr<const OV::EvaluationParam3> ReadEvaluation(const std::wstring& f
   std::memset(rec->handWeights, 0, sizeof rec->handWeights);
   std::memset(rec->positionWeights, 0, sizeof rec->positionWeights);
   if (!rec->Load(path.c_str())) {
-    problem = "cannot read evaluation file eva/" + std::string(name) + ".ovep";
+    problem = "cannot read evaluation file eva/" + ShownName(name) + ".ovep";
     return nullptr;
   }
+  // Learning writes these files and people edit them: a NaN or an infinity
+  // would poison every sum it enters, so it counts as no weight at all.
+  int64_t bad = 0;
+  auto clean = [&bad](float* w, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (!std::isfinite(w[i])) {
+        w[i] = 0.0f;
+        ++bad;
+      }
+  };
+  clean(&rec->handWeights[0][0], sizeof rec->handWeights / sizeof(float));
+  clean(rec->Table(), sizeof rec->positionWeights / sizeof(float));
+  if (bad > 0)
+    problem = "evaluation file eva/" + ShownName(name) + ".ovep: " + std::to_string(bad) +
+              " weights are not finite numbers and count as 0";
   return rec;
 }
 

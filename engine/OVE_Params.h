@@ -16,9 +16,33 @@ namespace OVE {
 // The folder of the running executable, with its trailing separator.
 std::wstring GetEngineFolder();
 
-// A set name is a plain file name: no folder separator and no "..", so no
-// option or record can make the engine read outside its folders.
+// A set name is a plain file name: no folder separator, no ".." and no
+// control character, so no option or record can make the engine read
+// outside its folders or put a line of its own into the dialogue.
 bool IsPlainName(std::string_view name);
+
+// The name as it may be shown in a line to the GUI: control characters
+// become '?'.
+std::string ShownName(std::string_view name);
+
+// Depths a search file may ask for: the full-width depth, the quiescence
+// depth and the step added per pass are each held to 0..kMaxSearchDepth,
+// so that no file can make the search recurse past its stack or its
+// 16-bit plies.
+constexpr int kMaxSearchDepth = 64;
+struct SearchDepths {
+  int initial = 0;
+  int quiescence = 0;
+  int step = 0;
+};
+SearchDepths BoundDepths(const OV::SearchParamV2& rec);
+
+// Deepest node below the root any search makes: a full pass reaches
+// kMaxSearchDepth plus its quiescence plies, a descent is cut there.
+constexpr int kMaxTreePlies = 3 * kMaxSearchDepth;
+// Moves a position may come with: the plies of the tree below it must
+// still fit the node's 16-bit ply.
+constexpr int kMaxGamePlies = 32767 - 2 * kMaxTreePlies;
 
 // folder + sub + "\" + name + "." + ext; empty when the name is not plain
 // or cannot be converted.
@@ -32,7 +56,8 @@ OV::AI_Param StartAIParam();
 bool ReadAIParam(OV::AI_Param& rec, const std::wstring& folder, std::string_view name);
 
 // Reads folder\eva\<name>.ovep over all-zero tables. Empty, with the
-// problem in words, when it cannot be read.
+// problem in words, when it cannot be read. A weight that is not a finite
+// number is taken as 0, and problem says how many were.
 std::shared_ptr<const OV::EvaluationParam3> ReadEvaluation(const std::wstring& folder, std::string_view name,
                                                            std::string& problem);
 

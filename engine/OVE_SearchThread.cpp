@@ -11,7 +11,9 @@ namespace OVE {
 
 namespace {
 
-void SleepMicro() { std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(1)); }
+// A full pool is given back by the answer or a new position, which also
+// wake the thread; the bound is for a pool freed some other way.
+constexpr auto kFullPoolLook = std::chrono::milliseconds(5);
 
 bool Higher(float a, float b) { return a > b; }
 
@@ -31,6 +33,7 @@ SearchThread::SearchThread(const OV::SearchParamV2& params) : params_(std::make_
 void SearchThread::Init() {
   context_.rootPosition = EmptyPosition();
   SetStartPosition(context_.rootPosition);
+  depths_ = BoundDepths(*params_);
   weights_ = std::make_shared<WeightTable>(150.0f, params_->weightCoefficient);
   Start();
 }
@@ -40,11 +43,11 @@ SearchThread::~SearchThread() {
   Join();
 }
 
-void SearchThread::SetHold(bool flag) { hold.store(flag); }
+void SearchThread::SetHold(bool flag) { OVEThreadBase::SetHold(flag); }
 
 void SearchThread::SetContext(const SearchContext& context) {
   context_ = context;
-  depthLimit_ = params_->initialDepth + context.rootPly;
+  depthLimit_ = depths_.initial + context.rootPly;
   tables_ = context.evaluation ? EvalTables::FromRecord(context.evaluation.get()) : EvalTables{};
 }
 
@@ -57,9 +60,16 @@ int64_t SearchThread::TakeNodeCount() { return nodeCounter_.exchange(0); }
 int SearchThread::Run() {
   if (!loaded_) return 0;
   TypePool& pool = TypePool::Instance();
+  const auto canRun = [&] { return runRequest.load() != 0 && !hold.load() && !pool.IsFull(); };
   while (!IsStopRequested()) {
-    if (runRequest.load() == 0 || hold.load() || pool.IsFull()) {
-      SleepMicro();
+    if (!canRun()) {
+      // Sleeps until a run is requested, the hold is released or a stop is
+      // requested (each wakes it).
+      const auto ready = [&] { return IsStopRequested() || canRun(); };
+      if (pool.IsFull())
+        WaitFor(ready, std::chrono::steady_clock::now() + kFullPoolLook);
+      else
+        WaitFor(ready);
       continue;
     }
     busy.store(1);
@@ -71,7 +81,7 @@ int SearchThread::Run() {
       else
         Simulate();
     }
-    busy.store(0);
+    LeavePass();
   }
   return 0;
 }
@@ -112,6 +122,9 @@ int SearchThread::Simulate() {
 }
 
 int SearchThread::Descend(SearchNode* n, const Position& pos, int ply) {
+  // Each descent grows the line it follows by a level: a long search would
+  // otherwise deepen one line without end.
+  if (ply - context_.rootPly >= kMaxTreePlies - kExtensionPlies) return 0;
   SearchNode* first = n->FirstChild();
   if (!first) return Negamax(n, pos, ply, ply, ply + kExtensionPlies, SearchNode::kWidest, -1);
   SearchNode* b = first;
@@ -202,7 +215,7 @@ int SearchThread::FullPass() {
   std::copy(order_, order_ + count, best_);
   float bound = SearchNode::kWidest;
   const int d = static_cast<int>(depthLimit_);
-  const int limit1 = d + params_->quiescenceDepth;
+  const int limit1 = d + depths_.quiescence;
   const int ply = static_cast<int>(context_.rootPly + 2);
   for (int j = 1; j <= count; ++j) {
     SearchNode* c = order_[j - 1].node;
@@ -218,7 +231,8 @@ int SearchThread::FullPass() {
     }
   }
   VTR::Core::DebugPrintF("search complete : depth(%d)\n", d + 1);
-  depthLimit_ += params_->researchDepth;
+  // Deeper than the bound a pass would never end anyway.
+  depthLimit_ = std::min<int64_t>(depthLimit_ + depths_.step, context_.rootPly + kMaxSearchDepth);
   return 0;
 }
 

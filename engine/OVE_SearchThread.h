@@ -12,6 +12,7 @@
 #include "engine/OVE_Evaluate.h"
 #include "engine/OVE_ThreadBase.h"
 #include "engine/OVE_WeightTable.h"
+#include "engine/OVE_Params.h"
 #include "shogi/OV_SearchParamV2.h"
 
 namespace OVE {
@@ -60,6 +61,7 @@ class SearchThread : public OVEThreadBase {
   int64_t depthLimit_ = 0;
   EvalTables tables_{};
   std::shared_ptr<OV::SearchParamV2> params_;
+  SearchDepths depths_{};  // the record's depths, bounded
   std::shared_ptr<WeightTable> weights_;
   bool loaded_ = false;
   bool seeded_ = false;

@@ -1,7 +1,10 @@
 #include "engine/OVE_ThinkControl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
+#include "engine/OVE_NodePool.h"
 #include "engine/OV_USI_ClientText.h"
 
 namespace OVE {
@@ -14,9 +17,15 @@ constexpr int kMaxPvMoves = 128;
 
 std::string MoveText(const Move& m) { return OV::zzz_::MoveToUsiText(m); }
 
-int Centi(float v) { return static_cast<int>(v * 100.0f); }
+int Centi(float v) { return CentiPawns(v); }
 
 }  // namespace
+
+int CentiPawns(float v) {
+  const double c = static_cast<double>(v) * 100.0;
+  if (std::isnan(c)) return 0;
+  return static_cast<int>(std::clamp(c, -double{INT_MAX}, double{INT_MAX}));
+}
 
 int64_t ThinkControl::ThinkMs(const OV::AI_Param& param, int side, int btime, int wtime, int byoyomi) {
   int64_t t = (side & 1) == 0 ? btime : wtime;
@@ -48,7 +57,7 @@ void ThinkControl::Go(WeakAI& ai, int btime, int wtime, int byoyomi) {
   lastNodes_ = ai.NodeTotal();
   ai.SetHold(false);
   for (auto& t : ai.Threads())
-    if (!t->hold.load() || t->IsStopRequested()) t->runRequest.store(1);
+    if (!t->hold.load() || t->IsStopRequested()) t->RequestRun();
 }
 
 void ThinkControl::GoPonder(WeakAI& ai) {
@@ -102,6 +111,13 @@ void ThinkControl::Tick(WeakAI* ai) {
   }
 }
 
+int64_t ThinkControl::NextDue(const WeakAI* ai) const {
+  if (!ai || !thinking_) return INT64_MAX;
+  int64_t due = std::min(nextInfo_, nextNps_);
+  if (!infinite_) due = std::min(due, ai->deadline);
+  return due;
+}
+
 void ThinkControl::SendInfo(WeakAI& ai, SearchNode* c) {
   if (!c) return;
   const int64_t elapsed = (NowNs() - ai.startTime) / 1000000;
@@ -130,6 +146,9 @@ void ThinkControl::SendBestMove(WeakAI& ai) {
   ai.SetHold(true);
   for (auto& t : ai.Threads()) t->runRequest.store(0);
   ai.GatherCounts();
+  if (TypePool::Instance().TakeMemoryShort())
+    Send("info string USI_Hash is more than the memory to be had: the search kept " +
+         std::to_string(TypePool::Instance().Capacity() >> 20) + " MB of nodes");
 
   WeakAI::CandidateList cand;
   ai.CollectCandidates(cand);

@@ -14,6 +14,10 @@
 
 namespace OVE {
 
+// A score in centipawns as the dialogue prints it: held within the int
+// range (a weight file can make any score), NaN as 0.
+int CentiPawns(float v);
+
 class ThinkControl {
  public:
   using Sink = std::function<void(const std::string&)>;
@@ -34,6 +38,11 @@ class ThinkControl {
   void Stop(WeakAI& ai);
   // Once per pass of the dialogue loop.
   void Tick(WeakAI* ai);
+  // Steady-clock nanoseconds at which Tick next has something to do (an
+  // "info" line, an "info nps" line or the deadline); INT64_MAX while no
+  // search runs. Between those times only a node count the AI gathers can
+  // make the tick answer, and the AI wakes the dialogue for it.
+  int64_t NextDue(const WeakAI* ai) const;
 
   void SendInfo(WeakAI& ai, SearchNode* node);
   void SendBestMove(WeakAI& ai);

@@ -5,6 +5,7 @@
 #include "core/VTR_Core_Exception.h"
 #include "engine/OVE_NodePool.h"
 #include "engine/OVE_Params.h"
+#include "engine/OVE_ThinkControl.h"
 #include "engine/OV_USI_ClientText.h"
 
 namespace OVE {
@@ -60,8 +61,11 @@ void UsiManager::On_IsReady(std::string& reply) {
   ai_ = std::make_shared<WeakAI>(
       0, threadNum_, [this](const std::string& text) { WriteLog(text); }, aiName_, folder_);
   ai_->SetHold(true);
+  // A node limit reached is seen when the AI gathers the counts.
+  ai_->SetCountsListener([this] { Wake(); });
   ai_->Start();
-  if (!ai_->HasEvaluation()) SendLine("info string " + ai_->Problem());
+  // No tables, or tables with weights taken as 0: the GUI hears why.
+  if (!ai_->Problem().empty()) SendLine("info string " + ai_->Problem());
   reply = "readyok";
 }
 
@@ -73,7 +77,7 @@ void UsiManager::On_SetOption(std::string& reply, const char* name, const char* 
   reply.clear();
   if (n == "AI_Name") {
     if (!IsPlainName(v)) {
-      SendLine("info string AI_Name " + v + " is not a plain file name");
+      SendLine("info string AI_Name " + ShownName(v) + " is not a plain file name");
       return;
     }
     aiName_ = v;
@@ -190,8 +194,7 @@ Grid::Hooks UsiManager::GridHooks() {
       const GridRootMove* best = &moves[0];
       for (const GridRootMove& m : moves)
         if (m.score > best->score) best = &m;
-      line += ", best " + OV::zzz_::MoveToUsiText(best->move) + " score cp " +
-              std::to_string(static_cast<int>(best->score * 100.0f));
+      line += ", best " + OV::zzz_::MoveToUsiText(best->move) + " score cp " + std::to_string(CentiPawns(best->score));
     }
     SendLine(line);
   };
@@ -199,5 +202,13 @@ Grid::Hooks UsiManager::GridHooks() {
 }
 
 void UsiManager::TickNormal() { think_.Tick(ai_.get()); }
+
+std::chrono::steady_clock::time_point UsiManager::NextTickDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (grid_.On()) return now + kGridLook;
+  const int64_t due = think_.NextDue(ai_.get());
+  if (due == INT64_MAX) return std::chrono::steady_clock::time_point::max();
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due));
+}
 
 }  // namespace OVE

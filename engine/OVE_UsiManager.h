@@ -2,6 +2,7 @@
 // tovik's USI dialogue: options, "isready" building the AI, "position",
 // "go" and the periodic tick.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ class UsiManager : public OV::USI_Client {
   void On_Go(std::string& reply, int btime, int wtime, int byoyomi) override;
   void On_Stop(std::string& reply) override;
   void OnTick() override;
+  std::chrono::steady_clock::time_point NextTickDue() override;
 
   // The search tick of the normal (non-grid) mode.
   void TickNormal();
@@ -43,6 +45,8 @@ class UsiManager : public OV::USI_Client {
   // Accepted node-pool sizes in megabytes.
   static constexpr int64_t kMinHashMB = 1;
   static constexpr int64_t kMaxHashMB = 32768;
+  // Grid mode looks at its sockets this often (their messages wake nothing).
+  static constexpr std::chrono::milliseconds kGridLook{1};
 
   // State, for the tests.
   const std::string& AIName() const { return aiName_; }

@@ -11,7 +11,11 @@ namespace OVE {
 
 namespace {
 
-void SleepMicro() { std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(1)); }
+constexpr int64_t kCollectNs = 500000000;
+
+std::chrono::steady_clock::time_point AtNs(int64_t ns) {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
 
 struct Ranked {
   SearchNode* node;
@@ -72,24 +76,42 @@ WeakAI::~WeakAI() {
 }
 
 void WeakAI::SetHold(bool flag) {
-  hold.store(flag);
+  OVEThreadBase::SetHold(flag);
   for (auto& t : threads_) t->SetHold(flag);
+}
+
+void WeakAI::SetCountsListener(std::function<void()> listener) {
+  std::lock_guard<std::mutex> g(gatherLock_);
+  countsListener_ = std::move(listener);
 }
 
 int WeakAI::Run() {
   for (;;) {
     if (IsStopRequested()) return 0;
-    if (!hold.load()) CollectCounts();
-    SleepMicro();
+    if (hold.load()) {
+      // Held: sleeps until released or stopped.
+      WaitFor([&] { return IsStopRequested() || !hold.load(); });
+      continue;
+    }
+    CollectCounts();
+    // Sleeps until the next gathering is due (a hold set meanwhile is seen
+    // then: held, the threads count nothing more).
+    WaitFor([&] { return IsStopRequested(); }, AtNs(nextCollect_));
   }
 }
 
 void WeakAI::CollectCounts() {
   const int64_t now = NowNs();
-  if (nextCollect_ == 0) nextCollect_ = now + 500000000;
+  if (nextCollect_ == 0) nextCollect_ = now + kCollectNs;
   if (now < nextCollect_) return;
-  nextCollect_ = now + 500000000;
+  nextCollect_ = now + kCollectNs;
   GatherCounts();
+  std::function<void()> listener;
+  {
+    std::lock_guard<std::mutex> g(gatherLock_);
+    listener = countsListener_;
+  }
+  if (listener) listener();
 }
 
 void WeakAI::GatherCounts() {
@@ -101,17 +123,12 @@ void WeakAI::GatherCounts() {
 
 void WeakAI::WaitIdle() {
   for (auto& t : threads_) t->runRequest.store(0);
-  for (auto& t : threads_) {
-    while (t->busy.load()) {
-      t->runRequest.store(0);
-      SleepMicro();
-    }
-  }
+  for (auto& t : threads_) t->WaitNotBusy();
 }
 
 void WeakAI::Resume() {
   for (auto& t : threads_)
-    if (!t->hold.load() || t->IsStopRequested()) t->runRequest.store(1);
+    if (!t->hold.load() || t->IsStopRequested()) t->RequestRun();
 }
 
 void WeakAI::Reset() {

@@ -47,6 +47,9 @@ class WeakAI : public OVEThreadBase {
 
   void SetHold(bool flag) override;
   virtual void CollectCounts();
+  // Called on the AI's thread after each half-second gathering of the node
+  // counts, so that a node limit is seen when it is reached.
+  void SetCountsListener(std::function<void()> listener);
   // Adds what the search threads have counted so far to the node total
   // now, for a report that must not lag the half-second gathering.
   void GatherCounts();
@@ -103,6 +106,7 @@ class WeakAI : public OVEThreadBase {
   // One gatherer at a time, so that a count taken from a thread is in the
   // total before another gatherer reads it.
   std::mutex gatherLock_;
+  std::function<void()> countsListener_;  // under gatherLock_
   std::atomic<uint64_t> generation_{0};
   Position rootPosition_{};
   Move lastMove_{};

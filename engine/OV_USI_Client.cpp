@@ -1,7 +1,6 @@
 #include "engine/OV_USI_Client.h"
 
 #include <chrono>
-#include <thread>
 
 #include "engine/OV_USI_ClientText.h"
 
@@ -28,7 +27,10 @@ void USI_Client::SendLine(const std::string& line) { sendQueue_.Push(line); }
 int USI_Client::Run() {
   WriteLog("\n*** start ***\n");
   while (!IsStopRequested()) {
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(1000));
+    // Sleeps until a line arrives, the tick falls due, or a wake (the end of
+    // the input, a stop, a node count gathered).
+    const bool ended = receiver_ && receiver_->IsInputEnded();
+    if (!ended && !receiveQueue_.HasMessages()) receiveQueue_.WaitUntil(NextTickDue());
     std::string line;
     if (receiveQueue_.Pop(line)) {
       WriteLog("S:" + line + "\n");
@@ -46,6 +48,13 @@ int USI_Client::Run() {
   if (sender_) sender_->WaitDrained(std::chrono::milliseconds(kDrainMilliseconds));
   WriteLog("*** end ***\n");
   return 0;
+}
+
+std::chrono::steady_clock::time_point USI_Client::NextTickDue() { return std::chrono::steady_clock::time_point::max(); }
+
+void USI_Client::RequestStop() {
+  USI_Base::RequestStop();
+  Wake();
 }
 
 void USI_Client::Dispatch(std::string& reply, const std::string& line) {

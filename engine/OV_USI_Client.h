@@ -3,6 +3,7 @@
 // pass, dispatches it to one handler per command, queues the reply, and
 // gives the derived engine a periodic tick.
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +44,14 @@ class USI_Client : public USI_Base {
   virtual void Dispatch(std::string& reply, const std::string& line);
   // The periodic tick, once per pass of the loop.
   virtual void OnTick() = 0;
+  // When the tick next has something to do. The loop sleeps until then, or
+  // until a line arrives or Wake is called; time_point::max() (the default):
+  // only a line or a Wake.
+  virtual std::chrono::steady_clock::time_point NextTickDue();
+  // Ends the loop's current sleep: the tick runs at once (any thread).
+  void Wake() { receiveQueue_.Wake(); }
+  // Also wakes the loop.
+  void RequestStop() override;
 
   // Writes to the log when there is one (and it is enabled).
   void WriteLog(const std::string& text);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/OVE_Params.h"
 #include "shogi/OV_Piece.h"
 
 namespace OV::zzz_ {
@@ -220,6 +221,11 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
     }
     if (!ok || !OVE::ApplyMove(pos, m)) {
       problem = "illegal move " + t.text + " at move " + std::to_string(count + 1);
+      return false;
+    }
+    // The search counts plies in 16 bits from the root's move count.
+    if (count >= OVE::kMaxGamePlies) {
+      problem = "more than " + std::to_string(OVE::kMaxGamePlies) + " moves";
       return false;
     }
     ++count;

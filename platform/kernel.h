@@ -1,12 +1,13 @@
 // kernel32 replacements, the one header the code above the platform
 // includes for them: debugger output, time, process and thread ids,
 // sleeping, the module path and the last-error value here; handles,
-// processes and pipes, files and folders, dynamic libraries in kernel/.
+// events, processes and pipes, files and folders, dynamic libraries in kernel/.
 #pragma once
 
 #include "platform/win32_types.h"
 #include "platform/kernel/dynlib.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/event.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/handle.h"

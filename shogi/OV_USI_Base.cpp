@@ -11,11 +11,20 @@ using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------- receiver
 
-USI_Receiver::USI_Receiver(USI_MessageCache queue, HANDLE input) : queue_(std::move(queue)), input_(input) { Start(); }
+USI_Receiver::USI_Receiver(USI_MessageCache queue, HANDLE input)
+    : queue_(std::move(queue)), input_(input), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  Start();
+}
 
 USI_Receiver::~USI_Receiver() {
   RequestStop();
   Join();
+  if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
+}
+
+void USI_Receiver::RequestStop() {
+  VTR::Core::ThreadEx::RequestStop();
+  if (stopEvent_ != nullptr) SetEvent(stopEvent_);
 }
 
 void USI_LineSplitter::ReportOverlong() { VTR::Core::DebugOutput(dropMessage_); }
@@ -42,16 +51,22 @@ int USI_Receiver::Run() {
   char buf[4096];
   while (!IsStopRequested()) {
     if (ended) {
-      std::this_thread::sleep_for(10ms);
+      // Nothing more can come: sleep until the stop.
+      if (stopEvent_ == nullptr || WaitForSingleObject(stopEvent_, INFINITE) == WAIT_FAILED)
+        std::this_thread::sleep_for(10ms);
       continue;
     }
-    // Wait for input in slices of 10 ms, so a stop request is seen.
-    if (!pel::WaitPipeReadable(input_, 10)) continue;
+    // Sleeps until input comes, the input ends, or a stop is requested.
+    // Without the event (it could not be made) the stop flag is looked at
+    // every 10 ms.
+    const DWORD w = pel::WaitPipeOrEvent(input_, stopEvent_, stopEvent_ != nullptr ? INFINITE : 10);
+    if (w == WAIT_TIMEOUT || w == WAIT_OBJECT_0 + 1) continue;
     DWORD n = 0;
     if (!ReadFile(input_, buf, sizeof buf, &n, nullptr)) {
       if (GetLastError() == ERROR_NO_DATA) continue;
       ended = true;  // end of input: idle until stopped
       inputEnded_.store(true);
+      queue_.Wake();  // the owner's wait for a line ends on it
       continue;
     }
     pending.append(buf, n);
@@ -72,8 +87,18 @@ USI_Sender::~USI_Sender() {
   Join();
 }
 
+void USI_Sender::RequestStop() {
+  VTR::Core::ThreadEx::RequestStop();
+  queue_.Wake();
+}
+
 int USI_Sender::Run() {
   while (!IsStopRequested()) {
+    // Sleeps until a line is queued (or the stop wakes it).
+    if (!queue_.HasMessages()) {
+      queue_.WaitUntil(std::chrono::steady_clock::time_point::max());
+      continue;
+    }
     std::string line;
     writing_.store(true);
     if (queue_.Pop(line)) {
@@ -87,6 +112,7 @@ int USI_Sender::Run() {
       if (log_) log_->Write("S:" + line + "\n");
     }
     writing_.store(false);
+    // The pace: one line per 20 ms at most.
     std::this_thread::sleep_for(20ms);
   }
   return 0;

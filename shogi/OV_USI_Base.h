@@ -80,7 +80,9 @@ class USI_LineSplitter {
 
 // Reads lines (without their line feed) from the input into the queue. A line
 // "quit" is queued and then ends the thread. At the end of the input the
-// thread idles until a stop is requested.
+// queue is woken (its reader sees IsInputEnded) and the thread idles until a
+// stop is requested. The thread sleeps until input comes or a stop is
+// requested: idle, it costs nothing.
 class USI_Receiver : public VTR::Core::ThreadEx {
  public:
   static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
@@ -89,6 +91,8 @@ class USI_Receiver : public VTR::Core::ThreadEx {
   ~USI_Receiver() override;
 
   int Run() override;
+  // Also wakes the thread from its wait for input.
+  void RequestStop() override;
 
   // True once the input has ended (closed by the other side, or unreadable);
   // every line before the end has been queued by then.
@@ -102,16 +106,21 @@ class USI_Receiver : public VTR::Core::ThreadEx {
   HANDLE input_;
   USI_LineSplitter lines_{"USI_Receiver: an over-long input line was dropped\n"};
   std::atomic<bool> inputEnded_{false};
+  HANDLE stopEvent_ = nullptr;  // set by RequestStop
 };
 
-// Writes one queued line per pass (every 20 ms) to the output, followed by a
-// line feed, and logs it as "S:" + line + "\n" when a log is set.
+// Writes queued lines to the output, each followed by a line feed, at least
+// 20 ms apart, and logs each as "S:" + line + "\n" when a log is set. A line
+// queued after a quiet spell leaves at once; the thread sleeps until a line
+// is queued or a stop is requested.
 class USI_Sender : public VTR::Core::ThreadEx {
  public:
   USI_Sender(USI_MessageCache queue, std::shared_ptr<LogFile> log, HANDLE output);
   ~USI_Sender() override;
 
   int Run() override;
+  // Also wakes the thread from its wait for a line.
+  void RequestStop() override;
 
   // Waits, at most for the bound, until every queued line has been written.
   // True when the queue drained.

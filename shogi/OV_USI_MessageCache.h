@@ -1,6 +1,8 @@
 // A locked queue of USI lines. Copies of a cache share its queue and lock.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,11 +26,24 @@ class USI_MessageCache {
   bool HasMessages() const;
   std::size_t Count() const;
 
+  // Waits until the queue holds a line, Wake is called, or the time comes
+  // (time_point::max(): no bound). True unless the time came first; a Wake
+  // is used up by the wait it ends.
+  bool WaitUntil(std::chrono::steady_clock::time_point until);
+  // Ends the current (or the next) WaitUntil without a line.
+  void Wake();
+
   const std::shared_ptr<Mutex>& GetMutex() const { return lock_; }
 
  private:
+  struct Signal {
+    std::condition_variable_any cv;
+    bool woken = false;
+  };
+
   std::shared_ptr<std::deque<std::string>> queue_;
   std::shared_ptr<Mutex> lock_;
+  std::shared_ptr<Signal> signal_;
 };
 
 }  // namespace OV

@@ -95,6 +95,7 @@ USI_Server::USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recurs
       dialogue_(std::move(dialogue)) {
   sendPipe_ = MakePipe(true, "Faild to CreatePipe for send\n", 47);
   receivePipe_ = MakePipe(false, "Faild to CreatePipe for recv\n", 59);
+  stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   engineInfo_.options["USI_Ponder"] = USI_OptionRow("true", "check");
   engineInfo_.options["USI_Hash"] = USI_OptionRow("32", "spin");
 }
@@ -106,11 +107,17 @@ void USI_Server::StartReader() {
 USI_Server::~USI_Server() {
   StopReader();
   ClosePipes();
+  if (stopEvent_ != nullptr) CloseHandle(stopEvent_);
 }
 
 void USI_Server::StopReader() {
   RequestStop();
   Join();
+}
+
+void USI_Server::RequestStop() {
+  VTR::Core::ThreadEx::RequestStop();
+  if (stopEvent_ != nullptr) SetEvent(stopEvent_);
 }
 
 void USI_Server::CloseEngineEnds() {
@@ -146,15 +153,15 @@ int USI_Server::Run() {
       break;
     }
     if (available == 0) {
-      // Sleeps until bytes arrive (or 5 ms pass, to look at the stop flag).
-      pel::WaitPipeReadable(pipe, 5);
+      // Sleeps until bytes arrive, the engine's end closes, or a stop is
+      // requested. Without the event (it could not be made), the stop flag
+      // is looked at every 5 ms.
+      pel::WaitPipeOrEvent(pipe, stopEvent_, stopEvent_ != nullptr ? INFINITE : 5);
       continue;
     }
     // Taken for each read-and-dispatch pass; waited for at most 3 s.
     std::unique_lock<std::recursive_timed_mutex> lock(*readerLock_, std::defer_lock);
-    const auto giveUp = std::chrono::steady_clock::now() + 3s;
-    while (!lock.try_lock() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
-    if (!lock.owns_lock()) continue;
+    if (!lock.try_lock_until(std::chrono::steady_clock::now() + 3s)) continue;
     const DWORD want = std::min<DWORD>(available, 1 << 16);
     buffer.resize(want);
     DWORD got = 0;

@@ -118,8 +118,11 @@ class USI_Server : public USI_Base {
   // wrote before wait in the pipe.
   void StartReader();
 
-  // The pipe reader.
+  // The pipe reader: sleeps until the engine writes, its pipe breaks, or a
+  // stop is requested.
   int Run() override;
+  // Also wakes the reader from its wait on the pipe.
+  void RequestStop() override;
 
  protected:
   // Stops the pipe reader and waits for it; the most derived destructor calls
@@ -149,6 +152,7 @@ class USI_Server : public USI_Base {
   USI_MessageCache dialogue_;
   std::mutex sendLock_;
   std::once_flag readerStarted_;
+  HANDLE stopEvent_ = nullptr;  // set by RequestStop
   USI_LineSplitter lines_{"USI_Server: an over-long engine line was dropped\n"};
 };
 

@@ -106,15 +106,9 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders) {
-  std::FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f && createFolders && errno == ENOENT) f = VTR::Core::OpenCreatingFolders(path, L"wb", _SH_DENYNO);
-  if (!f) return false;
-  // Every step is checked: a record that did not reach the disk whole is a
-  // failed save, not a silent loss.
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool flushed = std::fflush(f) == 0;
-  const bool closed = std::fclose(f) == 0;
-  return written && flushed && closed;
+  // Never over the old record in place: a save that fails half way must
+  // leave the old file whole.
+  return VTR::Core::SaveFileReplacing(path.c_str(), bytes.data(), bytes.size(), createFolders);
 }
 
 }  // namespace zzz_

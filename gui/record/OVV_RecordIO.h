@@ -54,8 +54,9 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
 std::wstring RecordFileExtension(const std::wstring& path);
 
 namespace zzz_ {
-// Whole-file reads and writes. Writing creates missing folders when asked
-// and reports any short write or close error.
+// Whole-file reads and writes. Writing goes through a temporary file that
+// replaces the old one only once it is whole; it creates missing folders
+// when asked and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders);
 }  // namespace zzz_

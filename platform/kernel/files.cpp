@@ -189,6 +189,14 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 
 BOOL DeleteFileW(LPCWSTR path) { return _wunlink(path) == 0 ? TRUE : FALSE; }
 
+DWORD GetFileAttributesW(LPCWSTR path) {
+  std::string native;
+  struct stat st;
+  if (!NativePath(path, native) || ::stat(native.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
+}
+
 int _fseeki64(FILE* f, std::int64_t offset, int origin) { return ::fseeko(f, static_cast<off_t>(offset), origin); }
 
 std::int64_t _ftelli64(FILE* f) { return static_cast<std::int64_t>(::ftello(f)); }

@@ -20,6 +20,10 @@
 #define _SH_DENYNO 0x40
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_DEVICE 0x00000040
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
 
 // Opens a file. The mode is the C runtime's: r, w, a, optionally followed by
 // '+', 'b' or 't'; anything else fails with EINVAL. errno tells the cause of
@@ -40,6 +44,10 @@ int _wrename(const wchar_t* from, const wchar_t* to);
 // without it an existing target makes the call fail. TRUE on success.
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for a plain
+// file, FILE_ATTRIBUTE_DEVICE for anything else (devices, pipes, sockets);
+// INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributesW(LPCWSTR path);
 
 int _fseeki64(FILE* f, std::int64_t offset, int origin);
 std::int64_t _ftelli64(FILE* f);

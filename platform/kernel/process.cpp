@@ -1,6 +1,7 @@
 #include "platform/kernel/process.h"
 
 #include "platform/kernel.h"
+#include "platform/kernel/event_object.h"
 #include "platform/testing.h"
 
 #include <algorithm>
@@ -188,6 +189,11 @@ void IgnoreSigpipe() {
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGPIPE, &sa, nullptr);
   });
+}
+
+int PipeReadDescriptor(HANDLE pipe) {
+  auto end = LookupHandleAs<PipeEnd>(pipe);
+  return end ? end->fd() : -1;
 }
 
 bool WaitPipeReadable(HANDLE pipe, DWORD milliseconds) {
@@ -464,6 +470,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  if (auto event = pel::EventOf(handle)) return pel::WaitEvent(event, milliseconds);
   auto p = ProcessOf(handle);
   if (!p) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -144,7 +144,8 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPPROCESS_INFORMATION processInformation);
 
 // Process or thread handle: WAIT_OBJECT_0 once the process has ended,
-// WAIT_TIMEOUT when the bound passed first. Other handles: WAIT_FAILED.
+// WAIT_TIMEOUT when the bound passed first. Event handle (event.h):
+// WAIT_OBJECT_0 once it is set. Other handles: WAIT_FAILED.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 // STILL_ACTIVE while running; the exit status, or 128 + signal for a child

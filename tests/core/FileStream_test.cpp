@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
+#include "tests/core/FullDiskChild.h"
 
 using VTR::Core::FileStream;
 using VTR::Core::FileStreamCell;
@@ -479,3 +480,43 @@ TEST_F(FileStreamTest, FixedArrayNeverTakesHalfACharacter) {
 }
 
 }  // namespace
+
+// A full disk, as the file size limit makes it: no write error may be
+// lost on the way, and a replacing save keeps the old file whole.
+TEST_F(FileStreamTest, AFullDiskIsAFailureEverywhere) {
+  const std::string payload(4000, 'n');
+  // Write: the bytes sit in the C buffer until the flush, which fails.
+  EXPECT_EQ(testdisk::SaveOnFullDisk(100,
+                                     [&] {
+                                       FileStream f(W("full.bin").c_str(), 18, 64);
+                                       const bool wrote = f.Write(payload.data(), 10) == 10;  // fits
+                                       const bool refused = f.Write(payload.data(), 200) == -1;
+                                       const bool kept = f.WriteFailed();
+                                       return wrote && refused && kept && f.Close() == -1;
+                                     }),
+            testdisk::Result::Saved);
+  // A cell over the file fails the same way.
+  Put("cell.bin", std::string(400, 'o'));
+  EXPECT_EQ(testdisk::SaveOnFullDisk(100,
+                                     [&] {
+                                       FileStream f(W("cell.bin").c_str(), 0x14, 64);  // "r+b"
+                                       auto cell = f.SubStream(50, 300);
+                                       return cell->Write(payload.data(), 300) == -1 && f.WriteFailed();
+                                     }),
+            testdisk::Result::Saved);
+
+  Put("old.bin", "the old content");
+  EXPECT_EQ(testdisk::SaveOnFullDisk(
+                100, [&] { return VTR::Core::SaveFileReplacing(W("old.bin").c_str(), payload.data(), 4000, false); }),
+            testdisk::Result::Failed);
+  EXPECT_EQ(Get("old.bin"), "the old content");
+  EXPECT_EQ(Get("old.bin.tmp"), "<missing>");
+  // With room it replaces the file whole.
+  ASSERT_TRUE(VTR::Core::SaveFileReplacing(W("old.bin").c_str(), payload.data(), 4000, false));
+  EXPECT_EQ(Get("old.bin"), payload);
+  EXPECT_EQ(Get("old.bin.tmp"), "<missing>");
+  // Into a missing folder only when asked to make it.
+  EXPECT_FALSE(VTR::Core::SaveFileReplacing(W("new/a.bin").c_str(), "x", 1, false));
+  EXPECT_TRUE(VTR::Core::SaveFileReplacing(W("new/a.bin").c_str(), "x", 1, true));
+  EXPECT_EQ(Get("new/a.bin"), "x");
+}

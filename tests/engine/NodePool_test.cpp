@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -266,4 +268,23 @@ TEST_F(NodePool, ThreadBatchesKeepTheCapacityExactAndReuseFreedSlots) {
   ASSERT_TRUE(pool().AllocateFromThreadBatch(after, 5));
   EXPECT_EQ(pool().InUse(), 5);
   EXPECT_EQ(pool().StoreSize(), 5 + pool().InThreadBatches());
+}
+
+// No evaluation can leave a node looking "being evaluated": a NaN result
+// is stored as 0, and a waiter always gets a value.
+TEST_F(NodePool, AnEvaluationNeverLooksPending) {
+  const float results[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1.25f};
+  for (float r : results) {
+    SearchNode* n = NewNode();
+    ASSERT_TRUE(n->ClaimEvaluation());
+    EXPECT_FALSE(n->ClaimEvaluation());
+    n->SetEvaluation(r);
+    const float v = n->WaitEvaluated();  // returns at once
+    if (std::isnan(r))
+      EXPECT_EQ(v, 0.0f);
+    else
+      EXPECT_EQ(v, r);
+    EXPECT_FALSE(std::isnan(n->Score()));
+  }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -147,4 +149,45 @@ TEST(EngineText, FolderOfPath) {
   VTR::Core::AppendWide(s, nullptr);
   VTR::Core::AppendWide(s, L"b");
   EXPECT_EQ(s, L"ab");
+}
+
+TEST_F(EngineFolder, NonFiniteWeightsCountAsZeroAndAreReported) {
+  auto eva = OV::EvaluationParam3::Create();
+  eva->handWeights[1][0] = std::numeric_limits<float>::quiet_NaN();
+  eva->positionWeights[76][40][0][0][7] = std::numeric_limits<float>::infinity();
+  eva->positionWeights[0][0][3][3][31] = -std::numeric_limits<float>::infinity();
+  eva->positionWeights[80][80][1][2][3] = 1e38f;  // finite: kept
+  Write("eva/bad.ovep", eva.get(), sizeof *eva);
+  std::string problem;
+  const auto read = OVE::ReadEvaluation(folder_, "bad", problem);
+  ASSERT_NE(read, nullptr) << problem;
+  EXPECT_EQ(problem, "evaluation file eva/bad.ovep: 3 weights are not finite numbers and count as 0");
+  EXPECT_EQ(read->handWeights[1][0], 0.0f);
+  EXPECT_EQ(read->positionWeights[76][40][0][0][7], 0.0f);
+  EXPECT_EQ(read->positionWeights[0][0][3][3][31], 0.0f);
+  EXPECT_EQ(read->positionWeights[80][80][1][2][3], 1e38f);
+  EXPECT_EQ(read->handWeights[1][1], eva->handWeights[1][1]);
+}
+
+TEST(EngineParams, DepthsAreHeldToWhatTheSearchCanTake) {
+  const int kMax = OVE::kMaxSearchDepth;
+  struct Case {
+    int depth, quiescence, step;
+    OVE::SearchDepths bounded;
+  } cases[] = {
+      {3, 5, 1, {3, 5, 1}},
+      {100000, 5, 1, {kMax, 5, 1}},
+      {INT_MAX, INT_MAX, INT_MAX, {kMax, kMax, kMax}},
+      {INT_MIN, -1, -5, {0, 0, 0}},
+      {kMax, kMax, kMax, {kMax, kMax, kMax}},
+  };
+  for (const Case& c : cases) {
+    const OVE::SearchDepths d = OVE::BoundDepths(OV::SearchParamV2(0, 2.0f, 0.75f, c.depth, c.quiescence, c.step));
+    EXPECT_EQ(d.initial, c.bounded.initial) << c.depth;
+    EXPECT_EQ(d.quiescence, c.bounded.quiescence) << c.quiescence;
+    EXPECT_EQ(d.step, c.bounded.step) << c.step;
+  }
+  // Every ply the tree can reach below the longest position fits 16 bits.
+  EXPECT_LE(OVE::kMaxGamePlies + OVE::kMaxTreePlies + 16, 32767);
+  EXPECT_GE(OVE::kMaxTreePlies, 2 * OVE::kMaxSearchDepth + 2);
 }

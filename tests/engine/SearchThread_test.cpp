@@ -61,7 +61,7 @@ class SearchThreadTest : public ::testing::Test {
   void Release() {
     for (auto& t : threads_) {
       t->SetHold(false);
-      t->runRequest.store(1);
+      t->RequestRun();
     }
   }
 
@@ -133,7 +133,7 @@ TEST_F(SearchThreadTest, FullPassesDeepenByTheirStep) {
   SearchThread& t = AddThread(p);
   EXPECT_EQ(t.DepthLimit(), 7);
   // Held with a run request: the thread itself starts no pass, ours runs.
-  t.runRequest.store(1);
+  t.RequestRun();
   EXPECT_EQ(t.FullPass(), 0);
   EXPECT_EQ(t.DepthLimit(), 8);
   EXPECT_GT(t.NodeCount(), 0);
@@ -153,7 +153,7 @@ TEST_F(SearchThreadTest, SimulationsDecayTheWeightOfTheMovesTheyVisit) {
   SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
   OV::SearchParamV2 p(1);
   SearchThread& t = AddThread(p);
-  t.runRequest.store(1);
+  t.RequestRun();
   for (int i = 0; i < 200; ++i) ASSERT_GE(t.Simulate(), 0);
   const WeightTable table(150.0f, 2.0);
   int total = 0;
@@ -173,8 +173,8 @@ TEST_F(SearchThreadTest, ARootWithoutChildrenEndsPassesAtOnce) {
   ASSERT_EQ(context_.root->FirstChild(), nullptr);
   SearchThread& full = AddThread(OV::SearchParamV2(0));
   SearchThread& sim = AddThread(OV::SearchParamV2(1));
-  full.runRequest.store(1);
-  sim.runRequest.store(1);
+  full.RequestRun();
+  sim.RequestRun();
   EXPECT_EQ(sim.Simulate(), 0);
   EXPECT_EQ(full.FullPass(), 0);
   EXPECT_EQ(full.DepthLimit(), 4);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -345,4 +347,21 @@ TEST_F(ThinkControlTest, ReportsCountTheNodesOfTheRunningSearch) {
   }
   EXPECT_GE(infos, 2);  // the half-second line and the answer's
   EXPECT_GE(rates, 1);
+}
+
+TEST(CentiPawns, ScoresOfAnySizePrintInTheIntRange) {
+  struct Case {
+    float score;
+    int cp;
+  } cases[] = {
+      {1.5f, 150},
+      {-145.0f, -14500},
+      {3e7f, INT_MAX},
+      {-3e7f, -INT_MAX},
+      {std::numeric_limits<float>::infinity(), INT_MAX},
+      {-std::numeric_limits<float>::infinity(), -INT_MAX},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e38f, INT_MAX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OVE::CentiPawns(c.score), c.cp) << c.score;
 }

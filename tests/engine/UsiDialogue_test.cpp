@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/OVE_Params.h"
 #include "engine/OVE_UsiManager.h"
 #include "engine/OV_USI_ClientText.h"
 #include "platform/testing.h"
@@ -391,4 +392,62 @@ TEST_F(Dialogue, LogSaveFalseFirstLeavesThreeEntries) {
   ASSERT_TRUE(reader_->ReadUntil("usiok", line));
   Quit();
   EXPECT_EQ(folder_->Log(), "\n*** start ***\nS:setoption name LogSave value false\nLogSave = false\n");
+}
+
+// A set name from a record file is never a way into the dialogue: a name
+// with a line break is refused like one with a folder, and shown without
+// its control characters.
+TEST_F(Dialogue, SetNamesWithLineBreaksAreRefused) {
+  Start();
+  OV::AI_Param ai(1.0f, 5.0f, 5, 100000, 1000, "default", 1);
+  ASSERT_TRUE(ai.SetEvaluationName("x\nreadyok\nbestmove 1a1b"));
+  ASSERT_TRUE(ai.SetSearchName(0, "default\r\nreadyok"));
+  folder_->Save(ai, "aip/inject.ovai");
+  Send("setoption name AI_Name value inject");
+  Send("isready");
+  std::string line, before;
+  ASSERT_TRUE(reader_->ReadUntil("readyok", line, &before));
+  EXPECT_EQ(line, "readyok");
+  EXPECT_NE(before.find("info string evaluation set name \"x?readyok?bestmove 1a1b\" is not a plain file name"),
+            std::string::npos)
+      << before;
+  Send("position startpos");
+  Send("go btime 0 wtime 0 byoyomi 100");
+  EXPECT_EQ(BestMove(), "resign");
+  for (const char* name : {"a\nb", "a\rb", "a\tb", "a\x7f"}) EXPECT_FALSE(OVE::IsPlainName(name)) << name;
+  EXPECT_TRUE(OVE::IsPlainName("default"));
+}
+
+// The search counts plies in 16 bits from the move count of the position:
+// a position with more moves than that can hold is refused.
+TEST_F(Dialogue, PositionsPastThePlyRangeAreRefused) {
+  Start();
+  Sync();
+  auto shuffle = [](int plies) {
+    std::string s = "startpos moves";
+    const char* moves[] = {" 5i4h", " 5a4b", " 4h5i", " 4b5a"};
+    for (int i = 0; i < plies; ++i) s += moves[i % 4];
+    return s;
+  };
+  // "usi" rather than "isready" to see what the position gave: "isready"
+  // would build a new AI without the position.
+  auto answers = [&] {
+    Send("usi");
+    std::string line, before;
+    EXPECT_TRUE(reader_->ReadUntil("usiok", line, &before));
+    return before;
+  };
+  Send("position " + shuffle(32768));
+  std::string before = answers();
+  EXPECT_NE(before.find("info string position refused: more than"), std::string::npos) << before.substr(0, 200);
+  Send("go btime 0 wtime 0 byoyomi 200");
+  EXPECT_EQ(BestMove(), "resign");
+  // The longest position taken is searched and answered.
+  const int longest = OVE::kMaxGamePlies / 4 * 4;
+  Send("position " + shuffle(longest));
+  before = answers();
+  EXPECT_EQ(before.find("refused"), std::string::npos) << before.substr(0, 200);
+  Send("go btime 0 wtime 0 byoyomi 500");
+  const std::string move = BestMove();
+  EXPECT_TRUE(LegalAfter(shuffle(longest), move)) << move;
 }

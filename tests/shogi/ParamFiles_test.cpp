@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "shogi/OV_AI_Param.h"
 #include "shogi/OV_EvaluationParam3.h"
 #include "shogi/OV_SearchParamV2.h"
+#include "tests/core/FullDiskChild.h"
 
 namespace {
 
@@ -285,6 +287,38 @@ TEST_F(ParamFiles, SaveReplacesWholeFilesAndAFailedSaveKeepsTheOld) {
   // A path under a file cannot be created.
   EXPECT_FALSE(rec.Save(Wide(Path("set.ovsp") / "inner.ovsp").c_str()));
   EXPECT_FALSE(rec.Save(L""));
+}
+
+// A full disk (the file size limit) while saving: false, and the old file
+// as it was, for all three records.
+TEST_F(ParamFiles, ASaveOnAFullDiskFailsAndKeepsTheOldFile) {
+  const SearchParamV2 oldSearch(1, 1.5f, 0.25f, 2, 3, 4);
+  const AI_Param oldAI(2.0f, 3.0f, 4, 5, 6, "old", 2);
+  auto oldEva = EvaluationParam3::Create();
+  oldEva->handWeights[1][0] = 42.0f;
+  ASSERT_TRUE(oldSearch.Save(Wide(Path("s.ovsp")).c_str()));
+  ASSERT_TRUE(oldAI.Save(Wide(Path("a.ovai")).c_str()));
+  ASSERT_TRUE(oldEva->Save(Wide(Path("e.ovep")).c_str()));
+  const std::vector<char> before[] = {ReadAll(Path("s.ovsp")), ReadAll(Path("a.ovai")), ReadAll(Path("e.ovep"))};
+
+  const SearchParamV2 search;
+  const AI_Param ai;
+  auto eva = EvaluationParam3::Create();
+  struct Case {
+    const char* name;
+    rlim_t limit;  // below the record's size
+    std::function<bool()> save;
+  } cases[] = {
+      {"s.ovsp", 20, [&] { return search.Save(Wide(Path("s.ovsp")).c_str()); }},
+      {"a.ovai", 600, [&] { return ai.Save(Wide(Path("a.ovai")).c_str()); }},
+      // Short of the last page only: the tail sits in the C buffer.
+      {"e.ovep", sizeof(EvaluationParam3) - 100, [&] { return eva->Save(Wide(Path("e.ovep")).c_str()); }},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(testdisk::SaveOnFullDisk(cases[i].limit, cases[i].save), testdisk::Result::Failed) << cases[i].name;
+    EXPECT_TRUE(ReadAll(Path(cases[i].name)) == before[i]) << cases[i].name;
+    EXPECT_FALSE(fs::exists(Path(std::string(cases[i].name) + ".tmp"))) << cases[i].name;
+  }
 }
 
 TEST(AIParamNames, NamesAreBoundedToTheirFields) {

@@ -121,6 +121,39 @@ TEST(UsiReceiverTest, EndOfInputIdlesAndStopsPromptly) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
 }
 
+TEST(UsiReceiverTest, AWaitOnOpenInputEndsAtTheStop) {
+  Pipe in;
+  OV::USI_MessageCache q = NewCache();
+  auto receiver = std::make_unique<OV::USI_Receiver>(q, in.r);
+  in.Write("usi\n");
+  ASSERT_TRUE(WaitCount(q, 1));
+  // The input stays open and silent: the receiver sleeps in its wait, and
+  // the stop wakes it.
+  std::this_thread::sleep_for(20ms);
+  const auto t0 = std::chrono::steady_clock::now();
+  receiver.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+}
+
+TEST(UsiMessageCacheTest, AWaitEndsOnALineAWakeOrItsTime) {
+  OV::USI_MessageCache q = NewCache();
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(q.WaitUntil(t0 + 20ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 20ms);
+  std::thread pusher([&] {
+    std::this_thread::sleep_for(20ms);
+    q.Push("readyok");
+  });
+  EXPECT_TRUE(q.WaitUntil(std::chrono::steady_clock::time_point::max()));
+  pusher.join();
+  std::string line;
+  EXPECT_TRUE(q.Pop(line));
+  // A wake before the wait is kept for it, and used up by it.
+  q.Wake();
+  EXPECT_TRUE(q.WaitUntil(std::chrono::steady_clock::time_point::max()));
+  EXPECT_FALSE(q.WaitUntil(std::chrono::steady_clock::now() + 5ms));
+}
+
 TEST(UsiReceiverTest, DropsAnOverlongLineAndKeepsTheNext) {
   Pipe in;
   OV::USI_MessageCache q = NewCache();

@@ -14,6 +14,7 @@
 #include "shogi/OV_GameRecord.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
+#include "tests/core/FullDiskChild.h"
 
 namespace {
 
@@ -284,6 +285,28 @@ TEST_F(RecordFiles, OvrWritesCreateFoldersAndReportWriteErrors) {
   }
   WriteFile(dir_ / "plain_file", "x");
   EXPECT_FALSE(io.Save(Path("plain_file/sub/x.ovr"), game.Data(), 0));  // no folder can be made
+}
+
+// A full disk (the file size limit) while saving a record: false, and the
+// old file whole, in both formats.
+TEST_F(RecordFiles, ASaveOnAFullDiskKeepsTheOldRecord) {
+  OV::GameRecord game = Record(OV::Position(0), 0, {M(6, 6, 6, 5, 0), M(2, 2, 2, 3, 1)});
+  for (int i = 0; i < 40; ++i) {  // a long game: its file is far past the limit
+    ASSERT_TRUE(game.AddMove(M(7, 7, 7, 6, 0)));
+    ASSERT_TRUE(game.AddMove(M(1, 1, 1, 2, 1)));
+    ASSERT_TRUE(game.AddMove(M(7, 6, 7, 7, 0)));
+    ASSERT_TRUE(game.AddMove(M(1, 2, 1, 1, 1)));
+  }
+  for (const char* name : {"old.ovr", "old.ki2"}) {
+    const OV::GameRecord old = Record(OV::Position(0), 0, {M(6, 6, 6, 5, 0)});
+    ASSERT_TRUE(OVV::SaveRecordFile(old, Path(name)));
+    const std::string before = ReadFile(dir_ / name);
+    EXPECT_EQ(testdisk::SaveOnFullDisk(before.size() + 10, [&] { return OVV::SaveRecordFile(game, Path(name)); }),
+              testdisk::Result::Failed)
+        << name;
+    EXPECT_EQ(ReadFile(dir_ / name), before) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / (std::string(name) + ".tmp"))) << name;
+  }
 }
 
 TEST_F(RecordFiles, CurrentIndexStaysInsideTheLoadedMoves) {

@@ -1,0 +1,179 @@
+// The built tovik program against parameter files and commands that try to
+// break it: damaged weights, absurd depths, a memory cap below USI_Hash.
+// The sets are written beside the program under names of this process and
+// removed afterwards.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shogi/OV_AI_Param.h"
+#include "shogi/OV_EvaluationParam3.h"
+#include "shogi/OV_SearchParamV2.h"
+#include "tests/engine/EngineTestProcess.h"
+
+using enginetest::TovikChild;
+using std::chrono::seconds;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One AI set (with its evaluation and search sets) in tovik's folder.
+class EngineSet {
+ public:
+  explicit EngineSet(const std::string& tag) : name_("test_" + tag + "_" + std::to_string(getpid())) {}
+  ~EngineSet() {
+    for (const fs::path& p : written_) fs::remove(p);
+  }
+  const std::string& Name() const { return name_; }
+
+  template <typename Record>
+  void Write(const Record& rec, const char* sub, const char* ext) {
+    const fs::path p = fs::path(enginetest::TovikPath()).parent_path() / sub / (name_ + "." + ext);
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+    written_.push_back(p);
+  }
+  // An AI set of one thread naming this set's evaluation and search files.
+  void WriteAI(int threads = 1) {
+    OV::AI_Param ai(1.0f, 5.0f, 5, 2000000000, 20000, name_, threads);
+    for (int i = 0; i < threads; ++i) ai.SetSearchName(i, name_);
+    Write(ai, "aip", "ovai");
+  }
+
+ private:
+  std::string name_;
+  std::vector<fs::path> written_;
+};
+
+bool Built() { return access(enginetest::TovikPath().c_str(), X_OK) == 0; }
+
+// "go" is answered with a legal move, "isready" after it too, and "quit"
+// ends the process with 0.
+void ExpectAnswersAndEnds(TovikChild& tovik, const std::string& go, const char* what) {
+  std::string line;
+  tovik.Send("position startpos moves 7g7f");
+  tovik.Send(go);
+  if (go.find("infinite") != std::string::npos || go.find("ponder") != std::string::npos) {
+    std::this_thread::sleep_for(seconds(2));
+    tovik.Send("stop");
+  }
+  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(60))) << what << ": no bestmove";
+  EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << what << ": " << line;
+  tovik.Send("isready");
+  EXPECT_TRUE(tovik.ReadUntil("readyok", line, seconds(30))) << what << ": no readyok after the answer";
+  EXPECT_EQ(tovik.Quit(seconds(20)), 0) << what << ": tovik did not end after quit";
+}
+
+}  // namespace
+
+// NaN and infinite weights (learning and hand edits can leave them) count
+// as 0, with an info line; no search waits on them.
+TEST(TovikBadInput, NonFiniteWeightsNeverHangTheSearch) {
+  ASSERT_TRUE(Built());
+  const float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+  auto eva = OV::EvaluationParam3::Create();
+  // Empty squares of every king plane, at every attack level, and the
+  // hand weights: every evaluation meets them.
+  int k = 0;
+  for (auto& king : eva->positionWeights)
+    for (auto& square : king)
+      for (auto& b : square)
+        for (auto& a : b) a[0] = kBad[k++ % 3];
+  for (auto& hand : eva->handWeights) hand[0] = kBad[k++ % 3];
+  EngineSet set("nan");
+  set.Write(*eva, "eva", "ovep");
+  set.Write(OV::SearchParamV2(), "sch", "ovsp");
+  set.WriteAI(4);
+  for (const char* threads : {"1", "4"}) {
+    TovikChild tovik("/");
+    ASSERT_TRUE(tovik.Running());
+    std::string before;
+    ASSERT_TRUE(tovik.Ready(
+        "setoption name AI_Name value " + set.Name() + "\nsetoption name ThreadNum value " + threads, &before));
+    EXPECT_NE(before.find("not finite"), std::string::npos) << before;
+    ExpectAnswersAndEnds(tovik, "go btime 0 wtime 0 byoyomi 1500", "NaN weights");
+  }
+}
+
+// Depths read from a search file are held to what the search can take; a
+// search without a time limit runs until "stop".
+TEST(TovikBadInput, AbsurdDepthsFromAFileAreBounded) {
+  ASSERT_TRUE(Built());
+  struct Case {
+    int depth, quiescence, step;
+  } cases[] = {{100000, 5, 1},
+               {3, std::numeric_limits<int>::max(), 1},
+               {std::numeric_limits<int>::min(), -7, -1},
+               {2, 2, std::numeric_limits<int>::max()}};
+  for (const Case& c : cases) {
+    EngineSet set("depth");
+    set.Write(*OV::EvaluationParam3::Create(), "eva", "ovep");
+    set.Write(OV::SearchParamV2(0, 2.0f, 0.75f, c.depth, c.quiescence, c.step), "sch", "ovsp");
+    set.WriteAI();
+    const std::string what = "depth " + std::to_string(c.depth) + ", quiescence " + std::to_string(c.quiescence) +
+                             ", step " + std::to_string(c.step);
+    for (const char* go : {"go infinite", "go ponder"}) {
+      TovikChild tovik("/");
+      ASSERT_TRUE(tovik.Running());
+      ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name())) << what;
+      ExpectAnswersAndEnds(tovik, go, (what + ", " + go).c_str());
+    }
+  }
+}
+
+// USI_Hash far beyond the memory the process may have: the pool keeps what
+// it can get and the answer still comes, legal, with an info line.
+TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
+  ASSERT_TRUE(Built());
+  // No node limit: the search goes on until the pool meets the cap.
+  EngineSet set("hash");
+  set.Write(*OV::EvaluationParam3::Create(), "eva", "ovep");
+  set.Write(OV::SearchParamV2(), "sch", "ovsp");
+  set.WriteAI(2);
+  TovikChild tovik("/");
+  ASSERT_TRUE(tovik.Running());
+  ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
+                          "\nsetoption name USI_Hash value 32768\nsetoption name ThreadNum value 2"));
+  // Cap the address space a little above what the engine holds now: the
+  // node pool meets the cap within the first second of search.
+  long vmKb = 0;
+  {
+    std::ifstream status("/proc/" + std::to_string(tovik.Pid()) + "/status");
+    std::string key;
+    while (status >> key)
+      if (key == "VmSize:") {
+        status >> vmKb;
+        break;
+      }
+  }
+  ASSERT_GT(vmKb, 0);
+  // A sanitized engine reserves terabytes of shadow memory up front and
+  // takes new memory from there, where an address-space cap never bites.
+  if (vmKb > (64l << 20))
+    GTEST_SKIP() << "tovik is built with AddressSanitizer (" << (vmKb >> 20)
+                 << " GB of address space): a cap cannot work there; run with PEL_BUILD_DIR of a plain build";
+  const rlim_t cap = static_cast<rlim_t>(vmKb) * 1024 + (40u << 20);
+  const rlimit lim{cap, cap};
+  ASSERT_EQ(prlimit(tovik.Pid(), RLIMIT_AS, &lim, nullptr), 0);
+  std::string line, before;
+  tovik.Send("position startpos");
+  tovik.Send("go btime 0 wtime 0 byoyomi 12000");
+  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(60), nullptr, &before)) << "no bestmove";
+  EXPECT_TRUE(enginetest::LegalAfter("startpos", line.substr(9))) << line;
+  EXPECT_NE(before.find("info string USI_Hash is more than the memory"), std::string::npos) << before;
+  EXPECT_EQ(tovik.Quit(), 0);
+}
