@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Layering check over the #include lines of the tracked sources.
 # - Folders point only down: platform -> nothing; core -> platform;
-#   win, dx -> core, platform; guc -> dx, win, core, platform;
+#   win -> core, platform; dx -> win, core, platform (the Direct3D window is
+#   a Win32 window); guc -> dx, win, core, platform;
 #   shogi -> core, platform; gui -> anything but engine;
 #   engine -> shogi, win/Net, core, platform; tests, tools, bench -> anything.
 #   win/Net is a room of its own under win: win may use it, it uses no window.
-# - OS and third-party library headers only under platform/ and tests/.
-# - Outside platform/ only its face headers (platform/*.h); test hooks
-#   (platform/testing.h) only in tests/. Tests may reach internals.
+# - OS and third-party library headers only under platform/, tests/ and
+#   bench/ (benchmarks measure the layer from below too).
+# - Elsewhere only the platform's face headers (platform/*.h); test hooks
+#   (platform/testing.h) only in tests/ and bench/, which may reach internals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +30,7 @@ declare -A allowed=(
   [core]="platform"
   [win]="win/Net core platform"
   [win/Net]="core platform"
-  [dx]="core platform"
+  [dx]="win win/Net core platform"
   [guc]="dx win win/Net core platform"
   [shogi]="core platform"
   [gui]="guc dx win win/Net shogi core platform"
@@ -57,8 +59,8 @@ while IFS= read -r hit; do
   from=$room
   where="$file:$line"
 
-  if [[ $from != platform && $from != tests && $target =~ $os_header ]]; then
-    fail "$where" "OS or library header <$target> outside platform/ and tests/: call the platform's face"
+  if [[ $from != platform && $from != tests && $from != bench && $target =~ $os_header ]]; then
+    fail "$where" "OS or library header <$target> outside platform/, tests/ and bench/: call the platform's face"
     continue
   fi
   [[ $kind == '"' ]] || continue
@@ -66,7 +68,7 @@ while IFS= read -r hit; do
   room_of "$target"
   to=$room
   [[ -n $to ]] || continue
-  if [[ $to == platform && $from != platform && $from != tests ]]; then
+  if [[ $to == platform && $from != platform && $from != tests && $from != bench ]]; then
     if [[ $target == platform/*/* ]]; then
       fail "$where" "\"$target\" is inside a platform area: include its face header platform/<area>.h"
       continue

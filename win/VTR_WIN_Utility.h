@@ -8,7 +8,7 @@
 #include "core/VTR_Core_BaseObject.h"
 #include "core/VTR_Core_String.h"
 #include "platform/user.h"
-#include "win/VTR_WIN_Debug.h"
+#include "win/Net/VTR_WIN_Debug.h"
 
 #include <cstdint>
 #include <memory>

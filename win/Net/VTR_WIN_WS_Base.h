@@ -3,7 +3,7 @@
 
 #include "platform/kernel.h"
 #include "platform/winsock.h"
-#include "win/VTR_WIN_Debug.h"
+#include "win/Net/VTR_WIN_Debug.h"
 
 #include <atomic>
 

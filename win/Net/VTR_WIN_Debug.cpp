@@ -1,4 +1,4 @@
-#include "win/VTR_WIN_Debug.h"
+#include "win/Net/VTR_WIN_Debug.h"
 #include "platform/crt.h"
 
 #include "core/VTR_Core_Trace.h"
