@@ -102,6 +102,17 @@ long D3DBufferUploads();
 // GL errors the driver reported so far (each also written as a debug line).
 long D3DGlErrors();
 
+// While on, every draw call on an immediate context is recorded: indexed or
+// not, its vertex or index count, and the view in pixel-stage slot t0
+// (compared by address only). Off clears the record.
+struct D3DDrawRecord {
+  bool indexed;
+  UINT count;
+  const void* texture0;
+};
+void D3DRecordDraws(bool on);
+std::vector<D3DDrawRecord> D3DRecordedDraws();
+
 // While on, every IDXGISwapChain::Present keeps a copy of what it put on its
 // window; off drops the copies.
 void D3DKeepPresentedFrames(bool on);

@@ -534,6 +534,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 // A font answers its LOGFONTW; other objects 0.
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+#define OBJ_BRUSH 2
+#define OBJ_FONT 6
+// The object of that kind selected into dc; null when none was selected.
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 
 // Input. Keyboard state as of the last input message taken from the queue.
 SHORT GetKeyState(int vk);

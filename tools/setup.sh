@@ -18,6 +18,9 @@ PACKAGES=(
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev
+  # GDI text: FreeType glyphs, fontconfig lookup, the Japanese fonts the
+  # Windows face names are mapped to
+  libfreetype-dev libfontconfig-dev fontconfig fonts-ipafont
 )
 
 missing=()

@@ -2,6 +2,7 @@
 // copies, updates and clears.
 #include "platform/d3d11/internal.h"
 #include "platform/d3d11/pipeline.h"
+#include "platform/d3d11/testing_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -464,6 +465,7 @@ void Context::Draw(UINT vertexCount, UINT startVertex) {
   DrawCall call;
   call.count = vertexCount;
   call.start = startVertex;
+  pel::d3d11::RecordDraw(false, vertexCount, static_cast<ID3D11ShaderResourceView*>(state_.psResources[0].get()));
   pel::d3d11::Draw(*this, call);
 }
 
@@ -473,6 +475,7 @@ void Context::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
   call.count = indexCount;
   call.start = startIndex;
   call.baseVertex = baseVertex;
+  pel::d3d11::RecordDraw(true, indexCount, static_cast<ID3D11ShaderResourceView*>(state_.psResources[0].get()));
   pel::d3d11::Draw(*this, call);
 }
 

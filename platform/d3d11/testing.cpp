@@ -20,6 +20,8 @@ struct Frames {
   std::mutex lock;
   bool keep = false;
   std::map<HWND, Frame> byWindow;
+  bool recordDraws = false;
+  std::vector<D3DDrawRecord> draws;
 };
 
 Frames& F() {
@@ -39,6 +41,11 @@ void StorePresentedFrame(HWND window, std::vector<std::uint32_t> pixels, UINT wi
   F().byWindow[window] = Frame{std::move(pixels), width, height};
 }
 
+void RecordDraw(bool indexed, UINT count, const void* texture0) {
+  std::lock_guard<std::mutex> guard(F().lock);
+  if (F().recordDraws) F().draws.push_back(D3DDrawRecord{indexed, count, texture0});
+}
+
 }  // namespace pel::d3d11
 
 namespace pel {
@@ -46,6 +53,19 @@ namespace pel {
 long D3DLiveObjects() { return d3d11::LiveObjects().load(); }
 long D3DBufferUploads() { return d3d11::BufferUploads().load(); }
 long D3DGlErrors() { return d3d11::GlErrors().load(); }
+
+void D3DRecordDraws(bool on) {
+  auto& f = d3d11::F();
+  std::lock_guard<std::mutex> guard(f.lock);
+  f.recordDraws = on;
+  f.draws.clear();
+}
+
+std::vector<D3DDrawRecord> D3DRecordedDraws() {
+  auto& f = d3d11::F();
+  std::lock_guard<std::mutex> guard(f.lock);
+  return f.draws;
+}
 
 void D3DKeepPresentedFrames(bool on) {
   auto& f = d3d11::F();

@@ -287,3 +287,17 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
   std::memcpy(out, &f->logfont, sizeof(LOGFONTW));
   return static_cast<int>(sizeof(LOGFONTW));
 }
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+  std::lock_guard<std::mutex> guard(Gdi().lock);
+  GdiObject* d = FindObjectLocked(dc, Kind::Dc);
+  if (d == nullptr) return nullptr;
+  switch (type) {
+    case OBJ_FONT:
+      return d->font;
+    case OBJ_BRUSH:
+      return d->brush;
+    default:
+      return nullptr;
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "dx/VTR_DX_Exception.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 #include "tests/dx/DxTestDevice.h"
 
 namespace {

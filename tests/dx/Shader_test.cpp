@@ -15,6 +15,7 @@
 #include "dx/VTR_DX_Shader_Fragments.h"
 #include "dx/VTR_DX_State.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 namespace VTR::DX::Shader {
 namespace {

@@ -11,6 +11,7 @@
 #include "dx/VTR_DX_RenderTexture.h"
 #include "dx/VTR_DX_State.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 #include "platform/user.h"
 #include "tests/dx/DxTestDevice.h"
 
