@@ -156,7 +156,8 @@ class Component : public BaseComponent {
   virtual void LoadSettings(const Core::zzz::Tag& parent, std::int64_t mask);
   virtual void OnLoadSetting(const Core::zzz::Tag& child);
 
-  // The piece-03 form: fallback brush COLOR_BTNFACE, then Redraw on request.
+  // The form the application calls: fallback brush COLOR_BTNFACE, then a
+  // redraw when asked.
   void SetColorBG(COLORREF color, bool redraw);
   void SetText(const Core::String& text);
   void GetText(Core::String& out) const;

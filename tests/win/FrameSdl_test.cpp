@@ -105,7 +105,7 @@ TEST_F(FrameSdl, ReadingTheBackgroundKeepsAPendingRepaint) {
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   EXPECT_EQ(w.paints, 1);
-  // The piece-03 form redraws on request.
+  // The form with a redraw flag redraws when asked.
   w.SetColorBG(RGB(1, 2, 3), true);
   EXPECT_EQ(w.GetColorBG(), RGB(1, 2, 3));
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
