@@ -6,8 +6,9 @@
 #   shogi -> core, platform; gui -> anything but engine;
 #   engine -> shogi, win/Net, core, platform; tests, tools, bench -> anything.
 #   win/Net is a room of its own under win: win may use it, it uses no window.
-# - OS and third-party library headers only under platform/, tests/ and
-#   bench/ (benchmarks measure the layer from below too).
+# - OS and third-party library headers only under platform/, tests/,
+#   bench/ (benchmarks measure the layer from below too) and tools/gen/
+#   (build-time generators of the program's images; no program links them).
 # - Elsewhere only the platform's face headers (platform/*.h); test hooks
 #   (platform/testing.h) only in tests/ and bench/, which may reach internals.
 set -euo pipefail
@@ -18,6 +19,7 @@ cd "$(dirname "$0")/.."
 room_of() {
   case $1 in
     win/Net/*) room=win/Net ;;
+    tools/gen/*) room=tools/gen ;;
     */*) room=${1%%/*} ;;
     *) room="" ;;
   esac
@@ -59,8 +61,8 @@ while IFS= read -r hit; do
   from=$room
   where="$file:$line"
 
-  if [[ $from != platform && $from != tests && $from != bench && $target =~ $os_header ]]; then
-    fail "$where" "OS or library header <$target> outside platform/, tests/ and bench/: call the platform's face"
+  if [[ $from != platform && $from != tests && $from != bench && $from != tools/gen && $target =~ $os_header ]]; then
+    fail "$where" "OS or library header <$target> outside platform/, tests/, bench/ and tools/gen/: call the platform's face"
     continue
   fi
   [[ $kind == '"' ]] || continue
