@@ -39,7 +39,7 @@ win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 
 # The window: grey background left of the board, a tile's frame and face.
 # READY comes with the first paint, a moment before the screen shows it.
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   "$tool" shot "$win" "$out/win.png" || fail "shot of the window"
   [[ $("$tool" probe "$out/win.png" 8 8) == "128 128 128 255" ]] && break
   sleep 0.1
