@@ -9,7 +9,9 @@
 //   threads, and their ratio, measured several times in turn, with a
 //   USI_Hash that 8 threads do not fill in 2 s (a full pool idles the
 //   threads, and the ratio would tell the pool's size, not the threads'
-//   scaling); once more with the default USI_Hash beside it.
+//   scaling); the first search of a process and the second (its memory
+//   already there, as at every later move of a game); once more with the
+//   default USI_Hash beside it.
 // Every figure carries the machine's 1-minute load average ("load1") beside
 // it: on a busy machine the ratio is held down by the other work, and the
 // idle figures include the scheduler's noise. The evaluations per CPU second
