@@ -108,8 +108,18 @@ bool MainFrame::BattleStart(int mask, int kind) {
   VTR::Core::DebugPrintF("MainFrame : BattleStart(%d, %d)\n", mask, kind);
   std::wstring failure;
   if (gm->StartGame(mask, kind, &failure)) return true;
+  // A learning game that does not start ends the loop, as a break does.
+  if (mask == 4)
+    if (const auto settings = GetLearningSettings()) settings->SaveLearned();
   MessageBoxW(GetHWnd(), failure.c_str(), L"エラー", MB_OK);
   return false;
+}
+
+bool MainFrame::StartGridMode(int kind) {
+  // Grid mode breaks any game; leaving the learning loop so writes what it
+  // learned, as a break does.
+  if (GameManager::GetInstance()->GetGameMode() == GameManager::kModeLearning) BattleBreak();
+  return GameManager::GetInstance()->StartGridMode(kind);
 }
 
 void MainFrame::BattleBreak() {

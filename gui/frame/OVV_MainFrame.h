@@ -47,6 +47,9 @@ class MainFrame : public GameNotifier {
   bool BattleStart(int mask, int kind);
   // Breaks the game. Ending the learning loop writes the sets it learned.
   void BattleBreak();
+  // Grid mode on the program's own engine: kind 0 master, 1 server, 2
+  // client. False when the engine does not start.
+  bool StartGridMode(int kind);
   // The finish handler; winner 0 first player, 1 second player, 2 none.
   // A learning game is learned from, saved when asked and followed by the
   // next one once the gap has passed; any other game is broken and its

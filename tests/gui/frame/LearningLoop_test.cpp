@@ -296,6 +296,40 @@ TEST_F(LearningLoopTest, AStartShowsEveryScoreAtZero) {
   EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGame);
 }
 
+// Every way out of the loop writes what it learned: a learning game that
+// does not start, and grid mode.
+TEST_F(LearningLoopTest, LeavingTheLoopOtherwiseWritesTheLearnedSetsToo) {
+  auto frame = OVV::MainFrame::GetInstance();
+  auto gm = OVV::GameManager::GetInstance();
+  const auto settings = OVV::GetLearningSettings();
+  {
+    SCOPED_TRACE("a next game that never gets ready");
+    setenv("FAKE_USI_MODE", "noready", 1);
+    gm->SetReadyBound(300ms);
+    Eva()->FindEvaluation("alpha_eva")->Record().handWeights[1][0] = 42.0f;
+    settings->NoteLearned("alpha");
+    EXPECT_FALSE(frame->BattleStart(4, 0));
+    gm->SetReadyBound(30s);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(Eva()->GetLearned().empty());
+    auto onDisk = OV::EvaluationParam3::Create();
+    ASSERT_TRUE(onDisk->Load((root_ / "engine" / "eva" / "alpha_eva.ovep").wstring().c_str()));
+    EXPECT_EQ(onDisk->handWeights[1][0], 42.0f);
+  }
+  {
+    SCOPED_TRACE("grid mode");
+    setenv("FAKE_USI_MODE", "legal", 1);
+    PlayLearningMoves();
+    Eva()->FindEvaluation("beta_eva")->Record().handWeights[1][0] = 43.0f;
+    settings->NoteLearned("beta");
+    frame->StartGridMode(0);
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGrid);
+    auto onDisk = OV::EvaluationParam3::Create();
+    ASSERT_TRUE(onDisk->Load((root_ / "engine" / "eva" / "beta_eva.ovep").wstring().c_str()));
+    EXPECT_EQ(onDisk->handWeights[1][0], 43.0f);
+  }
+}
+
 TEST(LearningRecordPath, KeepsTheLeadingZeros) {
   std::tm t{};
   t.tm_year = 2026 - 1900;
