@@ -11,13 +11,8 @@ namespace OVV {
 
 bool IsValidSetName(std::string_view name) {
   if (name.empty() || name.size() > static_cast<std::size_t>(OV::AI_Param::kNameSize - 1)) return false;
-  // Every character whole: a name that is not UTF-8 would name another file.
-  const char* end = name.data() + name.size();
-  for (const char* p = name.data(); p < end;) {
-    int length = 0;
-    if (VTR::Core::Utf8ToCodePoint(p, end, &length) < 0 || length <= 0) return false;
-    p += length;
-  }
+  // Only a name that converts both ways unchanged names its own file.
+  if (VTR::Core::WideToUtf8(VTR::Core::Utf8ToWide(name)) != name) return false;
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '.') return false;

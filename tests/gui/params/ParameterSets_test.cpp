@@ -215,9 +215,20 @@ TEST_F(ParameterSetsTest, NamesThatAreNoFileNamesAreRefused) {
     EXPECT_TRUE(list->Load(good));
     EXPECT_TRUE(list->Delete(good));
   }
-  const std::string refused[] = {
-      "",         "../x",    "..", "a.b", "a/b", "a\\b", "a\tb", "a\nb", "\x7f", longest + "x", longestJapanese + "あ",
-      "\xff\xfe", "\xe3\x81"};
+  const std::string refused[] = {"",
+                                 "../x",
+                                 "..",
+                                 "a.b",
+                                 "a/b",
+                                 "a\\b",
+                                 "a\tb",
+                                 "a\nb",
+                                 "\x7f",
+                                 longest + "x",
+                                 longestJapanese + "あ",
+                                 "\xff\xfe",
+                                 "\xe3\x81",
+                                 "\xed\xa0\x80"};
   pel::DebugCapture debug;
   for (const std::string& bad : refused) {
     SCOPED_TRACE(bad);
