@@ -1,13 +1,15 @@
 // The main frame's auto-save tick over the three parameter lists (evaluation,
 // search, AI), with an unmodified 13 MB current evaluation set: the tick
 // compares each current set with its backup and writes nothing. Also the
-// tick right after an edit, which writes the evaluation set once.
+// tick right after an edit, which writes the evaluation set once (and
+// refreshes its backup).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "gui/frame/OVV_MainFrame.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
 
@@ -44,10 +46,8 @@ void AutoSaveTick(benchmark::State& state, bool edit) {
       weights += 1.0f;
       state.ResumeTiming();
     }
-    int written = 0;
-    for (OVV::ParameterListManager* list : Root::Lists()) written += list->SaveIfModified() ? 1 : 0;
-    if (written != (edit ? 1 : 0)) state.SkipWithError("the tick wrote what it should not");
-    benchmark::DoNotOptimize(written);
+    OVV::MainFrame::GetInstance()->AutoSaveParameters();
+    if (OVV::EvaluationEditManager::GetInstance()->IsModified()) state.SkipWithError("the tick left the set modified");
   }
 }
 

@@ -4,6 +4,7 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_ParameterSets.h"
+#include "gui/params/OVV_ParameterListManager.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
@@ -57,6 +58,10 @@ bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER: {
       if (wParam == TID_LEARNING_NEXT) {
         OnLearningGapOver();
+        return true;
+      }
+      if (wParam == TID_AUTOSAVE) {
+        AutoSaveParameters();
         return true;
       }
       if (wParam != GameManager::kFirstClockTimer && wParam != GameManager::kSecondClockTimer) return false;
@@ -131,6 +136,13 @@ void MainFrame::BattleBreak() {
   // The loop ends: the sets it learned into are written now, current or not.
   if (learning)
     if (const auto settings = GetLearningSettings()) settings->SaveLearned();
+}
+
+void MainFrame::AutoSaveParameters() {
+  if (GameManager::GetInstance()->GetGameMode() == GameManager::kModeLearning) return;
+  EvaluationEditManager::GetInstance()->SaveIfModified();
+  SearchParamListManager::GetInstance()->SaveIfModified();
+  AIParamListManager::GetInstance()->SaveIfModified();
 }
 
 std::wstring LearningRecordPath(const std::wstring& root, const std::tm& t) {

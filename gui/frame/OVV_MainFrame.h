@@ -30,14 +30,16 @@ class MainFrame : public GameNotifier {
   bool Post(UINT msg, WPARAM wParam, LPARAM lParam) const;
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) const;
 
+  // Every 3 s: modified parameter sets are saved.
+  static constexpr UINT_PTR TID_AUTOSAVE = 104;
   // The one-shot timer that starts the next learning game after the gap.
   static constexpr UINT_PTR TID_LEARNING_NEXT = 106;
   static constexpr std::chrono::milliseconds kDefaultLearningGap{3000};
 
   // The game's messages, for the frame's window procedure (or the loop of a
   // program without a window of its own): game start, break and finish,
-  // learning start, stop and learning from a file, the clock timers and the
-  // learning gap, record selection and the engine answers. True when msg
+  // learning start, stop and learning from a file, the clock timers, the
+  // auto-save timer and the learning gap, record selection and the engine answers. True when msg
   // was one of them. GUI thread.
   bool HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -64,6 +66,10 @@ class MainFrame : public GameNotifier {
   // Learns from a record file the person chooses, as a game won by the side
   // of its last move. A file that does not load is shown and learns nothing.
   void LearningLoad();
+
+  // Saves the modified current sets (evaluation, search, AI), except during
+  // a learning game, which keeps the files the engines read unchanged.
+  void AutoSaveParameters();
 
   // The least time from the end of one learning game to the start of the
   // next.

@@ -330,6 +330,35 @@ TEST_F(LearningLoopTest, LeavingTheLoopOtherwiseWritesTheLearnedSetsToo) {
   }
 }
 
+TEST_F(LearningLoopTest, AutoSaveWritesModifiedSetsExceptInALearningGame) {
+  auto gm = OVV::GameManager::GetInstance();
+  auto search = OVV::SearchParamListManager::GetInstance();
+  ASSERT_TRUE(search->Add("default"));
+  ASSERT_TRUE(search->Select("default"));
+  ASSERT_TRUE(Ai()->Select("alpha"));
+  const fs::path files[] = {root_ / "engine" / "eva" / "default.ovep", root_ / "engine" / "sch" / "default.ovsp",
+                            root_ / "engine" / "aip" / "alpha.ovai"};
+  auto edit = [&] {
+    Eva()->GetCurrentEvaluation()->Record().handWeights[1][0] += 1.0f;
+    std::dynamic_pointer_cast<OVV::SearchParamManager>(search->GetCurrent())->Record().initialDepth += 1;
+    Ai()->FindAI("alpha")->Record().maxThinkMs += 1;
+    for (const fs::path& f : files) fs::remove(f);
+  };
+  edit();
+  gm->SetGameMode(OVV::GameManager::kModeLearning);
+  SendMessageW(hwnd_, WM_TIMER, OVV::MainFrame::TID_AUTOSAVE, 0);
+  for (const fs::path& f : files) EXPECT_FALSE(fs::exists(f)) << f;
+  gm->SetGameMode(OVV::GameManager::kModeEdit);
+  SendMessageW(hwnd_, WM_TIMER, OVV::MainFrame::TID_AUTOSAVE, 0);
+  for (const fs::path& f : files) EXPECT_TRUE(fs::exists(f)) << f;
+  // Written once: the next tick has nothing to write.
+  for (const fs::path& f : files) fs::remove(f);
+  SendMessageW(hwnd_, WM_TIMER, OVV::MainFrame::TID_AUTOSAVE, 0);
+  for (const fs::path& f : files) EXPECT_FALSE(fs::exists(f)) << f;
+  search->Clear();
+  search->Select("\x01");
+}
+
 TEST(LearningRecordPath, KeepsTheLeadingZeros) {
   std::tm t{};
   t.tm_year = 2026 - 1900;
