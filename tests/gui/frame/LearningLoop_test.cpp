@@ -182,7 +182,9 @@ TEST_F(LearningLoopTest, GamesFollowAfterTheGapAndLearnedSetsAreWrittenAtTheStop
   bool gapKept = true;
   for (const Line& l : lines) {
     if (l.text == "learning game counted") finished = l.at;
-    if (l.text == "BattleStart(4, 0)" && finished != Clock::time_point{}) gapKept = gapKept && l.at - finished >= gap;
+    // The deadline is noted just before the count line is written.
+    if (l.text == "BattleStart(4, 0)" && finished != Clock::time_point{})
+      gapKept = gapKept && l.at - finished >= gap - 5ms;
     if (finished != Clock::time_point{} && afterFirstFinish.size() < 6) afterFirstFinish.push_back(l.text);
   }
   EXPECT_TRUE(gapKept);
