@@ -102,11 +102,18 @@ void Component::AttachAtConstruction(const ComponentPtr& owner) {
     throw;
   }
   SetThis(self);
-  if (target) target->AddChild(self);
+  if (target) {
+    target->AddChild(self);
+  } else {
+    // Nothing to hang under (a copy of a component without owner): the
+    // factory's result becomes the owner once the construction finished.
+    keepUntilCreated_ = std::move(self);
+  }
 }
 
 bool Component::OnCreate() {
   if (auto* d = std::get_deleter<zzz_::ComponentDeleter>(GetSelf())) d->finished = true;
+  keepUntilCreated_.reset();
   SetColorBG(GetDefaultColorBG());
   SetColorFrame(GetDefaultColorFrame());
   SetColorText(GetDefaultColorText());
