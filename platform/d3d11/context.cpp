@@ -403,6 +403,12 @@ bool Context::ApplyOutputState() {
     glCullFace(rs.CullMode == D3D11_CULL_FRONT ? GL_FRONT : GL_BACK);
   }
   glFrontFace(rs.FrontCounterClockwise ? GL_CCW : GL_CW);
+  // Smoothing touches line primitives only, as Direct3D's antialiased lines.
+  if (rs.AntialiasedLineEnable) {
+    glEnable(GL_LINE_SMOOTH);
+  } else {
+    glDisable(GL_LINE_SMOOTH);
+  }
   if (rs.DepthClipEnable) {
     glDisable(GL_DEPTH_CLAMP);
   } else {
