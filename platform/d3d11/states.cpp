@@ -97,7 +97,8 @@ bool ValidDepthStencil(const D3D11_DEPTH_STENCIL_DESC& d) {
 bool ValidRasterizer(const D3D11_RASTERIZER_DESC& d) {
   const char* what = "CreateRasterizerState";
   if (!InRange(d.FillMode, 2, 3) || !InRange(d.CullMode, 1, 3)) return Fail(what, "unknown fill or cull mode");
-  if (d.MultisampleEnable || d.AntialiasedLineEnable) return Fail(what, "multisampling is not supported");
+  // Antialiased lines need no multisampling: GL's line smoothing draws them.
+  if (d.MultisampleEnable) return Fail(what, "multisampling is not supported");
   if (d.DepthBias != 0 || d.DepthBiasClamp != 0.0f || d.SlopeScaledDepthBias != 0.0f)
     return Fail(what, "depth bias is not supported");
   return true;
