@@ -22,6 +22,17 @@ xdotool type --delay 50 ab
 xdotool key Return ctrl+c
 xdotool click 5
 sleep 0.3
+# A drag that leaves the window keeps arriving (capture); then a warp.
+xdotool mousedown 1
+sleep 0.2
+xdotool mousemove 700 300
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+xdotool key w
+sleep 0.5
+xdotool key x
+sleep 0.3
 xdotool windowfocus --sync "$second"
 sleep 0.3
 xdotool windowfocus --sync "$main"
@@ -34,6 +45,10 @@ sleep 1
 xwd -root -silent > "$out/shot.xwd"
 python3 "$(dirname "$0")/xwd_check.py" "$out/shot.xwd" "$(xdotool getwindowgeometry --shell "$box" | tr '\n' ' ')" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT.png"}
 xdotool windowfocus --sync "$box" key Return
+# Abort/Retry/Ignore: the second button, "再試行".
+err=$(xdotool search --sync --name "エラー" | head -1)
+sleep 1
+xdotool windowfocus --sync "$err" key Tab Return
 dlg=$(xdotool search --sync --name "PelProbe save" | head -1)
 sleep 2.5
 xdotool windowfocus --sync "$dlg"
@@ -61,12 +76,21 @@ KEYDOWN 17
 KEYDOWN 67
 CHAR 3
 WHEEL -120
+LBUTTONDOWN
+MOVE 700,300
+LBUTTONUP
+KEYDOWN 87
+CHAR 119
+KEYDOWN 88
+MOVES SINCE WARP 1
+CHAR 120
 KILLFOCUS
 second SETFOCUS
 second KILLFOCUS
 SETFOCUS
 LOOP DONE 0
 BOX 6
+BOX 4
 SAVE 1 $out/record.ovr
 WANT
 diff -u "$out/want" "$out/got"
