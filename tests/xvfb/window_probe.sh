@@ -7,6 +7,16 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$probe" > "$out/log" 2> "$out/err" &
 pid=$!
+# A window by its title; a search that meets a window closing meanwhile
+# (BadWindow) is tried again.
+find_window() {
+  local id=""
+  for _ in $(seq 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [[ -n $id ]] && break
+    sleep 0.2
+  done
+  echo "$id"
+}
 for _ in $(seq 100); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
 main=$(xdotool search --sync --name "PelProbe main" | head -1)
 second=$(xdotool search --sync --name "PelProbe second" | head -1)
@@ -46,10 +56,10 @@ xwd -root -silent > "$out/shot.xwd"
 python3 "$(dirname "$0")/xwd_check.py" "$out/shot.xwd" "$(xdotool getwindowgeometry --shell "$box" | tr '\n' ' ')" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT.png"}
 xdotool windowfocus --sync "$box" key Return
 # Abort/Retry/Ignore: the second button, "再試行".
-err=$(xdotool search --sync --name "エラー" | head -1)
+err=$(find_window "エラー")
 sleep 1
 xdotool windowfocus --sync "$err" key Tab Return
-dlg=$(xdotool search --sync --name "PelProbe save" | head -1)
+dlg=$(find_window "PelProbe save")
 sleep 2.5
 xdotool windowfocus --sync "$dlg"
 xdotool key ctrl+a
