@@ -98,15 +98,22 @@ void Component::AttachAtConstruction(const ComponentPtr& owner) {
   try {
     self = ComponentPtr(this, zzz_::ComponentDeleter{});
   } catch (...) {
-    FinishRegistration(false);
+    Unregister();
     throw;
   }
   SetThis(self);
-  if (target) target->AddChild(self);
+  if (target) {
+    target->AddChild(self);
+  } else {
+    // Nothing to hang under (a copy of a component without owner): the
+    // factory's result becomes the owner once the construction finished.
+    keepUntilCreated_ = std::move(self);
+  }
 }
 
 bool Component::OnCreate() {
   if (auto* d = std::get_deleter<zzz_::ComponentDeleter>(GetSelf())) d->finished = true;
+  keepUntilCreated_.reset();
   SetColorBG(GetDefaultColorBG());
   SetColorFrame(GetDefaultColorFrame());
   SetColorText(GetDefaultColorText());
@@ -114,7 +121,7 @@ bool Component::OnCreate() {
 }
 
 // Gives the id back and clears the table entry.
-void Component::FinishRegistration(bool) {
+void Component::Unregister() {
   if (!registered_) return;
   registered_ = false;
   zzo_static_param& st = *state_;
@@ -135,7 +142,7 @@ Component::~Component() {
     if (state_->captured.expired()) state_->captured.reset();
     if (state_->focused.expired()) state_->focused.reset();
   }
-  FinishRegistration(true);
+  Unregister();
 }
 
 // --- simple accessors ----------------------------------------------------------------

@@ -68,8 +68,10 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
  public:
   struct zzo_static_param;  // the shared state, guc/VTR_GUC_State.h
 
-  // Normal construction; parent must not be empty. A size component that is
-  // not above 0 becomes 1. Throws the core exception outside the factory.
+  // Normal construction under parent (also the event owner). A size
+  // component that is not above 0 becomes 1. Throws the core exception
+  // outside the factory. Without a parent the factory's result is the only
+  // owner.
   Component(const ComponentPtr& parent, const PointF& position, const PointF& size, const Core::String& hint = {});
   // The root of a frame's tree (made by the frame without the factory, which
   // then sets the self link). A size component not above 0 becomes 20. The
@@ -296,7 +298,7 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
 
  private:
   void AttachAtConstruction(const ComponentPtr& owner);
-  void FinishRegistration(bool ok);
+  void Unregister();
 
   std::uint32_t id_ = 0;
   std::string userId_;
@@ -313,6 +315,8 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   std::shared_ptr<zzo_static_param> state_;
   // Timer indexes this component started and has not stopped.
   std::vector<int> timers_;
+  // The first owning pointer while no parent holds it (until OnCreate).
+  ComponentPtr keepUntilCreated_;
   bool registered_ = false;
 };
 

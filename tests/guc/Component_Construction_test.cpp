@@ -120,3 +120,21 @@ TEST(ComponentConstruction, DestructionDropsCaptureAndFocus) {
   EXPECT_EQ(Component::GetCapture(), nullptr);
   EXPECT_EQ(Component::GetFocus(), nullptr);
 }
+
+TEST(ComponentConstruction, WithoutAParentTheFactoryResultOwnsTheComponent) {
+  std::weak_ptr<Container> weak, weakCopy;
+  {
+    auto loose = Make<Container>(ComponentPtr(), PointF(0, 0), PointF(5, 5));
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose.use_count(), 1);
+    Make<Container>(loose, PointF(0, 0), PointF(1, 1));
+    auto copy = VTR::Core::Factory<Container>::CreateCopy(*loose);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetChildCount(), 1u);
+    weak = loose;
+    weakCopy = copy;
+  }
+  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(weakCopy.expired());
+}

@@ -30,6 +30,10 @@ inline std::uint32_t Packed(const VTR::DX::ColorType& c) { return c.ToRGBA8(); }
 class PaintTest : public dxtest::TargetTest {
  protected:
   void SetUp() override {
+    // The sprite batch's process-wide pipeline is made once, before the
+    // live-object count starts.
+    ASSERT_TRUE(dxtest::MakeDevice());
+    VTR::DX::SpriteDrawManager().Flush(false);
     TargetTest::SetUp();
     res_ = std::make_unique<VTR::GUC::PaintResources>();
     res_->device = device_;
