@@ -24,9 +24,6 @@ void SplitHalves(int style, float w, float h, RectF& first, RectF& second) {
   }
 }
 
-// The cursor's display counter; the platform's ShowCursor is still landing.
-void ShowCursorCounted(bool show) { (void)show; }
-
 bool Contains(const RectF& r, float x, float y) { return x >= r.x && x <= r.z && y >= r.y && y <= r.w; }
 
 ScrollButton::Param MakeParam(const ComponentPtr& parent, const PointF& position, double minimum, double maximum,
@@ -79,7 +76,7 @@ ScrollButton::ScrollButton(const ScrollButton& source)
 
 ScrollButton::~ScrollButton() {
   // A button destroyed in the middle of a drag gives the cursor back.
-  if (cursorHidden_) ShowCursorCounted(true);
+  if (cursorHidden_) ::ShowCursor(TRUE);
 }
 
 void ScrollButton::SetStep(double v) { step_ = v; }
@@ -182,7 +179,7 @@ EventResult ScrollButton::OnMouseDown(const ComponentPtr& source, float x, float
   Send(GucMessage::ValueChanging, nullptr, &old);
   SetCapture(GetSelf());
   if (!cursorHidden_) {
-    ShowCursorCounted(false);
+    ::ShowCursor(FALSE);
     cursorHidden_ = true;
   }
   RectF first, second;
@@ -243,7 +240,7 @@ EventResult ScrollButton::OnMouseUp(const ComponentPtr& source, float x, float y
   // Only a hide of our own is undone: an unmatched show would lift the
   // display counter and the next drag would no longer hide the cursor.
   if (cursorHidden_) {
-    ShowCursorCounted(true);
+    ::ShowCursor(TRUE);
     cursorHidden_ = false;
   }
   first_ = second_ = Hover;
