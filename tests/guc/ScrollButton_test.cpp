@@ -167,3 +167,43 @@ TEST_F(ScrollButtonFrame, FrameIsBlackOrGreenWhenHovered) {
   EXPECT_NE(At(px, 110, 105), At(px, 5, 235));
   EXPECT_NE(At(px, 110, 115), At(px, 5, 235));
 }
+
+TEST_F(ScrollButtonFrame, HorizontalDragAndCopies) {
+  ScrollButton::Param record;
+  record.parent = log_;
+  record.position = PointF(150, 100);
+  record.minimum = 0;
+  record.maximum = 10;
+  record.value = 5;
+  record.step = 0.5;
+  record.style = 3;  // side by side, horizontal drag
+  record.halfSize = PointF(10, 20);
+  auto side = Make<ScrollButton>(record);
+  EXPECT_EQ(side->GetStyle(), 3) << "the record form keeps the whole style";
+  EXPECT_EQ(side->GetSize(), PointF(20, 20));
+  MouseMove(155, 110);
+  MouseDown(155, 110);  // the left half raises
+  EXPECT_EQ(side->GetValue(), 5.5);
+  MouseMove(159, 130);  // 4 right: the vertical movement does not count
+  EXPECT_EQ(side->GetValue(), 7.5);
+  MouseUp(155, 110);
+  Take();
+
+  auto copy = std::dynamic_pointer_cast<ScrollButton>(side->Clone(log_, PointF(0, 30)));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetValue(), 7.5);
+  EXPECT_EQ(copy->GetStyle(), 3);
+  EXPECT_EQ(copy->GetStep(), 0.5);
+  EXPECT_EQ(copy->GetRect(), RectF(150, 130, 170, 150));
+  EXPECT_FALSE(copy->IsDragging());
+}
+
+TEST_F(ScrollButtonFrame, ButtonDestroyedInADragGivesTheCursorBack) {
+  MouseMove(110, 103);
+  MouseDown(110, 103);
+  EXPECT_EQ(cursorAtStart_ - 1, CursorCount());
+  button_->Detach(false);
+  button_.reset();
+  EXPECT_EQ(cursorAtStart_, CursorCount());
+  MouseUp(110, 103);
+}
