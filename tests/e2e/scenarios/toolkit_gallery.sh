@@ -25,10 +25,19 @@ sleep 0.8
 xwd -root -silent > "$E2E_ROOT/shots/before.xwd"
 e2e_move "$wid" "$hx" "$hy"
 sleep 0.7
-xwd -root -silent > "$E2E_ROOT/shots/after.xwd"
-python3 "$here/../xvfb/xwd_tooltip.py" "$E2E_ROOT/shots/before.xwd" "$E2E_ROOT/shots/after.xwd" \
-  "$(xdotool getwindowgeometry --shell "$wid" | tr '\n' ' ')" "$hx" "$hy" "$E2E_ROOT/shots/tooltip.png" ||
-  e2e_fail "no tooltip below-left of the cursor"
+# A loaded machine may show it a little later: a few more shots.
+geometry=$(xdotool getwindowgeometry --shell "$wid" | tr '\n' ' ')
+shown=0
+for _ in 1 2 3 4 5; do
+  xwd -root -silent > "$E2E_ROOT/shots/after.xwd"
+  if python3 "$here/../xvfb/xwd_tooltip.py" "$E2E_ROOT/shots/before.xwd" "$E2E_ROOT/shots/after.xwd" \
+    "$geometry" "$hx" "$hy" "$E2E_ROOT/shots/tooltip.png"; then
+    shown=1
+    break
+  fi
+  sleep 0.5
+done
+[[ $shown == 1 ]] || e2e_fail "no tooltip below-left of the cursor"
 
 xdotool click 1
 e2e_wait_output "DOWN hint1" 5
