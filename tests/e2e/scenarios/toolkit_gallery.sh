@@ -19,7 +19,9 @@ wid=$(e2e_wait_window toolkit_gallery)
 read -r _ hx hy _ < <(grep -m1 '^HINT ' "$E2E_ROOT/stdout.log")
 [[ -n $hx && -n $hy ]] || e2e_fail "the gallery named no hinted component"
 
-# Away from every component first, so that the label is entered anew.
+# The first frame on the screen (the page's grey, RGB(96, 96, 104)), then the
+# pointer away from every component, so that the label is entered anew.
+e2e_wait_pixel "$wid" 5 5 96 96 104 >/dev/null
 e2e_move "$wid" 630 390
 sleep 0.8
 xwd -root -silent > "$E2E_ROOT/shots/before.xwd"
