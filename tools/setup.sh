@@ -13,8 +13,8 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libopengl-dev libegl-dev libstb-dev
   # message boxes and file dialogs (zenity, with a Japanese font for their
   # texts); the whole-program checks under Xvfb driven by xdotool, with xwd
-  # screenshots
-  zenity fonts-ipafont-gothic xvfb xauth xdotool x11-apps
+  # screenshots, and Xlib for the tests' close request (a window manager's)
+  zenity fonts-ipafont-gothic xvfb xauth xdotool x11-apps libx11-dev
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev

@@ -83,7 +83,7 @@ std::int64_t Component::OnMoving(RECT*) { return 0; }
 std::int64_t Component::OnDestroy() { return 0; }
 std::int64_t Component::OnActivate(std::uint16_t, std::uint16_t, LPARAM) { return 0; }
 std::int64_t Component::OnShowWindow(std::uint32_t) { return 0; }
-std::int64_t Component::OnTimer(std::uint32_t) { return 0; }
+std::int64_t Component::OnTimer(UINT_PTR) { return 0; }
 std::int64_t Component::OnPaint() { return 0; }
 std::int64_t Component::OnEraseBackground(HDC dc) {
   RECT r{};
@@ -187,7 +187,7 @@ std::int64_t Component::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       return scoped([&] { return OnChar(LOWORD(wParam), static_cast<std::uint32_t>(lParam)); });
     case WM_TIMER:
-      return scoped([&] { return OnTimer(static_cast<std::uint32_t>(wParam)); });
+      return scoped([&] { return OnTimer(static_cast<UINT_PTR>(wParam)); });
     case WM_MOUSEMOVE:
       return scoped([&]() -> std::int64_t {
         Input::zzz_::RecordMousePos(lParam);

@@ -87,7 +87,8 @@ class Component : public BaseComponent {
   virtual std::int64_t OnDestroy();
   virtual std::int64_t OnActivate(std::uint16_t state, std::uint16_t minimized, LPARAM other);
   virtual std::int64_t OnShowWindow(std::uint32_t show);
-  virtual std::int64_t OnTimer(std::uint32_t id);
+  // The whole timer id: component timer ids need more than 32 bits.
+  virtual std::int64_t OnTimer(UINT_PTR id);
   virtual std::int64_t OnPaint();
   virtual std::int64_t OnEraseBackground(HDC dc);
   virtual std::int64_t OnMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -50,7 +50,7 @@ class Probe : public Window {
   std::int64_t OnFocus(bool g) override { return Note(g ? "focus1" : "focus0"); }
   std::int64_t OnSize(int& t) override { return Note("size" + std::to_string(t)); }
   std::int64_t OnMove() override { return Note("moved"); }
-  std::int64_t OnTimer(std::uint32_t id) override { return Note("timer" + std::to_string(id)); }
+  std::int64_t OnTimer(UINT_PTR id) override { return Note("timer" + std::to_string(id)); }
   std::int64_t OnPaint() override { return Note("paint"); }
   std::int64_t OnShowWindow(std::uint32_t s) override { return Note("show" + std::to_string(s)); }
   std::int64_t OnMessage(HWND, UINT m, WPARAM, LPARAM) override {
@@ -97,6 +97,8 @@ TEST(ComponentDispatch, EveryMessageReachesItsSlotWithItsMessageOnTop) {
       {WM_KEYUP, 66, 0, "keyup66@257"},
       {WM_CHAR, 97, 5, "char97,5@258"},
       {WM_TIMER, 9, 0, "timer9@275"},
+      // ((65536 + 1) << 16) + 36884: a component timer id wider than 32 bits arrives whole.
+      {WM_TIMER, (WPARAM{65537} << 16) + 36884, 0, "timer4295069716@275"},
       {WM_MOUSEMOVE, 0, MAKELPARAM(3, 4), "move@512"},
       {WM_LBUTTONDOWN, 0, 0, "down0@513"},
       {WM_LBUTTONUP, 0, 0, "up0@514"},

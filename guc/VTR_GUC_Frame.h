@@ -1,0 +1,73 @@
+// The frame window that hosts a component tree. It owns the root Layer and
+// the MasterLayers under it, turns the window's mouse, key, character and
+// timer messages into component events, paints the tree into its back
+// buffer, keeps the MasterLayers' areas at the client size and shows the
+// tooltip of the component the mouse rests on.
+//
+// The application's frame registers itself with SetApplicationFrame, so the
+// toolkit reaches it without knowing the application.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dx/VTR_DX_Window.h"
+#include "guc/VTR_GUC_Component.h"
+
+namespace VTR::DX {
+class FontDrawManager;
+class Graphics;
+}  // namespace VTR::DX
+
+namespace VTR::GUC {
+
+class Layer;
+class MasterLayer;
+
+class FrameEvent : public DX::FrameEvent {
+ public:
+  FrameEvent(std::shared_ptr<DX::Graphics> graphics, std::shared_ptr<void> attachment);
+  // Clears the frame link of every component of the tree before taking the
+  // tree apart, so a component kept alive elsewhere never reaches this frame.
+  ~FrameEvent() override;
+
+  // The root Layer, count MasterLayers sized to the client area and, once
+  // per process, the tooltip. False (nothing built) without graphics or
+  // with a count below 1.
+  bool InitializeLayers(const std::shared_ptr<DX::Graphics>& graphics,
+                        const std::shared_ptr<DX::FontDrawManager>& fontManager, int count);
+  // The index-th MasterLayer of the set-up; empty out of range or when gone.
+  std::shared_ptr<MasterLayer> GetLayer(int index) const;
+  std::shared_ptr<Layer> GetRoot() const { return root_; }
+  // The process-wide part of the set-up: COM once, then the device and the
+  // font manager into the toolkit's state on every call.
+  static void BindGlobals(ID3D11Device* device, const std::shared_ptr<DX::FontDrawManager>& fontManager);
+
+  std::int64_t OnMouseDown(int& button) override;
+  std::int64_t OnMouseUp(int& button) override;
+  std::int64_t OnMouseMove() override;
+  std::int64_t OnMouseWheel(std::uint16_t keys, std::uint16_t delta) override;
+  std::int64_t OnKeyDown(std::uint32_t key) override;
+  std::int64_t OnKeyUp(std::uint32_t key) override;
+  std::int64_t OnChar(std::uint16_t ch, std::uint32_t flags) override;
+  std::int64_t OnSize(int& type) override;
+  std::int64_t OnTimer(UINT_PTR id) override;
+  std::int64_t OnPaint() override;
+
+ private:
+  // The mouse position of the message being handled, in the frame's space.
+  static void MousePoint(float& x, float& y);
+  void ShowHint();
+
+  std::shared_ptr<GUC::Component::zzo_static_param> state_;
+  std::shared_ptr<Layer> root_;
+  std::vector<std::weak_ptr<MasterLayer>> masterLayers_;
+};
+
+// The application's frame: the toolkit's own components reach it here
+// (dialogs without an owner). Empty when none is registered or it is gone.
+void SetApplicationFrame(std::weak_ptr<FrameEvent> frame);
+std::shared_ptr<FrameEvent> GetApplicationFrame();
+
+}  // namespace VTR::GUC

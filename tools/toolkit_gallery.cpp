@@ -1,0 +1,178 @@
+// The toolkit's gallery: one real frame window with a page of components per
+// part of the toolkit, the whole-program check of the toolkit until the
+// application's own frame exists. It registers itself as the application
+// frame and prints what it receives on standard output:
+//   READY                after the first paint
+//   HINT <x> <y> <text>  the centre of each hinted component (client pixels)
+//   DOWN <user id>       a press that reached the page
+// The page is chosen by the first argument (default "core"). Closing the
+// window or Escape ends the program with status 0.
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/VTR_Core_Encoding.h"
+#include "core/VTR_Core_Factory.h"
+#include "dx/VTR_DX_Font.h"
+#include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_State.h"
+#include "guc/VTR_GUC_Frame.h"
+#include "guc/VTR_GUC_Label.h"
+#include "guc/VTR_GUC_Layer.h"
+#include "platform/user.h"
+
+namespace {
+
+using VTR::Core::Factory;
+using VTR::Core::Point2;
+using VTR::GUC::Component;
+using VTR::GUC::Group;
+using VTR::GUC::Label;
+
+constexpr int kClientWidth = 640, kClientHeight = 400;
+
+std::string Narrow(const VTR::Core::String& text) { return VTR::Core::WideToUtf8(text.Data()); }
+
+// The page: a plain container that reports the presses that reach it.
+class Page : public VTR::GUC::Container {
+ public:
+  Page(const std::shared_ptr<Component>& parent, Point2<float> position, Point2<float> size)
+      : Container(parent, position, size) {}
+
+  VTR::GUC::EventResult OnMouseDown(const std::shared_ptr<Component>& source, float x, float y, int& button) override {
+    Container::OnMouseDown(source, x, y, button);
+    std::printf("DOWN %s\n", source ? source->GetUserID().c_str() : "-");
+    std::fflush(stdout);
+    return 0;
+  }
+};
+
+void PrintHint(const std::shared_ptr<Component>& c) {
+  Point2<float> p(c->GetSize().x / 2.0f, c->GetSize().y / 2.0f);
+  VTR::GUC::ConvertPoints(c.get(), nullptr, &p, 1);
+  std::printf("HINT %d %d %s\n", static_cast<int>(p.x), static_cast<int>(p.y), Narrow(c->GetHintText()).c_str());
+}
+
+// Labels, groups and hinted components: the toolkit's core.
+void BuildCorePage(const std::shared_ptr<Component>& level) {
+  auto page = Factory<Page>::Create(level, Point2<float>(0, 0), Point2<float>(kClientWidth, kClientHeight));
+  page->SetUserID("core");
+
+  auto labels = Factory<Group>::Create(page, Point2<float>(10, 10), Point2<float>(300, 170), L"ラベル");
+  Factory<Label>::Create(labels, Point2<float>(12, 24), Point2<float>(-1, -1), L"ラベル (文字に合わせた大きさ)", 0,
+                         L"");
+  Factory<Label>::Create(labels, Point2<float>(12, 50), Point2<float>(-1, -1), L"二行の\nラベル", 0, L"");
+  auto framed =
+      Factory<Label>::Create(labels, Point2<float>(12, 96), Point2<float>(200, 24), L"枠と背景のあるラベル", 0, L"");
+  framed->SetDrawBackground(true);
+  framed->SetDrawFrame(true);
+  auto disabled =
+      Factory<Label>::Create(labels, Point2<float>(12, 130), Point2<float>(200, 24), L"無効なラベル", 0, L"");
+  disabled->SetDrawBackground(true);
+  disabled->SetDrawFrame(true);
+  disabled->SetEnable(false);
+
+  auto hinted = Factory<Group>::Create(page, Point2<float>(330, 10), Point2<float>(300, 170), L"ヒント");
+  auto first = Factory<Label>::Create(hinted, Point2<float>(12, 30), Point2<float>(200, 20), L"ここで止まるとヒント", 0,
+                                      L"ツールチップの文字");
+  first->SetDrawBackground(true);
+  first->SetDrawFrame(true);
+  first->SetUserID("hint1");
+  auto second = Factory<Label>::Create(hinted, Point2<float>(12, 80), Point2<float>(200, 20), L"二つ目のヒント", 0,
+                                       L"二行の\nヒント");
+  second->SetDrawBackground(true);
+  second->SetDrawFrame(true);
+  second->SetUserID("hint2");
+  PrintHint(first);
+  PrintHint(second);
+
+  auto nested = Factory<Group>::Create(page, Point2<float>(10, 200), Point2<float>(620, 180), L"入れ子のグループ");
+  auto inner = Factory<Group>::Create(nested, Point2<float>(12, 24), Point2<float>(280, 140), L"内側");
+  Factory<Label>::Create(inner, Point2<float>(12, 30), Point2<float>(-1, -1), L"内側のラベル", 0, L"");
+  Factory<Group>::Create(nested, Point2<float>(310, 24), Point2<float>(280, 140), L"");
+  std::fflush(stdout);
+}
+
+struct PageEntry {
+  const char* name;
+  std::function<void(const std::shared_ptr<Component>&)> build;
+};
+
+const std::vector<PageEntry>& Pages() {
+  static const std::vector<PageEntry> pages = {{"core", BuildCorePage}};
+  return pages;
+}
+
+class GalleryFrame : public VTR::GUC::FrameEvent {
+ public:
+  GalleryFrame(std::shared_ptr<VTR::DX::Graphics> graphics, std::string page)
+      : FrameEvent(graphics, nullptr), graphics_(std::move(graphics)), page_(std::move(page)) {}
+
+  bool OnInitialize() override {
+    const PageEntry* entry = nullptr;
+    for (const PageEntry& p : Pages())
+      if (page_ == p.name) entry = &p;
+    if (entry == nullptr) {
+      SetStartFailure("toolkit_gallery: no page \"" + page_ + "\"");
+      return false;
+    }
+    if (!Create(nullptr, {40, 30}, {kClientWidth, kClientHeight}, true,
+                VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0))) {
+      SetStartFailure("toolkit_gallery: no Direct3D window");
+      return false;
+    }
+    font_ = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ ゴシック", 12);
+    if (!InitializeLayers(graphics_, font_, 2)) {
+      SetStartFailure("toolkit_gallery: the layers could not be set up");
+      return false;
+    }
+    SetColorBG(RGB(96, 96, 104), false);
+    SetTextW(L"toolkit_gallery");
+    entry->build(GetLayer(0));
+    ShowWindow(GetHwnd(), SW_SHOW);
+    InvalidateRect(GetHwnd(), nullptr, FALSE);
+    return true;
+  }
+
+  std::int64_t OnPaint() override {
+    const std::int64_t r = FrameEvent::OnPaint();
+    if (!ready_) {
+      ready_ = true;
+      std::printf("READY\n");
+      std::fflush(stdout);
+    }
+    return r;
+  }
+
+  std::int64_t OnKeyDown(std::uint32_t key) override {
+    if (key == VK_ESCAPE) {
+      Destroy();
+      return 0;
+    }
+    return FrameEvent::OnKeyDown(key);
+  }
+
+ private:
+  std::shared_ptr<VTR::DX::Graphics> graphics_;
+  std::shared_ptr<VTR::DX::FontDrawManager> font_;
+  std::string page_;
+  bool ready_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto graphics = std::make_shared<VTR::DX::Graphics>();
+  VTR::DX::GraphicsDesc desc;
+  desc.target = graphics.get();
+  if (!graphics->Create(desc)) {
+    std::fprintf(stderr, "toolkit_gallery: no Direct3D device\n");
+    return 1;
+  }
+  auto frame = std::make_shared<GalleryFrame>(graphics, argc > 1 ? argv[1] : "core");
+  VTR::GUC::SetApplicationFrame(frame);
+  return frame->Run();
+}
