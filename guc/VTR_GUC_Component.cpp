@@ -98,7 +98,7 @@ void Component::AttachAtConstruction(const ComponentPtr& owner) {
   try {
     self = ComponentPtr(this, zzz_::ComponentDeleter{});
   } catch (...) {
-    FinishRegistration(false);
+    Unregister();
     throw;
   }
   SetThis(self);
@@ -121,7 +121,7 @@ bool Component::OnCreate() {
 }
 
 // Gives the id back and clears the table entry.
-void Component::FinishRegistration(bool) {
+void Component::Unregister() {
   if (!registered_) return;
   registered_ = false;
   zzo_static_param& st = *state_;
@@ -142,7 +142,7 @@ Component::~Component() {
     if (state_->captured.expired()) state_->captured.reset();
     if (state_->focused.expired()) state_->focused.reset();
   }
-  FinishRegistration(true);
+  Unregister();
 }
 
 // --- simple accessors ----------------------------------------------------------------

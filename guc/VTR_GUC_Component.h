@@ -298,7 +298,7 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
 
  private:
   void AttachAtConstruction(const ComponentPtr& owner);
-  void FinishRegistration(bool ok);
+  void Unregister();
 
   std::uint32_t id_ = 0;
   std::string userId_;

@@ -40,8 +40,11 @@ FrameEvent::FrameEvent(std::shared_ptr<DX::Graphics> graphics, std::shared_ptr<v
       DX::FrameEvent(std::move(graphics), std::move(attachment)),
       state_(GUC::Component::GetStaticParam()) {}
 
-FrameEvent::~FrameEvent() {
+FrameEvent::~FrameEvent() { ReleaseTree(); }
+
+void FrameEvent::ReleaseTree() {
   if (root_) {
+    // A component that someone else keeps alive must not reach this frame.
     for (ComponentPtr c = root_; c; c = c->GetNextInTree()) c->SetFrameWindow(nullptr);
     root_->DetachSubtree(false);
   }
@@ -60,6 +63,7 @@ bool FrameEvent::InitializeLayers(const std::shared_ptr<DX::Graphics>& graphics,
                                   const std::shared_ptr<DX::FontDrawManager>& fontManager, int count) {
   if (!graphics || count <= 0) return false;
   BindGlobals(DX::GetDevice().Get(), fontManager);
+  ReleaseTree();
   root_ = std::allocate_shared<Layer>(Core::zzz_::alloc_ex<Layer, Core::Factory<Layer>>(), this);
   root_->SetThis(root_);
   masterLayers_.assign(static_cast<std::size_t>(count), std::weak_ptr<MasterLayer>());
@@ -164,7 +168,12 @@ std::int64_t FrameEvent::OnMouseWheel(std::uint16_t keys, std::uint16_t delta) {
   }
   float x, y;
   MousePoint(x, y);
-  if (ComponentPtr hit = root_->FindChildAt(x, y)) hit->NotifyMouseWheel(GetHoveredComponent(), keys, signedDelta);
+  if (ComponentPtr hit = root_->FindChildAt(x, y)) {
+    // The source is the hovered component, the hit itself after the usual
+    // move; a component made under a resting pointer is hit but not hovered.
+    ComponentPtr source = GetHoveredComponent();
+    hit->NotifyMouseWheel(source ? source : hit, keys, signedDelta);
+  }
   return 0;
 }
 
@@ -201,7 +210,11 @@ std::int64_t FrameEvent::OnTimer(UINT_PTR id) {
   const std::int64_t c = TimerComponentOf(id);
   if (c != -1) {
     // Straight to the component: no enabled check, no climbing.
-    if (GUC::Component* target = FindComponentById(c)) target->OnTimer(TimerIndexOf(id));
+    if (GUC::Component* found = FindComponentById(c)) {
+      // Held while its handler runs: a pop-up may close itself on its timer.
+      const ComponentPtr target = found->GetSelf();
+      if (target) target->OnTimer(TimerIndexOf(id));
+    }
     return 0;
   }
   if (id != kHoverTimer) return 0;
@@ -218,8 +231,8 @@ void FrameEvent::ShowHint() {
   if (!layer) return;
   std::shared_ptr<Layer> overlay = layer->GetOverlay();
   tip->Attach(overlay, 3);
-  // The tooltip is shared by all frames: it draws and times in this one now.
-  tip->SetFrameWindow(this);
+  // The tooltip is shared by all frames: it now belongs to the hovered one's.
+  tip->SetFrameWindow(hovered->GetFrameWindow());
   float x, y;
   MousePoint(x, y);
   PointF p(x, y);

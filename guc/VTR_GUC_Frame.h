@@ -58,6 +58,8 @@ class FrameEvent : public DX::FrameEvent {
  private:
   // The mouse position of the message being handled, in the frame's space.
   static void MousePoint(float& x, float& y);
+  // Clears the frame links of the tree, takes it apart and drops it.
+  void ReleaseTree();
   void ShowHint();
 
   std::shared_ptr<GUC::Component::zzo_static_param> state_;

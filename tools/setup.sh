@@ -13,14 +13,19 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libopengl-dev libegl-dev libstb-dev
   # message boxes and file dialogs (zenity, with a Japanese font for their
   # texts); the whole-program checks under Xvfb driven by xdotool, with xwd
-  # screenshots, and Xlib for the tests' close request (a window manager's)
-  zenity fonts-ipafont-gothic xvfb xauth xdotool x11-apps libx11-dev
+  # screenshots
+  zenity fonts-ipafont-gothic xvfb xauth xdotool x11-apps
+  # whole-program scenarios: xprop reads UTF-8 titles; x11_tool closes
+  # windows and takes and probes screenshots over libX11
+  x11-utils libx11-dev
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev
   # GDI text: FreeType glyphs, fontconfig lookup, the Japanese fonts the
   # Windows face names are mapped to
   libfreetype-dev libfontconfig-dev fontconfig fonts-ipafont
+  # the build's image generator writes the koma's kanji in IPA Mincho
+  fonts-ipafont-mincho
 )
 
 missing=()

@@ -81,6 +81,13 @@ TEST_F(FrameRouting, PressReleaseAndWheelGoToTheHitComponent) {
   Wheel(120, MK_SHIFT | MK_CONTROL);
   Wheel(-240, 0x8000);
   EXPECT_EQ(Take(), (EventLog{"A.wheel(A,0,-120)=0", "A.wheel(A,12,120)=0", "A.wheel(A,32768,-240)=0"}));
+  // A component made under the resting pointer is hit but was never
+  // hovered: it is the wheel's source itself.
+  MouseMove(200, 100);
+  Take();
+  auto b = Make(Level0(), "B", 190, 90, 20, 20);
+  Wheel(-120);
+  EXPECT_EQ(Take(), (EventLog{"B.wheel(B,0,-120)=0"}));
   // Presses where only layers lie reach nobody.
   MouseMove(300, 200);
   Take();
@@ -200,6 +207,18 @@ TEST_F(FrameRouting, HandlerThatDetachesItsOwnComponentIsSafe) {
   MouseMove(25, 20);
   EXPECT_EQ(before, level->GetChildCount());
   EXPECT_EQ(Take().front(), "A.enter(A,A)=0");
+  // The same from a timer, which the frame calls directly.
+  UINT_PTR timer = 0;
+  {
+    auto t = Make(level, "T", 10, 10, 50, 40);
+    t->hook = [](RecordingComponent& self, const std::string& handler) {
+      if (handler == "timer") self.Detach(false);
+    };
+    timer = t->MakeTimerId(3);
+  }
+  SendMessageW(Hwnd(), WM_TIMER, timer, 0);
+  EXPECT_EQ(Take(), (EventLog{"T.timer(3)=0"}));
+  EXPECT_EQ(before, level->GetChildCount());
 }
 
 TEST_F(FrameRouting, MouseBeforeSetUpDoesNothing) {

@@ -3,8 +3,8 @@ after the pointer rested on a hinted component: the pixels that changed more
 than 12 rows below the cursor must form a box whose top-left corner lies 2
 pixels left of and 18 pixels below the cursor (the tooltip's place).
 
-Arguments: before.xwd after.xwd "<xdotool geometry --shell>" CURSOR_X CURSOR_Y
-(client pixels) [screenshot.png]."""
+Arguments: before.xwd after.xwd "<xdotool getwindowgeometry --shell>" CURSOR_X
+CURSOR_Y (client pixels) [screenshot.png]."""
 import os
 import re
 import sys

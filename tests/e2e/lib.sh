@@ -1,0 +1,276 @@
+# Whole-program scenarios: a small library sourced by tests/e2e/scenarios/*.sh.
+#
+#   source "$(dirname "$0")/../lib.sh"   # re-runs the scenario under xvfb-run
+#   e2e_stage "$program"                 # scratch root with the program, image/, engine/
+#   e2e_start ./Pelmora                  # in the root, its own process group
+#   wid=$(e2e_wait_window "Pelmora")
+#   e2e_click "$wid" 100 200; e2e_type "$wid" abc
+#   png=$(e2e_shot "$wid" board); e2e_expect_pixel "$png" 40 40 230 220 190
+#   e2e_close "$wid"; e2e_wait_exit 10; e2e_expect_status 0
+#
+# Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
+# and left behind for a look afterwards (logs, shots/). The program runs in
+# a session of its own; a watchdog kills that whole group after
+# E2E_TIMEOUT seconds (default 90), and so does the scenario's exit, so no
+# engine is ever left running.
+#
+# Environment (ctest sets it): PEL_BUILD_DIR the build folder; PEL_X11_TOOL
+# the x11_tool program (default $PEL_BUILD_DIR/tests/x11_tool).
+
+set -euo pipefail
+
+if [[ -z ${E2E_IN_XVFB:-} ]]; then
+  export E2E_IN_XVFB=1
+  # No window manager: windows appear where the program puts them, and
+  # closing goes through x11_tool.
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
+fi
+
+: "${PEL_BUILD_DIR:?PEL_BUILD_DIR names the build folder}"
+E2E_X11_TOOL=${PEL_X11_TOOL:-$PEL_BUILD_DIR/tests/x11_tool}
+E2E_TIMEOUT=${E2E_TIMEOUT:-90}
+E2E_SCENARIO=${E2E_SCENARIO:-$(basename "$0" .sh)}
+E2E_ROOT=$PEL_BUILD_DIR/e2e/$E2E_SCENARIO
+E2E_PID=""
+E2E_WATCHDOG=""
+E2E_STATUS=""
+export LC_ALL=C.UTF-8  # xprop prints UTF-8 titles as they are
+
+e2e_log() { echo "e2e[$E2E_SCENARIO]: $*" >&2; }
+
+e2e_fail() {
+  e2e_log "FAILED: $*"
+  exit 1
+}
+
+# e2e_stat FILE: sets e2e_fields to a /proc/<pid>/stat's fields after
+# "pid (comm) ": state, ppid, pgrp, ... (comm may hold spaces). Builtins
+# only: it runs for every process on the machine.
+e2e_stat() {
+  local line
+  { read -r line <"$1"; } 2>/dev/null || return 1
+  read -r -a e2e_fields <<<"${line##*) }"
+}
+
+# Pids of the live (not zombie) processes of a process group.
+e2e_group_members() {
+  local group=$1 stat
+  for stat in /proc/[0-9]*/stat; do
+    e2e_stat "$stat" || continue
+    [[ ${e2e_fields[2]} == "$group" && ${e2e_fields[0]} != Z ]] || continue
+    stat=${stat#/proc/}
+    echo "${stat%/stat}"
+  done
+}
+
+e2e_kill_group() {
+  [[ -n $E2E_PID ]] || return 0
+  kill -KILL -- "-$E2E_PID" 2>/dev/null || true
+}
+
+e2e_cleanup() {
+  local status=$?
+  if [[ -n $E2E_WATCHDOG ]]; then
+    kill -KILL -- "-$E2E_WATCHDOG" 2>/dev/null || true
+    wait "$E2E_WATCHDOG" 2>/dev/null || true
+  fi
+  if [[ -n $E2E_PID ]] && [[ -n $(e2e_group_members "$E2E_PID") ]]; then
+    e2e_kill_group
+    wait "$E2E_PID" 2>/dev/null || true
+  fi
+  if ((status != 0)) && [[ -d $E2E_ROOT ]]; then
+    [[ -f $E2E_ROOT/timed-out ]] && e2e_log "the program ran past ${E2E_TIMEOUT}s and was killed"
+    local log
+    for log in "$E2E_ROOT"/stdout.log "$E2E_ROOT"/stderr.log; do
+      [[ -s $log ]] && { e2e_log "--- ${log##*/} (last lines)"; tail -n 40 "$log" >&2; }
+    done
+    e2e_log "scratch root kept in $E2E_ROOT"
+  fi
+  exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 124' TERM
+
+# Hard links where the tree is only read (programs, images), copies where
+# the program may write (a hard link would write through to the build).
+e2e_link() {
+  local from=$1 to=$2
+  mkdir -p "$(dirname "$to")"
+  cp -al "$from" "$to" 2>/dev/null || cp -a "$from" "$to"
+}
+
+# e2e_stage PROGRAM: makes the scratch root afresh with PROGRAM (under its
+# own name: the program finds its root from /proc/self/exe, so a symlink
+# would point back at the build), the build's image/ and its engine/
+# (executables linked, parameter files copied).
+e2e_stage() {
+  local program=$1 file
+  [[ -x $program ]] || e2e_fail "no program $program"
+  rm -rf "$E2E_ROOT"
+  mkdir -p "$E2E_ROOT/shots"
+  e2e_link "$program" "$E2E_ROOT/$(basename "$program")"
+  [[ -d $PEL_BUILD_DIR/image ]] && e2e_link "$PEL_BUILD_DIR/image" "$E2E_ROOT/image"
+  if [[ -d $PEL_BUILD_DIR/engine ]]; then
+    cp -a "$PEL_BUILD_DIR/engine" "$E2E_ROOT/engine"
+    for file in "$PEL_BUILD_DIR"/engine/*; do
+      [[ -f $file && -x $file ]] && { rm -f "$E2E_ROOT/engine/${file##*/}"; e2e_link "$file" "$E2E_ROOT/engine/${file##*/}"; }
+    done
+  fi
+  return 0
+}
+
+# e2e_start COMMAND [ARGS]: runs it in the scratch root, in a new session
+# (its pid is its process group), output to stdout.log and stderr.log.
+e2e_start() {
+  [[ -z $E2E_PID ]] || e2e_fail "a program is already running ($E2E_PID)"
+  mkdir -p "$E2E_ROOT"
+  rm -f "$E2E_ROOT/timed-out"
+  (cd "$E2E_ROOT" && exec setsid "$@" >"$E2E_ROOT/stdout.log" 2>"$E2E_ROOT/stderr.log" </dev/null) &
+  E2E_PID=$!
+  # Without job control the child is no group leader, so setsid runs the
+  # program in this very process: its pid names the new group.
+  # The scenario hears of the time-out before its program dies, so that
+  # the death is never taken for an ordinary exit.
+  setsid bash -c 'sleep "$1"; touch "$2/timed-out"; kill -TERM "$4"; kill -KILL -- "-$3"' \
+    watchdog "$E2E_TIMEOUT" "$E2E_ROOT" "$E2E_PID" "$$" </dev/null >/dev/null 2>&1 &
+  E2E_WATCHDOG=$!
+  # (A program that has already ended and been reaped counts as started.)
+  local i
+  for ((i = 0; i < 100; ++i)); do
+    e2e_stat "/proc/$E2E_PID/stat" || return 0
+    [[ ${e2e_fields[2]} == "$E2E_PID" ]] && return 0
+    sleep 0.02
+  done
+  e2e_fail "the program did not start in a group of its own"
+}
+
+e2e_running() {
+  e2e_stat "/proc/$E2E_PID/stat" && [[ ${e2e_fields[0]} != Z ]]
+}
+
+# e2e_wait_exit [SECONDS=10]: waits for the program to end; E2E_STATUS is
+# its exit status. Fails when it is still running, or when anything of its
+# group (an engine it started) outlives it.
+e2e_wait_exit() {
+  local seconds=${1:-10} i left
+  for ((i = 0; i < seconds * 10; ++i)); do
+    e2e_running || break
+    sleep 0.1
+  done
+  e2e_running && e2e_fail "the program is still running after ${seconds}s"
+  [[ ! -f $E2E_ROOT/timed-out ]] || e2e_fail "the program was killed at the time-out"
+  E2E_STATUS=0
+  wait "$E2E_PID" || E2E_STATUS=$?
+  left=$(e2e_group_members "$E2E_PID")
+  [[ -z $left ]] || e2e_fail "processes left behind: $(ps -o pid=,args= -p "${left//$'\n'/,}" | tr '\n' ';')"
+  kill -KILL -- "-$E2E_WATCHDOG" 2>/dev/null || true
+  wait "$E2E_WATCHDOG" 2>/dev/null || true
+  E2E_WATCHDOG=""
+  E2E_PID=""
+}
+
+e2e_expect_status() {
+  [[ $E2E_STATUS == "$1" ]] || e2e_fail "exit status $E2E_STATUS, expected $1"
+}
+
+# e2e_stop: ends the program now (the whole group).
+e2e_stop() {
+  e2e_kill_group
+  e2e_wait_exit 10
+}
+
+# e2e_wait_output TEXT [SECONDS=20]: waits for a line with TEXT on stdout.
+e2e_wait_output() {
+  local text=$1 seconds=${2:-20} i
+  for ((i = 0; i < seconds * 10; ++i)); do
+    grep -qF -- "$text" "$E2E_ROOT/stdout.log" 2>/dev/null && return 0
+    e2e_running || e2e_fail "the program ended before printing \"$text\""
+    sleep 0.1
+  done
+  e2e_fail "no \"$text\" on the program's output within ${seconds}s"
+}
+
+# e2e_title WID: the window's UTF-8 title (_NET_WM_NAME).
+e2e_title() {
+  local line
+  line=$(xprop -id "$1" _NET_WM_NAME 2>/dev/null) || return 1
+  [[ $line == *'= "'*'"' ]] || return 1
+  line=${line#*= \"}
+  echo "${line%\"}"
+}
+
+# e2e_wait_window TITLE [SECONDS=20]: prints the id of the program's visible
+# window whose title is exactly TITLE (Japanese titles included).
+e2e_wait_window() {
+  local title=$1 seconds=${2:-20} i wid
+  for ((i = 0; i < seconds * 10; ++i)); do
+    for wid in $(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null); do
+      if [[ $(e2e_title "$wid" || true) == "$title" ]]; then
+        echo "$wid"
+        return 0
+      fi
+    done
+    e2e_running || e2e_fail "the program ended before showing \"$title\""
+    sleep 0.1
+  done
+  e2e_fail "no window \"$title\" within ${seconds}s"
+}
+
+# Input goes through the X server, as a person's would. Coordinates are in
+# the window's client area.
+e2e_move() { xdotool mousemove --sync --window "$1" "$2" "$3"; }
+e2e_click() {
+  xdotool mousemove --sync --window "$1" "$2" "$3"
+  xdotool click "${4:-1}"
+}
+e2e_type() {
+  xdotool windowfocus --sync "$1"
+  xdotool type --delay 40 -- "$2"
+}
+e2e_key() {
+  local wid=$1
+  shift
+  xdotool windowfocus --sync "$wid"
+  xdotool key --delay 40 "$@"
+}
+
+# e2e_close WID: asks the window to close, as a window manager would.
+e2e_close() { "$E2E_X11_TOOL" close "$1" || e2e_fail "could not ask window $1 to close"; }
+
+# e2e_shot WID|root NAME: saves shots/NAME.png and prints its path.
+e2e_shot() {
+  local png=$E2E_ROOT/shots/$2.png
+  mkdir -p "$E2E_ROOT/shots"
+  "$E2E_X11_TOOL" shot "$1" "$png" || e2e_fail "no screenshot of $1"
+  echo "$png"
+}
+
+# e2e_probe PNG X Y: prints "r g b a".
+e2e_probe() { "$E2E_X11_TOOL" probe "$1" "$2" "$3" || e2e_fail "cannot probe $1 at $2, $3"; }
+
+# e2e_wait_pixel WID X Y R G B [TOLERANCE=3] [SECONDS=10]: shoots the window
+# until the pixel shows the colour (a paint reaches the screen a moment
+# after the program has drawn it); prints the last shot's path.
+e2e_wait_pixel() {
+  local wid=$1 x=$2 y=$3 tolerance=${7:-3} seconds=${8:-10} i png
+  for ((i = 0; i < seconds * 10; ++i)); do
+    png=$(e2e_shot "$wid" wait)
+    if (e2e_expect_pixel "$png" "$x" "$y" "$4" "$5" "$6" "$tolerance") 2>/dev/null; then
+      echo "$png"
+      return 0
+    fi
+    sleep 0.1
+  done
+  e2e_expect_pixel "$png" "$x" "$y" "$4" "$5" "$6" "$tolerance"
+}
+
+# e2e_expect_pixel PNG X Y R G B [TOLERANCE=3]
+e2e_expect_pixel() {
+  local png=$1 x=$2 y=$3 want=("$4" "$5" "$6") tolerance=${7:-3} got i d
+  read -r -a got <<<"$(e2e_probe "$png" "$x" "$y")"
+  for i in 0 1 2; do
+    d=$((got[i] - want[i]))
+    ((d < 0)) && d=$((-d))
+    ((d <= tolerance)) || e2e_fail "pixel ($x, $y) of ${png##*/} is ${got[*]:0:3}, expected ${want[*]} (±$tolerance)"
+  done
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The toolkit gallery as a whole program: the pointer rests 700 ms on a
+# hinted label and an xwd screenshot shows its tooltip 2 pixels left of and
+# 18 below the cursor; a press on the label reaches the page; a polite close
+# ends the program with status 0 and, under LeakSanitizer (suppressions for
+# system libraries only), without a leak of ours.
+# Needs PEL_E2E_GALLERY (the gallery program) besides the library's variables.
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/lib.sh"
+: "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
+
+e2e_stage "$PEL_E2E_GALLERY"
+e2e_start ./toolkit_gallery core
+e2e_wait_output READY
+wid=$(e2e_wait_window toolkit_gallery)
+read -r _ hx hy _ < <(grep -m1 '^HINT ' "$E2E_ROOT/stdout.log")
+[[ -n $hx && -n $hy ]] || e2e_fail "the gallery named no hinted component"
+
+# Away from every component first, so that the label is entered anew.
+e2e_move "$wid" 630 390
+sleep 0.8
+xwd -root -silent > "$E2E_ROOT/shots/before.xwd"
+e2e_move "$wid" "$hx" "$hy"
+sleep 0.7
+xwd -root -silent > "$E2E_ROOT/shots/after.xwd"
+python3 "$here/../xvfb/xwd_tooltip.py" "$E2E_ROOT/shots/before.xwd" "$E2E_ROOT/shots/after.xwd" \
+  "$(xdotool getwindowgeometry --shell "$wid" | tr '\n' ' ')" "$hx" "$hy" "$E2E_ROOT/shots/tooltip.png" ||
+  e2e_fail "no tooltip below-left of the cursor"
+
+xdotool click 1
+e2e_wait_output "DOWN hint1" 5
+
+e2e_close "$wid"
+e2e_wait_exit 20
+[[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
+e2e_expect_status 0
+e2e_log "passed"

@@ -1,0 +1,201 @@
+// x11_tool: the few X11 requests the whole-program checks need that xdotool
+// does not make the right way.
+//   x11_tool close <wid>          asks the window to close (WM_DELETE_WINDOW),
+//                                 as a window manager's close button does;
+//                                 xdotool's windowclose destroys it instead
+//   x11_tool shot <wid|root> <png> saves the window's pixels as RGBA PNG
+//   x11_tool probe <png> <x> <y>  prints the pixel as "r g b a"
+// Exit status 0 on success, 1 on a failure (one line on stderr), 2 on bad use.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: x11_tool close <wid>\n"
+               "       x11_tool shot <wid|root> <png>\n"
+               "       x11_tool probe <png> <x> <y>\n");
+  return 2;
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "x11_tool: %s\n", what.c_str());
+  return 1;
+}
+
+// A whole decimal or 0x-hexadecimal number, nothing else.
+bool ParseNumber(const char* text, unsigned long long max, unsigned long long* out) {
+  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 0);
+  if (errno != 0 || *end != '\0' || value > max) return false;
+  *out = value;
+  return true;
+}
+
+// The first X error of a request, caught instead of Xlib's default
+// handler, which prints and exits.
+int g_xError = 0;
+int OnXError(Display* display, XErrorEvent* event) {
+  if (g_xError == 0) g_xError = event->error_code;
+  return 0;
+}
+
+std::string XErrorText(Display* display, int code) {
+  char text[256] = {};
+  XGetErrorText(display, code, text, sizeof text);
+  return text;
+}
+
+class Connection {
+ public:
+  Connection() : display_(XOpenDisplay(nullptr)) {
+    if (display_ != nullptr) XSetErrorHandler(OnXError);
+  }
+  ~Connection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Display* get() const { return display_; }
+
+ private:
+  Display* display_;
+};
+
+bool ParseWindow(Display* display, const char* text, Window* window) {
+  if (std::strcmp(text, "root") == 0) {
+    *window = DefaultRootWindow(display);
+    return true;
+  }
+  unsigned long long id = 0;
+  if (!ParseNumber(text, 0x1FFFFFFFull, &id) || id == 0) return false;  // X ids have 29 bits
+  *window = static_cast<Window>(id);
+  return true;
+}
+
+int Close(const char* windowText) {
+  Connection x;
+  if (x.get() == nullptr) return Fail("cannot open the display");
+  Window window = 0;
+  if (!ParseWindow(x.get(), windowText, &window) || window == DefaultRootWindow(x.get()))
+    return Fail(std::string("not a window id: ") + windowText);
+  const Atom protocols = XInternAtom(x.get(), "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(x.get(), "WM_DELETE_WINDOW", False);
+  // Only a window that takes part in the protocol can be asked; the others
+  // would ignore the message and the caller would wait for nothing.
+  Atom* list = nullptr;
+  int count = 0;
+  bool takesPart = false;
+  if (XGetWMProtocols(x.get(), window, &list, &count) != 0) {
+    for (int i = 0; i < count; ++i) takesPart = takesPart || list[i] == deleteWindow;
+    XFree(list);
+  }
+  XSync(x.get(), False);
+  if (g_xError != 0) return Fail("window " + std::string(windowText) + ": " + XErrorText(x.get(), g_xError));
+  if (!takesPart) return Fail("window " + std::string(windowText) + " does not accept WM_DELETE_WINDOW");
+
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.get(), window, False, NoEventMask, &event);
+  XSync(x.get(), False);
+  if (g_xError != 0) return Fail("sending to " + std::string(windowText) + ": " + XErrorText(x.get(), g_xError));
+  return 0;
+}
+
+// The value of one colour channel of a true-colour pixel, scaled to 0-255.
+unsigned Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long max = mask >> shift;
+  return static_cast<unsigned>((((pixel & mask) >> shift) * 255 + max / 2) / max);
+}
+
+int Shot(const char* windowText, const char* pngPath) {
+  Connection x;
+  if (x.get() == nullptr) return Fail("cannot open the display");
+  Window window = 0;
+  if (!ParseWindow(x.get(), windowText, &window)) return Fail(std::string("not a window id: ") + windowText);
+  XWindowAttributes attributes{};
+  const Status got = XGetWindowAttributes(x.get(), window, &attributes);
+  XSync(x.get(), False);
+  if (got == 0 || g_xError != 0) return Fail("window " + std::string(windowText) + " does not exist");
+  if (attributes.map_state != IsViewable) return Fail("window " + std::string(windowText) + " is not on screen");
+  // GL windows may get a DirectColor visual; its default colour map is the
+  // identity, so both read as masks of red, green and blue.
+  if (attributes.visual == nullptr ||
+      (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor))
+    return Fail("window " + std::string(windowText) + " has no true-colour visual");
+
+  XImage* image = XGetImage(x.get(), window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  XSync(x.get(), False);
+  if (image == nullptr || g_xError != 0) {
+    if (image != nullptr) XDestroyImage(image);
+    // BadMatch: part of the window lies off the screen.
+    return Fail("cannot read window " + std::string(windowText) + " (is it wholly on screen?)");
+  }
+  const int width = attributes.width, height = attributes.height;
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+  const Visual* visual = attributes.visual;
+  for (int y = 0; y < height; ++y) {
+    for (int xx = 0; xx < width; ++xx) {
+      const unsigned long pixel = XGetPixel(image, xx, y);
+      unsigned char* out = &rgba[(static_cast<size_t>(y) * width + xx) * 4];
+      out[0] = static_cast<unsigned char>(Channel(pixel, visual->red_mask));
+      out[1] = static_cast<unsigned char>(Channel(pixel, visual->green_mask));
+      out[2] = static_cast<unsigned char>(Channel(pixel, visual->blue_mask));
+      out[3] = 255;
+    }
+  }
+  XDestroyImage(image);
+  if (stbi_write_png(pngPath, width, height, 4, rgba.data(), width * 4) == 0)
+    return Fail(std::string("cannot write ") + pngPath);
+  return 0;
+}
+
+int Probe(const char* pngPath, const char* xText, const char* yText) {
+  unsigned long long x = 0, y = 0;
+  if (!ParseNumber(xText, INT_MAX, &x) || !ParseNumber(yText, INT_MAX, &y)) return Usage();
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(pngPath, &width, &height, &channels, 4);
+  if (pixels == nullptr) return Fail(std::string("cannot read ") + pngPath + ": " + stbi_failure_reason());
+  if (x >= static_cast<unsigned long long>(width) || y >= static_cast<unsigned long long>(height)) {
+    stbi_image_free(pixels);
+    return Fail("(" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " + std::to_string(width) +
+                " x " + std::to_string(height) + " picture");
+  }
+  const unsigned char* p = &pixels[(y * width + x) * 4];
+  std::printf("%d %d %d %d\n", p[0], p[1], p[2], p[3]);
+  stbi_image_free(pixels);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "close" && argc == 3) return Close(argv[2]);
+  if (command == "shot" && argc == 4) return Shot(argv[2], argv[3]);
+  if (command == "probe" && argc == 5) return Probe(argv[2], argv[3], argv[4]);
+  return Usage();
+}
