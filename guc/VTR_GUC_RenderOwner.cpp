@@ -108,7 +108,8 @@ void RenderOwner::PlaceContentLayer() {
   if (!layer) return;
   const float h = horizontal_ ? horizontal_->GetValue() : 0.0f;
   const float v = vertical_ ? vertical_->GetValue() : 0.0f;
-  layer->SetPosition(PointF(-h, -v));
+  // A moved layer shows other content: the box must render again.
+  if (layer->SetPosition(PointF(-h, -v)) && content_) content_->Redraw();
 }
 
 ComponentPtr RenderOwner::Clone(const ComponentPtr& parent, const PointF& offset) {

@@ -111,7 +111,13 @@ TEST_F(RenderOwnerTest, TheInnerLayerSitsAtMinusTheScrollValues) {
   view->SetContentSize(PointF(200, 100));
   EXPECT_FLOAT_EQ(-30, view->GetContentTarget()->GetPosition().x);
   EXPECT_FLOAT_EQ(0, view->GetContentTarget()->GetPosition().y);
-  // A content that fits clamps the value, and the layer follows.
+  // A narrower content clamps the value, and the layer follows; the box
+  // renders the newly shown part although its own rect stays.
+  Paint();
+  view->SetContentSize(PointF(120, 100));
+  EXPECT_FLOAT_EQ(120 - 96, view->GetHorizontalScrollBar()->GetValue());
+  EXPECT_FLOAT_EQ(-24, view->GetContentTarget()->GetPosition().x);
+  EXPECT_TRUE(view->GetContentContainer()->IsDirty());
   view->SetContentSize(PointF(90, 100));
   EXPECT_FLOAT_EQ(0, view->GetHorizontalScrollBar()->GetValue());
   EXPECT_FLOAT_EQ(0, view->GetContentTarget()->GetPosition().x);
