@@ -5,7 +5,8 @@
 //    only, so no content texture is rendered again (counted, reported as
 //    "renders/move", which must be 0);
 //  - one scroll step of a window with 400 children: a value change of its
-//    bar plus the repaint that renders its content again.
+//    bar plus the repaint that renders its content again;
+//  - for scale, the repaint of the empty frame.
 // Off-screen unless a display is chosen; llvmpipe's threads follow
 // LP_NUM_THREADS. The load average is printed: the machine may be shared.
 #include <benchmark/benchmark.h>
@@ -141,6 +142,21 @@ std::shared_ptr<GUC::Window> MakeWindow(const std::shared_ptr<GUC::Component>& p
   window->SetView(window->GetClientRect(), PointF(500, static_cast<float>((n + 9) / 10 * 24 + 4)));
   return window;
 }
+
+// The floor under both: a repaint of the empty frame (clear, present and the
+// read-back that waits for the GPU).
+void BM_RepaintEmptyFrame(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
+  scene.frame->Render();
+  for (auto _ : state) scene.frame->Render();
+}
+BENCHMARK(BM_RepaintEmptyFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_DragOneOfEightWindowsOf100Children(benchmark::State& state) {
   Scene scene;
