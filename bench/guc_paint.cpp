@@ -1,6 +1,6 @@
 // The toolkit's paint layer: one primitive call (a FillRect: one upload and
 // one indexed draw), and a full repaint of a 1280×800 frame of 500 framed,
-// backgrounded labels (background gradient, frame gradient, text with its
+// backgrounded Labels (background gradient, frame gradient, text with its
 // shadow), waited for by a read-back, median of 50 repetitions.
 // Off-screen unless a display is chosen; llvmpipe's threads follow
 // LP_NUM_THREADS. The load average is printed: the machine may be shared.
@@ -18,7 +18,10 @@
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
 #include "guc/VTR_GUC_ColorSet.h"
+#include "guc/VTR_GUC_Label.h"
+#include "guc/VTR_GUC_Layer.h"
 #include "guc/VTR_GUC_Paint.h"
+#include "guc/VTR_GUC_State.h"
 
 namespace {
 
@@ -112,30 +115,35 @@ void BM_OneDrawPrimitivesCall(benchmark::State& state) {
 }
 BENCHMARK(BM_OneDrawPrimitivesCall)->Unit(benchmark::kMicrosecond);
 
-// 500 labels of 96×24 in a 20 × 25 grid, each with its own text.
+// 500 framed, backgrounded Labels of 61×29 in a 20 × 25 grid, each with its
+// own text, under a root Layer the size of the frame: the tree's own Draw,
+// as the frame's paint runs it, with every component drawn.
 void BM_Repaint500FramedLabels1280x800(benchmark::State& state) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
-  const GUC::DrawColorSet bg = GUC::DrawColorSet::MakeButtonStyle(1.0f);
-  const GUC::DrawColorSet frame = GUC::DrawColorSet::MakeFlat(1.0f);
-  const GUC::DrawColorSet text = GUC::DrawColorSet::MakeFlat(1.0f);
-  std::vector<std::wstring> captions;
-  for (int i = 0; i < 500; ++i) captions.push_back(L"ラベル " + std::to_wstring(i));
+  GUC::SetDevice(GetDevice().Get());
+  GUC::SetFontManager(scene.res->fontManager);
+  auto root = std::allocate_shared<GUC::Layer>(VTR::Core::zzz_::alloc_ex<GUC::Layer, VTR::Core::Factory<GUC::Layer>>(),
+                                               static_cast<GUC::FrameEvent*>(nullptr));
+  root->SetThis(root);
+  root->SetSize(GUC::PointF(kWidth, kHeight));
+  for (int i = 0; i < 500; ++i) {
+    const float l = static_cast<float>((i % 20) * 64), t = static_cast<float>((i / 20) * 32);
+    auto label = VTR::Core::Factory<GUC::Label>::Create(root, GUC::PointF(l, t), GUC::PointF(60, 28),
+                                                        (L"ラベル " + std::to_wstring(i)).c_str());
+    if (!label) return state.SkipWithError("no label");
+    label->SetDrawFlags(true, true, true);
+  }
   auto paint = [&] {
     scene.Clear();
-    for (int i = 0; i < 500; ++i) {
-      const float l = static_cast<float>((i % 20) * 64), t = static_cast<float>((i / 20) * 32);
-      const GUC::RectF r(l, t, l + 60, t + 28);
-      const float fw = 2;
-      GUC::Paint::FillRectGradient(*scene.res, GUC::RectF(r.x + fw, r.y + fw, r.z + 1 - fw, r.w + 1 - fw), bg[0]);
-      GUC::Paint::DrawFrameRectGradient(*scene.res, r, frame[0], fw);
-      GUC::Paint::DrawText(*scene.res, GUC::RectF(r.x + fw + 3, r.y + fw + 2, r.z - fw, r.w - fw), captions[i].c_str(),
-                           text[0], 0, {0, 0}, 0x31, nullptr);
-    }
+    root->Draw(root, GUC::PointF(0, 0));
     scene.Finish();
   };
   paint();  // glyphs into the atlas
   for (auto _ : state) paint();
+  root.reset();
+  GUC::SetFontManager(nullptr);
+  GUC::SetDevice(nullptr);
 }
 BENCHMARK(BM_Repaint500FramedLabels1280x800)
     ->Unit(benchmark::kMillisecond)

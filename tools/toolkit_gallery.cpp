@@ -44,7 +44,12 @@ using VTR::GUC::Label;
 
 constexpr int kClientWidth = 640, kClientHeight = 400;
 
-std::string Narrow(const VTR::Core::String& text) { return VTR::Core::WideToUtf8(text.Data()); }
+// UTF-8 on one line: a line break of a text is written as "\\n".
+std::string OneLine(const VTR::Core::String& text) {
+  std::string out;
+  for (char c : VTR::Core::WideToUtf8(text.Data())) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
 
 // The page: a plain container that reports the presses that reach it.
 class Page : public VTR::GUC::Container {
@@ -91,7 +96,7 @@ class Page : public VTR::GUC::Container {
 void PrintHint(const std::shared_ptr<Component>& c) {
   Point2<float> p(c->GetSize().x / 2.0f, c->GetSize().y / 2.0f);
   VTR::GUC::ConvertPoints(c.get(), nullptr, &p, 1);
-  std::printf("HINT %d %d %s\n", static_cast<int>(p.x), static_cast<int>(p.y), Narrow(c->GetHintText()).c_str());
+  std::printf("HINT %d %d %s\n", static_cast<int>(p.x), static_cast<int>(p.y), OneLine(c->GetHintText()).c_str());
 }
 
 // Labels, groups and hinted components: the toolkit's core.

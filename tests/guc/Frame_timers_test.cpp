@@ -132,6 +132,7 @@ TEST_F(FrameTimers, HoverTimerWithoutAHintOrAfterLeavingShowsNothing) {
   // Left for empty space before the delay passed: no hint there.
   MouseMove(110, 110);
   MouseMove(300, 10);
+  EXPECT_FALSE(KillIfLive(kHover)) << "leaving for empty space drops the pending hint";
   SendMessageW(Hwnd(), WM_TIMER, kHover, 0);
   EXPECT_FALSE(Tooltip()->IsVisible());
   // Over a component of level 1: the hint shows in level 1's overlay.

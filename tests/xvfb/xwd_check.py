@@ -7,7 +7,10 @@ import sys
 import zlib
 
 
-def read_xwd(path):
+def read_xwd(path, crop=None):
+    """Width, height and rows of (r, g, b); with crop (x, y, w, h) only those
+    pixels are decoded (the other rows are empty, the other columns absent:
+    rows[y][x - crop x])."""
     data = open(path, "rb").read()
     header = struct.unpack(">25I", data[:100])
     size, width, height = header[0], header[4], header[5]
@@ -18,10 +21,16 @@ def read_xwd(path):
     if bits_per_pixel not in (24, 32) or bytes_per_line < width * step or header[7] != 0:
         sys.exit("xwd_check: only 3- or 4-byte little-endian pixels are read (%d bits)" % bits_per_pixel)
     start = size + ncolors * 12
+    x0, y0, w, h = crop if crop else (0, 0, width, height)
+    x0, y0 = max(x0, 0), max(y0, 0)
+    x1, y1 = min(x0 + w, width), min(y0 + h, height)
     rows = []
     for y in range(height):
+        if y < y0 or y >= y1:
+            rows.append([])
+            continue
         line = data[start + y * bytes_per_line : start + y * bytes_per_line + width * step]
-        rows.append([(line[step * x + 2], line[step * x + 1], line[step * x]) for x in range(width)])
+        rows.append([(line[step * x + 2], line[step * x + 1], line[step * x]) for x in range(x0, x1)])
     return width, height, rows
 
 

@@ -14,17 +14,19 @@ from xwd_check import read_xwd, write_png  # noqa: E402
 
 
 def main():
-    w0, h0, before = read_xwd(sys.argv[1])
-    w1, h1, after = read_xwd(sys.argv[2])
-    if (w0, h0) != (w1, h1):
-        sys.exit("xwd_tooltip: the screenshots differ in size")
     geo = dict(re.findall(r"(\w+)=(\d+)", sys.argv[3]))
     wx, wy, ww, wh = (int(geo[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
     cx, cy = wx + int(sys.argv[4]), wy + int(sys.argv[5])
+    # Only the window is decoded: the screen may be large.
+    w0, h0, before = read_xwd(sys.argv[1], (wx, wy, ww, wh))
+    w1, h1, after = read_xwd(sys.argv[2], (wx, wy, ww, wh))
+    if (w0, h0) != (w1, h1):
+        sys.exit("xwd_tooltip: the screenshots differ in size")
     if len(sys.argv) > 6:
-        write_png(sys.argv[6], w1, h1, after)
-    changed = [(x, y) for y in range(max(cy + 12, wy), min(wy + wh, h1)) for x in range(max(wx, 0), min(wx + ww, w1))
-               if before[y][x] != after[y][x]]
+        write_png(sys.argv[6], len(after[wy]), wh, after[wy : wy + wh])
+    x0 = max(wx, 0)
+    changed = [(x, y) for y in range(max(cy + 12, wy), min(wy + wh, h1)) for x in range(x0, min(wx + ww, w1))
+               if before[y][x - x0] != after[y][x - x0]]
     if not changed:
         sys.exit("xwd_tooltip: nothing appeared below the cursor")
     left, top = min(x for x, _ in changed), min(y for _, y in changed)

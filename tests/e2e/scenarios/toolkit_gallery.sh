@@ -19,16 +19,27 @@ wid=$(e2e_wait_window toolkit_gallery)
 read -r _ hx hy _ < <(grep -m1 '^HINT ' "$E2E_ROOT/stdout.log")
 [[ -n $hx && -n $hy ]] || e2e_fail "the gallery named no hinted component"
 
-# Away from every component first, so that the label is entered anew.
+# The first frame on the screen (the page's grey, RGB(96, 96, 104)), then the
+# pointer away from every component, so that the label is entered anew.
+e2e_wait_pixel "$wid" 5 5 96 96 104 >/dev/null
 e2e_move "$wid" 630 390
 sleep 0.8
 xwd -root -silent > "$E2E_ROOT/shots/before.xwd"
 e2e_move "$wid" "$hx" "$hy"
 sleep 0.7
-xwd -root -silent > "$E2E_ROOT/shots/after.xwd"
-python3 "$here/../xvfb/xwd_tooltip.py" "$E2E_ROOT/shots/before.xwd" "$E2E_ROOT/shots/after.xwd" \
-  "$(xdotool getwindowgeometry --shell "$wid" | tr '\n' ' ')" "$hx" "$hy" "$E2E_ROOT/shots/tooltip.png" ||
-  e2e_fail "no tooltip below-left of the cursor"
+# A loaded machine may show it a little later: a few more shots.
+geometry=$(xdotool getwindowgeometry --shell "$wid" | tr '\n' ' ')
+shown=0
+for _ in 1 2 3 4 5; do
+  xwd -root -silent > "$E2E_ROOT/shots/after.xwd"
+  if python3 "$here/../xvfb/xwd_tooltip.py" "$E2E_ROOT/shots/before.xwd" "$E2E_ROOT/shots/after.xwd" \
+    "$geometry" "$hx" "$hy" "$E2E_ROOT/shots/tooltip.png"; then
+    shown=1
+    break
+  fi
+  sleep 0.5
+done
+[[ $shown == 1 ]] || e2e_fail "no tooltip below-left of the cursor"
 
 xdotool click 1
 e2e_wait_output "DOWN hint1" 5
