@@ -322,7 +322,14 @@ void ButtonImage::DrawContent(const RectF& rect) {
     const float rh = source.w - source.y;
     const PointF position(rect.x + f + (width - rw * scale_.x) / 2, rect.y + f + (height - rh * scale_.y) / 2);
     const TextureView& texture = *textures_.ValueAt(static_cast<int>(layer.texture));
-    DX::DrawSpriteRect(res.sprites, texture.Get(), position, source, 0.0f, DX::Color4p(color), PointF(0, 0), scale_,
+    // A rect given right to left (or bottom to top) mirrors the picture: the
+    // sprite batch samples the rect as ordered and spans the quad by the
+    // signed size, which would flip twice. Sample it ordered and let the sign
+    // fall on the scale, so the quad reaches back from the position alone.
+    const RectF ordered(std::min(source.x, source.z), std::min(source.y, source.w), std::max(source.x, source.z),
+                        std::max(source.y, source.w));
+    const PointF scale(rw < 0 ? -scale_.x : scale_.x, rh < 0 ? -scale_.y : scale_.y);
+    DX::DrawSpriteRect(res.sprites, texture.Get(), position, ordered, 0.0f, DX::Color4p(color), PointF(0, 0), scale,
                        0.0f);
   }
   DX::FlushSprites(res.sprites, false);
