@@ -5,6 +5,11 @@
 //   READY                after the first paint
 //   HINT <x> <y> <text>  the centre of each hinted component (client pixels)
 //   DOWN <user id>       a press that reached the page
+//   UP <user id>         a release that reached the page
+//   VALUE <user id> <v>  a value changed (scroll bar, scroll button)
+//   CHECKED <user id>... the checked buttons after a click on a button
+//   WINDOW <user id> <x> <y> <w> <h>  a window's rect after a release on it
+//   AT <name> <x> <y>    where the scenario finds a part (client pixels)
 // The page is chosen by the first argument (default "core"). Closing the
 // window or Escape ends the program with status 0.
 #include <cstdio>
@@ -19,9 +24,14 @@
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_State.h"
+#include "guc/VTR_GUC_Button.h"
 #include "guc/VTR_GUC_Frame.h"
+#include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_ScrollBar.h"
+#include "guc/VTR_GUC_ScrollButton.h"
+#include "guc/VTR_GUC_Window.h"
 #include "platform/user.h"
 
 namespace {
@@ -51,6 +61,34 @@ class Page : public VTR::GUC::Container {
     Container::OnMouseDown(source, x, y, button);
     std::printf("DOWN %s\n", source ? source->GetUserID().c_str() : "-");
     std::fflush(stdout);
+    return 0;
+  }
+
+  VTR::GUC::EventResult OnMouseUp(const std::shared_ptr<Component>& source, float x, float y, int& button) override {
+    Container::OnMouseUp(source, x, y, button);
+    std::printf("UP %s\n", source ? source->GetUserID().c_str() : "-");
+    if (auto window = std::dynamic_pointer_cast<VTR::GUC::Window>(source)) {
+      const VTR::GUC::RectF r = window->GetRect();
+      std::printf("WINDOW %s %d %d %d %d\n", window->GetUserID().c_str(), static_cast<int>(r.x), static_cast<int>(r.y),
+                  static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+    }
+    if (std::dynamic_pointer_cast<VTR::GUC::Button>(source)) {
+      std::printf("CHECKED");
+      for (auto c = source->GetFirst(); c; c = c->GetNext())
+        if (auto b = std::dynamic_pointer_cast<VTR::GUC::Button>(c); b && b->GetState().IsChecked())
+          std::printf(" %s", b->GetUserID().c_str());
+      std::printf("\n");
+    }
+    std::fflush(stdout);
+    return 0;
+  }
+
+  VTR::GUC::EventResult OnMessage(const std::shared_ptr<Component>& source, std::uint32_t message, WPARAM wParam,
+                                  LPARAM lParam) override {
+    if (message == VTR::GUC::GucMessage::ValueChanged && wParam != 0) {
+      std::printf("VALUE %s %g\n", source ? source->GetUserID().c_str() : "-", *reinterpret_cast<double*>(wParam));
+      std::fflush(stdout);
+    }
     return 0;
   }
 };
@@ -101,13 +139,75 @@ void BuildCorePage(const std::shared_ptr<Component>& level) {
   std::fflush(stdout);
 }
 
+void PrintAt(const char* name, const std::shared_ptr<Component>& c, Point2<float> p) {
+  VTR::GUC::ConvertPoints(c.get(), nullptr, &p, 1);
+  std::printf("AT %s %d %d\n", name, static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+// Buttons, a window with scrolled content, a scroll bar and a scroll button.
+void BuildControlsPage(const std::shared_ptr<Component>& level) {
+  using namespace VTR::GUC;
+  auto page = Factory<Page>::Create(level, Point2<float>(0, 0), Point2<float>(kClientWidth, kClientHeight));
+  page->SetUserID("controls");
+
+  auto buttons = Factory<Group>::Create(page, Point2<float>(430, 10), Point2<float>(200, 200), L"ボタン");
+  struct Entry {
+    const char* id;
+    const wchar_t* caption;
+    ButtonKind kind;
+    float x, y;
+  };
+  const Entry entries[] = {
+      {"push", L"押しボタン", ButtonKind::Push, 12, 26},
+      {"check", L"チェック", ButtonKind::Check, 110, 26},
+      {"radio", L"ラジオ", ButtonKind::Radio, 110, 56},
+      {"auto", L"自動チェック", ButtonKind::AutoCheck, 12, 66},
+      {"radio1", L"自動ラジオ一", ButtonKind::AutoRadio, 12, 106},
+      {"radio2", L"自動ラジオ二", ButtonKind::AutoRadio, 12, 136},
+      {"radio3", L"自動ラジオ三", ButtonKind::AutoRadio, 12, 166},
+  };
+  for (const Entry& e : entries) {
+    auto b = Factory<Button>::Create(buttons, Point2<float>(e.x, e.y), Point2<float>(-1, 24), e.caption, e.kind);
+    b->SetUserID(e.id);
+    PrintAt(e.id, b, Point2<float>(b->GetSize().x / 2, b->GetSize().y / 2));
+  }
+
+  auto bar = Factory<ScrollBar>::Create(page, Point2<float>(430, 230), Point2<float>(200, 18), false);
+  bar->SetUserID("bar");
+  bar->SetAll(10, 0, 100, 1, 10);
+  PrintAt("bar-increment", bar, Point2<float>(200 - 9, 9));
+
+  auto spin = Factory<ScrollButton>::Create(page, Point2<float>(430, 270), -999.999, 999.999, 1.0, 0.01, 0,
+                                            Point2<float>(30, 16));
+  spin->SetUserID("spin");
+  PrintAt("spin-first", spin, Point2<float>(spin->GetSize().x / 2, 8));
+
+  auto window = Factory<Window>::Create(page, Point2<float>(20, 20), Point2<float>(300, 220));
+  window->SetUserID("window");
+  window->SetTitle(L"ウィンドウ");
+  const auto content = window->GetContentTarget();
+  for (int i = 0; i < 30; ++i) {
+    const std::wstring text = L"項目 " + std::to_wstring(i + 1);
+    auto label = Factory<Label>::Create(
+        content, Point2<float>(static_cast<float>(8 + (i % 3) * 130), static_cast<float>(8 + (i / 3) * 26)),
+        Point2<float>(120, 22), text.c_str(), 0, L"");
+    label->SetDrawBackground(true);
+    label->SetDrawFrame(true);
+  }
+  window->SetView(window->GetClientRect(), Point2<float>(400, 270));
+  const RectF r = window->GetRect();
+  std::printf("WINDOW window %d %d %d %d\n", static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.Width()),
+              static_cast<int>(r.Height()));
+  std::fflush(stdout);
+}
+
 struct PageEntry {
   const char* name;
   std::function<void(const std::shared_ptr<Component>&)> build;
 };
 
 const std::vector<PageEntry>& Pages() {
-  static const std::vector<PageEntry> pages = {{"core", BuildCorePage}};
+  static const std::vector<PageEntry> pages = {{"core", BuildCorePage}, {"controls", BuildControlsPage}};
   return pages;
 }
 

@@ -1,0 +1,144 @@
+#include "guc/VTR_GUC_RenderBox.h"
+
+#include <exception>
+
+#include "core/VTR_Core_Exception.h"
+#include "core/VTR_Core_Factory.h"
+#include "dx/VTR_DX_Exception.h"
+#include "dx/VTR_DX_Graphics.h"
+#include "guc/VTR_GUC_Clone.h"
+#include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_RenderOwner.h"
+#include "guc/VTR_GUC_State.h"
+#include "platform/kernel.h"
+
+namespace VTR::GUC {
+
+namespace {
+
+std::uint64_t g_renderCount = 0;
+
+UINT TextureExtent(float v) { return static_cast<UINT>(static_cast<int>(v + 0.999f)); }
+
+void FlushShared() {
+  PaintResources& res = GetPaintResources();
+  if (res.fontManager) DX::FlushText(*res.fontManager);
+  DX::FlushSprites(res.sprites, false);
+}
+
+}  // namespace
+
+std::shared_ptr<DX::SpriteDrawManager> GetRenderBoxSpriteManager() {
+  static std::shared_ptr<DX::SpriteDrawManager> manager = Core::Factory<DX::SpriteDrawManager>::Create();
+  return manager;
+}
+
+RenderBox::RenderBox(const ComponentPtr& parent, const PointF& position, const PointF& size)
+    : Container(parent, position, size) {
+  SetRenderBoxFlag(true);
+  SetContained(true);
+  layer_ = Core::Factory<Layer>::Create(GetSelf());
+  try {
+    ResizeTexture(size.x > 0 ? size.x : 1.0f, size.y > 0 ? size.y : 1.0f);
+    if (!target_)
+      throw Core::Exception<std::exception>("The render box is larger than a texture can be.\n", "VTR_GUC_RenderBox",
+                                            __LINE__);
+  } catch (const DX::ExceptionHR&) {
+    OutputDebugStringA(" - VTR::GUC::RenderBox::RenderBox()\n");
+    throw;
+  } catch (...) {
+    OutputDebugStringA("Some errors occurred : - VTR::GUC::RenderBox::RenderBox()\n");
+    throw;
+  }
+  SetDrawFlags(false, false, false);
+  SetClassLevel(ClassLevel3);
+}
+
+RenderBox::RenderBox(const RenderBox& source) : Container(source) {
+  if (source.target_) target_.emplace(*source.target_);
+  layer_ = FindCopiedChild<Layer>(*this, source.layer_);
+  if (layer_) layer_->SetDefaultUserID();
+}
+
+RenderBox::~RenderBox() {
+  // The layer goes first, then the texture, then the container part.
+  layer_.reset();
+  target_.reset();
+}
+
+bool RenderBox::ResizeTexture(float width, float height) {
+  if (!(width > 0) || !(height > 0)) return false;
+  const UINT w = TextureExtent(width), h = TextureExtent(height);
+  if (w > kMaxTextureSize || h > kMaxTextureSize) {
+    Core::DebugPrintF("VTR::GUC::RenderBox: a %u x %u texture is past the limit of %u; the old one stays\n", w, h,
+                      kMaxTextureSize);
+    return false;
+  }
+  if (target_) return target_->Create(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  // The first texture: made in place, so a failure leaves no half-made one.
+  target_.emplace(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  return true;
+}
+
+bool RenderBox::BeginRender() {
+  if (!target_) return false;
+  target_->SetRenderTarget();
+  const float clear[4] = {0, 0, 0, 0};
+  target_->Clear(clear);
+  target_->ClearDepthStencil(1.0f, 0);
+  return true;
+}
+
+DX::RenderTexture* RenderBox::GetTarget() { return target_ ? &*target_ : nullptr; }
+
+ComponentPtr RenderBox::Clone(const ComponentPtr& parent, const PointF& offset) {
+  return CloneAs<RenderBox>(*this, parent, offset);
+}
+
+PointF RenderBox::Draw(const ComponentPtr& target, const PointF&) {
+  const std::shared_ptr<DX::SpriteDrawManager> sprites = GetRenderBoxSpriteManager();
+  if (!sprites || !target_) return PointF(0, 0);
+  const RectF rect = GetRect();
+  const float w = rect.z - rect.x, h = rect.w - rect.y;
+  if (IsDirty()) {
+    FlushShared();
+    {
+      DX::RenderTargetScope scope(DX::GetDeviceContext().Get(), 1);
+      BeginRender();
+      const ComponentPtr self = GetSelf();
+      const std::shared_ptr<RenderOwner> owner = GetRenderOwner(*this);
+      if (owner && owner->IsDrawContent()) owner->DrawContent(RectF(0, 0, w, h));
+      DrawChildren(self, PointF(0, 0));
+      FlushShared();
+    }
+    ++g_renderCount;
+    ClearDirty();
+  }
+  PointF corners[2] = {PointF(rect.x, rect.y), PointF(rect.z, rect.w)};
+  ConvertPoints(GetRelative(kRelationOwner), target, corners, 2);
+  const float alpha = *GetDragAlpha();
+  DX::DrawSpriteRect(*sprites, target_->GetShaderResourceView(), corners[0], RectF(0, 0, w, h), 0.0f,
+                     DX::Color4p(DX::ColorType(1, 1, 1, alpha)), PointF(0, 0), PointF(1, 1), 0.0f);
+  DX::FlushSprites(*sprites, false);
+  return PointF(0, 0);
+}
+
+EventResult RenderBox::OnResize(const ComponentPtr& source) {
+  if (source.get() == this && GetClassLevel() >= ClassLevel3) {
+    const PointF size = GetSize();
+    try {
+      ResizeTexture(size.x, size.y);
+    } catch (const std::exception& e) {
+      // A resize comes from event dispatch: the program goes on with the
+      // old texture rather than end.
+      Core::DebugPrintF("VTR::GUC::RenderBox::OnResize: the texture cannot be made again (%s); the old one stays\n",
+                        e.what());
+    }
+    Redraw();
+  }
+  return kEventToOwner;
+}
+
+std::uint64_t RenderBox::GetRenderCount() { return g_renderCount; }
+
+}  // namespace VTR::GUC

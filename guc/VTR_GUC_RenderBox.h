@@ -1,0 +1,64 @@
+// A container that draws its children, and the content of the scrollable
+// view that owns it, into an off-screen texture of its own, and puts that
+// texture on screen as one sprite. The texture is drawn again only while the
+// box is dirty; a frame otherwise costs one textured quad.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "dx/VTR_DX_RenderTexture.h"
+#include "dx/VTR_DX_Sprite.h"
+#include "guc/VTR_GUC_Container.h"
+
+namespace VTR::GUC {
+
+class Layer;
+
+class RenderBox : public Container {
+ public:
+  // Render-box and contained flags on, nothing drawn of its own, an inner
+  // Layer for the scrolled children, a texture of the size (a component not
+  // above 0 taken as 1). Throws when the texture cannot be made; the box is
+  // then not created.
+  RenderBox(const ComponentPtr& parent, const PointF& position, const PointF& size);
+  // Copies the texture (size, formats and contents) and re-links the copied
+  // inner Layer.
+  RenderBox(const RenderBox& source);
+  ~RenderBox() override;
+
+  // Makes the texture int(w + 0.999) x int(h + 0.999). Nothing for a size
+  // not above 0; a size above the texture limit is refused (false, with a
+  // debug line) and the old texture stays. Throws DX::ExceptionHR when the
+  // creation fails (the old texture stays).
+  virtual bool ResizeTexture(float width, float height);
+  // Binds the texture as the render target and clears colour and depth.
+  virtual bool BeginRender();
+  // The texture; null before the first successful resize.
+  virtual DX::RenderTexture* GetTarget();
+  virtual const std::shared_ptr<Layer>& GetLayer() const { return layer_; }
+
+  ComponentPtr Clone(const ComponentPtr& parent, const PointF& offset) override;
+  // Renders the subtree (and the owner's content) into the texture while
+  // dirty, then draws the texture at the box's place with the drag alpha.
+  PointF Draw(const ComponentPtr& target, const PointF& offset) override;
+  // Resizes the texture to the new size; a failure keeps the old texture.
+  EventResult OnResize(const ComponentPtr& source) override;
+
+  // How often any box has rendered its texture (every box of the process).
+  static std::uint64_t GetRenderCount();
+
+  static constexpr std::uint32_t kMaxTextureSize = 16384;
+
+ private:
+  std::optional<DX::RenderTexture> target_;
+  std::shared_ptr<Layer> layer_;
+};
+
+// The sprite batch that puts render-box textures on screen, kept apart from
+// the toolkit's shared one so a box never flushes what others queued. Made
+// on first use; empty when it cannot be made.
+std::shared_ptr<DX::SpriteDrawManager> GetRenderBoxSpriteManager();
+
+}  // namespace VTR::GUC
