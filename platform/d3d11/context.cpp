@@ -585,9 +585,10 @@ void Context::Unmap(ID3D11Resource* resource, UINT subresource) {
     }
     b->mapped = false;
     if (b->Desc().Usage == D3D11_USAGE_DYNAMIC && GlCore::IfAlive()) {
-      // Orphan, then one upload of the whole shadow.
+      // One upload of the whole shadow into the same storage. GL keeps the
+      // order of uploads and draws; orphaning the storage first would make
+      // llvmpipe allocate and fault in fresh pages on every map.
       const auto size = static_cast<GLsizeiptr>(b->cpu.size());
-      glNamedBufferData(b->gl, size, nullptr, GL_DYNAMIC_DRAW);
       glNamedBufferSubData(b->gl, 0, size, b->cpu.data());
       BufferUploads().fetch_add(1);
     }

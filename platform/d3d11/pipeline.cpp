@@ -381,8 +381,10 @@ void Draw(Context& context, const DrawCall& call) {
   } else {
     glDrawArrays(mode, static_cast<GLint>(call.start), static_cast<GLsizei>(call.count));
   }
-  glBindVertexArray(0);
-  glUseProgram(0);
+  // The program and the vertex array stay bound: the next draw binds its
+  // own, and unbinding them here made the driver validate its whole state
+  // again on every draw (several microseconds each on llvmpipe). Nothing
+  // else draws, and buffers are filled by name, not through bindings.
 }
 
 }  // namespace pel::d3d11
