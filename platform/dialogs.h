@@ -5,7 +5,8 @@
 // message texts without markup, one exact label per button). While it runs
 // the calling thread serves its sent and posted messages, WM_PAINT and
 // timers; the owner is disabled. With no display or no zenity the message
-// box answers IDCANCEL (IDOK for an OK-only box) and the file dialogs cancel, each
+// box answers IDCANCEL (IDOK for an OK-only box, IDABORT for abort/retry/
+// ignore, which has no cancel) and the file dialogs cancel, each
 // with a debug line. Responders installed by tests (platform/testing.h) take
 // precedence; they run on the calling thread.
 #pragma once

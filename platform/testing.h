@@ -76,6 +76,11 @@ void SetClipboardOpenFailure(bool fail);
 void SetDefFrameProcHook(std::function<void(HWND frame, HWND client, UINT msg)> hook);
 // An HDROP as SDL's dropped files make it, for WM_DROPFILES tests.
 HDROP MakeDropForTest(const std::vector<std::wstring>& paths);
+// The last composition window placed by ImmSetCompositionWindow: its
+// context's window and the text input rectangle handed to SDL, in the client
+// coordinates of that window's top-level window (no input method runs under
+// Xvfb or off-screen to show it). False before the first.
+bool LastCompositionRect(HWND* window, RECT* rect);
 
 // --- descriptors -------------------------------------------------------------
 
@@ -112,6 +117,10 @@ struct D3DDrawRecord {
 };
 void D3DRecordDraws(bool on);
 std::vector<D3DDrawRecord> D3DRecordedDraws();
+
+// The next count texture creations fail with E_OUTOFMEMORY and a debug line,
+// as a driver out of memory would (0 ends it).
+void D3DFailTextureCreations(int count);
 
 // While on, every IDXGISwapChain::Present keeps a copy of what it put on its
 // window; off drops the copies.

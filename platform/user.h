@@ -269,6 +269,10 @@
 #define GWLP_USERDATA (-21)
 
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3)))
+// Every top-level window of this process (hidden ones and owned pop-ups
+// included; never message-only windows nor child records). Nothing leaves
+// the process.
+#define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0xFFFF)))
 
 #define USER_TIMER_MINIMUM 0x0000000Au
 #define USER_TIMER_MAXIMUM 0x7FFFFFFFu
@@ -361,9 +365,12 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// hwnd null posts to the calling thread's queue (a thread message).
+// hwnd null posts to the calling thread's queue (a thread message);
+// HWND_BROADCAST posts to every top-level window.
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+// HWND_BROADCAST sends to each top-level window in turn (as above, another
+// thread's window blocks until served) and answers 0.
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // TRUE when the calling thread is serving a message sent from another
@@ -565,7 +572,11 @@ HWND GetCapture();
 #define IDC_HAND (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649)))
 // System cursors only (instance null); they work without a display.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// SetCursor(nullptr) hides the pointer until a shape is set again.
 HCURSOR SetCursor(HCURSOR cursor);
+// The display counter: TRUE raises it, FALSE lowers it; the pointer is shown
+// while it is 0 or more (it starts at 0). Returns the new count.
+int ShowCursor(BOOL show);
 // No icon resources here: null.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 // Warps the pointer; the layer delivers exactly one WM_MOUSEMOVE at the
@@ -626,8 +637,12 @@ struct TOOLINFOW {
   void* lpReserved;
 };
 
-// Clipboard: CF_UNICODETEXT over SDL's UTF-8 clipboard; other formats 0 and
-// a debug line.
+// Clipboard: one text over SDL's UTF-8 clipboard (kept inside the process by
+// the off-screen driver; a store of the layer's own while SDL video does not
+// run on the calling thread), read and written as
+// CF_UNICODETEXT (UTF-16 units in wchar_t, NUL-ended) or CF_TEXT (CP932, the
+// ANSI code page of a Japanese system, whatever crt_setlocale selected;
+// characters CP932 lacks read as '?'). Other formats fail with a debug line.
 #define CF_TEXT 1
 #define CF_UNICODETEXT 13
 #define GMEM_FIXED 0x0000u

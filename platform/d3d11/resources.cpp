@@ -1,5 +1,6 @@
 // Textures, buffers and their views.
 #include "platform/d3d11/internal.h"
+#include "platform/d3d11/testing_hooks.h"
 
 #include <cstring>
 #include <new>
@@ -107,8 +108,16 @@ HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DA
     }
   } else {
     glCreateTextures(GL_TEXTURE_2D, 1, &t->gl);
+    // Earlier errors went to the debug callback already: only this
+    // allocation's outcome is read below.
+    while (glGetError() != GL_NO_ERROR) {}
     // Immutable storage of one level: complete for any filter.
     glTextureStorage2D(t->gl, 1, f.internal, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height));
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+      DebugLine("CreateTexture2D: %ux%u: the driver is out of memory", desc.Width, desc.Height);
+      t->Release();
+      return E_OUTOFMEMORY;
+    }
     if (data) {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(data->SysMemPitch / f.bytesPerPixel));
       glTextureSubImage2D(t->gl, 0, 0, 0, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height), f.format,
@@ -134,6 +143,10 @@ HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SU
   }
   if (!ValidTextureDesc(*desc, data != nullptr)) return E_INVALIDARG;
   if (!texture) return S_FALSE;
+  if (TakeTextureFailure()) {
+    DebugLine("CreateTexture2D: %ux%u: out of memory (made to fail by a test)", desc->Width, desc->Height);
+    return E_OUTOFMEMORY;
+  }
   Texture2D* t = nullptr;
   HRESULT hr = MakeTexture(*desc, data, &t);
   *texture = t;

@@ -22,6 +22,7 @@ struct Frames {
   std::map<HWND, Frame> byWindow;
   bool recordDraws = false;
   std::vector<D3DDrawRecord> draws;
+  int textureFailures = 0;
 };
 
 Frames& F() {
@@ -46,6 +47,13 @@ void RecordDraw(bool indexed, UINT count, const void* texture0) {
   if (F().recordDraws) F().draws.push_back(D3DDrawRecord{indexed, count, texture0});
 }
 
+bool TakeTextureFailure() {
+  std::lock_guard<std::mutex> guard(F().lock);
+  if (F().textureFailures <= 0) return false;
+  --F().textureFailures;
+  return true;
+}
+
 }  // namespace pel::d3d11
 
 namespace pel {
@@ -53,6 +61,11 @@ namespace pel {
 long D3DLiveObjects() { return d3d11::LiveObjects().load(); }
 long D3DBufferUploads() { return d3d11::BufferUploads().load(); }
 long D3DGlErrors() { return d3d11::GlErrors().load(); }
+
+void D3DFailTextureCreations(int count) {
+  std::lock_guard<std::mutex> guard(d3d11::F().lock);
+  d3d11::F().textureFailures = count > 0 ? count : 0;
+}
 
 void D3DRecordDraws(bool on) {
   auto& f = d3d11::F();

@@ -63,7 +63,10 @@ int ZenityMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
       buttons = {kOk, kCancel};
       break;
     case MB_ABORTRETRYIGNORE:
+      // No cancel here: an unanswered box stops what it asked about, as its
+      // first (default) button does.
       buttons = {kAbort, kRetry, kIgnore};
+      fallback = IDABORT;
       break;
     case MB_YESNOCANCEL:
       buttons = {kYes, kNo, kCancel};
@@ -79,16 +82,19 @@ int ZenityMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
       return 0;
   }
   const UINT icon = type & 0xF0u;
-  const char* kind = icon == MB_ICONERROR         ? "--error"
-                     : icon == MB_ICONWARNING     ? "--warning"
-                     : icon == MB_ICONINFORMATION ? "--info"
-                                                  : "--question";
-  std::vector<std::string> args{kind, "--no-markup", "--title=" + Utf8(caption), "--text=" + Utf8(text)};
+  std::vector<std::string> args{"--question", "--no-markup", "--title=" + Utf8(caption), "--text=" + Utf8(text)};
   if (buttons.size() == 1) {
+    args[0] = icon == MB_ICONERROR ? "--error" : icon == MB_ICONWARNING ? "--warning" : "--info";
     args.push_back(std::string("--ok-label=") + buttons[0].label);
-    if (std::string(kind) == "--question") args[0] = "--info";
   } else {
-    // One exact label per button; the first is the default (Return).
+    // Only the question box takes --switch (the others ignore it and show
+    // their own OK): the icon is named instead. One exact label per button;
+    // the first is the default (Return).
+    const char* iconName = icon == MB_ICONERROR         ? "dialog-error"
+                           : icon == MB_ICONWARNING     ? "dialog-warning"
+                           : icon == MB_ICONINFORMATION ? "dialog-information"
+                                                        : "dialog-question";
+    args.push_back(std::string("--icon-name=") + iconName);
     args.push_back("--switch");
     for (const auto& b : buttons) args.push_back(std::string("--extra-button=") + b.label);
   }

@@ -1,7 +1,7 @@
-// The clipboard: CF_UNICODETEXT (UTF-16 units in wchar_t, the text and its
-// NUL) over SDL's UTF-8 clipboard (a store of the
-// process's own while SDL video is not running), and the global memory
-// blocks that carry clipboard data.
+// The clipboard: one text over SDL's UTF-8 clipboard (a store of the
+// process's own while SDL video is not running), read and written as
+// CF_UNICODETEXT (UTF-16 units in wchar_t, the text and its NUL) or CF_TEXT
+// (CP932 and its NUL), and the global memory blocks that carry clipboard data.
 #include "platform/testing.h"
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
@@ -37,6 +37,63 @@ void FreeHeldLocked() {
 }
 
 bool OpenedByCaller() { return gOpen && gOpenThread == GetCurrentThreadId(); }
+
+void RefuseFormat(const char* call, UINT format) {
+  const std::string line =
+      std::string(call) + ": clipboard format " + std::to_string(format) + " is not supported (text only)\n";
+  OutputDebugStringA(line.c_str());
+  SetLastError(ERROR_NOT_SUPPORTED);
+}
+
+// The text of a block up to its NUL (or its end), as UTF-8. CF_TEXT is CP932
+// whatever code page crt_setlocale selected, as the ANSI code page of a
+// Japanese system is; false for bytes CP932 does not define.
+bool BlockToUtf8(UINT format, const std::vector<BYTE>& bytes, std::string& utf8) {
+  if (format == CF_TEXT) {
+    std::string narrow(bytes.begin(), bytes.end());
+    narrow.resize(std::strlen(narrow.c_str()));
+    std::wstring wide;
+    if (!pel::ToWide(pel::CodePage::Cp932, narrow, wide)) return false;
+    utf8 = pel::Utf16ToUtf8(wide);
+    return true;
+  }
+  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+  text.resize(std::wcslen(text.c_str()));
+  utf8 = pel::Utf16ToUtf8(text);
+  return true;
+}
+
+// CP932 with '?' for each character it lacks, as Windows makes CF_TEXT from
+// Unicode text.
+std::string ToCp932Lossy(const std::wstring& wide) {
+  std::string out;
+  if (pel::ToNarrow(pel::CodePage::Cp932, wide, out)) return out;
+  out.clear();
+  for (std::size_t i = 0; i < wide.size();) {
+    const bool pair =
+        i + 1 < wide.size() && wide[i] >= 0xD800 && wide[i] < 0xDC00 && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000;
+    const std::size_t n = pair ? 2 : 1;
+    std::string one;
+    out += pel::ToNarrow(pel::CodePage::Cp932, std::wstring_view(wide).substr(i, n), one) ? one : "?";
+    i += n;
+  }
+  return out;
+}
+
+// A NUL-ended block of the text in that format.
+std::vector<BYTE> Utf8ToBlock(UINT format, const std::string& utf8) {
+  const std::wstring wide = pel::Utf8ToUtf16(utf8);
+  if (format == CF_TEXT) {
+    const std::string narrow = ToCp932Lossy(wide);
+    std::vector<BYTE> bytes(narrow.begin(), narrow.end());
+    bytes.push_back(0);
+    return bytes;
+  }
+  std::vector<BYTE> bytes((wide.size() + 1) * sizeof(wchar_t), 0);
+  std::memcpy(bytes.data(), wide.data(), wide.size() * sizeof(wchar_t));
+  return bytes;
+}
 
 }  // namespace
 
@@ -124,9 +181,8 @@ BOOL EmptyClipboard() {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE memory) {
-  if (format != CF_UNICODETEXT) {
-    OutputDebugStringA("SetClipboardData: only CF_UNICODETEXT is supported here\n");
-    SetLastError(ERROR_NOT_SUPPORTED);
+  if (format != CF_UNICODETEXT && format != CF_TEXT) {
+    RefuseFormat("SetClipboardData", format);
     return nullptr;
   }
   std::lock_guard<std::mutex> guard(gLock);
@@ -139,11 +195,12 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  const auto& bytes = it->second.bytes;
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
-  text.resize(std::wcslen(text.c_str()));  // up to its NUL
-  const std::string utf8 = pel::Utf16ToUtf8(text);
+  std::string utf8;
+  if (!BlockToUtf8(format, it->second.bytes, utf8)) {
+    OutputDebugStringA("SetClipboardData: CF_TEXT data is not CP932 text; the clipboard is unchanged\n");
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   if (pel::video::OnOwnerThread())
     SDL_SetClipboardText(utf8.c_str());
   else
@@ -154,9 +211,8 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-  if (format != CF_UNICODETEXT) {
-    OutputDebugStringA("GetClipboardData: only CF_UNICODETEXT is supported here\n");
-    SetLastError(ERROR_NOT_SUPPORTED);
+  if (format != CF_UNICODETEXT && format != CF_TEXT) {
+    RefuseFormat("GetClipboardData", format);
     return nullptr;
   }
   std::string utf8;
@@ -176,12 +232,11 @@ HANDLE GetClipboardData(UINT format) {
   } else if (utf8.empty()) {
     return nullptr;
   }
-  const std::wstring text = pel::Utf8ToUtf16(utf8);
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  const std::vector<BYTE> bytes = Utf8ToBlock(format, utf8);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   if (mem == nullptr) return nullptr;
   std::lock_guard<std::mutex> guard(gLock);
-  auto& bytes = Blocks()[reinterpret_cast<std::uintptr_t>(mem)].bytes;
-  std::memcpy(bytes.data(), text.data(), text.size() * sizeof(wchar_t));
+  Blocks()[reinterpret_cast<std::uintptr_t>(mem)].bytes = bytes;
   FreeHeldLocked();
   gHeld = mem;
   return mem;

@@ -23,12 +23,25 @@ std::mutex gLock;  // guards the globals below
 HWND gCapture = nullptr;
 HWND gFocus = nullptr;
 HCURSOR gCursor = nullptr;
+bool gNoShape = false;  // SetCursor(nullptr) took the shape away
+int gShowCount = 0;     // ShowCursor's display counter: shown while >= 0
 POINT gMouse{0, 0};
 bool gSwallowEcho = false;
 POINT gEcho{0, 0};
 
 void SetKey(WPARAM vk, bool down) {
   if (vk < tlsKeys.size()) tlsKeys[vk] = down ? 0x80 : 0;
+}
+
+// The pointer is seen while the display counter is not negative and a shape
+// is set; SDL keeps one visibility for the whole process.
+void ApplyCursorVisibility() {
+  bool visible;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    visible = gShowCount >= 0 && !gNoShape;
+  }
+  if (pel::video::OnOwnerThread()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace
@@ -76,10 +89,13 @@ WPARAM MouseKeyFlags() {
 }
 
 bool SwallowWarpEcho(int x, int y) {
+  // X reports a warp as a crossing and a motion, both at the target: every
+  // move there is the echo until the pointer is seen elsewhere.
   std::lock_guard<std::mutex> guard(gLock);
   if (!gSwallowEcho) return false;
+  if (x == gEcho.x && y == gEcho.y) return true;
   gSwallowEcho = false;
-  return x == gEcho.x && y == gEcho.y;
+  return false;
 }
 
 void NoteMouseScreen(int x, int y) {
@@ -207,8 +223,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
   {
     std::lock_guard<std::mutex> guard(gLock);
     old = gCursor;
-    if (old == cursor) return old;
+    // Before any SetCursor there is SDL's arrow, not "no shape".
+    if (old == cursor && gNoShape == (cursor == nullptr)) return old;
     gCursor = cursor;
+    gNoShape = cursor == nullptr;
   }
   if (!pel::video::OnOwnerThread()) return old;
   static std::map<std::uintptr_t, SDL_Cursor*> made;  // SDL thread only; kept for the process
@@ -247,15 +265,23 @@ HCURSOR SetCursor(HCURSOR cursor) {
     default:
       break;
   }
-  if (cursor == nullptr) {
-    SDL_ShowCursor(SDL_DISABLE);
-    return old;
+  if (cursor != nullptr) {
+    SDL_Cursor*& c = made[static_cast<std::uintptr_t>(kind)];
+    if (c == nullptr) c = SDL_CreateSystemCursor(kind);
+    if (c != nullptr) SDL_SetCursor(c);
   }
-  SDL_Cursor*& c = made[static_cast<std::uintptr_t>(kind)];
-  if (c == nullptr) c = SDL_CreateSystemCursor(kind);
-  if (c != nullptr) SDL_SetCursor(c);
-  SDL_ShowCursor(SDL_ENABLE);
+  ApplyCursorVisibility();
   return old;
+}
+
+int ShowCursor(BOOL show) {
+  int count;
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    count = show ? ++gShowCount : --gShowCount;
+  }
+  ApplyCursorVisibility();
+  return count;
 }
 
 BOOL SetCursorPos(int x, int y) {
@@ -298,6 +324,7 @@ BOOL SetCursorPos(int x, int y) {
       m.pt = POINT{x, y};
       std::lock_guard<std::mutex> guard(rec->queue->lock);
       rec->queue->input.push_back(m);
+      rec->queue->warpMoveLast = true;
       Notify(*rec->queue);
     }
   }

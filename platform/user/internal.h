@@ -84,7 +84,8 @@ struct Queue {
   std::mutex lock;
   std::condition_variable wake;
   std::deque<MSG> posted;
-  std::deque<MSG> input;  // translated SDL input, in arrival order
+  std::deque<MSG> input;      // translated SDL input, in arrival order
+  bool warpMoveLast = false;  // input's newest is SetCursorPos's move: never merged away
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<Timer> timers;
   bool quit = false;

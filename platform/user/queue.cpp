@@ -150,10 +150,28 @@ void Wait(const std::shared_ptr<Queue>& q, std::unique_lock<std::mutex>& lk, Clo
     q->wake.wait_until(lk, until, changed);
 }
 
+// The live top-level windows of the process in creation order: what a
+// broadcast reaches.
+std::vector<HWND> TopLevelWindows() {
+  std::vector<std::pair<std::uintptr_t, HWND>> found;
+  Registry& r = Reg();
+  RegLock guard(r.lock);
+  for (const auto& [key, w] : r.windows)
+    if (w->alive && !w->messageOnly && w->parent == nullptr) found.emplace_back(key, w->hwnd);
+  std::sort(found.begin(), found.end());
+  std::vector<HWND> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
 }  // namespace
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == nullptr) return PostTo(CurrentQueue(), nullptr, msg, wParam, lParam) ? TRUE : FALSE;
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : TopLevelWindows()) PostMessageW(top, msg, wParam, lParam);
+    return TRUE;
+  }
   auto w = FindWindowRec(hwnd);
   std::shared_ptr<Queue> q = w ? w->queue : nullptr;
   if (!q) {
@@ -179,6 +197,12 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    // A window destroyed by an earlier receiver is skipped.
+    for (HWND top : TopLevelWindows())
+      if (IsWindow(top)) SendMessageW(top, msg, wParam, lParam);
+    return 0;
+  }
   auto w = FindWindowRec(hwnd);
   std::shared_ptr<Queue> target = w ? w->queue : nullptr;
   if (!target) {
@@ -248,7 +272,8 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     std::unique_lock<std::mutex> lk;
     switch (Look(q, msg, hwnd, filterMin, filterMax, true, lk)) {
       case Found::Message:
-        return TRUE;
+        // A WM_QUIT posted as a message ends the loop as PostQuitMessage does.
+        return msg->message == WM_QUIT ? FALSE : TRUE;
       case Found::Quit:
         return FALSE;
       case Found::None:

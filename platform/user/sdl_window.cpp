@@ -144,13 +144,15 @@ void QueueInput(HWND hwnd, UINT message, WPARAM w, LPARAM l, std::uint32_t ticks
   m.pt = screen;
   Queue& q = *rec->queue;
   std::lock_guard<std::mutex> guard(q.lock);
-  // Consecutive moves with nothing between them become the latest one.
+  // Consecutive moves with nothing between them become the latest one; the
+  // move of a warp stays, as the input state counts on it.
   if (message == WM_MOUSEMOVE && !q.input.empty() && q.input.back().message == WM_MOUSEMOVE &&
-      q.input.back().hwnd == hwnd) {
+      q.input.back().hwnd == hwnd && !q.warpMoveLast) {
     q.input.back() = m;
   } else {
     q.input.push_back(m);
   }
+  q.warpMoveLast = false;
   Notify(q);
 }
 
@@ -222,10 +224,36 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// The editing and cursor keys by what the key means in the layout (its
+// keycode), as Windows names them; everything else by position.
+WORD EditingKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    default:
+      return 0;
+  }
+}
+
 void HandleKey(const SDL_KeyboardEvent& e) {
   HWND hwnd = WindowOfSdl(e.windowID, true);
   if (hwnd == nullptr) return;
-  const WORD vk = VirtualKey(e.keysym.scancode);
+  WORD vk = EditingKey(e.keysym.sym);
+  if (vk == 0) vk = VirtualKey(e.keysym.scancode);
   if (vk == 0) return;
   const bool down = e.type == SDL_KEYDOWN;
   const bool sys = vk == VK_MENU || vk == VK_F10 || (e.keysym.mod & KMOD_ALT) != 0;

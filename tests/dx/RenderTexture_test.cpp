@@ -7,6 +7,7 @@
 
 #include "core/VTR_Core_Factory.h"
 #include "dx/VTR_DX_Exception.h"
+#include "platform/testing.h"
 #include "tests/dx/DxTestDevice.h"
 
 namespace {
@@ -57,6 +58,15 @@ TEST_F(RenderTextureTest, FailedCreationThrowsAndKeepsTheOldTextures) {
   EXPECT_THROW(t.Create(8, 8, DXGI_FORMAT_R32G32B32A32_FLOAT, DXGI_FORMAT_UNKNOWN), VTR::DX::ExceptionHR);
   EXPECT_EQ(before, t.GetTexture());
   EXPECT_THROW(RenderTexture(0, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN), VTR::DX::ExceptionHR);
+  // Above the texture limit, and a driver out of memory: an error, never a
+  // crash, and the textures in use stay.
+  EXPECT_THROW(RenderTexture(16385, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT),
+               VTR::DX::ExceptionHR);
+  EXPECT_THROW(t.Create(8, 16385, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN), VTR::DX::ExceptionHR);
+  pel::D3DFailTextureCreations(1);
+  EXPECT_THROW(t.Resize(32, 32), VTR::DX::ExceptionHR);
+  EXPECT_EQ(before, t.GetTexture());
+  EXPECT_TRUE(t.Resize(32, 32));
 }
 
 ID3D11RenderTargetView* BoundTarget(ID3D11DeviceContext* context) {

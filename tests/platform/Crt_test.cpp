@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -47,6 +48,30 @@ TEST(Locale, NamesSelectCodePages) {
   EXPECT_NE(_wsetlocale(LC_ALL, L"ja_JP.UTF-8"), nullptr);
   EXPECT_EQ(pel::CurrentCodePage(), pel::CodePage::Utf8);
   EXPECT_EQ(_wsetlocale(LC_ALL, L"\x65E5\x672C"), nullptr);
+}
+
+// Selecting a code page never touches the C library's locale: numbers keep
+// '.' as their decimal point, as the number box reads and writes them.
+TEST(Locale, NumbersKeepADotUnderEveryCodePage) {
+  CodePageScope scope(pel::CurrentCodePage());
+  for (const char* name : {"JPN", "ja_JP.UTF-8", "", "C"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(crt_setlocale(LC_ALL, name), nullptr);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    wchar_t w[64];
+    ASSERT_GT(std::swprintf(w, 64, L"%.*f|%lf|%x|%.*f", 2, 1.5, 0.25, 255u, 0, 2.5), 0);
+    EXPECT_EQ(std::wstring(w), L"1.50|0.250000|ff|2");
+    ASSERT_GT(swprintf_s(w, L"%.*f", 3, -12.0625), 0);
+    EXPECT_EQ(std::wstring(w), L"-12.062");
+    double d = 0;
+    unsigned x = 0;
+    ASSERT_EQ(std::swscanf(L" 12.5 1f", L"%lf %x", &d, &x), 2);
+    EXPECT_EQ(d, 12.5);
+    EXPECT_EQ(x, 0x1Fu);
+    EXPECT_EQ(std::swscanf(L"1,5", L"%lf", &d), 1);
+    EXPECT_EQ(d, 1.0) << "a comma ends the number";
+    EXPECT_EQ(_wtof(L"0.125"), 0.125);
+  }
 }
 
 TEST(Mbstowcs, ConvertsSizesAndRefuses) {

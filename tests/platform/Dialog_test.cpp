@@ -44,6 +44,30 @@ TEST(Dialog, ResponderAnswersWithTextCaptionAndButtons) {
   EXPECT_EQ(MessageBoxW(nullptr, L"x", L"y", MB_YESNO), IDCANCEL);
 }
 
+// The settings writers' box: each choice comes back as its own id; with
+// nothing to show it, the default is abort (the box has no cancel).
+TEST(Dialog, AbortRetryIgnoreAnswersEachChoice) {
+  ResponderScope scope;
+  EXPECT_EQ(MB_ABORTRETRYIGNORE, 0x2u);
+  pel::DebugCapture debug;
+  EXPECT_EQ(
+      MessageBoxW(nullptr, L"設定ファイルのオープンに失敗しました。", L"エラー", MB_ABORTRETRYIGNORE | MB_ICONERROR),
+      IDABORT);
+  EXPECT_NE(debug.Joined().find("default answer"), std::string::npos);
+  for (int answer : {IDABORT, IDRETRY, IDIGNORE}) {
+    UINT seen = 0;
+    pel::SetMessageBoxResponder([&](HWND, const std::wstring&, const std::wstring&, UINT type) {
+      seen = type;
+      return answer;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, L"x", L"エラー", MB_ABORTRETRYIGNORE | MB_ICONERROR), answer);
+    EXPECT_EQ(seen & 0x0Fu, MB_ABORTRETRYIGNORE);
+  }
+  EXPECT_EQ(IDABORT, 3);
+  EXPECT_EQ(IDRETRY, 4);
+  EXPECT_EQ(IDIGNORE, 5);
+}
+
 TEST(Dialog, FileDialogsFillTheBufferOnlyWhenThePathFits) {
   ResponderScope scope;
   struct Case {

@@ -1,6 +1,8 @@
 // A real window under Xvfb for the whole-layer check driven by xdotool: it
-// prints the messages it receives, one per line, then answers a Yes/No box
-// and a save dialog.
+// prints the messages it receives, one per line, then answers a Yes/No box,
+// an Abort/Retry/Ignore box and a save dialog. Mouse moves are printed only
+// while the window holds the capture (a drag), once per point; 'W' warps the
+// pointer and 'X' prints how many moves came since.
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -12,6 +14,8 @@
 namespace {
 
 HWND gMain = nullptr;
+std::string gLastMove;
+int gMovesSinceWarp = 0;
 
 void Line(const std::string& s) {
   std::printf("%s\n", s.c_str());
@@ -30,12 +34,26 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       Line(who + "LBUTTONUP");
       ReleaseCapture();
       return 0;
+    case WM_MOUSEMOVE: {
+      ++gMovesSinceWarp;
+      const std::string move =
+          "MOVE " + std::to_string(static_cast<SHORT>(LOWORD(l))) + "," + std::to_string(static_cast<SHORT>(HIWORD(l)));
+      if (GetCapture() == hwnd && move != gLastMove) Line(who + move);
+      gLastMove = move;
+      return 0;
+    }
     case WM_KEYDOWN:
       if (w == VK_ESCAPE) {
         DestroyWindow(gMain);
         return 0;
       }
       Line(who + "KEYDOWN " + std::to_string(w));
+      if (w == 'W') {
+        gMovesSinceWarp = 0;
+        SetCursorPos(100, 100);
+      } else if (w == 'X') {
+        Line("MOVES SINCE WARP " + std::to_string(gMovesSinceWarp));
+      }
       return 0;
     case WM_CHAR:
       Line(who + "CHAR " + std::to_string(w));
@@ -79,6 +97,9 @@ int main() {
   Line("LOOP DONE " + std::to_string(m.wParam));
   const int answer = MessageBoxW(second, L"成りますか？ <b>&</b>", L"確認", MB_YESNO | MB_ICONQUESTION);
   Line("BOX " + std::to_string(answer));
+  const int choice =
+      MessageBoxW(second, L"設定ファイルのオープンに失敗しました。", L"エラー", MB_ABORTRETRYIGNORE | MB_ICONERROR);
+  Line("BOX " + std::to_string(choice));
   wchar_t path[260] = L"";
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;

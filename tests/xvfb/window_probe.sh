@@ -7,6 +7,16 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$probe" > "$out/log" 2> "$out/err" &
 pid=$!
+# A window by its title; a search that meets a window closing meanwhile
+# (BadWindow) is tried again.
+find_window() {
+  local id=""
+  for _ in $(seq 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [[ -n $id ]] && break
+    sleep 0.2
+  done
+  echo "$id"
+}
 for _ in $(seq 100); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
 main=$(xdotool search --sync --name "PelProbe main" | head -1)
 second=$(xdotool search --sync --name "PelProbe second" | head -1)
@@ -22,6 +32,17 @@ xdotool type --delay 50 ab
 xdotool key Return ctrl+c
 xdotool click 5
 sleep 0.3
+# A drag that leaves the window keeps arriving (capture); then a warp.
+xdotool mousedown 1
+sleep 0.2
+xdotool mousemove 700 300
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+xdotool key w
+sleep 0.5
+xdotool key x
+sleep 0.3
 xdotool windowfocus --sync "$second"
 sleep 0.3
 xdotool windowfocus --sync "$main"
@@ -34,7 +55,11 @@ sleep 1
 xwd -root -silent > "$out/shot.xwd"
 python3 "$(dirname "$0")/xwd_check.py" "$out/shot.xwd" "$(xdotool getwindowgeometry --shell "$box" | tr '\n' ' ')" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT.png"}
 xdotool windowfocus --sync "$box" key Return
-dlg=$(xdotool search --sync --name "PelProbe save" | head -1)
+# Abort/Retry/Ignore: the second button, "再試行".
+err=$(find_window "エラー")
+sleep 1
+xdotool windowfocus --sync "$err" key Tab Return
+dlg=$(find_window "PelProbe save")
 sleep 2.5
 xdotool windowfocus --sync "$dlg"
 xdotool key ctrl+a
@@ -61,12 +86,21 @@ KEYDOWN 17
 KEYDOWN 67
 CHAR 3
 WHEEL -120
+LBUTTONDOWN
+MOVE 700,300
+LBUTTONUP
+KEYDOWN 87
+CHAR 119
+KEYDOWN 88
+MOVES SINCE WARP 1
+CHAR 120
 KILLFOCUS
 second SETFOCUS
 second KILLFOCUS
 SETFOCUS
 LOOP DONE 0
 BOX 6
+BOX 4
 SAVE 1 $out/record.ovr
 WANT
 diff -u "$out/want" "$out/got"

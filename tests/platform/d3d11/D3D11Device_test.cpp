@@ -212,6 +212,30 @@ TEST_F(D3D11Test, UnsupportedTexturesAreRefusedLoudly) {
   }
 }
 
+// The largest size is made; a creation the driver cannot serve comes back
+// as E_OUTOFMEMORY with a debug line, never as a texture without storage.
+TEST_F(D3D11Test, TexturesUpToTheLimitAndOutOfMemoryReported) {
+  const UINT rt = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+  Owned<ID3D11Texture2D> wide, tall;
+  wide.p = MakeTexture(TexDesc(16384, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, rt));
+  tall.p = MakeTexture(TexDesc(1, 16384, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL));
+  EXPECT_NE(nullptr, wide.p);
+  EXPECT_NE(nullptr, tall.p);
+
+  pel::DebugCapture debug;
+  pel::D3DFailTextureCreations(1);
+  const long live = pel::D3DLiveObjects();
+  ID3D11Texture2D* t = reinterpret_cast<ID3D11Texture2D*>(1);
+  const D3D11_TEXTURE2D_DESC d = TexDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, rt);
+  EXPECT_EQ(E_OUTOFMEMORY, device_->CreateTexture2D(&d, nullptr, &t));
+  EXPECT_EQ(nullptr, t);
+  EXPECT_EQ(live, pel::D3DLiveObjects());
+  EXPECT_NE(std::string::npos, debug.Joined().find("out of memory")) << debug.Joined();
+  Owned<ID3D11Texture2D> next;
+  next.p = MakeTexture(d);
+  EXPECT_NE(nullptr, next.p) << "only the next creation fails";
+}
+
 TEST_F(D3D11Test, ClearColoursReadBackExactly) {
   Owned<ID3D11Texture2D> tex;
   tex.p = MakeTexture(TexDesc(8, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,

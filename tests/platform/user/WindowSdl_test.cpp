@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -25,6 +28,7 @@
 namespace {
 
 std::vector<std::string>* gLog = nullptr;
+HWND gSecond = nullptr;  // its messages are logged with "2:" in front
 
 std::string Hex(unsigned v) {
   char b[16];
@@ -34,6 +38,7 @@ std::string Hex(unsigned v) {
 
 LRESULT LogProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (gLog != nullptr) {
+    const std::size_t before = gLog->size();
     switch (msg) {
       case WM_NCCREATE:
         gLog->push_back("NCCREATE");
@@ -89,6 +94,7 @@ LRESULT LogProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         if (msg >= WM_USER && msg < WM_APP) gLog->push_back("USER " + std::to_string(msg - WM_USER));
         break;
     }
+    if (hwnd == gSecond && gLog->size() > before) gLog->back() = "2:" + gLog->back();
   }
   return DefWindowProcW(hwnd, msg, w, l);
 }
@@ -109,6 +115,8 @@ class WindowSdlTest : public ::testing::Test {
   }
   void SetUp() override { gLog = &log_; }
   void TearDown() override {
+    if (gSecond != nullptr && IsWindow(gSecond)) DestroyWindow(gSecond);
+    gSecond = nullptr;
     if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
     Drain();
     gLog = nullptr;
@@ -148,6 +156,24 @@ class WindowSdlTest : public ::testing::Test {
     e.key.keysym.scancode = sc;
     e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
     e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  void PushMotion(std::uint32_t windowId, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+  }
+  void PushButton(std::uint32_t windowId, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = windowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
     SDL_PushEvent(&e);
   }
   void PushText(const char* utf8) {
@@ -363,6 +389,245 @@ TEST_F(WindowSdlTest, ClipboardRoundTripsJapaneseText) {
   GlobalUnlock(got);
   CloseClipboard();
   EXPECT_EQ(back, text);
+}
+
+TEST_F(WindowSdlTest, ShowCursorKeepsTheDisplayCounter) {
+  ASSERT_NE(Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+  const auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+  ASSERT_TRUE(shown());
+  struct Step {
+    BOOL show;
+    int count;
+    bool visible;
+  };
+  // Two hides need two shows; a show too many keeps the pointer through the
+  // next hide, as on Windows.
+  const Step steps[] = {{FALSE, -1, false}, {FALSE, -2, false}, {TRUE, -1, false},  {TRUE, 0, true},
+                        {TRUE, 1, true},    {FALSE, 0, true},   {FALSE, -1, false}, {TRUE, 0, true}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.count);
+    EXPECT_EQ(ShowCursor(st.show), st.count);
+    EXPECT_EQ(shown(), st.visible);
+  }
+  // No shape hides it whatever the counter; a shape brings it back only
+  // while the counter allows.
+  SetCursor(nullptr);
+  EXPECT_FALSE(shown());
+  SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(WindowSdlTest, SetCursorPosGivesExactlyOneMoveThatIsNeverMerged) {
+  ASSERT_NE(Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+  HWND child =
+      CreateWindowExW(0, L"PelSdlLog", L"c", WS_CHILD | WS_VISIBLE, 5, 6, 30, 40, hwnd_, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  Drain();
+  Take();
+  // A client point of a child record, as the input state puts the cursor
+  // back: the move arrives at the top-level window, in its client space.
+  POINT p{20, 30};
+  MapWindowPoints(child, nullptr, &p, 1);
+  RECT wr{};
+  GetWindowRect(hwnd_, &wr);
+  EXPECT_EQ(p.x - wr.left, 25);
+  EXPECT_EQ(p.y - wr.top, 36);
+  ASSERT_TRUE(SetCursorPos(p.x, p.y));
+  Drain();
+  pel::WaitMessageFor(30);  // SDL's own report of the warp, if any, is in by now
+  Drain();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"MOVE 25,36"}));
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, p.x);
+  EXPECT_EQ(at.y, p.y);
+
+  // A real move queued right behind it does not swallow the warp's move;
+  // moves at the warp point are its echo.
+  ASSERT_TRUE(SetCursorPos(p.x, p.y));
+  PushMotion(SdlId(), 25, 36);
+  PushMotion(SdlId(), 60, 50);
+  PushMotion(SdlId(), 61, 50);
+  Drain();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"MOVE 25,36", "MOVE 61,50"}));
+}
+
+TEST_F(WindowSdlTest, CaptureKeepsADragOutsideTheWindowArriving) {
+  ASSERT_NE(Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+  const std::uint32_t mainId = SdlId();
+  gSecond = CreateWindowExW(0, L"PelSdlLog", L"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 20, 100, 100, nullptr,
+                            nullptr, nullptr, nullptr);
+  ASSERT_NE(gSecond, nullptr);
+  const std::uint32_t secondId = SdlId();
+  ASSERT_NE(mainId, secondId);
+  Drain();
+  Take();
+  // The press captures (LogProc); moves past the edge and over the other
+  // window come to the captured one, in its client coordinates.
+  PushButton(mainId, true, 5, 7);
+  PushMotion(mainId, -40, 150);
+  Drain();
+  PushMotion(secondId, 10, 10);
+  Drain();
+  EXPECT_EQ(GetCapture(), hwnd_);
+  PushButton(secondId, false, 12, 10);
+  Drain();
+  EXPECT_EQ(GetCapture(), nullptr);
+  PushMotion(secondId, 11, 12);
+  Drain();
+  // The window at (10, 20) and the other at (300, 20): (10, 10) there is
+  // (300, 10) here.
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"LDOWN 5,7 cap=0", "MOVE -40,150", "MOVE 300,10", "LUP", "2:MOVE 11,12"}));
+}
+
+TEST_F(WindowSdlTest, BroadcastReachesOnlyThisProcesssTopLevelWindows) {
+  ASSERT_NE(Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+  gSecond = CreateWindowExW(0, L"PelSdlLog", L"owned pop-up, hidden", WS_POPUP, 0, 0, 50, 50, hwnd_, nullptr, nullptr,
+                            nullptr);
+  ASSERT_NE(gSecond, nullptr);
+  HWND child =
+      CreateWindowExW(0, L"PelSdlLog", L"child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd_, nullptr, nullptr, nullptr);
+  HWND messageOnly =
+      CreateWindowExW(0, L"PelSdlLog", L"message", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(messageOnly, nullptr);
+  // A message-only window of another thread, waiting in its loop.
+  std::vector<std::string> otherLog;
+  std::atomic<HWND> other{nullptr};
+  std::thread otherThread([&] {
+    HWND h = CreateWindowExW(0, L"PelSdlLog", L"other", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    other = h;
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    DestroyWindow(h);
+  });
+  while (other.load() == nullptr) std::this_thread::yield();
+  Drain();
+  Take();
+
+  // Synchronous: both logged before the call returns, in creation order.
+  EXPECT_EQ(SendMessageW(HWND_BROADCAST, WM_USER + 7, 0, 0), 0);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"USER 7", "2:USER 7"}));
+  Drain();
+  EXPECT_TRUE(Take().empty());
+  // The posted form queues one for each of them.
+  EXPECT_TRUE(PostMessageW(HWND_BROADCAST, WM_USER + 8, 0, 0));
+  EXPECT_TRUE(Take().empty());
+  Drain();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"USER 8", "2:USER 8"}));
+
+  PostThreadMessageW(GetWindowThreadProcessId(other.load(), nullptr), WM_QUIT, 0, 0);
+  otherThread.join();
+  DestroyWindow(messageOnly);
+}
+
+TEST_F(WindowSdlTest, EditingKeysGiveNoCharactersAndControlLettersDo) {
+  ASSERT_NE(Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+  Drain();
+  Take();
+  EXPECT_EQ(GetDoubleClickTime(), 500u);
+  struct Case {
+    SDL_Scancode key;
+    const char* down;  // the key-down line, then its character line if any
+    const char* ch;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_BACKSPACE, "KEYDOWN 8", "CHAR 8"}, {SDL_SCANCODE_END, "KEYDOWN 23", nullptr},
+      {SDL_SCANCODE_HOME, "KEYDOWN 24", nullptr},      {SDL_SCANCODE_LEFT, "KEYDOWN 25", nullptr},
+      {SDL_SCANCODE_UP, "KEYDOWN 26", nullptr},        {SDL_SCANCODE_RIGHT, "KEYDOWN 27", nullptr},
+      {SDL_SCANCODE_DOWN, "KEYDOWN 28", nullptr},      {SDL_SCANCODE_DELETE, "KEYDOWN 2E", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.down);
+    PushKey(SDL_KEYDOWN, c.key);
+    PushKey(SDL_KEYUP, c.key);
+    Drain();
+    std::vector<std::string> want{c.down};
+    if (c.ch != nullptr) want.push_back(c.ch);
+    want.push_back(std::string("KEYUP ") + (c.down + 8));
+    EXPECT_EQ(Take(), want);
+  }
+  // Ctrl+A is 1 and Ctrl+Z 26; Ctrl with Alt types nothing.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LCTRL);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_Z, KMOD_LCTRL);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+  Drain();
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"KEYDOWN 11", "KEYDOWN 41", "CHAR 1", "KEYDOWN 5A", "CHAR 26", "KEYUP 11"}));
+}
+
+TEST_F(WindowSdlTest, ClipboardTextInBothFormatsAndNoOther) {
+  ASSERT_NE(Make(), nullptr);
+  const auto put = [](UINT format, const void* bytes, std::size_t size) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(mem), bytes, size);
+    GlobalUnlock(mem);
+    HANDLE set = SetClipboardData(format, mem);
+    if (set == nullptr) GlobalFree(mem);
+    return set != nullptr;
+  };
+  const auto get = [](UINT format) {
+    std::vector<BYTE> out;
+    HANDLE mem = GetClipboardData(format);
+    if (mem == nullptr) return out;
+    const auto* p = static_cast<const BYTE*>(GlobalLock(mem));
+    out.assign(p, p + GlobalSize(mem));
+    GlobalUnlock(mem);
+    return out;
+  };
+  // CP932 for "将棋 1.5": 0x8F AB 0x8A FB.
+  const std::string sjis = "\x8F\xAB\x8A\xFB 1.5";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_TRUE(put(CF_TEXT, sjis.c_str(), sjis.size() + 1));
+  const std::wstring wide = L"将棋 1.5";
+  std::vector<BYTE> w = get(CF_UNICODETEXT);
+  ASSERT_EQ(w.size(), (wide.size() + 1) * sizeof(wchar_t));
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(w.data())), wide);
+  std::vector<BYTE> n = get(CF_TEXT);
+  EXPECT_EQ(std::string(n.begin(), n.end()), sjis + '\0');
+  // The code page crt_setlocale selects does not change CF_TEXT.
+  const char* before = crt_setlocale(LC_ALL, nullptr);
+  const std::string saved = before != nullptr ? before : "C";
+  crt_setlocale(LC_ALL, "ja_JP.UTF-8");
+  n = get(CF_TEXT);
+  crt_setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(std::string(n.begin(), n.end()), sjis + '\0');
+  CloseClipboard();
+  char* sdl = SDL_GetClipboardText();
+  EXPECT_EQ(std::string(sdl), pel::Utf16ToUtf8(wide));
+  SDL_free(sdl);
+
+  // A character outside CP932 reads as '?' in CF_TEXT only.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::wstring pair = L"a\xD842\xDFB7z";  // U+20BB7
+  ASSERT_TRUE(put(CF_UNICODETEXT, pair.c_str(), (pair.size() + 1) * sizeof(wchar_t)));
+  n = get(CF_TEXT);
+  EXPECT_EQ(std::string(n.begin(), n.end()), std::string("a?z") + '\0');
+  w = get(CF_UNICODETEXT);
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(w.data())), pair);
+
+  // Bytes that are not CP932 and formats other than text are refused with a
+  // debug line; the clipboard keeps its text.
+  pel::DebugCapture debug;
+  const char bad[] = "\x81";  // a lead byte without its trail
+  EXPECT_FALSE(put(CF_TEXT, bad, sizeof bad));
+  EXPECT_FALSE(put(2, "x", 2));  // CF_BITMAP
+  EXPECT_EQ(GetClipboardData(2), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_NE(debug.Joined().find("CF_TEXT data is not CP932"), std::string::npos);
+  EXPECT_NE(debug.Joined().find("format 2 is not supported"), std::string::npos);
+  w = get(CF_UNICODETEXT);
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(w.data())), pair);
+  CloseClipboard();
 }
 
 }  // namespace
