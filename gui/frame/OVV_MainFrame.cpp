@@ -4,12 +4,18 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_ParameterSets.h"
+#include "gui/params/OVV_ParameterListManager.h"
 #include "gui/record/OVV_RecordIO.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
 
+#include "win/VTR_WIN_FileDialog.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace OVV {
 
@@ -50,26 +56,34 @@ bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const auto gm = GameManager::GetInstance();
   switch (msg) {
     case WM_TIMER: {
+      if (wParam == TID_LEARNING_NEXT) {
+        OnLearningGapOver();
+        return true;
+      }
+      if (wParam == TID_AUTOSAVE) {
+        AutoSaveParameters();
+        return true;
+      }
       if (wParam != GameManager::kFirstClockTimer && wParam != GameManager::kSecondClockTimer) return false;
       const int winner = gm->OnClockTimer(wParam);
       if (winner >= 0) BattleFinish(static_cast<WPARAM>(winner));
       return true;
     }
-    case Msg_BattleStart: {
-      std::wstring failure;
-      if (!gm->StartGame(static_cast<int>(wParam), static_cast<int>(lParam), &failure))
-        MessageBoxW(GetHWnd(), failure.c_str(), L"エラー", MB_OK);
+    case Msg_BattleStart:
+      BattleStart(static_cast<int>(wParam), static_cast<int>(lParam));
       return true;
-    }
     case Msg_LearningStart:
-      gm->StartGame(4, 0);
+      BattleStart(4, 0);
       return true;
     case Msg_BattleBreak:
     case Msg_LearningStop:
-      gm->BreakGame();
+      BattleBreak();
       return true;
     case Msg_BattleFinish:
       BattleFinish(wParam);
+      return true;
+    case Msg_LearningLoad:
+      LearningLoad();
       return true;
     case Msg_SelectRecordIdx:
       gm->SelectRecordIndex(wParam);
@@ -88,13 +102,50 @@ bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-namespace {
+bool MainFrame::BattleStart(int mask, int kind) {
+  const auto gm = GameManager::GetInstance();
+  // Every score back to 0 before the game starts: nothing of the last game
+  // stays on show, whatever its engines were.
+  for (int side = 0; side < 2; ++side) {
+    PlayerRecord& player = gm->GetPlayer(side);
+    for (int i = 0; i < player.ScoreCount(); ++i) player.SetScoreValue(i, 0.0f);
+  }
+  VTR::Core::DebugPrintF("MainFrame : BattleStart(%d, %d)\n", mask, kind);
+  std::wstring failure;
+  if (gm->StartGame(mask, kind, &failure)) return true;
+  // A learning game that does not start ends the loop, as a break does.
+  if (mask == 4)
+    if (const auto settings = GetLearningSettings()) settings->SaveLearned();
+  MessageBoxW(GetHWnd(), failure.c_str(), L"エラー", MB_OK);
+  return false;
+}
 
-// "log/learning/YYYYMMDD/HHMMSS.ovr" under the root, local time.
-std::wstring LearningRecordPath(const std::wstring& root) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
+bool MainFrame::StartGridMode(int kind) {
+  // Grid mode breaks any game; leaving the learning loop so writes what it
+  // learned, as a break does.
+  if (GameManager::GetInstance()->GetGameMode() == GameManager::kModeLearning) BattleBreak();
+  return GameManager::GetInstance()->StartGridMode(kind);
+}
+
+void MainFrame::BattleBreak() {
+  const auto gm = GameManager::GetInstance();
+  const bool learning = gm->GetGameMode() == GameManager::kModeLearning;
+  // A stop during the gap starts nothing.
+  if (const HWND hwnd = GetHWnd()) KillTimer(hwnd, TID_LEARNING_NEXT);
+  gm->BreakGame();
+  // The loop ends: the sets it learned into are written now, current or not.
+  if (learning)
+    if (const auto settings = GetLearningSettings()) settings->SaveLearned();
+}
+
+void MainFrame::AutoSaveParameters() {
+  if (GameManager::GetInstance()->GetGameMode() == GameManager::kModeLearning) return;
+  EvaluationEditManager::GetInstance()->SaveIfModified();
+  SearchParamListManager::GetInstance()->SaveIfModified();
+  AIParamListManager::GetInstance()->SaveIfModified();
+}
+
+std::wstring LearningRecordPath(const std::wstring& root, const std::tm& t) {
   wchar_t name[64];
   std::swprintf(name, 64, L"log/learning/%04d%02d%02d/%02d%02d%02d.ovr", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec);
@@ -103,32 +154,97 @@ std::wstring LearningRecordPath(const std::wstring& root) {
   return path + name;
 }
 
+std::shared_ptr<OV::EvaluationParam3> MainFrame::GetLearningParameterSet(int side) {
+  const auto settings = GetLearningSettings();
+  if (!settings) return nullptr;
+  return settings->EvaluationOfAI(settings->GetAIName(side));
+}
+
+namespace {
+
+// Learns from the record into the sets of the learning sides, and notes
+// the sets so that the end of learning writes them.
+void LearnInto(MainFrame& frame, LearningSettings_i& settings, int result, const OV::GameRecord& record) {
+  const int sides = settings.GetLearningSide();
+  const auto first = (sides & 1) != 0 ? frame.GetLearningParameterSet(0) : nullptr;
+  const auto second = (sides & 2) != 0 ? frame.GetLearningParameterSet(1) : nullptr;
+  GameManager::LearnFromRecord(result, record, first.get(), second.get(), settings.GetLearningAppend(),
+                               settings.GetLearningMultiply(), settings.GetLearningDecay());
+  if (first) settings.NoteLearned(settings.GetAIName(0));
+  if (second) settings.NoteLearned(settings.GetAIName(1));
+}
+
 }  // namespace
+
+void MainFrame::LearnFromFinishedGame(WPARAM result) {
+  const auto gm = GameManager::GetInstance();
+  const auto settings = GetLearningSettings();
+  if (!settings || gm->GetGameMode() != GameManager::kModeLearning) return;
+  settings->CountGame(result <= 1 ? static_cast<int>(result) : 2);
+  VTR::Core::DebugOutput("MainFrame : learning game counted\n");
+  // A draw teaches nothing.
+  if (result > 1) return;
+  LearnInto(*this, *settings, static_cast<int>(result), gm->GetRecord());
+  VTR::Core::DebugOutput("MainFrame : learned from the game\n");
+}
 
 void MainFrame::BattleFinish(WPARAM winner) {
   const auto gm = GameManager::GetInstance();
   if (gm->GetGameMode() == GameManager::kModeLearning) {
-    if (const auto settings = GetLearningSettings()) {
-      settings->CountGame(winner <= 1 ? static_cast<int>(winner) : 2);
-      const OV::GameRecord record = gm->GetRecord();
-      if (winner <= 1) {
-        const int sides = settings->GetLearningSide();
-        const auto first = (sides & 1) != 0 ? settings->EvaluationOfAI(settings->GetAIName(0)) : nullptr;
-        const auto second = (sides & 2) != 0 ? settings->EvaluationOfAI(settings->GetAIName(1)) : nullptr;
-        GameManager::LearnFromRecord(static_cast<int>(winner), record, first.get(), second.get(),
-                                     settings->GetLearningAppend(), settings->GetLearningMultiply(),
-                                     settings->GetLearningDecay());
-      }
-      if (settings->SavesRecords()) SaveRecordFile(record, LearningRecordPath(gm->GetRootDirectory()));
+    const auto deadline = std::chrono::steady_clock::now() + learningGap_;
+    LearnFromFinishedGame(winner);
+    const auto settings = GetLearningSettings();
+    if (settings && settings->SavesRecords()) {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      // A record that cannot be written is not reported.
+      SaveRecordFile(gm->GetRecord(), LearningRecordPath(gm->GetRootDirectory(), local));
+      VTR::Core::DebugOutput("MainFrame : learning record saved\n");
     }
-    gm->StartGame(4, 0);
-    Post(Msg_UpdateParam, 0, 0);
+    // The next game after the gap, on a timer: the window stays responsive
+    // and a stop meanwhile is handled at once.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const HWND hwnd = GetHWnd();
+    if (hwnd != nullptr &&
+        SetTimer(hwnd, TID_LEARNING_NEXT, static_cast<UINT>(std::max<long long>(1, left.count())), nullptr) != 0) {
+      VTR::Core::DebugOutput("MainFrame : learning gap\n");
+      return;
+    }
+    // Without a window there is no timer, and nobody to keep responsive.
+    OnLearningGapOver();
     return;
   }
-  gm->BreakGame();
+  BattleBreak();
   // A game without a winner has a text of its own.
   const wchar_t* text = winner == 0 ? L"先手の勝ちです。" : winner == 1 ? L"後手の勝ちです。" : L"引き分けです。";
   MessageBoxW(GetHWnd(), text, L"確認", MB_OK);
+}
+
+void MainFrame::OnLearningGapOver() {
+  if (const HWND hwnd = GetHWnd()) KillTimer(hwnd, TID_LEARNING_NEXT);
+  // Stopped meanwhile: the loop is over.
+  if (GameManager::GetInstance()->GetGameMode() != GameManager::kModeLearning) return;
+  BattleStart(4, 0);
+  Post(Msg_UpdateParam, 0, 0);
+  VTR::Core::DebugOutput("MainFrame : Msg_UpdateParam posted\n");
+}
+
+void MainFrame::LearningLoad() {
+  wchar_t path[1024] = {};
+  if (VTR::WIN::OpenFileDialog(GetHWnd(), path, std::size(path), L"OVR\0*.ovr\0KI2\0*.ki2\0") == 0) return;
+  OV::GameRecord record;
+  record.Start(OV::Position(OV::kStartEven), 1);
+  // A record the file did not give would teach garbage.
+  if (!LoadRecordFile(record, path)) {
+    MessageBoxW(GetHWnd(), L"棋譜ファイルの読み込みに失敗しました。", L"エラー", MB_OK);
+    return;
+  }
+  const auto settings = GetLearningSettings();
+  if (!settings) return;
+  LearnInto(*this, *settings, 2, record);
+  // Outside the learning loop nothing else would write what was learned.
+  if (GameManager::GetInstance()->GetGameMode() != GameManager::kModeLearning) settings->SaveLearned();
 }
 
 }  // namespace OVV

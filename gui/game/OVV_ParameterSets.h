@@ -42,6 +42,10 @@ class LearningSettings_i {
   virtual bool SavesRecords() const = 0;
   // One finished learning game; winner 0 or 1 counts a win for that side.
   virtual void CountGame(int winner) = 0;
+  // The learning update changed the evaluation set of this AI set.
+  virtual void NoteLearned(const std::string& aiName) { (void)aiName; }
+  // The learning loop ended: the sets it changed are written now.
+  virtual void SaveLearned() {}
 };
 
 // Installed by the editors; empty handles uninstall.

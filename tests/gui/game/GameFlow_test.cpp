@@ -604,11 +604,14 @@ TEST_F(GameFlowTest, LearningGamesFollowEachOtherOnTheSameEngines) {
   auto learning = std::make_shared<Learning>();
   OVV::SetLearningSettings(learning);
   const auto untouched = OV::EvaluationParam3::Create();
+  // A short gap between games keeps the test short.
+  OVV::MainFrame::GetInstance()->SetLearningGap(100ms);
 
   PostMessageW(hwnd_, OVV::Msg_LearningStart, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return learning->games.size() >= 3; }, 60s));
   PostMessageW(hwnd_, OVV::Msg_LearningStop, 0, 0);
   Pump();
+  OVV::MainFrame::GetInstance()->SetLearningGap(OVV::MainFrame::kDefaultLearningGap);
   gm->SetRootDirectory(L"");
   gm->GetPlayer(0).SetAIName("");
   gm->GetPlayer(1).SetAIName("");
@@ -640,7 +643,9 @@ TEST_F(GameFlowTest, LearningGamesFollowEachOtherOnTheSameEngines) {
       if (newGames++ > 0) EXPECT_TRUE(over) << "usinewgame " << newGames;
       over = false;
     }
-    EXPECT_EQ(Starting(lines, "gameover " + std::string(side == 0 ? "lose" : "win")).size(), newGames - 1);
+    // The stop may come during the gap after the last game (no game follows).
+    const std::size_t gameOvers = Starting(lines, "gameover " + std::string(side == 0 ? "lose" : "win")).size();
+    EXPECT_TRUE(gameOvers == newGames || gameOvers + 1 == newGames) << gameOvers << " " << newGames;
   }
   // The records went under log/learning/<date>/.
   std::size_t records = 0;
