@@ -67,6 +67,10 @@ std::int64_t TestFrame::OnPaint() {
 void GucFrameTest::SetUp() {
   std::shared_ptr<VTR::DX::Graphics> graphics = SharedGraphics();
   ASSERT_TRUE(graphics) << "no Direct3D device";
+  // The frame's set-up binds the device and the font process-wide; the tests
+  // of components without a frame expect neither, so both are put back.
+  previousDevice_ = *VTR::GUC::GetDeviceSlot();
+  previousFont_ = VTR::GUC::GetSharedFontDrawManagerCopy();
   liveWindowsAtStart_ = static_cast<long>(pel::LiveWindowCount());
   glErrorsAtStart_ = pel::D3DGlErrors();
   frame_ = std::make_shared<TestFrame>(graphics, nullptr);
@@ -93,6 +97,8 @@ void GucFrameTest::TearDown() {
   VTR::DX::GetDeviceContext()->ClearState();
   VTR::GUC::Component::SetFocus(nullptr);
   VTR::GUC::ReleaseCapture();
+  VTR::GUC::SetDevice(previousDevice_);
+  VTR::GUC::SetFontManager(previousFont_);
   EXPECT_EQ(liveWindowsAtStart_, static_cast<long>(pel::LiveWindowCount())) << "windows left alive";
   EXPECT_EQ(glErrorsAtStart_, pel::D3DGlErrors()) << "GL reported errors";
 }

@@ -81,6 +81,8 @@ class GucFrameTest : public ::testing::Test {
   std::shared_ptr<TestFrame> frame_;
   long liveWindowsAtStart_ = 0;
   long glErrorsAtStart_ = 0;
+  ID3D11Device* previousDevice_ = nullptr;
+  std::shared_ptr<VTR::DX::FontDrawManager> previousFont_;
 };
 
 }  // namespace guctest
