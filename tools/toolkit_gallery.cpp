@@ -10,6 +10,10 @@
 //   CHECKED <user id>... the checked buttons after a click on a button
 //   WINDOW <user id> <x> <y> <w> <h>  a window's rect after a release on it
 //   AT <name> <x> <y>    where the scenario finds a part (client pixels)
+//   ITEM <user id> <x> <y>            the centre of a menu entry, its pop-up
+//                                     page placed (page "menus")
+//   PAGE <user id> <x0> <y0> <x1> <y1> the rect of an entry's pop-up page
+//   COMMAND <id>         a WM_COMMAND that reached the frame window
 // The page is chosen by the first argument (default "core"). Closing the
 // window or Escape ends the program with status 0.
 #include <cstdio>
@@ -29,6 +33,7 @@
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_Menu.h"
 #include "guc/VTR_GUC_ScrollBar.h"
 #include "guc/VTR_GUC_ScrollButton.h"
 #include "guc/VTR_GUC_Window.h"
@@ -201,13 +206,65 @@ void BuildControlsPage(const std::shared_ptr<Component>& level) {
   std::fflush(stdout);
 }
 
+// The frame-space rect of a component.
+VTR::GUC::RectF FrameRect(const std::shared_ptr<Component>& c) {
+  Point2<float> p[2] = {Point2<float>(0, 0), c->GetSize()};
+  VTR::GUC::ConvertPoints(c.get(), nullptr, p, 2);
+  return VTR::GUC::RectF(p[0].x, p[0].y, p[1].x, p[1].y);
+}
+
+// Puts an entry's hidden page where showing it will (codes 3 and 8; the
+// pages here never need fitting), so its entries can be named in advance.
+void PrePlace(const std::shared_ptr<VTR::GUC::ActiveMenu>& entry) {
+  const auto page = entry->GetPopup();
+  if (!page) return;
+  const Point2<float> size = entry->GetSize();
+  page->SetPosition(page->GetPlacement() == 3 ? Point2<float>(size.x, 0) : Point2<float>(0, size.y));
+  const VTR::GUC::RectF r = FrameRect(page);
+  std::printf("PAGE %s %d %d %d %d\n", entry->GetUserID().c_str(), static_cast<int>(r.x), static_cast<int>(r.y),
+              static_cast<int>(r.z), static_cast<int>(r.w));
+}
+
+void PrintItem(const std::shared_ptr<VTR::GUC::ActiveMenu>& entry) {
+  const VTR::GUC::RectF r = FrameRect(entry);
+  std::printf("ITEM %s %d %d\n", entry->GetUserID().c_str(), static_cast<int>((r.x + r.z) / 2),
+              static_cast<int>((r.y + r.w) / 2));
+}
+
+// A menu bar with two levels of sub-menus, a separator and a check mark.
+void BuildMenusPage(const std::shared_ptr<Component>& level) {
+  using VTR::GUC::ActiveMenu;
+  // The tree owns the bar.
+  auto bar = Factory<ActiveMenu>::Create(level, VTR::GUC::RectF(0, 0, kClientWidth, 24), VTR::Core::String(), 1000,
+                                         ActiveMenu::StyleBar | ActiveMenu::StyleHorizontal, 0);
+  auto file = bar->AddItem(L"ファイル", 1100, "file");
+  file->AddItem(L"新規", 1101, "new", L"新しい棋譜");
+  file->AddItem(L"開く", 1102, "open");
+  file->AddItem(L"_", 0);
+  auto recent = file->AddItem(L"最近使った棋譜", 1110, "recent");
+  recent->AddItem(L"記録一", 1111, "rec1");
+  recent->AddItem(L"記録二", 1112, "rec2");
+  auto view = bar->AddItem(L"表示", 1200, "view");
+  view->AddItem(L"盤面", 1201, "board");
+  auto zoom = view->AddItem(L"拡大", 1210, "zoom");
+  zoom->AddItem(L"100%", 1211, "z100");
+  zoom->AddItem(L"200%", 1212, "z200");
+  bar->CheckItem(1201, true);
+  bar->Layout();
+  for (const auto& entry : {file, recent, view, zoom}) PrePlace(entry);
+  for (const char* id : {"file", "new", "open", "recent", "rec1", "rec2", "view", "board", "zoom", "z100", "z200"})
+    PrintItem(bar->FindByUserID(id));
+  std::fflush(stdout);
+}
+
 struct PageEntry {
   const char* name;
   std::function<void(const std::shared_ptr<Component>&)> build;
 };
 
 const std::vector<PageEntry>& Pages() {
-  static const std::vector<PageEntry> pages = {{"core", BuildCorePage}, {"controls", BuildControlsPage}};
+  static const std::vector<PageEntry> pages = {
+      {"core", BuildCorePage}, {"controls", BuildControlsPage}, {"menus", BuildMenusPage}};
   return pages;
 }
 
@@ -250,6 +307,15 @@ class GalleryFrame : public VTR::GUC::FrameEvent {
       std::fflush(stdout);
     }
     return r;
+  }
+
+  std::int64_t WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) {
+      std::printf("COMMAND %u\n", static_cast<unsigned>(wParam));
+      std::fflush(stdout);
+      return 0;
+    }
+    return FrameEvent::WndProc(message, wParam, lParam);
   }
 
   std::int64_t OnKeyDown(std::uint32_t key) override {
