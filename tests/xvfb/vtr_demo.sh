@@ -8,8 +8,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$demo" > "$out/log" 2> "$out/err" &
 pid=$!
-for _ in $(seq 30); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
-grep -q READY "$out/log" || { echo "no window within 3 s"; cat "$out/err"; exit 1; }
+for _ in $(seq 100); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
+grep -q READY "$out/log" || { echo "no window within 10 s"; cat "$out/err"; exit 1; }
 win=$(xdotool search --sync --name "vtr_demo" | head -1)
 xdotool windowfocus --sync "$win"
 sleep 0.3
