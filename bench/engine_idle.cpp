@@ -6,7 +6,12 @@
 // - Pelmora's engine link (this process: the pipe readers and the transport
 //   threads) with two loaded idle engines, over 5 s;
 // - tovik's evaluations per second after 2 s of "go infinite" at 1 and at 8
-//   threads, and their ratio, measured several times in turn.
+//   threads, and their ratio, measured several times in turn, with a
+//   USI_Hash that 8 threads do not fill in 2 s (a full pool idles the
+//   threads, and the ratio would tell the pool's size, not the threads'
+//   scaling); the first search of a process and the second (its memory
+//   already there, as at every later move of a game); once more with the
+//   default USI_Hash beside it.
 // Every figure carries the machine's 1-minute load average ("load1") beside
 // it: on a busy machine the ratio is held down by the other work, and the
 // idle figures include the scheduler's noise. The evaluations per CPU second
@@ -139,25 +144,20 @@ void BM_PelmoraLinkTwoIdleEngines(benchmark::State& state) {
   }
 }
 
-// Evaluations per second of one 2 s "go infinite" (the nodes of the answer's
-// own "info" line over its time); 0 when something failed. cpu: the CPU
-// seconds the engine had meanwhile, so that the evaluations per CPU second
-// show what the threads cost each other whatever else the machine runs.
-double EvaluationsPerSecond(int threads, double& cpu) {
-  TovikChild tovik;
-  if (!tovik.Running() || !tovik.Ready("setoption name ThreadNum value " + std::to_string(threads))) return 0;
-  tovik.Send(kPosition);
-  const std::string pid = std::to_string(tovik.Pid());
-  const double before = CpuSeconds(pid);
-  tovik.Send("go infinite");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  cpu = CpuSeconds(pid) - before;
-  tovik.Send("stop");
-  std::string line, skipped;
-  if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return 0;
-  tovik.Quit();
-  // The last "info time T ... nodes N" line before the answer.
-  std::istringstream lines(skipped);
+// Evaluations per second of 2 s "go infinite" searches (the nodes of each
+// answer's last "info" line over its time), and the CPU seconds the engine
+// had meanwhile, so that the evaluations per CPU second show what the
+// threads cost each other whatever else the machine runs. Two searches in
+// one process: the first takes fresh memory for its tree, the second finds
+// the pool's memory already there, as every later move of a game does.
+struct SearchFigures {
+  double eps[2] = {0, 0};
+  double cpu[2] = {0, 0};
+  bool Valid() const { return eps[0] > 0 && eps[1] > 0 && cpu[0] > 0 && cpu[1] > 0; }
+};
+
+double LastInfoRate(const std::string& text) {
+  std::istringstream lines(text);
   std::string info;
   double eps = 0;
   while (std::getline(lines, info)) {
@@ -173,38 +173,74 @@ double EvaluationsPerSecond(int threads, double& cpu) {
   return eps;
 }
 
-// Arg: rounds; each round measures 1 thread and then 8 threads.
+// hashMb: the USI_Hash to set, 0 for the default.
+SearchFigures Searches(int threads, int hashMb) {
+  SearchFigures f;
+  TovikChild tovik;
+  std::string options = "setoption name ThreadNum value " + std::to_string(threads);
+  if (hashMb > 0) options += "\nsetoption name USI_Hash value " + std::to_string(hashMb);
+  if (!tovik.Running() || !tovik.Ready(options)) return f;
+  const std::string pid = std::to_string(tovik.Pid());
+  for (int i = 0; i < 2; ++i) {
+    tovik.Send(kPosition);
+    const double before = CpuSeconds(pid);
+    tovik.Send("go infinite");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    f.cpu[i] = CpuSeconds(pid) - before;
+    tovik.Send("stop");
+    std::string line, skipped;
+    if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return SearchFigures{};
+    f.eps[i] = LastInfoRate(skipped);
+  }
+  tovik.Quit();
+  return f;
+}
+
+// Room for the nodes 8 threads make in 2 s on an idle 8-core machine.
+constexpr int kScalingHashMb = 4096;
+
+// Arg: rounds; each round measures 1 thread and then 8 threads. "ratio" and
+// "per_cpu" are of the first search of a process (fresh memory), those with
+// "_2nd" of the second.
 void BM_TovikScaling8To1(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    std::vector<double> ratios;
-    double one = 0, eight = 0, loads = 0, perCpu = 0;
+    std::vector<double> ratios[2];
+    double one[2] = {0, 0}, eight[2] = {0, 0}, perCpu[2] = {0, 0}, loads = 0;
     for (int r = 0; r < rounds; ++r) {
       loads += LoadAverage();
-      double cpuA = 0, cpuB = 0;
-      const double a = EvaluationsPerSecond(1, cpuA);
-      const double b = EvaluationsPerSecond(8, cpuB);
-      if (a <= 0 || b <= 0 || cpuA <= 0 || cpuB <= 0) {
+      const SearchFigures a = Searches(1, kScalingHashMb);
+      const SearchFigures b = Searches(8, kScalingHashMb);
+      if (!a.Valid() || !b.Valid()) {
         state.SkipWithError("no search figures");
         return;
       }
-      one += a;
-      eight += b;
-      ratios.push_back(b / a);
-      state.counters["ratio_" + std::to_string(r + 1)] = b / a;
-      // Evaluations per CPU second at 8 threads over those at 1: 1 when the
-      // threads do not slow each other down.
-      perCpu += (b / cpuB) / (a / cpuA);
-      state.counters["cpu_1_s"] = cpuA;
-      state.counters["cpu_8_s"] = cpuB;
+      for (int i = 0; i < 2; ++i) {
+        one[i] += a.eps[i];
+        eight[i] += b.eps[i];
+        ratios[i].push_back(b.eps[i] / a.eps[i]);
+        // Evaluations per CPU second at 8 threads over those at 1: 1 when
+        // the threads do not slow each other down.
+        perCpu[i] += (b.eps[i] / b.cpu[i]) / (a.eps[i] / a.cpu[i]);
+      }
+      state.counters["ratio_" + std::to_string(r + 1)] = b.eps[0] / a.eps[0];
+      state.counters["cpu_8_s"] = b.cpu[0];
     }
-    state.counters["per_cpu_8to1"] = perCpu / rounds;
-    std::sort(ratios.begin(), ratios.end());
     state.counters["load1"] = loads / rounds;
-    state.counters["eps_1"] = one / rounds;
-    state.counters["eps_8"] = eight / rounds;
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
-    state.counters["ratio_best"] = ratios.back();
+    for (int i = 0; i < 2; ++i) {
+      const std::string tag = i == 0 ? "" : "_2nd";
+      std::sort(ratios[i].begin(), ratios[i].end());
+      state.counters["eps_1" + tag] = one[i] / rounds;
+      state.counters["eps_8" + tag] = eight[i] / rounds;
+      state.counters["per_cpu_8to1" + tag] = perCpu[i] / rounds;
+      state.counters["ratio_median" + tag] = ratios[i][ratios[i].size() / 2];
+      state.counters["ratio_best" + tag] = ratios[i].back();
+    }
+    // The default USI_Hash: the pool fills early at 8 threads, and the
+    // threads then wait for the answer.
+    const SearchFigures a = Searches(1, 0);
+    const SearchFigures b = Searches(8, 0);
+    if (a.Valid() && b.Valid()) state.counters["ratio_default_hash"] = b.eps[0] / a.eps[0];
   }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/VTR_Core_Exception.h"
+#include "platform/kernel.h"
 
 namespace OVE {
 
@@ -101,16 +102,15 @@ void SearchNode::ReleaseChildren(SearchNode* n) {
 int SearchNode::Expand(SearchNode* n, const Position& pos) {
   if (n->FirstChild()) return -1;
   // The moves come from the caller's own copy of the position and the
-  // children are built privately, all before the lock: the lock covers
-  // only the re-check and the one store that publishes the list, so the
-  // threads do not queue behind each other's work.
+  // children are built privately, then published with one compare-and-swap:
+  // the threads never queue behind each other's work.
   const int side = (n->move.flags & 1) ^ 1;
   MoveList list;
   const int count = GenerateLegalMoves(list, pos, side, true);
   TypePool& pool = TypePool::Instance();
   if (count == 0) {
-    std::lock_guard<std::recursive_mutex> g(pool.Lock());
-    if (n->firstChild.load(std::memory_order_relaxed)) return -1;
+    // Every thread that gets here marks the node the same way.
+    if (n->FirstChild()) return -1;
     n->score.store(kNoLegalMove, std::memory_order_relaxed);
     n->staticEval.store(kNoLegalMove, std::memory_order_release);
     const int p = n->ply.load(std::memory_order_relaxed);
@@ -136,13 +136,9 @@ int SearchNode::Expand(SearchNode* n, const Position& pos) {
     if (head) head->prevSibling.store(c, std::memory_order_relaxed);
     head = c;
   }
-  {
-    std::lock_guard<std::recursive_mutex> g(pool.Lock());
-    if (!n->firstChild.load(std::memory_order_relaxed)) {
-      n->firstChild.store(head, std::memory_order_release);
-      return count;
-    }
-  }
+  SearchNode* none = nullptr;
+  if (n->firstChild.compare_exchange_strong(none, head, std::memory_order_release, std::memory_order_relaxed))
+    return count;
   // Another thread expanded the node meanwhile: the slots stay unused.
   pool.ReturnToThreadBatch(made, count);
   return -1;
@@ -155,39 +151,61 @@ TypePool& TypePool::Instance() {
 
 TypePool::TypePool() { VTR::Core::DebugOutput("TypePool constructor.\n"); }
 
-TypePool::~TypePool() = default;
+TypePool::~TypePool() { DropChunksPastLocked(0); }
 
 TypePool::Slot* TypePool::SlotOf(SearchNode* node) {
   return reinterpret_cast<Slot*>(reinterpret_cast<char*>(node) - offsetof(Slot, node));
 }
 
 TypePool::Slot* TypePool::SlotAtLocked(int64_t index) {
-  return chunks_[static_cast<size_t>(index >> kChunkShift)].get() + (index & (kChunkSlots - 1));
+  return chunks_[static_cast<size_t>(index / kChunkSlots)].slots + index % kChunkSlots;
+}
+
+void TypePool::AdviseChunksLocked() {
+  const int64_t whole = WholeChunks();
+  for (int64_t i = static_cast<int64_t>(chunks_.size()) - 1; i >= 0 && i < whole && !chunks_[i].advised; --i) {
+    pel::AdviseLargePages(chunks_[i].slots, kChunkBytes);
+    chunks_[i].advised = true;
+  }
+}
+
+void TypePool::DropChunksPastLocked(size_t keep) {
+  while (chunks_.size() > keep) {
+    VirtualFree(chunks_.back().slots, 0, MEM_RELEASE);
+    chunks_.pop_back();
+  }
 }
 
 bool TypePool::GrowStoreLocked(int64_t slots) {
   // Held back while the store grows, and let go when memory runs out, so
   // that the rest of the engine still has room to answer.
   if (!reserve_) reserve_.reset(new (std::nothrow) char[kReserveBytes]);
-  while (static_cast<int64_t>(chunks_.size()) << kChunkShift < slots) {
+  while (static_cast<int64_t>(chunks_.size()) * kChunkSlots < slots) {
     // The free list can then take back every slot without growing, so
-    // that freeing never needs memory.
-    Slot* chunk = static_cast<Slot*>(::operator new(sizeof(Slot) * kChunkSlots, std::nothrow));
+    // that freeing never needs memory. It grows by doubling (up to the
+    // capacity), so that it is seldom moved.
+    const int64_t need = static_cast<int64_t>(chunks_.size() + 1) * kChunkSlots;
+    void* block = VirtualAlloc(nullptr, static_cast<SIZE_T>(kChunkBytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     bool kept = false;
-    if (chunk) {
+    if (block) {
       try {
-        freeList_.reserve((chunks_.size() + 1) << kChunkShift);
-        chunks_.emplace_back(chunk);
+        if (static_cast<int64_t>(freeList_.capacity()) < need) {
+          const int64_t doubled =
+              std::min<int64_t>(2 * static_cast<int64_t>(freeList_.capacity()), NodesFor(Capacity()));
+          freeList_.reserve(static_cast<size_t>(std::max(need, doubled)));
+        }
+        chunks_.push_back(Chunk{static_cast<Slot*>(block), false});
+        AdviseChunksLocked();
         kept = true;
       } catch (const std::bad_alloc&) {
-        ::operator delete(static_cast<void*>(chunk));
+        VirtualFree(block, 0, MEM_RELEASE);
       }
     }
     if (!kept) {
       // USI_Hash asked for more than the machine gives: the pool keeps
       // what it has and counts as full there, and the search answers
       // with the tree it holds.
-      const int64_t had = static_cast<int64_t>(chunks_.size()) << kChunkShift;
+      const int64_t had = static_cast<int64_t>(chunks_.size()) * kChunkSlots;
       capacity_.store(had * kSlotBytes, std::memory_order_relaxed);
       refused_.store(true, std::memory_order_relaxed);
       memoryShort_.store(true, std::memory_order_relaxed);
@@ -215,9 +233,25 @@ SearchNode* TypePool::TakeSlotLocked() {
   return &s->node;
 }
 
+int64_t TypePool::HandedLocked() const {
+  int64_t n = 0;
+  for (const ThreadBatch* b : batches_) n += b->handed.load(std::memory_order_relaxed);
+  return n;
+}
+
+int64_t TypePool::InUse() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return inUse_.load(std::memory_order_relaxed) + HandedLocked();
+}
+
+int64_t TypePool::InThreadBatches() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return batched_.load(std::memory_order_relaxed) - HandedLocked();
+}
+
 SearchNode* TypePool::Allocate() {
   std::lock_guard<std::recursive_mutex> g(lock_);
-  if (InUse() + InThreadBatches() + 1 > NodesFor(Capacity())) {
+  if (inUse_.load(std::memory_order_relaxed) + batched_.load(std::memory_order_relaxed) + 1 > NodesFor(Capacity())) {
     refused_.store(true, std::memory_order_relaxed);
     return nullptr;
   }
@@ -226,7 +260,8 @@ SearchNode* TypePool::Allocate() {
 
 bool TypePool::AllocateMany(SearchNode** out, int n) {
   std::lock_guard<std::recursive_mutex> g(lock_);
-  if (n < 0 || InUse() + InThreadBatches() + n > NodesFor(Capacity())) {
+  if (n < 0 ||
+      inUse_.load(std::memory_order_relaxed) + batched_.load(std::memory_order_relaxed) + n > NodesFor(Capacity())) {
     refused_.store(true, std::memory_order_relaxed);
     return false;
   }
@@ -244,10 +279,24 @@ TypePool::ThreadBatch::~ThreadBatch() {
   if (pool) pool->GiveBack(*this);
 }
 
+void TypePool::FoldLocked(ThreadBatch& b) {
+  const int64_t h = b.handed.load(std::memory_order_relaxed);
+  if (h == 0) return;
+  b.handed.store(0, std::memory_order_relaxed);
+  inUse_.fetch_add(h, std::memory_order_relaxed);
+  batched_.fetch_sub(h, std::memory_order_relaxed);
+}
+
 bool TypePool::Refill(ThreadBatch& b, int need) {
   // Indices and addresses only: no slot memory is touched under the lock.
   std::lock_guard<std::recursive_mutex> g(lock_);
-  const int64_t room = NodesFor(Capacity()) - InUse() - InThreadBatches();
+  if (!b.listed) {
+    batches_.push_back(&b);
+    b.listed = true;
+  }
+  FoldLocked(b);
+  const int64_t room =
+      NodesFor(Capacity()) - inUse_.load(std::memory_order_relaxed) - batched_.load(std::memory_order_relaxed);
   if (room < need) {
     refused_.store(true, std::memory_order_relaxed);
     return false;
@@ -262,7 +311,7 @@ bool TypePool::Refill(ThreadBatch& b, int need) {
   if (grow > 0 && !GrowStoreLocked(storeSize_ + grow)) {
     // Short of memory: the batch takes what the store holds, if it meets
     // the need.
-    grow = std::min<int64_t>(grow, (static_cast<int64_t>(chunks_.size()) << kChunkShift) - storeSize_);
+    grow = std::min<int64_t>(grow, static_cast<int64_t>(chunks_.size()) * kChunkSlots - storeSize_);
     if (reuse + grow < need) return false;
   }
   for (int64_t i = 0; i < grow; ++i, ++b.count) {
@@ -283,10 +332,12 @@ bool TypePool::AllocateFromThreadBatch(SearchNode** out, int n) {
   ThreadBatch& b = tBatch;
   const uint64_t epoch = epoch_.load(std::memory_order_acquire);
   if (b.pool != this || b.epoch != epoch) {
-    // A batch of a pool that has been cleared since is gone with it.
+    // A batch of a pool that has been cleared since is gone with it (and
+    // Clear has forgotten what it handed out).
     b.pool = this;
     b.epoch = epoch;
     b.count = 0;
+    b.handed.store(0, std::memory_order_relaxed);
   }
   if (b.count < n && !Refill(b, n - b.count)) return false;
   for (int i = 0; i < n; ++i) {
@@ -295,8 +346,8 @@ bool TypePool::AllocateFromThreadBatch(SearchNode** out, int n) {
     s->header = (static_cast<uint64_t>(b.index[b.count]) << 1) | 1u;
     out[i] = new (&s->node) SearchNode();
   }
-  inUse_.fetch_add(n, std::memory_order_relaxed);
-  batched_.fetch_sub(n, std::memory_order_relaxed);
+  // A count of the thread's own: no cache line the threads all write.
+  b.handed.store(b.handed.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
   return true;
 }
 
@@ -308,19 +359,40 @@ void TypePool::ReturnToThreadBatch(SearchNode** nodes, int n) {
     b.index[b.count] = static_cast<int64_t>(s->header >> 1);
     b.slots[b.count++] = s;
   }
-  batched_.fetch_add(n, std::memory_order_relaxed);
-  inUse_.fetch_sub(n, std::memory_order_relaxed);
+  b.handed.store(b.handed.load(std::memory_order_relaxed) - n, std::memory_order_relaxed);
+}
+
+int TypePool::AddRoomListener(std::function<void()> listener) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  roomListeners_.emplace_back(++nextListener_, std::move(listener));
+  return nextListener_;
+}
+
+void TypePool::RemoveRoomListener(int id) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  std::erase_if(roomListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void TypePool::TellRoomLocked(bool wasFull) {
+  if (!wasFull || IsFull()) return;
+  for (const auto& l : roomListeners_) l.second();
 }
 
 void TypePool::GiveBack(ThreadBatch& b) {
   std::lock_guard<std::recursive_mutex> g(lock_);
+  const bool wasFull = IsFull();
   if (b.epoch == epoch_.load(std::memory_order_relaxed)) {
+    FoldLocked(b);
     for (int i = b.count - 1; i >= 0; --i) freeList_.push_back(b.index[i]);
     batched_.fetch_sub(b.count, std::memory_order_relaxed);
     refused_.store(false, std::memory_order_relaxed);
   }
+  if (b.listed) batches_.erase(std::find(batches_.begin(), batches_.end(), &b));
+  b.listed = false;
   b.count = 0;
+  b.handed.store(0, std::memory_order_relaxed);
   b.pool = nullptr;
+  TellRoomLocked(wasFull);
 }
 
 void TypePool::Free(SearchNode* node) {
@@ -328,10 +400,12 @@ void TypePool::Free(SearchNode* node) {
   std::lock_guard<std::recursive_mutex> g(lock_);
   Slot* s = SlotOf(node);
   if (!(s->header & 1u)) return;
+  const bool wasFull = IsFull();
   s->header &= ~uint64_t{1};
   freeList_.push_back(static_cast<int64_t>(s->header >> 1));
   inUse_.fetch_sub(1, std::memory_order_relaxed);
   refused_.store(false, std::memory_order_relaxed);
+  TellRoomLocked(wasFull);
 }
 
 void TypePool::Release(SearchNode* node) {
@@ -344,22 +418,38 @@ void TypePool::Release(SearchNode* node) {
 
 void TypePool::Clear() {
   std::lock_guard<std::recursive_mutex> g(lock_);
+  const bool wasFull = IsFull();
   epoch_.fetch_add(1, std::memory_order_release);
-  chunks_.clear();
-  chunks_.shrink_to_fit();
+  // The batches of the old store are gone: their owners start afresh.
+  for (ThreadBatch* b : batches_) b->listed = false;
+  batches_.clear();
+  // Whole chunks within the capacity stay; a capacity lowered since, or a
+  // last chunk only partly within it, gives memory back.
+  DropChunksPastLocked(static_cast<size_t>(WholeChunks()));
+  AdviseChunksLocked();
   reserve_.reset();
-  freeList_.clear();
-  freeList_.shrink_to_fit();
+  // A new free list: what the old one touched is given back, and room for
+  // every slot of the kept chunks is set aside again (none when that fails).
+  std::vector<int64_t>().swap(freeList_);
+  try {
+    freeList_.reserve(chunks_.size() * static_cast<size_t>(kChunkSlots));
+  } catch (const std::bad_alloc&) {
+    DropChunksPastLocked(0);
+  }
   storeSize_ = 0;
   inUse_.store(0, std::memory_order_relaxed);
   batched_.store(0, std::memory_order_relaxed);
   refused_.store(false, std::memory_order_relaxed);
+  TellRoomLocked(wasFull);
 }
 
 void TypePool::SetCapacity(int64_t bytes) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  const bool wasFull = IsFull();
   capacity_.store(bytes, std::memory_order_relaxed);
   memoryShort_.store(false, std::memory_order_relaxed);
   refused_.store(false, std::memory_order_relaxed);
+  TellRoomLocked(wasFull);
 }
 
 int64_t TypePool::StoreSize() const {
@@ -370,6 +460,11 @@ int64_t TypePool::StoreSize() const {
 int64_t TypePool::FreeCount() const {
   std::lock_guard<std::recursive_mutex> g(lock_);
   return static_cast<int64_t>(freeList_.size());
+}
+
+int64_t TypePool::StoreBytes() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return static_cast<int64_t>(chunks_.size()) * kChunkBytes;
 }
 
 }  // namespace OVE

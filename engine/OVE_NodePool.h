@@ -3,13 +3,17 @@
 // sibling pointers, all taken from one process-wide pool whose byte capacity
 // is the USI_Hash option.
 //
-// Links change only under the pool lock. Value fields (score, ply, static
+// Links change only under the pool lock, but for one step: a search thread
+// publishes the child list it built privately through a childless node's
+// first-child pointer with one compare-and-swap (the locked changes are
+// made while no search thread runs). Value fields (score, ply, static
 // evaluation, attack counts, best child, visits) are written by any search
-// thread without the lock, so each is a relaxed atomic; a child list is
-// published whole through the parent's first-child pointer.
+// thread without the lock, so each is a relaxed atomic.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -96,7 +100,9 @@ class TypePool {
   void Free(SearchNode* node);
   // The node, its whole subtree, and its link into its parent.
   void Release(SearchNode* node);
-  // Every slot freed; every node handed out before is invalid.
+  // Every slot freed; every node handed out before is invalid. The store's
+  // memory within the capacity is kept for the next search (already
+  // resident, it is not faulted in again); what lies past it is given back.
   void Clear();
 
   // A new capacity in bytes (USI_Hash); it forgets an earlier shortage.
@@ -105,24 +111,42 @@ class TypePool {
   // capacity was lowered to what it holds.
   bool TakeMemoryShort() { return memoryShort_.exchange(false, std::memory_order_relaxed); }
   int64_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
-  int64_t InUse() const { return inUse_.load(std::memory_order_relaxed); }
+  // Slots handed out and not freed. The threads count what they take from
+  // their batches on their own; this adds their counts up, under the lock.
+  int64_t InUse() const;
   // Number of slots the store holds (in use, on the free list or in a
   // thread's batch).
   int64_t StoreSize() const;
   int64_t FreeCount() const;
-  int64_t InThreadBatches() const { return batched_.load(std::memory_order_relaxed); }
+  int64_t InThreadBatches() const;
+  // Bytes of memory the store has from the system (resident once touched).
+  int64_t StoreBytes() const;
 
   // Slots a capacity allows: every slot in use counts 72 bytes.
   static int64_t NodesFor(int64_t bytes) { return bytes < 0 ? 0 : bytes / kSlotBytes; }
   // True when not one more node fits, or when the last request for nodes
   // was refused and none has been given back since (a search pass could
-  // not expand, and another would fail the same way).
-  bool IsFull() const { return InUse() >= NodesFor(Capacity()) || refused_.load(std::memory_order_relaxed); }
+  // not expand, and another would fail the same way). Read by every search
+  // thread between passes, so without the lock: slots a thread has taken
+  // from its batch count here once it next refills (by then a request
+  // that does not fit has been refused).
+  bool IsFull() const {
+    return inUse_.load(std::memory_order_relaxed) >= NodesFor(Capacity()) || refused_.load(std::memory_order_relaxed);
+  }
 
   std::recursive_mutex& Lock() { return lock_; }
 
+  // Called, under the pool lock, each time the pool stops being full (slots
+  // freed, a Clear, a larger capacity), so that threads that idle on a
+  // full pool sleep until then. The listener must not wait for the pool.
+  int AddRoomListener(std::function<void()> listener);
+  void RemoveRoomListener(int id);
+
   // Slots a thread takes into its batch at a time.
   static constexpr int kBatchSlots = 2048;
+  // The store grows by chunks of one large page of slots.
+  static constexpr int64_t kChunkBytes = int64_t{2} << 20;
+  static constexpr int64_t kChunkSlots = kChunkBytes / kSlotBytes;
 
   struct Slot {
     uint64_t header;  // bit 0 in use, bits 1-63 the slot's index
@@ -137,16 +161,22 @@ class TypePool {
     TypePool* pool = nullptr;
     uint64_t epoch = 0;
     int count = 0;
+    bool listed = false;  // in the pool's list of batches (under its lock)
+    // Slots handed out of this batch (less those returned) that the pool
+    // has not yet moved to its in-use count; written by the owner alone.
+    std::atomic<int64_t> handed{0};
     Slot* slots[kCapacity];
     int64_t index[kCapacity];
     ~ThreadBatch();
   };
 
  private:
-  static constexpr int kChunkShift = 12;
-  static constexpr int64_t kChunkSlots = int64_t{1} << kChunkShift;
-  struct ChunkFree {
-    void operator()(Slot* p) const { ::operator delete(static_cast<void*>(p)); }
+  // A chunk is one block of kChunkBytes; large pages are asked for when it
+  // lies wholly within the capacity, so that touching it never makes more
+  // resident than the capacity allows.
+  struct Chunk {
+    Slot* slots;
+    bool advised;
   };
 
   static Slot* SlotOf(SearchNode* node);
@@ -157,20 +187,36 @@ class TypePool {
   // Makes chunks until the store can hold slots slots; false, with the
   // capacity lowered to what it holds, when memory runs out.
   bool GrowStoreLocked(int64_t slots);
+  // Chunks whose every byte lies within the capacity.
+  int64_t WholeChunks() const { return std::max<int64_t>(Capacity(), 0) / kChunkBytes; }
+  // Asks for large pages over the chunks that lie wholly within the
+  // capacity and have not been asked for yet (those at the end).
+  void AdviseChunksLocked();
+  void DropChunksPastLocked(size_t keep);
   SearchNode* TakeSlotLocked();
   bool Refill(ThreadBatch& batch, int need);
+  // Moves what the batch has handed out to the in-use count.
+  void FoldLocked(ThreadBatch& batch);
+  int64_t HandedLocked() const;
   void GiveBack(ThreadBatch& batch);
+  void TellRoomLocked(bool wasFull);
 
   mutable std::recursive_mutex lock_;
-  std::vector<std::unique_ptr<Slot, ChunkFree>> chunks_;
+  std::vector<Chunk> chunks_;
   int64_t storeSize_ = 0;
   std::vector<int64_t> freeList_;
+  std::vector<ThreadBatch*> batches_;
+  std::vector<std::pair<int, std::function<void()>>> roomListeners_;
+  int nextListener_ = 0;
+  // Written under the lock; read without it.
   std::atomic<int64_t> inUse_{0};
   std::atomic<int64_t> batched_{0};
-  std::atomic<uint64_t> epoch_{1};  // raised by Clear: older batches are gone
   std::atomic<int64_t> capacity_{INT64_MAX};
   std::atomic<bool> refused_{false};
   std::atomic<bool> memoryShort_{false};
+  // Read at every expansion by every search thread and written only by
+  // Clear: on a cache line of its own, away from the counters.
+  alignas(64) std::atomic<uint64_t> epoch_{1};  // raised by Clear: older batches are gone
   static constexpr size_t kReserveBytes = size_t{4} << 20;
   std::unique_ptr<char[]> reserve_;
 };

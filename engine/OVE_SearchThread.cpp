@@ -11,10 +11,6 @@ namespace OVE {
 
 namespace {
 
-// A full pool is given back by the answer or a new position, which also
-// wake the thread; the bound is for a pool freed some other way.
-constexpr auto kFullPoolLook = std::chrono::milliseconds(5);
-
 bool Higher(float a, float b) { return a > b; }
 
 }  // namespace
@@ -35,10 +31,13 @@ void SearchThread::Init() {
   SetStartPosition(context_.rootPosition);
   depths_ = BoundDepths(*params_);
   weights_ = std::make_shared<WeightTable>(150.0f, params_->weightCoefficient);
+  // A thread idling on a full pool sleeps until the pool has room again.
+  roomListener_ = TypePool::Instance().AddRoomListener([this] { Wake(); });
   Start();
 }
 
 SearchThread::~SearchThread() {
+  TypePool::Instance().RemoveRoomListener(roomListener_);
   RequestStop();
   Join();
 }
@@ -63,13 +62,9 @@ int SearchThread::Run() {
   const auto canRun = [&] { return runRequest.load() != 0 && !hold.load() && !pool.IsFull(); };
   while (!IsStopRequested()) {
     if (!canRun()) {
-      // Sleeps until a run is requested, the hold is released or a stop is
-      // requested (each wakes it).
-      const auto ready = [&] { return IsStopRequested() || canRun(); };
-      if (pool.IsFull())
-        WaitFor(ready, std::chrono::steady_clock::now() + kFullPoolLook);
-      else
-        WaitFor(ready);
+      // Sleeps until a run is requested, the hold is released, the pool has
+      // room again or a stop is requested (each wakes it).
+      WaitFor([&] { return IsStopRequested() || canRun(); });
       continue;
     }
     busy.store(1);

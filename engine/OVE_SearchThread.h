@@ -63,6 +63,7 @@ class SearchThread : public OVEThreadBase {
   std::shared_ptr<OV::SearchParamV2> params_;
   SearchDepths depths_{};  // the record's depths, bounded
   std::shared_ptr<WeightTable> weights_;
+  int roomListener_ = 0;
   bool loaded_ = false;
   bool seeded_ = false;
   std::mt19937 gen_;

@@ -1,7 +1,8 @@
 // kernel32 replacements, the one header the code above the platform
 // includes for them: debugger output, time, process and thread ids,
 // sleeping, the module path and the last-error value here; handles,
-// events, processes and pipes, files and folders, dynamic libraries in kernel/.
+// events, processes and pipes, files and folders, dynamic libraries and
+// virtual memory blocks in kernel/.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -11,6 +12,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/find.h"
 #include "platform/kernel/handle.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/process.h"
 
 #include <string>

@@ -270,6 +270,68 @@ TEST_F(NodePool, ThreadBatchesKeepTheCapacityExactAndReuseFreedSlots) {
   EXPECT_EQ(pool().StoreSize(), 5 + pool().InThreadBatches());
 }
 
+// The next search takes the memory the last one left (already resident), and
+// the store never keeps more than the capacity across a Clear.
+TEST_F(NodePool, ClearKeepsTheStoreWithinTheCapacity) {
+  constexpr int64_t kChunk = TypePool::kChunkBytes;
+  pool().SetCapacity(3 * kChunk + 1000);  // three whole chunks and a few slots
+  const int64_t slots = TypePool::NodesFor(pool().Capacity());
+  ASSERT_GT(slots, 3 * TypePool::kChunkSlots);
+  SearchNode* first = pool().Allocate();
+  for (int64_t i = 1; i < slots; ++i) ASSERT_NE(pool().Allocate(), nullptr);
+  EXPECT_EQ(pool().Allocate(), nullptr);
+  EXPECT_EQ(pool().StoreBytes(), 4 * kChunk);  // the last chunk only partly within
+
+  pool().Clear();
+  EXPECT_EQ(pool().StoreBytes(), 3 * kChunk);
+  EXPECT_EQ(pool().StoreSize(), 0);
+  EXPECT_EQ(pool().Allocate(), first);  // the same memory again
+  SearchNode* batch[40];
+  std::thread([&] { ASSERT_TRUE(pool().AllocateFromThreadBatch(batch, 40)); }).join();
+  EXPECT_EQ(pool().StoreBytes(), 3 * kChunk);  // no new chunk while the kept ones have room
+
+  // A lower capacity gives back what lies past it.
+  for (const auto& [capacity, kept] :
+       {std::pair{kChunk, kChunk}, {kChunk - 1, int64_t{0}}, {int64_t{720}, int64_t{0}}}) {
+    pool().SetCapacity(capacity);
+    pool().Clear();
+    EXPECT_EQ(pool().StoreBytes(), kept) << capacity;
+    EXPECT_LE(pool().StoreBytes(), pool().Capacity());
+  }
+}
+
+// Freeing a slot of a full pool, a Clear and a larger capacity each tell the
+// listeners once the pool has room; nothing is told while it stays full.
+TEST_F(NodePool, RoomListenersHearWhenAFullPoolHasRoom) {
+  int told = 0;
+  const int id = pool().AddRoomListener([&told] { ++told; });
+  pool().SetCapacity(3 * TypePool::kSlotBytes);
+  SearchNode* n[3];
+  ASSERT_TRUE(pool().AllocateMany(n, 3));
+  EXPECT_EQ(pool().Allocate(), nullptr);
+  ASSERT_TRUE(pool().IsFull());
+  EXPECT_EQ(told, 0);
+  pool().Free(n[0]);
+  EXPECT_EQ(told, 1);
+  pool().Free(n[1]);  // it had room already
+  EXPECT_EQ(told, 1);
+  ASSERT_NE(pool().Allocate(), nullptr);
+  ASSERT_NE(pool().Allocate(), nullptr);
+  ASSERT_TRUE(pool().IsFull());
+  pool().SetCapacity(4 * TypePool::kSlotBytes);
+  EXPECT_EQ(told, 2);
+  ASSERT_NE(pool().Allocate(), nullptr);
+  ASSERT_TRUE(pool().IsFull());
+  pool().Clear();
+  EXPECT_EQ(told, 3);
+  pool().RemoveRoomListener(id);
+  SearchNode* m[4];
+  ASSERT_TRUE(pool().AllocateMany(m, 4));
+  ASSERT_TRUE(pool().IsFull());
+  pool().Clear();
+  EXPECT_EQ(told, 3);
+}
+
 // No evaluation can leave a node looking "being evaluated": a NaN result
 // is stored as 0, and a waiter always gets a value.
 TEST_F(NodePool, AnEvaluationNeverLooksPending) {

@@ -217,6 +217,32 @@ TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack) {
   EXPECT_TRUE(pool.IsFull());
 }
 
+// A thread idling on a full pool sleeps without polling, and goes on as soon
+// as the pool has room again (here: a larger capacity, nothing else).
+TEST_F(SearchThreadTest, ThreadsIdlingOnAFullPoolGoOnWhenItHasRoom) {
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+  TypePool& pool = TypePool::Instance();
+  const int64_t cap = 5000;
+  pool.SetCapacity(cap * TypePool::kSlotBytes);
+  for (int i = 0; i < 2; ++i) AddThread(OV::SearchParamV2(i));
+  Release();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!pool.IsFull() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(pool.IsFull());
+  for (auto& t : threads_)
+    while (t->busy.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int64_t idle = pool.InUse();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(pool.InUse(), idle);  // asleep: nothing more is searched
+  pool.SetCapacity(INT64_MAX);
+  while (pool.InUse() <= cap && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GT(pool.InUse(), cap);
+  WaitIdle();
+}
+
 TEST(SearchThreadFile, AnUnreadableParameterFileEndsTheThread) {
   SearchThread t(L"/nonexistent/", "none");
   EXPECT_FALSE(t.ParamsLoaded());

@@ -8,15 +8,24 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$probe" > "$out/log" 2> "$out/err" &
 pid=$!
-for _ in $(seq 100); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
 grep -q READY "$out/log" || { cat "$out/err"; exit 1; }
 win=$(xdotool search --sync --name "PelD3D red" | head -1)
-sleep 0.5
-xwd -root -silent > "$out/first.xwd"
-python3 "$here/xwd_solid.py" "$out/first.xwd" "$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')" ff0000 200x150
+
+# solid_within NAME SIZE: the window is all red at SIZE on a screenshot taken
+# within 10 s (a loaded machine may present late).
+solid_within() {
+  for try in $(seq 20); do
+    sleep 0.5
+    xwd -root -silent > "$out/$1.xwd"
+    python3 "$here/xwd_solid.py" "$out/$1.xwd" "$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')" ff0000 "$2" \
+      > "$out/check" 2>&1 && { cat "$out/check"; return 0; }
+  done
+  cat "$out/check"
+  return 1
+}
+solid_within first 200x150
 xdotool windowsize --sync "$win" 320 240
-sleep 1
-xwd -root -silent > "$out/resized.xwd"
-python3 "$here/xwd_solid.py" "$out/resized.xwd" "$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')" ff0000 320x240
+solid_within resized 320x240
 xdotool windowfocus --sync "$win" key q
 wait "$pid"

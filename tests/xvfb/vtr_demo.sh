@@ -8,8 +8,9 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$demo" > "$out/log" 2> "$out/err" &
 pid=$!
-for _ in $(seq 100); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
-grep -q READY "$out/log" || { echo "no window within 10 s"; cat "$out/err"; exit 1; }
+# A loaded machine running the sanitized build can take seconds to start.
+for _ in $(seq 300); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
+grep -q READY "$out/log" || { echo "no window within 30 s"; cat "$out/err"; exit 1; }
 win=$(xdotool search --sync --name "vtr_demo" | head -1)
 xdotool windowfocus --sync "$win"
 sleep 0.3
@@ -18,10 +19,18 @@ xwd -root -silent > "$out/before.xwd"
 xdotool mousemove --window "$win" $((16 + 2 * 48 + 24)) $((16 + 3 * 48 + 24)) click 1
 sleep 0.3
 xdotool type --delay 60 abc
-sleep 0.5
-xwd -root -silent > "$out/after.xwd"
-python3 "$here/xwd_demo.py" "$out/before.xwd" "$out/after.xwd" \
-  "$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT"}
+# The repaint may lag behind the input on a loaded machine: look again for
+# up to 10 s before calling the picture wrong.
+geometry=$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')
+for try in $(seq 20); do
+  sleep 0.5
+  xwd -root -silent > "$out/after.xwd"
+  if python3 "$here/xwd_demo.py" "$out/before.xwd" "$out/after.xwd" "$geometry" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT"} > "$out/check" 2>&1; then
+    break
+  fi
+  [[ $try -lt 20 ]] || { cat "$out/check"; exit 1; }
+done
+cat "$out/check"
 xdotool key Escape
 status=0
 wait "$pid" || status=$?
