@@ -44,13 +44,9 @@ float SinDeg(int degrees) { return Degrees().cosine[WrapDegrees(degrees - 90)]; 
 
 PaintResources::PaintResources() = default;
 
-// Released in the order the toolkit's state gives its fields up.
-PaintResources::~PaintResources() {
-  vertexLayout.reset();
-  imageStrip.Reset();
-  fontManager.reset();
-  renderCollection.reset();
-}
+// The members go in reverse order of declaration: vertex layout, image
+// strip, sprite batch, font manager, render collection.
+PaintResources::~PaintResources() = default;
 
 bool BuildRenderResources(PaintResources& res) {
   if (res.built) return true;
@@ -186,13 +182,12 @@ DX::Buffer::DynamicEX* Reserve(const PaintResources& res, bool vertex, std::uint
   return buffer.get();  // the collection keeps it alive
 }
 
-// Uploads the written vertices and indices, binds the pipeline and draws.
-std::uint32_t Submit(const PaintResources& res, ID3D11DeviceContext* context, DX::Buffer::DynamicEX* vb,
-                     DX::Buffer::DynamicEX* ib, const std::uint32_t* indices, std::uint32_t indexCount,
-                     D3D11_PRIMITIVE_TOPOLOGY topology) {
-  std::memcpy(ib->GetData(0, 0), indices, sizeof(std::uint32_t) * indexCount);
-  ib->SetDirty();
+// Uploads the written vertices and indices, binds the pipeline and issues
+// one indexed draw.
+std::uint32_t Issue(const PaintResources& res, ID3D11DeviceContext* context, DX::Buffer::DynamicEX* vb,
+                    DX::Buffer::DynamicEX* ib, std::uint32_t indexCount, D3D11_PRIMITIVE_TOPOLOGY topology) {
   vb->SetDirty();
+  ib->SetDirty();
   res.renderCollection->Apply(context);
   context->IASetPrimitiveTopology(topology);
   context->DrawIndexed(indexCount, 0, 0);
@@ -221,7 +216,8 @@ std::uint32_t DrawPrimitives(PaintResources& res, const ColorVertex* vertices, s
     p.Transform(transform);
     out[i] = DX::ColorVertex(p.x * sx - 1.0f, p.y * sy + 1.0f, vertices[i].z, 1.0f, vertices[i].color);
   }
-  return Submit(res, context.Get(), vb, ib, indices, indexCount, topology);
+  std::memcpy(ib->GetData(0, 0), indices, sizeof(std::uint32_t) * indexCount);
+  return Issue(res, context.Get(), vb, ib, indexCount, topology);
 }
 
 void FillRect(PaintResources& res, const RectF& r, const ColorType& c) {
@@ -353,11 +349,7 @@ void DrawPolyline(PaintResources& res, const PolylinePoint* points, std::uint32_
     const std::uint32_t six[6] = {K - 2, K, K - 1, K - 1, K, K + 1};
     for (std::uint32_t s : six) index[k++] = s;
   }
-  ib->SetDirty();
-  vb->SetDirty();
-  res.renderCollection->Apply(context.Get());
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  context->DrawIndexed(indexCount, 0, 0);
+  Issue(res, context.Get(), vb, ib, indexCount, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 }
 
 void DrawText(PaintResources& res, const RectF& rect, const wchar_t* text, const ColorRow& row, float rotation,

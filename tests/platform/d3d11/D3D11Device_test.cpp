@@ -416,6 +416,14 @@ TEST_F(D3D11Test, StatesCheckWhatGlCannotDo) {
   rs.DepthBias = 4;
   ID3D11RasterizerState* biased = nullptr;
   EXPECT_EQ(E_INVALIDARG, device_->CreateRasterizerState(&rs, &biased));
+  // Antialiased lines are GL's line smoothing; multisampling there is none.
+  rs.DepthBias = 0;
+  rs.AntialiasedLineEnable = TRUE;
+  Owned<ID3D11RasterizerState> smooth;
+  EXPECT_EQ(S_OK, device_->CreateRasterizerState(&rs, &smooth));
+  rs.MultisampleEnable = TRUE;
+  ID3D11RasterizerState* multisampled = nullptr;
+  EXPECT_EQ(E_INVALIDARG, device_->CreateRasterizerState(&rs, &multisampled));
 
   D3D11_SAMPLER_DESC sd{D3D11_FILTER_MIN_MAG_MIP_LINEAR,
                         D3D11_TEXTURE_ADDRESS_CLAMP,
