@@ -130,31 +130,29 @@ std::int64_t FrameEvent::OnMouseMove() {
   return 0;
 }
 
-std::int64_t FrameEvent::OnMouseDown(int& button) {
-  if (!root_) return 0;
-  float x, y;
+ComponentPtr FrameEvent::ButtonTarget(float& x, float& y) const {
   MousePoint(x, y);
   if (ComponentPtr captured = GUC::Component::GetCapture()) {
     PointF p(x, y);
     ConvertPoints(nullptr, captured.get(), &p, 1);
-    captured->NotifyMouseDown(captured, p.x, p.y, button);
-  } else if (ComponentPtr hit = root_->FindChildAt(x, y)) {
-    hit->NotifyMouseDown(hit, x, y, button);
+    x = p.x;
+    y = p.y;
+    return captured;
   }
+  return root_->FindChildAt(x, y);
+}
+
+std::int64_t FrameEvent::OnMouseDown(int& button) {
+  if (!root_) return 0;
+  float x, y;
+  if (ComponentPtr target = ButtonTarget(x, y)) target->NotifyMouseDown(target, x, y, button);
   return 0;
 }
 
 std::int64_t FrameEvent::OnMouseUp(int& button) {
   if (!root_) return 0;
   float x, y;
-  MousePoint(x, y);
-  if (ComponentPtr captured = GUC::Component::GetCapture()) {
-    PointF p(x, y);
-    ConvertPoints(nullptr, captured.get(), &p, 1);
-    captured->NotifyMouseUp(captured, p.x, p.y, button);
-  } else if (ComponentPtr hit = root_->FindChildAt(x, y)) {
-    hit->NotifyMouseUp(hit, x, y, button);
-  }
+  if (ComponentPtr target = ButtonTarget(x, y)) target->NotifyMouseUp(target, x, y, button);
   return 0;
 }
 

@@ -58,6 +58,9 @@ class FrameEvent : public DX::FrameEvent {
  private:
   // The mouse position of the message being handled, in the frame's space.
   static void MousePoint(float& x, float& y);
+  // The receiver of a button at (x, y): the captured component, with the
+  // point converted into its space, else the component hit there.
+  ComponentPtr ButtonTarget(float& x, float& y) const;
   // Clears the frame links of the tree, takes it apart and drops it.
   void ReleaseTree();
   void ShowHint();
