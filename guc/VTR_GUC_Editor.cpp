@@ -25,15 +25,9 @@ namespace {
 
 constexpr std::uint32_t kWmCommand = 0x0111;
 
-bool IsHigh(wchar_t u) { return Core::IsHighSurrogate(static_cast<std::uint32_t>(u)); }
-bool IsLow(wchar_t u) { return Core::IsLowSurrogate(static_cast<std::uint32_t>(u)); }
-
 // The units of the first character of piece that the piece holds: a pair
 // only when both halves are there.
-std::size_t FirstCharUnits(std::wstring_view piece) {
-  if (piece.empty()) return 0;
-  return piece.size() >= 2 && IsHigh(piece[0]) && IsLow(piece[1]) ? 2 : 1;
-}
+std::size_t FirstCharUnits(std::wstring_view piece) { return EditText::NextCharEnd(piece.data(), piece.size(), 0); }
 
 // The text of the clipboard: Unicode text, else the code-page text widened;
 // false when it holds neither or cannot be opened.
@@ -85,10 +79,6 @@ DX::FontDrawManager::Packed4 Packed(const ColorRow& row) {
   row.ToRGBA8(packed.data());
   return packed;
 }
-
-// PENDING-MERGE: replaced by the shared EditBase operations.
-void MoveImeTo(EditBase&, FrameEvent*, const ComponentPtr&, const PointF&) {}
-void OpenMenuAt(EditBase&, const ComponentPtr&, const PointF&) {}
 
 }  // namespace
 
@@ -201,23 +191,12 @@ Editor::Position Editor::ClampPosition(std::optional<Position> position) const {
 
 int Editor::PreviousColumn(const Position& p) const {
   const std::wstring& text = lines_[static_cast<std::size_t>(p.line)].text;
-  int c = p.column - 1;
-  if (c > 0 && IsLow(text[static_cast<std::size_t>(c)]) && IsHigh(text[static_cast<std::size_t>(c - 1)])) --c;
-  return std::max(c, 0);
+  return static_cast<int>(EditText::PreviousCharStart(text.c_str(), text.size(), static_cast<std::size_t>(p.column)));
 }
 
 int Editor::NextColumn(const Position& p) const {
   const std::wstring& text = lines_[static_cast<std::size_t>(p.line)].text;
-  const auto c = static_cast<std::size_t>(p.column);
-  if (c >= text.size()) return static_cast<int>(text.size());
-  return p.column + static_cast<int>(FirstCharUnits(std::wstring_view(text).substr(c)));
-}
-
-int Editor::WholeCharColumn(int line, int column) const {
-  const std::wstring& text = lines_[static_cast<std::size_t>(line)].text;
-  const auto c = static_cast<std::size_t>(column);
-  if (c > 0 && c < text.size() && IsLow(text[c]) && IsHigh(text[c - 1])) return column - 1;
-  return column;
+  return static_cast<int>(EditText::NextCharEnd(text.c_str(), text.size(), static_cast<std::size_t>(p.column)));
 }
 
 // --- locating ---------------------------------------------------------------------------
@@ -246,7 +225,9 @@ int Editor::HitTest(CursorPos& query, int x, int y, int width) {
     // Past the middle of the character: the caret goes after it.
     if (x > (query.x + next.x) / 2) column += 1;
   }
-  query.index = WholeCharColumn(line, std::min(column, static_cast<int>(text.size())));
+  // A point between the halves of a pair gives the pair's start.
+  query.index =
+      static_cast<int>(EditText::SnapToCharStart(text.c_str(), text.size(), static_cast<std::size_t>(column)));
   return line;
 }
 
@@ -441,7 +422,7 @@ void Editor::ScrollToCaret() {
   if (box) {
     ReadScroll(hx, vy);
     const PointF caret(static_cast<float>(kTextInset + c.x) - hx, static_cast<float>(kTextInset + c.y) - vy);
-    MoveImeTo(*this, GetFrameWindow(), box, caret);
+    EditBase::MoveCompositionWindow(*this, GetFrameWindow(), *box, caret);
   }
   Redraw();
 }
@@ -531,7 +512,7 @@ EventResult Editor::OnMouseUp(const ComponentPtr& source, float x, float y, int&
   } else if (button == 2) {
     PointF at(x, y);
     ConvertPoints(source.get(), this, &at, 1);
-    OpenMenuAt(*this, GetSelf(), at);
+    EditBase::OpenEditMenu(*this, GetSelf(), at);
   }
   return kEventConsumed;
 }
@@ -653,7 +634,7 @@ EventResult Editor::OnChar(const ComponentPtr& source, std::uint16_t character, 
   }
   // Control units would break the one-line-per-entry text (a line feed
   // inside a line, a NUL ending it); Enter is the one that acts.
-  const bool control = (character < 0x20 && character != 13) || character == 0x7F;
+  const bool control = character != 13 && !EditText::IsTypedUnit(character);
   if (!control) {
     EditState& s = State();
     DeleteRange(s.anchor, s.caret);

@@ -24,9 +24,7 @@ namespace VTR::GUC {
 class Editor : public RenderOwner, public EditBase {
  public:
   // The locate query of the font manager; a new one has line height 10.
-  struct CursorPos : DX::FontDrawManager::CaretQuery {
-    CursorPos() { lineHeight = 10; }
-  };
+  using CursorPos = GUC::CursorPos;
 
   // Columns count UTF-16 units; ordered by line, then column.
   struct Position {
@@ -146,8 +144,6 @@ class Editor : public RenderOwner, public EditBase {
   // Columns one character left or right (a surrogate pair is one).
   int PreviousColumn(const Position& p) const;
   int NextColumn(const Position& p) const;
-  // A column inside a surrogate pair moves to the pair's start.
-  int WholeCharColumn(int line, int column) const;
   // The text point of a point in the content box's own space.
   Core::Point2<int> ContentToText(float x, float y) const;
   Position Locate(int textX, int textY);

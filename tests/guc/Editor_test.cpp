@@ -13,6 +13,8 @@
 #include "core/VTR_Core_Factory.h"
 #include "guc/VTR_GUC_Editor.h"
 #include "guc/VTR_GUC_Ids.h"
+#include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_Menu.h"
 #include "guc/VTR_GUC_RenderBox.h"
 #include "guc/VTR_GUC_ScrollBar.h"
 #include "guc/VTR_GUC_State.h"
@@ -466,6 +468,51 @@ TEST_F(EditorTest, DragSelectsAndTheCaretIsDrawnAtTheLaterEnd) {
   editor_->Redraw();
   const auto hidden = Paint();
   EXPECT_FALSE((At(hidden, static_cast<int>(p6.x), static_cast<int>(p6.y + 2)) & 0xFF) < 64);
+}
+
+TEST_F(EditorTest, TheCompositionWindowFollowsTheCaret) {
+  editor_->InsertString(VTR::Core::String(L"abc\ndefgh"), Pos{0, 0});
+  Click(editor_, Pos{1, 1});
+  Type(L"xy");
+  ASSERT_EQ((Pos{3, 1}), State().caret);
+  HWND window = nullptr;
+  RECT r{};
+  ASSERT_TRUE(pel::LastCompositionRect(&window, &r));
+  EXPECT_EQ(Hwnd(), window);
+  Editor::CursorPos q;
+  const auto c = editor_->GetCharPosition(q, Pos{3, 1});
+  PointF at(Editor::kTextInset + c.x, Editor::kTextInset + c.y);
+  ConvertPoints(editor_->GetContentContainer().get(), nullptr, &at, 1);
+  EXPECT_EQ(static_cast<LONG>(at.x), r.left);
+  EXPECT_EQ(static_cast<LONG>(at.y), r.top);
+}
+
+TEST_F(EditorTest, TheEditMenuOpensOnARightReleaseAndCopies) {
+  editor_->InsertString(VTR::Core::String(L"copy me\nnot me"), Pos{0, 0});
+  SetClipboard(L"before");
+  Click(editor_, Pos{0, 0});
+  editor_->SetCaret(Pos{4, 0}, Pos{0, 0});
+  const POINT at = FramePoint(editor_, Pos{2, 1});
+  MouseMove(at.x, at.y);
+  MouseDown(at.x, at.y, 2);
+  MouseUp(at.x, at.y, 2);
+  EXPECT_EQ(L"copy me|not me", Lines(*editor_)) << "a right click leaves the text";
+  const auto overlay = editor_->GetMasterLayer()->GetOverlay();
+  std::shared_ptr<ActiveMenu> menu;
+  for (auto c = overlay->GetFirstChild(); c; c = c->GetNext())
+    if (auto m = std::dynamic_pointer_cast<ActiveMenu>(c)) menu = m;
+  ASSERT_TRUE(menu) << "no edit menu in the overlay";
+  const auto copy = menu->FindById(GucMessage::EditCopy);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy, menu->FindByText(VTR::Core::String(L"コピー")));
+  PumpFor(50);
+  PointF centre(copy->GetSize().x / 2, copy->GetSize().y / 2);
+  ConvertPoints(copy.get(), nullptr, &centre, 1);
+  const int x = static_cast<int>(centre.x), y = static_cast<int>(centre.y);
+  MouseMove(x, y);
+  MouseDown(x, y);
+  MouseUp(x, y);
+  EXPECT_EQ(L"copy", GetClipboard());
 }
 
 TEST_F(EditorTest, CloneCopiesTheLines) {
