@@ -8,8 +8,9 @@
 //  - one engine line of 200 characters appended at the caret with
 //    InsertString, the view brought to the caret, and the repaint; the log
 //    grows by one line per iteration, as it does for a whole run;
-//  - for scale, measuring all 20,000 lines once, the cost every keystroke
-//    paid before the widths were kept per line.
+//  - for scale, the repaint alone with the editor's texture rendered again
+//    (the floor under both), and measuring all 20,000 lines once, the cost
+//    every keystroke paid before the widths were kept per line.
 // Off-screen unless a display is chosen; llvmpipe's threads follow
 // LP_NUM_THREADS. The load average is printed: the machine may be shared.
 #include <benchmark/benchmark.h>
@@ -181,6 +182,22 @@ void BM_AppendEngineLineWithRepaint(benchmark::State& state) {
   state.counters["lines"] = scene.editor->GetLineCount();
 }
 BENCHMARK(BM_AppendEngineLineWithRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The floor: the same repaint with nothing edited.
+void BM_RepaintOnly(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
+  for (auto _ : state) {
+    scene.editor->Redraw();
+    scene.frame->Render();
+  }
+}
+BENCHMARK(BM_RepaintOnly)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(40)

@@ -252,7 +252,9 @@ TEST_F(EditorTest, KeysMoveTheCaretAndShiftKeepsTheAnchor) {
     if (c.ctrl) KeyUp(VK_CONTROL);
     EXPECT_EQ(c.to, State().caret) << "key " << c.key << " from " << c.from.column << "," << c.from.line;
     const bool moved = c.key != VK_UP && c.key != VK_DOWN ? true : !(c.from == c.to);
-    if (moved) EXPECT_EQ(c.to, State().anchor) << "without Shift the anchor follows";
+    if (moved) {
+      EXPECT_EQ(c.to, State().anchor) << "without Shift the anchor follows";
+    }
   }
   editor_->SetCaret(Pos{1, 0}, Pos{1, 0});
   WithKey(VK_SHIFT, [&] {
