@@ -8,6 +8,7 @@
 //  - one engine line of 200 characters appended at the caret with
 //    InsertString, the view brought to the caret, and the repaint; the log
 //    grows by one line per iteration, as it does for a whole run;
+//  - the same two without the repaint: the editor's own share;
 //  - for scale, the repaint alone with the editor's texture rendered again
 //    (the floor under both), and measuring all 20,000 lines once, the cost
 //    every keystroke paid before the widths were kept per line.
@@ -140,7 +141,8 @@ struct Scene {
   }
 };
 
-void BM_KeystrokeIn20000Lines(benchmark::State& state) {
+// One keystroke, with the repaint when paint is set.
+void Keystrokes(benchmark::State& state, bool paint) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
   // The caret in the middle of the text, in view.
@@ -155,11 +157,19 @@ void BM_KeystrokeIn20000Lines(benchmark::State& state) {
     } else {
       SendMessageW(hwnd, WM_KEYDOWN, VK_BACK, 1);
     }
-    scene.frame->Render();
+    if (paint) scene.frame->Render();
   }
   if (scene.editor->GetLine(kLines / 2).size() != static_cast<std::size_t>(kLineLength))
     state.SkipWithError("the keystrokes did not edit the line");
 }
+void BM_KeystrokeIn20000Lines(benchmark::State& state) { Keystrokes(state, true); }
+void BM_KeystrokeIn20000LinesNoRepaint(benchmark::State& state) { Keystrokes(state, false); }
+BENCHMARK(BM_KeystrokeIn20000LinesNoRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_KeystrokeIn20000Lines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -167,7 +177,7 @@ BENCHMARK(BM_KeystrokeIn20000Lines)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-void BM_AppendEngineLineWithRepaint(benchmark::State& state) {
+void Appends(benchmark::State& state, bool paint) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
   std::wstring line = L"<1:info depth 12 seldepth 20 score cp 35 nodes 123456 nps 654321 pv ";
@@ -177,10 +187,18 @@ void BM_AppendEngineLineWithRepaint(benchmark::State& state) {
   for (auto _ : state) {
     scene.editor->InsertString(std::wstring_view(line));
     scene.editor->ScrollToCaret();
-    scene.frame->Render();
+    if (paint) scene.frame->Render();
   }
   state.counters["lines"] = scene.editor->GetLineCount();
 }
+void BM_AppendEngineLineWithRepaint(benchmark::State& state) { Appends(state, true); }
+void BM_AppendEngineLineNoRepaint(benchmark::State& state) { Appends(state, false); }
+BENCHMARK(BM_AppendEngineLineNoRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendEngineLineWithRepaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
