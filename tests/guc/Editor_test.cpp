@@ -416,6 +416,22 @@ TEST_F(EditorTest, InsertStringWritesAtTheLastClick) {
   EXPECT_EQ(L"first|sec++ond", Lines(*editor_));
 }
 
+TEST_F(EditorTest, APlainClickSelectsNothingWhereverItLands) {
+  editor_->InsertString(VTR::Core::String(L"abcdef\n日本語"), Pos{0, 0});
+  // Press and release at one point, pixel by pixel across both lines: the
+  // press and the release locate alike, so the click never selects.
+  for (int line = 0; line < 2; ++line) {
+    const POINT start = FramePoint(editor_, Pos{0, line});
+    for (int dx = -2; dx < 40; ++dx) {
+      const int x = start.x - 1 + dx, y = start.y;
+      MouseMove(x, y);
+      MouseDown(x, y);
+      MouseUp(x, y);
+      ASSERT_EQ(State().anchor, State().caret) << "line " << line << " x " << dx;
+    }
+  }
+}
+
 TEST_F(EditorTest, AnAppendingEditorLeavesTheOtherEditorsCaret) {
   auto log = Factory<Editor>::Create(Level0(), PointF(10, 140), PointF(200, 90));
   log->InsertString(VTR::Core::String(L"engine 1\n"));
