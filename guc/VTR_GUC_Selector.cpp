@@ -397,4 +397,69 @@ EventResult ActiveSelector::OnMessage(const ComponentPtr& source, std::uint32_t 
   return kEventConsumed;
 }
 
+// --- CaptionSelector -------------------------------------------------------------------
+
+CaptionSelector::CaptionSelector(const ComponentPtr& parent, const PointF& position, const Core::String& caption,
+                                 float captionWidth, float selectorWidth, const Core::String& hint)
+    : CaptionItem<ActiveSelector>(parent, position, caption) {
+  if (caption_) caption_->SetHintText(hint);
+  // Placed by the arrangement once the factory has finished: (a, b) says
+  // below the caption (a < 0) or at x = a.
+  SetItem(Core::Factory<ActiveSelector>::Create(GetSelf(), PointF(captionWidth, selectorWidth), selectorWidth));
+  SetClassLevel(ClassLevel4);
+}
+
+CaptionSelector::CaptionSelector(const CaptionSelector& source) : CaptionItem<ActiveSelector>(source) {}
+CaptionSelector::~CaptionSelector() = default;
+
+ComponentPtr CaptionSelector::Clone(const ComponentPtr& parent, const PointF& offset) {
+  return CloneAs<CaptionSelector>(*this, parent, offset);
+}
+
+bool CaptionSelector::OnCreate() {
+  if (!CaptionItem<ActiveSelector>::OnCreate()) return false;
+  SetClassLevel(ClassLevel4);
+  return true;
+}
+
+EventResult CaptionSelector::OnResize(const ComponentPtr& source) {
+  if (source.get() == this) {
+    if (const auto selector = GetItem()) selector->SetRect(RectF(0, 0, GetSize().x, 0), 4);
+  }
+  return CaptionItem<ActiveSelector>::OnResize(source);
+}
+
+void CaptionSelector::AddItem(const Core::String& text) {
+  if (const auto s = GetItem()) s->AddItem(text);
+}
+void CaptionSelector::RemoveAt(int index) {
+  if (const auto s = GetItem()) s->RemoveAt(index);
+}
+void CaptionSelector::Clear() {
+  if (const auto s = GetItem()) s->Clear();
+}
+void CaptionSelector::SetSelected(int index) {
+  if (const auto s = GetItem()) s->SetSelected(index);
+}
+bool CaptionSelector::SelectText(const Core::String& text) {
+  const auto s = GetItem();
+  return s ? s->SelectText(text) : false;
+}
+int CaptionSelector::Count() const {
+  const auto s = GetItem();
+  return s ? s->Count() : 0;
+}
+int CaptionSelector::GetSelected() const {
+  const auto s = GetItem();
+  return s ? s->GetSelected() : -1;
+}
+Core::String CaptionSelector::SelectedText() const {
+  const auto s = GetItem();
+  return s ? s->SelectedText() : Core::String();
+}
+Core::String CaptionSelector::ItemText(int index) const {
+  const auto s = GetItem();
+  return s ? s->ItemText(index) : Core::String();
+}
+
 }  // namespace VTR::GUC

@@ -2,7 +2,8 @@
 // arrow. A click, or resting the cursor on it for 500 ms, opens its list (a
 // pop-up page over the selector, the current row level with it); a left
 // click on a row makes it the choice, closes the list and tells the owner
-// (SelectorChanged, wParam the index, the selector as source).
+// (SelectorChanged, wParam the index, the selector as source). A
+// CaptionSelector pairs a caption with one and forwards its operations.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "guc/VTR_GUC_ActiveForm.h"
+#include "guc/VTR_GUC_Caption.h"
 
 namespace VTR::GUC {
 
@@ -113,6 +115,38 @@ class ActiveSelector : public ActiveManageComponent {
   EventResult OnTimer(int index) override;
   // SelectorChanged from the list is passed on with the selector as source.
   EventResult OnMessage(const ComponentPtr& source, std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// A caption and a selector. A caption width below 0 puts the selector below
+// the caption; otherwise the selector starts at that x on the caption's
+// line. The selector width must be positive.
+class CaptionSelector : public CaptionItem<ActiveSelector> {
+ public:
+  // hint: the caption's hint text.
+  CaptionSelector(const ComponentPtr& parent, const PointF& position, const Core::String& caption, float captionWidth,
+                  float selectorWidth, const Core::String& hint = {});
+  CaptionSelector(const CaptionSelector& source);
+  ~CaptionSelector() override;
+
+  std::shared_ptr<ActiveSelector> GetSelector() const { return GetItem(); }
+
+  // The selector's operations; without a selector nothing, 0, false or "",
+  // and GetSelected -1.
+  virtual void AddItem(const Core::String& text);
+  virtual void RemoveAt(int index);
+  virtual void Clear();
+  virtual void SetSelected(int index);
+  virtual bool SelectText(const Core::String& text);
+  virtual int Count() const;
+  virtual int GetSelected() const;
+  virtual Core::String SelectedText() const;
+  virtual Core::String ItemText(int index) const;
+
+  ComponentPtr Clone(const ComponentPtr& parent, const PointF& offset) override;
+  // Arranged as every captioned control, then class level 4.
+  bool OnCreate() override;
+  // The selector reaches to the new width, then the captioned rule.
+  EventResult OnResize(const ComponentPtr& source) override;
 };
 
 }  // namespace VTR::GUC

@@ -353,4 +353,87 @@ TEST_F(SelectorTest, TheHoveredRowIsLitAndTheChoiceMarked) {
   EXPECT_GT(darkest(2), 150);
 }
 
+// A captioned selector that can lose its selector, for the empty answers.
+class BareCaptionSelector : public CaptionSelector {
+ public:
+  using CaptionSelector::CaptionSelector;
+  void DropSelector() { SetItem(nullptr); }
+};
+
+TEST_F(SelectorTest, CaptionSelectorPlacesItsSelectorAndForwards) {
+  auto beside =
+      Factory<CaptionSelector>::Create(owner_, PointF(10, 10), Str(L"手番"), 80.0f, 100.0f, Str(L"先手か後手か"));
+  ASSERT_TRUE(beside);
+  const auto selector = beside->GetSelector();
+  ASSERT_TRUE(selector);
+  EXPECT_EQ(4, beside->GetClassLevel());
+  EXPECT_FLOAT_EQ(0.0f, beside->GetCaption()->GetPosition().x);
+  EXPECT_FLOAT_EQ(80.0f, selector->GetPosition().x);
+  EXPECT_FLOAT_EQ(0.0f, selector->GetPosition().y);
+  EXPECT_FLOAT_EQ(100.0f, selector->GetSize().x);
+  EXPECT_FLOAT_EQ(180.0f, beside->GetSize().x) << "fitted to its children";
+  EXPECT_TRUE(beside->GetCaption()->GetHintText() == L"先手か後手か");
+
+  // A negative caption width: the selector below the caption.
+  auto below = Factory<CaptionSelector>::Create(owner_, PointF(10, 60), Str(L"エンジン"), -1.0f, 120.0f);
+  const RectF caption = below->GetCaption()->GetRect();
+  EXPECT_FLOAT_EQ(0.0f, below->GetSelector()->GetPosition().x);
+  EXPECT_FLOAT_EQ(caption.w + 2, below->GetSelector()->GetPosition().y);
+
+  // Widening takes the selector's right edge along.
+  beside->SetSize(PointF(250, beside->GetSize().y));
+  EXPECT_FLOAT_EQ(250.0f, selector->GetRect().z);
+  EXPECT_FLOAT_EQ(80.0f, selector->GetRect().x);
+
+  beside->AddItem(Str(L"先手"));
+  beside->AddItem(Str(L"後手"));
+  EXPECT_EQ(2, beside->Count());
+  EXPECT_TRUE(beside->SelectText(Str(L"後手")));
+  EXPECT_EQ(1, beside->GetSelected());
+  EXPECT_TRUE(beside->SelectedText() == L"後手");
+  EXPECT_TRUE(beside->ItemText(0) == L"先手");
+  beside->SetSelected(0);
+  EXPECT_EQ(0, selector->GetSelected());
+  beside->RemoveAt(1);
+  EXPECT_EQ(1, beside->Count());
+  beside->Clear();
+  EXPECT_EQ(0, selector->Count());
+
+  // A choice reaches the form with the selector as source, below the
+  // captioned control the form knows.
+  beside->AddItem(Str(L"先手"));
+  beside->AddItem(Str(L"後手"));
+  OpenByClick(selector);
+  ClickAt(RowCentre(selector->GetList(), 1));
+  ASSERT_EQ(1, owner_->Count(GucMessage::SelectorChanged));
+  for (const Note& n : owner_->notes)
+    if (n.id == GucMessage::SelectorChanged) EXPECT_EQ(selector.get(), n.source);
+  EXPECT_TRUE(selector->IsDescendantOf(beside));
+
+  // A copy gets its own selector, re-linked.
+  auto copy = std::dynamic_pointer_cast<CaptionSelector>(beside->Clone(owner_, PointF(0, 100)));
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(copy->GetSelector());
+  EXPECT_NE(selector, copy->GetSelector());
+  EXPECT_TRUE(copy->GetSelector()->IsDescendantOf(copy));
+  EXPECT_NE(selector->GetUserID(), copy->GetSelector()->GetUserID());
+  EXPECT_EQ(2, copy->Count());
+}
+
+TEST_F(SelectorTest, CaptionSelectorWithoutASelectorAnswersEmpty) {
+  auto c = Factory<BareCaptionSelector>::Create(owner_, PointF(10, 10), Str(L"x"), 40.0f, 80.0f);
+  c->AddItem(Str(L"a"));
+  c->DropSelector();
+  EXPECT_EQ(-1, c->GetSelected());
+  EXPECT_EQ(0, c->Count());
+  EXPECT_FALSE(c->SelectText(Str(L"a")));
+  EXPECT_TRUE(c->SelectedText() == L"");
+  EXPECT_TRUE(c->ItemText(0) == L"");
+  c->AddItem(Str(L"b"));
+  c->RemoveAt(0);
+  c->SetSelected(0);
+  c->Clear();
+  c->SetSize(PointF(200, 20));
+}
+
 }  // namespace
