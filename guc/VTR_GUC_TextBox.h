@@ -100,6 +100,11 @@ class TextBox : public Label, public EditBase {
   bool InsertTyped(std::uint16_t character);
 
  private:
+  // Copies [min, max) of the text; throws what the clipboard throws.
+  bool CopySelection();
+  // Text, caret and selection into the texture (content width x height).
+  void RenderText(float width, float height);
+
   std::unique_ptr<DX::RenderTexture> texture_;
   int scroll_ = 0;
 };
