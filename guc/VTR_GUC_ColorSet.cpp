@@ -1,5 +1,9 @@
 #include "guc/VTR_GUC_ColorSet.h"
 
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace VTR::GUC {
@@ -25,10 +29,21 @@ const std::array<const Color4p*, NamedRow::kCount>& NamedRow::All() {
 }
 
 const Color4p& GetBaseGradient(float alpha) {
-  static const Color4p base(ColorType(1.0f, 1.0f, 1.0f, alpha), ColorType(0.9f, 0.9f, 0.9f, alpha),
-                            ColorType(0.9f, 0.9f, 0.9f, alpha),
-                            ColorType(0.9f * 0.9f, 0.9f * 0.9f, 0.9f * 0.9f, alpha));
-  return base;
+  // One base per alpha: a set made with another alpha must not silently get
+  // the alpha of the first caller. Keyed by the bits, so NaN is one key too.
+  static std::mutex lock;
+  static std::map<std::uint32_t, Color4p> bases;
+  const std::lock_guard<std::mutex> guard(lock);
+  const std::uint32_t key = std::bit_cast<std::uint32_t>(alpha);
+  auto it = bases.find(key);
+  if (it == bases.end()) {
+    const float f = 0.9f * 0.9f;
+    it = bases
+             .emplace(key, Color4p(ColorType(1.0f, 1.0f, 1.0f, alpha), ColorType(0.9f, 0.9f, 0.9f, alpha),
+                                   ColorType(0.9f, 0.9f, 0.9f, alpha), ColorType(f, f, f, alpha)))
+             .first;
+  }
+  return it->second;
 }
 
 DrawColorSet::DrawColorSet(const ColorType& c0, const ColorType& c1, const ColorType& c2, const ColorType& c3)

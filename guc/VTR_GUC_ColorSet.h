@@ -50,8 +50,8 @@ inline constexpr int kCount = 28;
 const std::array<const DX::Color4p*, kCount>& All();
 }  // namespace NamedRow
 
-// Corners (1, 1, 1), (0.9, 0.9, 0.9), (0.9, ...), (0.81, ...), with the
-// alpha of the first call; built once per process.
+// Corners (1, 1, 1), (0.9, 0.9, 0.9), (0.9, ...), (0.81, ...), all with the
+// given alpha; built once per alpha value and kept for the process.
 const DX::Color4p& GetBaseGradient(float alpha = 1.0f);
 
 class DrawColorSet {

@@ -17,8 +17,12 @@
 //   SELECTOR <user id> <index>        a selector's new choice (page "lists")
 //   LIST <user id> <index>            a list box's click selection
 //   SELECTED <user id> <index>...     a list box's selected rows after a press
+//   EDITMENU <id> <x> <y>  the centre of each shown edit-menu entry, after
+//                        a right-button release (its command id)
+//   DIALOG <button> <text>  a form dialog's button and its text (page "form")
 // The page is chosen by the first argument (default "core"). Closing the
 // window or Escape ends the program with status 0.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -32,6 +36,9 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_State.h"
 #include "guc/VTR_GUC_Button.h"
+#include "guc/VTR_GUC_Caption.h"
+#include "guc/VTR_GUC_ColorEditor.h"
+#include "guc/VTR_GUC_Dialog.h"
 #include "guc/VTR_GUC_Frame.h"
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
@@ -333,15 +340,98 @@ void BuildListsPage(const std::shared_ptr<Component>& level) {
   std::fflush(stdout);
 }
 
+// The form page's owner: reports its dialog's buttons with the typed text.
+class FormPage : public Page {
+ public:
+  using Page::Page;
+
+  VTR::GUC::EventResult OnMouseUp(const std::shared_ptr<Component>& source, float x, float y, int& button) override {
+    if (dialog && source && (source == dialog->GetOkButton() || source == dialog->GetCancelButton())) {
+      const bool ok = source == dialog->GetOkButton();
+      std::printf("DIALOG %s %s\n", ok ? "OK" : "CANCEL", OneLine(dialog->GetText()).c_str());
+      std::fflush(stdout);
+      dialog->SetVisible(false);
+      return 0;
+    }
+    if (dialog && source && source == opener) dialog->SetVisible(true);
+    return Page::OnMouseUp(source, x, y, button);
+  }
+
+  std::shared_ptr<VTR::GUC::MessageDialog> dialog;
+  std::shared_ptr<Component> opener;
+};
+
+// Captioned text and number boxes, a framed message, a message dialog with
+// text input, and the colour editors.
+void BuildFormPage(const std::shared_ptr<Component>& level) {
+  using namespace VTR::GUC;
+  auto page = Factory<FormPage>::Create(level, Point2<float>(0, 0), Point2<float>(kClientWidth, kClientHeight));
+  page->SetUserID("form");
+
+  auto name = Factory<CaptionTextBox>::Create(page, Point2<float>(20, 20), L"名前", L"", 80.0f, 200.0f);
+  name->SetUserID("name");
+  PrintAt("name", name->GetTextBox(), Point2<float>(100, 10));
+  auto moves = Factory<CaptionNumBox>::Create(page, Point2<float>(20, 50), L"手数", 80.0f, 80.0f, 0.0, 999.0, 0.0, 2);
+  moves->SetUserID("moves");
+  PrintAt("moves", moves->GetNumBox(), Point2<float>(40, 10));
+  auto seconds = Factory<CaptionNumBox>::Create(page, Point2<float>(20, 80), L"秒", 80.0f, 80.0f, 0.0, 1000.0, 0.0, 1);
+  seconds->SetUserID("seconds");
+  seconds->GetNumBox()->SetDigits(2);
+  seconds->SetValue(0, false);
+  PrintAt("seconds", seconds->GetNumBox(), Point2<float>(40, 10));
+  Factory<CaptionMessage>::Create(page, Point2<float>(20, 110), L"状態", L"入力待ち", 80.0f, 0.0f);
+
+  auto colour =
+      Factory<ColorSetupBox>::Create(page, L"色", Point2<float>(340, 20), std::array<float, 4>{0.2f, 0.4f, 0.8f, 1.0f});
+  colour->SetUserID("colour");
+  const auto red = colour->GetBox(ColorSetupBox::Red)->GetSlider();
+  red->SetUserID("red");
+  PrintAt("red-thumb", red->GetThumb(), Point2<float>(red->GetThumb()->GetSize().x / 2, 9));
+  PrintAt("red-swatch", colour, Point2<float>(20 - 16 + 7, 20 + 7));
+
+  auto dialog = Factory<MessageDialog>::Create(page, L"棋譜の名前", L"名前を入力してください", L"",
+                                               kDialogOk | kDialogCancel | kDialogJapanese);
+  dialog->Attach(page, kRelationOwner);
+  dialog->SetPosition(Point2<float>(60, 200));
+  dialog->SetVisible(false);
+  page->dialog = dialog;
+  // The dialog's backdrop would cover the form: it opens on demand.
+  auto opener = Factory<Button>::Create(page, Point2<float>(20, 150), Point2<float>(120, 24), L"名前を付ける");
+  opener->SetUserID("open-dialog");
+  page->opener = opener;
+  PrintAt("open-dialog", opener, Point2<float>(60, 12));
+  PrintAt("dialog-text", dialog->GetCaptionTextBox()->GetTextBox(), Point2<float>(50, 10));
+  PrintAt("dialog-ok", dialog->GetOkButton(), Point2<float>(40, 10));
+  std::fflush(stdout);
+}
+
 struct PageEntry {
   const char* name;
   std::function<void(const std::shared_ptr<Component>&)> build;
 };
 
 const std::vector<PageEntry>& Pages() {
-  static const std::vector<PageEntry> pages = {
-      {"core", BuildCorePage}, {"controls", BuildControlsPage}, {"menus", BuildMenusPage}, {"lists", BuildListsPage}};
+  static const std::vector<PageEntry> pages = {{"core", BuildCorePage},
+                                               {"controls", BuildControlsPage},
+                                               {"menus", BuildMenusPage},
+                                               {"lists", BuildListsPage},
+                                               {"form", BuildFormPage}};
   return pages;
+}
+
+// The shown entries of an edit menu (commands 36876-36879) under c.
+void PrintEditMenu(const std::shared_ptr<Component>& c) {
+  if (!c || !c->IsVisible()) return;
+  if (auto entry = std::dynamic_pointer_cast<VTR::GUC::ActiveMenu>(c)) {
+    const int id = entry->GetMenuId();
+    if (id >= static_cast<int>(VTR::GUC::GucMessage::EditCut) &&
+        id <= static_cast<int>(VTR::GUC::GucMessage::EditDelete)) {
+      const VTR::GUC::RectF r = FrameRect(entry);
+      std::printf("EDITMENU %d %d %d\n", id, static_cast<int>((r.x + r.z) / 2), static_cast<int>((r.y + r.w) / 2));
+      std::fflush(stdout);
+    }
+  }
+  for (auto child = c->GetFirstChild(); child; child = child->GetNext()) PrintEditMenu(child);
 }
 
 class GalleryFrame : public VTR::GUC::FrameEvent {
@@ -392,6 +482,13 @@ class GalleryFrame : public VTR::GUC::FrameEvent {
       return 0;
     }
     return FrameEvent::WndProc(message, wParam, lParam);
+  }
+
+  std::int64_t OnMouseUp(int& button) override {
+    const bool right = button == 2;
+    const std::int64_t r = FrameEvent::OnMouseUp(button);
+    if (right) PrintEditMenu(GetRoot());
+    return r;
   }
 
   std::int64_t OnKeyDown(std::uint32_t key) override {

@@ -5,6 +5,10 @@
 //                                 xdotool's windowclose destroys it instead
 //   x11_tool shot <wid|root> <png> saves the window's pixels as RGBA PNG
 //   x11_tool probe <png> <x> <y>  prints the pixel as "r g b a"
+//   x11_tool dark <png> <x0> <y0> <x1> <y1> <max>
+//                                 prints how many pixels of [x0, x1) x [y0, y1)
+//                                 have red, green and blue all at most max
+//                                 (text and carets on a light box)
 // Exit status 0 on success, 1 on a failure (one line on stderr), 2 on bad use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,6 +16,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,7 +31,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: x11_tool close <wid>\n"
                "       x11_tool shot <wid|root> <png>\n"
-               "       x11_tool probe <png> <x> <y>\n");
+               "       x11_tool probe <png> <x> <y>\n"
+               "       x11_tool dark <png> <x0> <y0> <x1> <y1> <max>\n");
   return 2;
 }
 
@@ -189,6 +195,27 @@ int Probe(const char* pngPath, const char* xText, const char* yText) {
   return 0;
 }
 
+int Dark(char** args) {
+  unsigned long long v[5] = {};
+  for (int i = 0; i < 5; ++i)
+    if (!ParseNumber(args[i + 1], INT_MAX, &v[i])) return Usage();
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(args[0], &width, &height, &channels, 4);
+  if (pixels == nullptr) return Fail(std::string("cannot read ") + args[0] + ": " + stbi_failure_reason());
+  const unsigned long long x1 = std::min<unsigned long long>(v[2], width);
+  const unsigned long long y1 = std::min<unsigned long long>(v[3], height);
+  long count = 0;
+  for (unsigned long long y = v[1]; y < y1; ++y) {
+    for (unsigned long long x = v[0]; x < x1; ++x) {
+      const unsigned char* p = &pixels[(y * width + x) * 4];
+      if (p[0] <= v[4] && p[1] <= v[4] && p[2] <= v[4]) ++count;
+    }
+  }
+  stbi_image_free(pixels);
+  std::printf("%ld\n", count);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,5 +224,6 @@ int main(int argc, char** argv) {
   if (command == "close" && argc == 3) return Close(argv[2]);
   if (command == "shot" && argc == 4) return Shot(argv[2], argv[3]);
   if (command == "probe" && argc == 5) return Probe(argv[2], argv[3], argv[4]);
+  if (command == "dark" && argc == 8) return Dark(argv + 2);
   return Usage();
 }

@@ -113,4 +113,17 @@ TEST(ColorSet, TagFormRoundTripsAndReadsByPosition) {
   EXPECT_TRUE(two[3] == NamedRow::LightGray);
 }
 
+// A set made with another alpha gets its own base, not the first caller's.
+TEST(ColorSet, OneBaseGradientPerAlpha) {
+  const Color4p& opaque = VTR::GUC::GetBaseGradient(1.0f);
+  const Color4p& half = VTR::GUC::GetBaseGradient(0.5f);
+  EXPECT_FLOAT_EQ(opaque.x.w, 1.0f);
+  EXPECT_FLOAT_EQ(half.x.w, 0.5f);
+  EXPECT_FLOAT_EQ(half.w.w, 0.5f);
+  EXPECT_FLOAT_EQ(half.w.x, 0.9f * 0.9f);
+  EXPECT_EQ(&VTR::GUC::GetBaseGradient(1.0f), &opaque);
+  EXPECT_FLOAT_EQ(DrawColorSet::MakeButtonStyle(0.5f)[DrawColorSet::Default].x.w, 0.5f);
+  EXPECT_FLOAT_EQ(DrawColorSet::MakeButtonStyle(1.0f)[DrawColorSet::Default].x.w, 1.0f);
+}
+
 }  // namespace
