@@ -20,6 +20,8 @@
 //   EDITMENU <id> <x> <y>  the centre of each shown edit-menu entry, after
 //                        a right-button release (its command id)
 //   DIALOG <button> <text>  a form dialog's button and its text (page "form")
+//   EDITOR <l0>|<l1>|<l2> the editor's first three lines after a keystroke
+//                        (page "editor")
 // The page is chosen by the first argument (default "core"). Closing the
 // window or Escape ends the program with status 0.
 #include <array>
@@ -39,6 +41,7 @@
 #include "guc/VTR_GUC_Caption.h"
 #include "guc/VTR_GUC_ColorEditor.h"
 #include "guc/VTR_GUC_Dialog.h"
+#include "guc/VTR_GUC_Editor.h"
 #include "guc/VTR_GUC_Frame.h"
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
@@ -405,17 +408,52 @@ void BuildFormPage(const std::shared_ptr<Component>& level) {
   std::fflush(stdout);
 }
 
+// The editor reports its first lines after every keystroke.
+class GalleryEditor : public VTR::GUC::Editor {
+ public:
+  using Editor::Editor;
+  VTR::GUC::EventResult OnChar(const std::shared_ptr<Component>& source, std::uint16_t character,
+                               LPARAM lParam) override {
+    const VTR::GUC::EventResult r = Editor::OnChar(source, character, lParam);
+    std::wstring head;
+    for (int i = 0; i < 3 && i < GetLineCount(); ++i) (head += i != 0 ? L"|" : L"") += GetLine(i);
+    std::printf("EDITOR %s\n", OneLine(VTR::Core::String(std::wstring_view(head))).c_str());
+    std::fflush(stdout);
+    return r;
+  }
+};
+
+// A multi-line editor holding 24 lines in runs of four: squares, then empty
+// lines, so a scroll by four lines turns a dark row light.
+void BuildEditorPage(const std::shared_ptr<Component>& level) {
+  auto page = Factory<Page>::Create(level, Point2<float>(0, 0), Point2<float>(kClientWidth, kClientHeight));
+  page->SetUserID("editor-page");
+  auto editor = Factory<GalleryEditor>::Create(page, Point2<float>(20, 20), Point2<float>(400, 124));
+  editor->SetUserID("editor");
+  editor->GetVerticalScrollBar()->SetUserID("editor-v");
+  std::wstring text;
+  for (int i = 0; i < 24; ++i) text += (i / 4) % 2 == 0 ? L"■■■■■■■■\n" : L"\n";
+  editor->InsertString(std::wstring_view(text), VTR::GUC::Editor::Position{0, 0});
+  editor->SetCaret({0, 0}, {0, 0});
+  editor->ScrollToCaret();
+  const auto box = editor->GetContentContainer();
+  const float lh = static_cast<float>(editor->GetLineHeight());
+  const float inset = VTR::GUC::Editor::kTextInset;
+  PrintAt("editor-start", box, Point2<float>(inset + 1, inset + lh / 2));
+  // The middle of the first square of view row 3.
+  PrintAt("editor-row3", box, Point2<float>(inset + 6, inset + 3 * lh + lh / 2));
+  std::fflush(stdout);
+}
+
 struct PageEntry {
   const char* name;
   std::function<void(const std::shared_ptr<Component>&)> build;
 };
 
 const std::vector<PageEntry>& Pages() {
-  static const std::vector<PageEntry> pages = {{"core", BuildCorePage},
-                                               {"controls", BuildControlsPage},
-                                               {"menus", BuildMenusPage},
-                                               {"lists", BuildListsPage},
-                                               {"form", BuildFormPage}};
+  static const std::vector<PageEntry> pages = {{"core", BuildCorePage},   {"controls", BuildControlsPage},
+                                               {"menus", BuildMenusPage}, {"lists", BuildListsPage},
+                                               {"form", BuildFormPage},   {"editor", BuildEditorPage}};
   return pages;
 }
 
