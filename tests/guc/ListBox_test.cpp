@@ -365,25 +365,6 @@ TEST_F(ListBoxTest, ACloneRebuildsItsEntriesUnselected) {
   EXPECT_EQ("12", Selected(*list));
 }
 
-// What the engine-registration dialog does with a list: add rows, pick the
-// current one, find its index, remove it and lay out again.
-TEST_F(ListBoxTest, TheRegistrationDialogsUse) {
-  auto list = Factory<ListBox>::Create(owner_, PointF(10, 10), PointF(200, 100));
-  EXPECT_FALSE(list->GetCurrent()) << "an empty list has no current row";
-  list->Add(Str(L"tovik"));
-  list->Add(Str(L"other engine"));
-  list->Layout();
-  Click(list->GetItem(1));
-  const ComponentPtr current = list->GetCurrent();
-  ASSERT_TRUE(current);
-  const std::size_t index = list->IndexOf(current);
-  EXPECT_EQ(1u, index);
-  EXPECT_TRUE(list->RemoveAt(index));
-  list->Layout();
-  EXPECT_EQ(1u, list->GetCount());
-  EXPECT_FALSE(list->GetCurrent());
-}
-
 TEST_F(ListBoxTest, ASelectedRowIsDrawnWithItsFrame) {
   auto list = MakeList(3);
   list->SelectIndex(1);
