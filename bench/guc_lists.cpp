@@ -1,6 +1,7 @@
 // The list box with 1,000 rows on a 1280×800 frame:
 //  - Layout of the whole list (every row measured and placed, the content
 //    and its scroll bars set); must stay within 20 ms;
+//  - a width change of the list, whose Layout then resizes every row;
 //  - for scale, Layout followed by the repaint that renders the list's
 //    content again, and the repaint alone.
 // Off-screen unless a display is chosen; llvmpipe's threads follow
@@ -140,6 +141,21 @@ void BM_LayoutListOf1000Rows(benchmark::State& state) {
   if (!list->GetVerticalScrollBar()->IsVisible()) state.SkipWithError("the rows do not scroll");
 }
 BENCHMARK(BM_LayoutListOf1000Rows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_WidthChangeOfListOf1000Rows(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
+  auto list = MakeList(scene.Level0(), kRows);
+  list->Layout();
+  int step = 0;
+  for (auto _ : state) list->SetSize(PointF((step++ % 2 == 0) ? 320.0f : 300.0f, 600));
+}
+BENCHMARK(BM_WidthChangeOfListOf1000Rows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20)
