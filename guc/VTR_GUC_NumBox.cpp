@@ -155,7 +155,8 @@ EventResult NumBox::OnChar(const ComponentPtr& source, std::uint16_t character, 
   }
   if (reread) {
     double parsed = 0;
-    if (swscanf(GetTextRef().Data(), L"%lf", &parsed) == 1) now = mode_ == NumBoxDecimal ? parsed : std::trunc(parsed);
+    const std::wstring text(GetTextRef().View());
+    if (swscanf(text.c_str(), L"%lf", &parsed) == 1) now = mode_ == NumBoxDecimal ? parsed : std::trunc(parsed);
   }
   if (!Differs(now, old)) return kEventConsumed;
   StoreAndNotify(now);
@@ -178,13 +179,13 @@ EventResult NumBox::OnKeyDown(const ComponentPtr& source, std::uint32_t key) {
   TextBox::OnKeyDown(source, key);
   if (key != VK_BACK && key != VK_DELETE) return kEventConsumed;
   double now = 0;
-  const Core::String& text = GetTextRef();
-  if (text.Length() != 0) {
+  const std::wstring text(GetTextRef().View());
+  if (!text.empty()) {
     wchar_t* end = nullptr;
     errno = 0;
-    const double parsed = std::wcstod(text.Data(), &end);
+    const double parsed = std::wcstod(text.c_str(), &end);
     // A text that is no number (or none a double can hold) keeps the value.
-    if (end == text.Data() || (errno == ERANGE && std::isinf(parsed))) return kEventConsumed;
+    if (end == text.c_str() || (errno == ERANGE && std::isinf(parsed))) return kEventConsumed;
     now = mode_ == NumBoxDecimal ? parsed : std::trunc(parsed);
   }
   StoreAndNotify(now);

@@ -21,6 +21,7 @@
 #include "guc/VTR_GUC_Menu.h"
 #include "guc/VTR_GUC_State.h"
 #include "guc/VTR_GUC_TextBox.h"
+#include "guc/VTR_GUC_Window.h"
 #include "platform/testing.h"
 #include "platform/user.h"
 #include "win/VTR_WIN_Input.h"
@@ -563,6 +564,25 @@ TEST_F(TextBoxTest, SelectionIsDrawnInvertedAndTheCaretOnlyWhenFocused) {
   Component::SetFocus(nullptr);
   pixels = Paint();
   EXPECT_TRUE(Near(ColorAt(pixels, caret, top + 3), 255, 255, 255));
+}
+
+TEST_F(TextBoxTest, InsideAWindowTheBoxRendersIntoTheWindowsContent) {
+  auto window = Factory<VTR::GUC::Window>::Create(Level0(), PointF(30, 30), PointF(200, 120));
+  ASSERT_TRUE(window);
+  auto box = Factory<TextBox>::Create(window->GetContentTarget(), PointF(10, 10), PointF(150, 20), Str(L"MMMM"));
+  ASSERT_TRUE(box);
+  ClickBox(box, 100, 10);
+  ASSERT_EQ(box, Component::GetFocus());
+  Type(L"WW");
+  EXPECT_EQ(L"MMMMWW", Text(box));
+  auto pixels = Paint();
+  const PointF origin = ToFrame(box, box->GetTextOrigin().x, box->GetTextOrigin().y);
+  const int l = static_cast<int>(origin.x), t = static_cast<int>(origin.y);
+  EXPECT_GT(Count(pixels, l, t, l + State().caretX, t + 12, true), 8);
+  // The caret sits right of the last W, inside the box.
+  const PointF caret = ToFrame(box, box->GetTextOrigin().x + static_cast<float>(State().caretX), 0);
+  EXPECT_GT(caret.x, origin.x + 30);
+  EXPECT_LT(caret.x, ToFrame(box, 150, 0).x);
 }
 
 // --- text input through the layer ----------------------------------------------------
