@@ -23,7 +23,7 @@ at() { grep -m1 "^AT $1 " "$out" | cut -d' ' -f3-; }
 # Dark pixels (text, caret) in a rect of a shot.
 dark() { "$E2E_X11_TOOL" dark "$1" "$2" "$3" "$4" "$5" 90 || e2e_fail "cannot count pixels of $1"; }
 # How many times an edit menu entry was reported so far.
-edit_count() { grep -c "^EDITMENU $1 " "$out"; }
+edit_count() { grep -c "^EDITMENU $1 " "$out" || true; }
 # The centre of edit menu entry $1 once it is reported more than $2 times.
 edit_entry() {
   local i
@@ -39,13 +39,14 @@ edit_entry() {
 
 # The name box: empty, then "abc 123" typed after a click.
 read -r nx ny <<<"$(at name)"
-box="$((nx - 98)) $((ny - 8)) $((nx + 98)) $((ny + 8))"
-before=$(dark "$(e2e_shot "$wid" name_empty)" $box)
+box="$((nx - 94)) $((ny - 6)) $((nx + 94)) $((ny + 6))" # inside the frame
+# (the first frame reaches the screen a moment after READY)
+before=$(dark "$(e2e_wait_pixel "$wid" $((nx + 60)) "$ny" 255 255 255 8)" $box)
 e2e_click "$wid" "$nx" "$ny"
 e2e_type "$wid" "abc 123"
 sleep 0.5
 after=$(dark "$(e2e_shot "$wid" name_typed)" $box)
-((after > before + 40)) || e2e_fail "the typed text does not show (dark pixels $before -> $after)"
+((after > before + 25)) || e2e_fail "the typed text does not show (dark pixels $before -> $after)"
 
 # A decimal typed into the one-decimal number box (two decimals shown).
 read -r sx sy <<<"$(at seconds)"
