@@ -8,8 +8,10 @@
 //  - one engine line of 200 characters appended at the caret with
 //    InsertString, the view brought to the caret, and the repaint; the log
 //    grows by one line per iteration, as it does for a whole run;
-//  - for scale, measuring all 20,000 lines once, the cost every keystroke
-//    paid before the widths were kept per line.
+//  - the same two without the repaint: the editor's own share;
+//  - for scale, the repaint alone with the editor's texture rendered again
+//    (the floor under both), and measuring all 20,000 lines once, the cost
+//    every keystroke paid before the widths were kept per line.
 // Off-screen unless a display is chosen; llvmpipe's threads follow
 // LP_NUM_THREADS. The load average is printed: the machine may be shared.
 #include <benchmark/benchmark.h>
@@ -139,7 +141,8 @@ struct Scene {
   }
 };
 
-void BM_KeystrokeIn20000Lines(benchmark::State& state) {
+// One keystroke, with the repaint when paint is set.
+void Keystrokes(benchmark::State& state, bool paint) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
   // The caret in the middle of the text, in view.
@@ -154,11 +157,19 @@ void BM_KeystrokeIn20000Lines(benchmark::State& state) {
     } else {
       SendMessageW(hwnd, WM_KEYDOWN, VK_BACK, 1);
     }
-    scene.frame->Render();
+    if (paint) scene.frame->Render();
   }
   if (scene.editor->GetLine(kLines / 2).size() != static_cast<std::size_t>(kLineLength))
     state.SkipWithError("the keystrokes did not edit the line");
 }
+void BM_KeystrokeIn20000Lines(benchmark::State& state) { Keystrokes(state, true); }
+void BM_KeystrokeIn20000LinesNoRepaint(benchmark::State& state) { Keystrokes(state, false); }
+BENCHMARK(BM_KeystrokeIn20000LinesNoRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_KeystrokeIn20000Lines)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -166,7 +177,7 @@ BENCHMARK(BM_KeystrokeIn20000Lines)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-void BM_AppendEngineLineWithRepaint(benchmark::State& state) {
+void Appends(benchmark::State& state, bool paint) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
   std::wstring line = L"<1:info depth 12 seldepth 20 score cp 35 nodes 123456 nps 654321 pv ";
@@ -176,11 +187,35 @@ void BM_AppendEngineLineWithRepaint(benchmark::State& state) {
   for (auto _ : state) {
     scene.editor->InsertString(std::wstring_view(line));
     scene.editor->ScrollToCaret();
-    scene.frame->Render();
+    if (paint) scene.frame->Render();
   }
   state.counters["lines"] = scene.editor->GetLineCount();
 }
+void BM_AppendEngineLineWithRepaint(benchmark::State& state) { Appends(state, true); }
+void BM_AppendEngineLineNoRepaint(benchmark::State& state) { Appends(state, false); }
+BENCHMARK(BM_AppendEngineLineNoRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendEngineLineWithRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The floor: the same repaint with nothing edited.
+void BM_RepaintOnly(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
+  for (auto _ : state) {
+    scene.editor->Redraw();
+    scene.frame->Render();
+  }
+}
+BENCHMARK(BM_RepaintOnly)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(40)

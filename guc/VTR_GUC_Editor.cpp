@@ -111,16 +111,15 @@ Editor::~Editor() = default;
 
 Editor::EditState& Editor::State() {
   EditState& s = GetEditState();
-  const std::shared_ptr<const Editor> previous = s.owner.lock();
+  const std::shared_ptr<Editor> previous = s.owner.lock();
   if (previous.get() != this) {
     if (previous) {
-      auto* other = const_cast<Editor*>(previous.get());
-      other->caret_ = s.caret;
-      other->anchor_ = s.anchor;
+      previous->caret_ = s.caret;
+      previous->anchor_ = s.anchor;
     }
     s.caret = caret_;
     s.anchor = anchor_;
-    s.owner = std::static_pointer_cast<const Editor>(std::const_pointer_cast<const Component>(GetSelf()));
+    s.owner = std::static_pointer_cast<Editor>(GetSelf());
   }
   // The lines may have changed since the positions were stored.
   s.caret = ClampPosition(s.caret);
@@ -481,11 +480,9 @@ void Editor::DeleteSelection() {
 // --- events -----------------------------------------------------------------------------
 
 bool Editor::IsFocusedHere() const {
-  const ComponentPtr focused = GetFocusedComponent();
-  return focused &&
-         focused->IsSelfOrAncestor(std::const_pointer_cast<Component>(
-                                       std::static_pointer_cast<const Component>(const_cast<Editor*>(this)->GetSelf())),
-                                   kRelationParent);
+  for (ComponentPtr c = GetFocusedComponent(); c; c = c->GetParent())
+    if (c.get() == this) return true;
+  return false;
 }
 
 EventResult Editor::OnMouseDown(const ComponentPtr& source, float x, float y, int& button) {

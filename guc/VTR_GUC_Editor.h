@@ -46,7 +46,7 @@ class Editor : public RenderOwner, public EditBase {
     int blink = 1;        // +1 shown, -1 hidden; also the caret bar's width
     Position anchor;
     Position caret;
-    std::weak_ptr<const Editor> owner;
+    std::weak_ptr<Editor> owner;
 
     Position GetSelectionBegin() const { return caret < anchor ? caret : anchor; }
     Position GetSelectionEnd() const { return caret < anchor ? anchor : caret; }

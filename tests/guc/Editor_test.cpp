@@ -252,7 +252,9 @@ TEST_F(EditorTest, KeysMoveTheCaretAndShiftKeepsTheAnchor) {
     if (c.ctrl) KeyUp(VK_CONTROL);
     EXPECT_EQ(c.to, State().caret) << "key " << c.key << " from " << c.from.column << "," << c.from.line;
     const bool moved = c.key != VK_UP && c.key != VK_DOWN ? true : !(c.from == c.to);
-    if (moved) EXPECT_EQ(c.to, State().anchor) << "without Shift the anchor follows";
+    if (moved) {
+      EXPECT_EQ(c.to, State().anchor) << "without Shift the anchor follows";
+    }
   }
   editor_->SetCaret(Pos{1, 0}, Pos{1, 0});
   WithKey(VK_SHIFT, [&] {
@@ -412,6 +414,22 @@ TEST_F(EditorTest, InsertStringWritesAtTheLastClick) {
   EXPECT_EQ((Pos{3, 1}), State().anchor);
   editor_->InsertString(VTR::Core::String(L"++"));
   EXPECT_EQ(L"first|sec++ond", Lines(*editor_));
+}
+
+TEST_F(EditorTest, APlainClickSelectsNothingWhereverItLands) {
+  editor_->InsertString(VTR::Core::String(L"abcdef\n日本語"), Pos{0, 0});
+  // Press and release at one point, pixel by pixel across both lines: the
+  // press and the release locate alike, so the click never selects.
+  for (int line = 0; line < 2; ++line) {
+    const POINT start = FramePoint(editor_, Pos{0, line});
+    for (int dx = -2; dx < 40; ++dx) {
+      const int x = start.x - 1 + dx, y = start.y;
+      MouseMove(x, y);
+      MouseDown(x, y);
+      MouseUp(x, y);
+      ASSERT_EQ(State().anchor, State().caret) << "line " << line << " x " << dx;
+    }
+  }
 }
 
 TEST_F(EditorTest, AnAppendingEditorLeavesTheOtherEditorsCaret) {
