@@ -8,117 +8,20 @@
 // LP_NUM_THREADS. The load average is printed: the machine may be shared.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/VTR_Core_ComPtr.h"
+#include "bench/guc_bench_scene.h"
 #include "core/VTR_Core_Factory.h"
-#include "dx/VTR_DX_Font.h"
-#include "dx/VTR_DX_Graphics.h"
-#include "guc/VTR_GUC_Frame.h"
-#include "guc/VTR_GUC_Layer.h"
 #include "guc/VTR_GUC_ListBox.h"
-#include "platform/user.h"
+#include "guc/VTR_GUC_ScrollBar.h"
 
 namespace {
 
-using VTR::Core::ComPtr;
+using gucbench::Scene;
 using VTR::Core::Factory;
 namespace GUC = VTR::GUC;
 using GUC::PointF;
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
-const int kContext = [] {
-  benchmark::AddCustomContext("load average (1, 5, 15 min) at start", LoadAverage());
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  benchmark::AddCustomContext("LP_NUM_THREADS", threads != nullptr ? threads : "(llvmpipe default)");
-  return 0;
-}();
-
-constexpr int kWidth = 1280, kHeight = 800;
-
-// A frame that waits for the GPU after each paint by reading one texel of
-// its back buffer back.
-class BenchFrame : public GUC::FrameEvent {
- public:
-  using FrameEvent::FrameEvent;
-  std::int64_t OnPaint() override {
-    const std::int64_t r = FrameEvent::OnPaint();
-    Finish();
-    return r;
-  }
-
- private:
-  void Finish() {
-    ComPtr<ID3D11Texture2D> back;
-    if (FAILED(
-            GetSwapChain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf()))))
-      return;
-    ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
-    if (!staging_) {
-      D3D11_TEXTURE2D_DESC d;
-      back->GetDesc(&d);
-      d.Usage = D3D11_USAGE_STAGING;
-      d.BindFlags = 0;
-      d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-      VTR::DX::GetDevice()->CreateTexture2D(&d, nullptr, staging_.ReleaseAndGetAddressOf());
-    }
-    if (!staging_) return;
-    context->CopyResource(staging_.Get(), back.Get());
-    D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging_.Get(), 0);
-  }
-  ComPtr<ID3D11Texture2D> staging_;
-};
-
-struct Scene {
-  std::shared_ptr<VTR::DX::Graphics> graphics;
-  std::shared_ptr<VTR::DX::FontDrawManager> font;
-  std::shared_ptr<BenchFrame> frame;
-
-  bool Make() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    graphics = std::make_shared<VTR::DX::Graphics>();
-    if (!VTR::DX::GetDevice()) {
-      VTR::DX::GraphicsDesc desc;
-      desc.target = graphics.get();
-      if (!graphics->Create(desc)) return false;
-    }
-    font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ ゴシック", 12);
-    frame = std::make_shared<BenchFrame>(graphics, nullptr);
-    if (!frame->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)))
-      return false;
-    if (!frame->InitializeLayers(graphics, font, 2)) return false;
-    GUC::SetApplicationFrame(frame);
-    ShowWindow(frame->GetHwnd(), SW_SHOW);
-    Pump();
-    return true;
-  }
-  std::shared_ptr<GUC::Component> Level0() const { return frame->GetLayer(0); }
-  void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-      if (m.message != WM_QUIT) DispatchMessageW(&m);
-  }
-  void Send(UINT message, WPARAM wParam, int x, int y) {
-    SendMessageW(frame->GetHwnd(), message, wParam, MAKELPARAM(x, y));
-  }
-  ~Scene() {
-    if (frame) frame->Destroy();
-    frame.reset();
-    Pump();
-    VTR::DX::GetDeviceContext()->ClearState();
-  }
-};
 
 // A list of n text rows in a 300 × 600 box.
 std::shared_ptr<GUC::ListBox> MakeList(const std::shared_ptr<GUC::Component>& parent, int n) {
