@@ -14,6 +14,9 @@
 //                                     page placed (page "menus")
 //   PAGE <user id> <x0> <y0> <x1> <y1> the rect of an entry's pop-up page
 //   COMMAND <id>         a WM_COMMAND that reached the frame window
+//   SELECTOR <user id> <index>        a selector's new choice (page "lists")
+//   LIST <user id> <index>            a list box's click selection
+//   SELECTED <user id> <index>...     a list box's selected rows after a press
 //   EDITMENU <id> <x> <y>  the centre of each shown edit-menu entry, after
 //                        a right-button release (its command id)
 //   DIALOG <button> <text>  a form dialog's button and its text (page "form")
@@ -43,9 +46,11 @@
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_ListBox.h"
 #include "guc/VTR_GUC_Menu.h"
 #include "guc/VTR_GUC_ScrollBar.h"
 #include "guc/VTR_GUC_ScrollButton.h"
+#include "guc/VTR_GUC_Selector.h"
 #include "guc/VTR_GUC_Window.h"
 #include "platform/user.h"
 
@@ -267,6 +272,77 @@ void BuildMenusPage(const std::shared_ptr<Component>& level) {
   std::fflush(stdout);
 }
 
+// The lists page: reports choices and, after every press, the list's
+// selected rows.
+class ListsPage : public Page {
+ public:
+  using Page::Page;
+
+  VTR::GUC::EventResult OnMouseDown(const std::shared_ptr<Component>& source, float x, float y, int& button) override {
+    Page::OnMouseDown(source, x, y, button);
+    if (list) {
+      std::printf("SELECTED %s", list->GetUserID().c_str());
+      for (std::size_t i = 0; i < list->GetCount(); ++i)
+        if (list->IsSelectedAt(i)) std::printf(" %zu", i);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+    return 0;
+  }
+
+  VTR::GUC::EventResult OnMessage(const std::shared_ptr<Component>& source, std::uint32_t message, WPARAM wParam,
+                                  LPARAM lParam) override {
+    const char* id = source ? source->GetUserID().c_str() : "-";
+    if (message == VTR::GUC::GucMessage::SelectorChanged) {
+      std::printf("SELECTOR %s %d\n", id, static_cast<int>(wParam));
+    } else if (message == VTR::GUC::GucMessage::ListSelectionChanged) {
+      std::printf("LIST %s %d\n", id, static_cast<int>(wParam));
+    }
+    std::fflush(stdout);
+    return Page::OnMessage(source, message, wParam, lParam);
+  }
+
+  std::shared_ptr<VTR::GUC::ListBox> list;
+};
+
+// A list box of thirty rows, a drop-down selector and a captioned one.
+void BuildListsPage(const std::shared_ptr<Component>& level) {
+  using namespace VTR::GUC;
+  auto page = Factory<ListsPage>::Create(level, Point2<float>(0, 0), Point2<float>(kClientWidth, kClientHeight));
+  page->SetUserID("lists");
+
+  auto rows = Factory<Group>::Create(page, Point2<float>(10, 10), Point2<float>(300, 240), L"リスト");
+  auto list = Factory<ListBox>::Create(rows, Point2<float>(12, 26), Point2<float>(276, 200));
+  list->SetUserID("list");
+  list->GetVerticalScrollBar()->SetUserID("list-bar");
+  for (int i = 0; i < 30; ++i) list->Add((L"項目 " + std::to_wstring(i + 1)).c_str(), ListBox::npos, false);
+  list->Layout();
+  page->list = list;
+  for (int i : {1, 3}) {
+    const auto row = list->GetItem(static_cast<std::size_t>(i));
+    const std::string name = "list-row" + std::to_string(i);
+    PrintAt(name.c_str(), row, Point2<float>(row->GetSize().x / 2, row->GetSize().y / 2));
+    PrintAt((name + "-edge").c_str(), row, Point2<float>(1, row->GetSize().y / 2));
+  }
+  PrintAt("list-centre", list, Point2<float>(list->GetSize().x / 2, list->GetSize().y / 2));
+
+  auto choices = Factory<Group>::Create(page, Point2<float>(330, 10), Point2<float>(300, 150), L"選択");
+  auto side = Factory<CaptionSelector>::Create(choices, Point2<float>(12, 30), L"手番", 60.0f, 180.0f, L"");
+  side->SetUserID("side");
+  side->GetSelector()->SetUserID("side-selector");
+  for (const wchar_t* t : {L"先手", L"後手", L"振り駒"}) side->AddItem(t);
+  auto selector = Factory<ActiveSelector>::Create(choices, Point2<float>(12, 80), 180.0f);
+  selector->SetUserID("sel");
+  for (int i = 0; i < 6; ++i) selector->AddItem((L"選択肢 " + std::to_wstring(i + 1)).c_str());
+  // The list opens with the current row (0) over the selector: row k lies
+  // 20 k below.
+  const Point2<float> centre(selector->GetSize().x / 2, selector->GetSize().y / 2);
+  PrintAt("sel", selector, centre);
+  PrintAt("sel-row2", selector, Point2<float>(centre.x, centre.y + 40));
+  PrintAt("sel-below", selector, Point2<float>(centre.x + 60, centre.y + 60));
+  std::fflush(stdout);
+}
+
 // The form page's owner: reports its dialog's buttons with the typed text.
 class FormPage : public Page {
  public:
@@ -375,11 +451,9 @@ struct PageEntry {
 };
 
 const std::vector<PageEntry>& Pages() {
-  static const std::vector<PageEntry> pages = {{"core", BuildCorePage},
-                                               {"controls", BuildControlsPage},
-                                               {"menus", BuildMenusPage},
-                                               {"form", BuildFormPage},
-                                               {"editor", BuildEditorPage}};
+  static const std::vector<PageEntry> pages = {{"core", BuildCorePage},     {"controls", BuildControlsPage},
+                                               {"menus", BuildMenusPage},   {"form", BuildFormPage},
+                                               {"editor", BuildEditorPage}, {"lists", BuildListsPage}};
   return pages;
 }
 
