@@ -192,10 +192,6 @@ void MainFrame::SetSettingsLoaders(SettingsLoader winData, SettingsLoader sysDat
   loadSysData_ = std::move(sysData);
 }
 
-std::shared_ptr<ChildFrame> MainFrame::AddSubWindow(const std::string&) { return nullptr; }
-bool MainFrame::DelSubWindow(HWND) { return false; }
-bool MainFrame::ChangeSubWindow(const ChangeSubWindowParam&) { return false; }
-BaseFrame* MainFrame::FindFrame(const std::string&) { return nullptr; }
 void MainFrame::CheckMenu(UINT, bool) {}
 void MainFrame::SetBoardSize(int) {}
 void MainFrame::SelectPrevRecord() {}
