@@ -125,7 +125,11 @@ void MainFrame::On_Size() {
   // The toolbar's right edge follows the client width once it exists.
 }
 
-std::int64_t MainFrame::On_Timer(UINT_PTR id) { return BaseFrame::OnTimer(id); }
+std::int64_t MainFrame::On_Timer(UINT_PTR id) {
+  if (id == TID_STARTUP_LOAD) StartupLoad();
+  HandleGameMessage(WM_TIMER, id, 0);
+  return BaseFrame::OnTimer(id);
+}
 std::int64_t MainFrame::On_UserMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HandleGameMessage(message, wParam, lParam);
   return 0;
