@@ -48,6 +48,22 @@ VTR::GUC::PointF ViewArea(BaseFrame& frame) {
   return VTR::GUC::PointF(static_cast<float>(c.x), static_cast<float>(c.y));
 }
 
+// Every component of the view's tree now draws into, times on and posts to
+// the frame that holds the view. Each keeps its own frame link; one left on
+// the old frame would reach a sub window that is gone.
+void LinkToFrame(VTR::GUC::Component& component, VTR::GUC::FrameEvent* frame) {
+  component.SetFrameWindow(frame);
+  for (VTR::GUC::ComponentPtr child = component.GetFirstChild(); child; child = child->GetNext())
+    LinkToFrame(*child, frame);
+}
+
+// Takes the view from one frame to another.
+void MoveView(const std::shared_ptr<BasicWindow>& view, BaseFrame& from, BaseFrame& to) {
+  from.DetachView(view);
+  to.AttachView(view);
+  LinkToFrame(*view, &to);
+}
+
 // The whole client area of the frame is drawn again.
 void RepaintWhole(BaseFrame& frame) {
   if (const auto root = frame.GetRoot()) root->RedrawAll();
@@ -84,6 +100,12 @@ std::shared_ptr<ChildFrame> MainFrame::AddSubWindow(const std::string& name) {
     return nullptr;
   }
   sub->SetColorBG(kSubWindowBackground, nullptr);
+  // The frame's create event builds its layers; a frame without them would
+  // hold no view.
+  if (!sub->GetLayer(0) && !sub->InitializeLayers(GetGraphics(), GetSharedFont(), 2)) {
+    subWindowNumbers.Release(static_cast<std::uint64_t>(number));
+    return nullptr;
+  }
   sub->SetTextW(caption.c_str());
   sub->SetUserId(VTR::Core::String(pel::Utf8ToUtf16(userId).c_str()));
   sub->SetVisible(true);
@@ -102,8 +124,7 @@ bool MainFrame::DelSubWindow(HWND hwnd) {
   const std::vector<std::shared_ptr<BasicWindow>> views = sub->GetViews();
   for (const std::shared_ptr<BasicWindow>& view : views) {
     const bool visible = view->IsVisible();
-    sub->DetachView(view);
-    AttachView(view);
+    MoveView(view, *sub, *this);
     KeepInside(*view, ViewArea(*this));
     view->SetVisible(visible);
   }
@@ -122,8 +143,7 @@ bool MainFrame::ChangeSubWindow(const ChangeSubWindowParam& param) {
   if (current == nullptr) return false;
   if (param.frameName == kMainFrameName) {
     if (current == this) return false;
-    current->DetachView(view);
-    AttachView(view);
+    MoveView(view, *current, *this);
     return true;
   }
   const auto it = std::find_if(subWindows.begin(), subWindows.end(), [&](const std::shared_ptr<ChildFrame>& sub) {
@@ -131,8 +151,7 @@ bool MainFrame::ChangeSubWindow(const ChangeSubWindowParam& param) {
   });
   if (it == subWindows.end()) return false;
   const std::shared_ptr<ChildFrame> target = *it;
-  current->DetachView(view);
-  target->AttachView(view);
+  MoveView(view, *current, *target);
   const VTR::Core::Point2<int> client = target->GetClientSize();
   KeepInside(*view, VTR::GUC::PointF(static_cast<float>(client.x), static_cast<float>(client.y)));
   RepaintWhole(*target);

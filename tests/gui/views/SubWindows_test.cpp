@@ -67,6 +67,8 @@ class SubWindowTest : public ::testing::Test {
           std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ Ｐゴシック", 14);
       ASSERT_TRUE(main->InitializeLayers(wintest::SharedGraphics(), font, 2));
     }
+    // The frame names itself when it is made; until then the tests do.
+    if (main->GetUserId().Length() == 0) main->SetUserId(VTR::Core::String(L"MainFrame"));
     main->SetHWnd(main->GetHwnd());
     ShowWindow(main->GetHwnd(), SW_SHOW);
   }
@@ -216,7 +218,7 @@ TEST_F(SubWindowTest, MovingAViewKeepsItInsideTheSubWindow) {
       {PointF(250, 10), PointF(200, 100), PointF(200, 10)},   // 50 past the right edge
       {PointF(30, 10), PointF(500, 100), PointF(0, 10)},      // wider than the client area
       {PointF(10, 380), PointF(100, 60), PointF(10, 340)},    // 40 past the bottom
-      {PointF(-20, -5), PointF(100, 60), PointF(-20, -5)},    // only overflow past the far edges moves
+      {PointF(-20, -5), PointF(100, 60), PointF(0, 0)},       // before the near edges
       {PointF(120, 130), PointF(100, 60), PointF(120, 130)},  // inside already
   };
   for (const Case& k : cases) {
@@ -267,6 +269,8 @@ TEST_F(SubWindowTest, ClosingASubWindowBringsItsViewsHome) {
     EXPECT_EQ("MainFrame", view->GetHoldingFrameName());
     EXPECT_TRUE(Holds(*main_, view));
     EXPECT_EQ(main_.get(), view->GetFrameWindow());
+    EXPECT_EQ(main_.get(), view->GetMoveMenuButton()->GetFrameWindow()) << "the whole tree of the view";
+    EXPECT_EQ(main_.get(), view->GetContentTarget()->GetFrameWindow());
   }
   EXPECT_TRUE(shown->IsVisible());
   EXPECT_FALSE(hidden->IsVisible());
@@ -275,6 +279,8 @@ TEST_F(SubWindowTest, ClosingASubWindowBringsItsViewsHome) {
   shown->RedrawAll();
   main_->Render();
   EXPECT_EQ(0, shown->PostToWindow(OVV::Msg_UpdateTitle, 0, 0));
+  shown->GetMoveMenuButton()->Redraw();
+  EXPECT_EQ(0, shown->GetMoveMenuButton()->PostToWindow(OVV::Msg_UpdateTitle, 0, 0));
   PumpPending();
 }
 
@@ -308,7 +314,8 @@ TEST_F(SubWindowTest, TheMoveMenuMovesAViewBackAndForth) {
     EXPECT_EQ("SubWindow5", view->GetHoldingFrameName()) << round;
     EXPECT_FALSE(BasicWindow::OpenMoveMenu());
     five->Render();
-    choose(*five, 0);
+    const auto back = choose(*five, 0);
+    EXPECT_EQ(3u, back.size());
     EXPECT_EQ("MainFrame", view->GetHoldingFrameName()) << round;
     main_->Render();
     PumpPending();
