@@ -32,12 +32,6 @@ void MainFrame::On_Size() {
   int type = SIZE_RESTORED;
   BaseFrame::OnSize(type);
 }
-std::int64_t MainFrame::On_Timer(UINT_PTR id) { return BaseFrame::OnTimer(id); }
-std::int64_t MainFrame::On_UserMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  HandleGameMessage(message, wParam, lParam);
-  return 0;
-}
-std::int64_t MainFrame::On_Command(std::uint16_t, std::uint16_t, HWND) { return 0; }
 int MainFrame::OnCloseRequest() { return 0; }
 void MainFrame::UpdateTitle() {}
 std::wstring MainFrame::TitleText() { return ProgramTitle; }
@@ -55,11 +49,6 @@ std::shared_ptr<ChildFrame> MainFrame::AddSubWindow(const std::string&) { return
 bool MainFrame::DelSubWindow(HWND) { return false; }
 bool MainFrame::ChangeSubWindow(const ChangeSubWindowParam&) { return false; }
 BaseFrame* MainFrame::FindFrame(const std::string&) { return nullptr; }
-void MainFrame::CheckMenu(UINT, bool) {}
-void MainFrame::SetBoardSize(int) {}
-void MainFrame::SelectPrevRecord() {}
-void MainFrame::SelectNextRecord() {}
-void MainFrame::ClockTick(UINT_PTR) {}
 void MainFrame::StartupLoad() {}
 
 }  // namespace OVV
