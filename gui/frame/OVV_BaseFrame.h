@@ -4,11 +4,14 @@
 // list of the views attached to this frame.
 #pragma once
 
+#include "core/VTR_Core_ComPtr.h"
 #include "core/VTR_Core_Point.h"
 #include "guc/VTR_GUC_Frame.h"
+#include "platform/d3d11.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace VTR::DX {
@@ -53,8 +56,16 @@ class BaseFrame : public VTR::GUC::FrameEvent {
   static std::shared_ptr<VTR::DX::FontDrawManager> GetSharedFont();
   static void ReleaseSharedFont();
 
+  // Takes the component tree apart (views, toolbar, dialogs) before the
+  // device goes; the frame draws nothing afterwards.
+  void ReleaseLayers();
+
  protected:
   std::vector<std::shared_ptr<BasicWindow>> views;
 };
+
+// Loads a PNG or JPEG file into a texture of the device (RGBA8, one level,
+// straight alpha) and its shader-resource view. Any failure gives false.
+bool LoadTexture(const std::wstring& path, VTR::Core::ComPtr<ID3D11ShaderResourceView>& texture);
 
 }  // namespace OVV

@@ -289,4 +289,19 @@ TEST_F(HubTest, AFailingDrainSkipsTheRestOfItsTickOnly) {
   EXPECT_EQ(sink->batches[0], std::vector<std::wstring>{L"C0:two\n"});
 }
 
+TEST_F(HubTest, TheTitleShowsTheModeAndTheInputStep) {
+  auto gm = Gm();
+  const std::wstring base = std::wstring(OVV::ProgramTitle) + L" ver1.0RC2 ";
+  const wchar_t* modes[] = {L"", L" [対局中] ", L" [編集中] ", L" [学習対局中] ", L""};
+  const wchar_t* steps[] = {L" [駒を選択してください] ", L" [駒の移動先を選んでください] ",
+                            L" [駒の打つ場所を選んでください] "};
+  for (int mode = 0; mode <= 4; ++mode)
+    for (int step = 0; step <= 2; ++step) {
+      gm->SetGameMode(static_cast<std::uint8_t>(mode));
+      gm->SetInputStep(static_cast<std::uint8_t>(step));
+      EXPECT_EQ(OVV::MainFrame::TitleText(), base + modes[mode] + (mode == 0 ? L"" : steps[step]))
+          << "mode " << mode << " step " << step;
+    }
+}
+
 }  // namespace
