@@ -244,6 +244,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   void ShowNewGameDialog();
   void OpenEngineSetup();
   void FlipViewVisibility(UINT id);
+  // The view with that UserID in this frame or a sub window; null if none.
+  std::shared_ptr<BasicWindow> FindView(const std::string& userId) const;
 
   std::atomic<HWND> target_{nullptr};
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;

@@ -7,7 +7,9 @@
 #include "core/VTR_Core_Exception.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_ChildFrame.h"
 #include "gui/game/OVV_GameManager.h"
+#include "gui/views/OVV_BasicWindow.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace OVV {
 
@@ -295,8 +299,42 @@ void MainFrame::SelectNextRecord() {
 
 // ---- the views' side of the hub
 
+std::shared_ptr<BasicWindow> MainFrame::FindView(const std::string& userId) const {
+  auto in = [&](const BaseFrame& frame) -> std::shared_ptr<BasicWindow> {
+    for (const std::shared_ptr<BasicWindow>& view : frame.GetViews())
+      if (view && view->GetUserID() == userId) return view;
+    return nullptr;
+  };
+  if (auto view = in(*this)) return view;
+  for (const std::shared_ptr<ChildFrame>& sub : subWindows)
+    if (sub)
+      if (auto view = in(*sub)) return view;
+  return nullptr;
+}
+
 void MainFrame::RedrawViewLayer() {
   if (const auto layer = GetLayer(0)) layer->RedrawAll();
+}
+
+void MainFrame::RedrawValueView() {
+  if (const auto view = FindView("ViewValues")) view->Redraw();
+}
+
+void MainFrame::RedrawGameView() {
+  if (const auto view = FindView("ViewGame")) view->Redraw();
+}
+
+void MainFrame::FlipViewVisibility(UINT id) {
+  // The view reports its new visibility itself (Msg_CheckMenu).
+  static const std::pair<UINT, const char*> kViews[] = {
+      {MID_View_Window_Record, "ViewRecord"},     {MID_View_Window_Values, "ViewValues"},
+      {MID_View_Window_Comment, "ViewComment"},   {MID_View_Window_Debug, "ViewDebug"},
+      {MID_View_Window_Evaluate, "ViewEvaluate"}, {MID_View_Window_Search, "ViewSearching"},
+      {MID_View_Window_Learning, "ViewLearning"},
+  };
+  for (const auto& [command, userId] : kViews)
+    if (command == id)
+      if (const auto view = FindView(userId)) view->SetVisible(!view->IsVisible());
 }
 
 void MainFrame::CheckMenu(UINT, bool) {
@@ -309,12 +347,9 @@ void MainFrame::UpdateRecordList() {}
 void MainFrame::SelectRecordRow(std::uint64_t) {}
 void MainFrame::RefreshLearningChoices() {}
 void MainFrame::RefreshNewGameEngines() {}
-void MainFrame::RedrawValueView() {}
-void MainFrame::RedrawGameView() {}
 void MainFrame::LayOutGameView() {}
 void MainFrame::ShowBoardSize(int) {}
 void MainFrame::ShowNewGameDialog() {}
 void MainFrame::OpenEngineSetup() {}
-void MainFrame::FlipViewVisibility(UINT) {}
 
 }  // namespace OVV

@@ -2,10 +2,13 @@
 // load and of the close request, read from the frame's debug lines, and the
 // hub reached through the window procedure. The frame is made once per
 // process, as in the program; the close test ends it and comes last.
+#include "core/VTR_Core_Factory.h"
+#include "guc/VTR_GUC_Layer.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_GameManager.h"
+#include "gui/views/OVV_BasicWindow.h"
 #include "platform/testing.h"
 #include "tests/gui/TestFrame.h"
 
@@ -128,6 +131,21 @@ TEST(MainFrameWindow, TheHubAnswersThroughTheWindow) {
   EXPECT_FLOAT_EQ(gm->GetPlayer(1).GetScoreValue(1), 0.25f);
   EXPECT_FLOAT_EQ(gm->GetPlayer(0).GetScoreValue(0), 1.0f);
   gm->SetSubState(0);
+
+  // The view menu flips the view with the command's UserID, wherever it is.
+  auto record = VTR::Core::Factory<OVV::BasicWindow>::Create(frame->GetLayer(0)->GetContentContainer(),
+                                                             VTR::GUC::PointF(10, 10), VTR::GUC::PointF(120, 90));
+  ASSERT_TRUE(record);
+  record->SetUserID("ViewRecord");
+  ASSERT_TRUE(frame->AttachView(record));
+  const bool shown = record->IsVisible();
+  SendMessageW(hwnd, WM_COMMAND, OVV::MID_View_Window_Record, 0);
+  EXPECT_EQ(record->IsVisible(), !shown);
+  SendMessageW(hwnd, WM_COMMAND, OVV::MID_View_Window_Values, 0);
+  EXPECT_EQ(record->IsVisible(), !shown);
+  SendMessageW(hwnd, WM_COMMAND, OVV::MID_View_Window_Record, 0);
+  EXPECT_EQ(record->IsVisible(), shown);
+  EXPECT_TRUE(frame->DetachView(record));
 
   auto sink = std::make_shared<LineSink>();
   frame->SetEngineLineSink(sink);
