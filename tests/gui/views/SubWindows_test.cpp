@@ -79,6 +79,8 @@ class SubWindowTest : public ::testing::Test {
     if (madeWindow_) main->Destroy();
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
+    // What the frame holds of the device goes now, as at the program's end.
+    if (madeWindow_) main->OnTerminate();
     main->SetHWnd(previousTarget_);
   }
 
