@@ -52,56 +52,6 @@ LRESULT MainFrame::Send(UINT msg, WPARAM wParam, LPARAM lParam) const {
   return hwnd != nullptr ? SendMessageW(hwnd, msg, wParam, lParam) : 0;
 }
 
-bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto gm = GameManager::GetInstance();
-  switch (msg) {
-    case WM_TIMER: {
-      if (wParam == TID_LEARNING_NEXT) {
-        OnLearningGapOver();
-        return true;
-      }
-      if (wParam == TID_AUTOSAVE) {
-        AutoSaveParameters();
-        return true;
-      }
-      if (wParam != GameManager::kFirstClockTimer && wParam != GameManager::kSecondClockTimer) return false;
-      const int winner = gm->OnClockTimer(wParam);
-      if (winner >= 0) BattleFinish(static_cast<WPARAM>(winner));
-      return true;
-    }
-    case Msg_BattleStart:
-      BattleStart(static_cast<int>(wParam), static_cast<int>(lParam));
-      return true;
-    case Msg_LearningStart:
-      BattleStart(4, 0);
-      return true;
-    case Msg_BattleBreak:
-    case Msg_LearningStop:
-      BattleBreak();
-      return true;
-    case Msg_BattleFinish:
-      BattleFinish(wParam);
-      return true;
-    case Msg_LearningLoad:
-      LearningLoad();
-      return true;
-    case Msg_SelectRecordIdx:
-      gm->SelectRecordIndex(wParam);
-      return true;
-    case Msg_EngineAnswer:
-      gm->OnEngineAnswers();
-      return true;
-    case Msg_UpdateParam:
-      // With a text: a failure for the person (an engine that could not be
-      // loaded). Without: a refresh, for whoever shows the parameters.
-      if (lParam == 0) return false;
-      MessageBoxW(GetHWnd(), reinterpret_cast<const wchar_t*>(lParam), L"エラー", MB_OK);
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool MainFrame::BattleStart(int mask, int kind) {
   const auto gm = GameManager::GetInstance();
   // Every score back to 0 before the game starts: nothing of the last game
@@ -112,7 +62,10 @@ bool MainFrame::BattleStart(int mask, int kind) {
   }
   VTR::Core::DebugPrintF("MainFrame : BattleStart(%d, %d)\n", mask, kind);
   std::wstring failure;
-  if (gm->StartGame(mask, kind, &failure)) return true;
+  const bool started = gm->StartGame(mask, kind, &failure);
+  UpdateRecordList();
+  UpdateMenuState();
+  if (started) return true;
   // A learning game that does not start ends the loop, as a break does.
   if (mask == 4)
     if (const auto settings = GetLearningSettings()) settings->SaveLearned();
@@ -124,7 +77,9 @@ bool MainFrame::StartGridMode(int kind) {
   // Grid mode breaks any game; leaving the learning loop so writes what it
   // learned, as a break does.
   if (GameManager::GetInstance()->GetGameMode() == GameManager::kModeLearning) BattleBreak();
-  return GameManager::GetInstance()->StartGridMode(kind);
+  const bool started = GameManager::GetInstance()->StartGridMode(kind);
+  UpdateMenuState();
+  return started;
 }
 
 void MainFrame::BattleBreak() {
@@ -133,6 +88,7 @@ void MainFrame::BattleBreak() {
   // A stop during the gap starts nothing.
   if (const HWND hwnd = GetHWnd()) KillTimer(hwnd, TID_LEARNING_NEXT);
   gm->BreakGame();
+  UpdateMenuState();
   // The loop ends: the sets it learned into are written now, current or not.
   if (learning)
     if (const auto settings = GetLearningSettings()) settings->SaveLearned();

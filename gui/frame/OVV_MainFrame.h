@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -28,6 +30,7 @@ namespace OVV {
 class AIParameterWindow;
 class ChildFrame;
 class EditViewer;
+class EngineLineSink_i;
 class EvaluationValuesEditor;
 class GameViewer;
 class ImageStore;
@@ -133,12 +136,25 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // A clock tick of the side whose timer fired.
   void ClockTick(UINT_PTR id);
 
-  // The game's messages, for the frame's window procedure (or the loop of a
-  // program without a window of its own): game start, break and finish,
-  // learning start, stop and learning from a file, the clock timers, the
-  // auto-save timer and the learning gap, record selection and the engine answers. True when msg
+  // The hub for a window that is not the frame's own (a test's, or the loop
+  // of a program without a window): the frame's private messages go to
+  // On_UserMessage, and its own timers (clocks, start-up load, auto-save,
+  // drain, learning gap) are served as On_Timer serves them. True when msg
   // was one of them. GUI thread.
   bool HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // The debug view's side of the engine-line drain (timer 105); without
+  // one the lines are still taken from the engines' queues.
+  void SetEngineLineSink(std::shared_ptr<EngineLineSink_i> sink);
+  // Msg_SetupScore's scores in pawns: the static score to both players
+  // (negated for the second), the search score only when it is the score
+  // of the engine that has just searched (engine mask 3, or the engine
+  // side to move).
+  static void SetScores(float search, float stat);
+  // Where a record step goes from index of count moves: the positions of
+  // the person's turn, one move while editing or between two engines or
+  // none, nowhere in a learning game; clamped to 0..count.
+  static std::uint64_t RecordStepIndex(bool forward, int mode, int mask, std::uint64_t index, std::uint64_t count);
 
   // Starts a game (mask as Msg_BattleStart, 4 a learning game) from a start
   // kind, with every score shown back at 0. A start whose engine did not get
@@ -209,10 +225,33 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // Timer 103: show, settings back, the drain timer, the AI lists.
   void StartupLoad();
 
+  // The hub's own parts (OVV_MainFrame_Hub.cpp).
+  bool HandleFrameTimer(UINT_PTR id);
+  // Timer 105: the engines' new lines into the debug view; how many.
+  std::size_t DrainEngineLines();
+  // What the hub asks of the views, toolbar and dialogs; each does nothing
+  // while its target is not there.
+  void UpdateMenuState();
+  void UpdateRecordList();
+  void SelectRecordRow(std::uint64_t index);
+  void RefreshLearningChoices();
+  void RefreshNewGameEngines();
+  void RedrawViewLayer();
+  void RedrawValueView();
+  void RedrawGameView();
+  void LayOutGameView();
+  void ShowBoardSize(int mode);
+  void ShowNewGameDialog();
+  void OpenEngineSetup();
+  void FlipViewVisibility(UINT id);
+  // The view with that UserID in this frame or a sub window; null if none.
+  std::shared_ptr<BasicWindow> FindView(const std::string& userId) const;
+
   std::atomic<HWND> target_{nullptr};
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;
   SettingsSaver saveSysData_, saveWinData_;
   SettingsLoader loadWinData_, loadSysData_;
+  std::shared_ptr<EngineLineSink_i> engineLineSink_;
 };
 
 // Where a learning record of that local time goes: root +

@@ -48,6 +48,13 @@ VTR::GUC::PointF ViewArea(BaseFrame& frame) {
   return VTR::GUC::PointF(static_cast<float>(c.x), static_cast<float>(c.y));
 }
 
+// Takes the view from one frame to another (attaching relinks its whole
+// tree to the new frame).
+void MoveView(const std::shared_ptr<BasicWindow>& view, BaseFrame& from, BaseFrame& to) {
+  from.DetachView(view);
+  to.AttachView(view);
+}
+
 // The whole client area of the frame is drawn again.
 void RepaintWhole(BaseFrame& frame) {
   if (const auto root = frame.GetRoot()) root->RedrawAll();
@@ -84,6 +91,12 @@ std::shared_ptr<ChildFrame> MainFrame::AddSubWindow(const std::string& name) {
     return nullptr;
   }
   sub->SetColorBG(kSubWindowBackground, nullptr);
+  // The frame's create event builds its layers; a frame without them would
+  // hold no view.
+  if (!sub->GetLayer(0) && !sub->InitializeLayers(GetGraphics(), GetSharedFont(), 2)) {
+    subWindowNumbers.Release(static_cast<std::uint64_t>(number));
+    return nullptr;
+  }
   sub->SetTextW(caption.c_str());
   sub->SetUserId(VTR::Core::String(pel::Utf8ToUtf16(userId).c_str()));
   sub->SetVisible(true);
@@ -102,8 +115,7 @@ bool MainFrame::DelSubWindow(HWND hwnd) {
   const std::vector<std::shared_ptr<BasicWindow>> views = sub->GetViews();
   for (const std::shared_ptr<BasicWindow>& view : views) {
     const bool visible = view->IsVisible();
-    sub->DetachView(view);
-    AttachView(view);
+    MoveView(view, *sub, *this);
     KeepInside(*view, ViewArea(*this));
     view->SetVisible(visible);
   }
@@ -122,8 +134,7 @@ bool MainFrame::ChangeSubWindow(const ChangeSubWindowParam& param) {
   if (current == nullptr) return false;
   if (param.frameName == kMainFrameName) {
     if (current == this) return false;
-    current->DetachView(view);
-    AttachView(view);
+    MoveView(view, *current, *this);
     return true;
   }
   const auto it = std::find_if(subWindows.begin(), subWindows.end(), [&](const std::shared_ptr<ChildFrame>& sub) {
@@ -131,8 +142,7 @@ bool MainFrame::ChangeSubWindow(const ChangeSubWindowParam& param) {
   });
   if (it == subWindows.end()) return false;
   const std::shared_ptr<ChildFrame> target = *it;
-  current->DetachView(view);
-  target->AttachView(view);
+  MoveView(view, *current, *target);
   const VTR::Core::Point2<int> client = target->GetClientSize();
   KeepInside(*view, VTR::GUC::PointF(static_cast<float>(client.x), static_cast<float>(client.y)));
   RepaintWhole(*target);

@@ -125,17 +125,6 @@ void MainFrame::On_Size() {
   // The toolbar's right edge follows the client width once it exists.
 }
 
-std::int64_t MainFrame::On_Timer(UINT_PTR id) {
-  if (id == TID_STARTUP_LOAD) StartupLoad();
-  HandleGameMessage(WM_TIMER, id, 0);
-  return BaseFrame::OnTimer(id);
-}
-std::int64_t MainFrame::On_UserMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  HandleGameMessage(message, wParam, lParam);
-  return 0;
-}
-std::int64_t MainFrame::On_Command(std::uint16_t, std::uint16_t, HWND) { return 0; }
-
 int MainFrame::OnCloseRequest() {
   // The game ends even when the close is then refused.
   BattleBreak();
@@ -195,12 +184,6 @@ void MainFrame::SetSettingsLoaders(SettingsLoader winData, SettingsLoader sysDat
   loadWinData_ = std::move(winData);
   loadSysData_ = std::move(sysData);
 }
-
-void MainFrame::CheckMenu(UINT, bool) {}
-void MainFrame::SetBoardSize(int) {}
-void MainFrame::SelectPrevRecord() {}
-void MainFrame::SelectNextRecord() {}
-void MainFrame::ClockTick(UINT_PTR) {}
 
 void MainFrame::StartupLoad() {
   SetVisible(true);
