@@ -3,6 +3,7 @@
 // - tovik's CPU seconds over 5 s idle after "isready", at 1 and 8 threads;
 // - the same during 5 s of the other side's turn, after it has answered a
 //   "go" of a game in progress;
+// - tovik in grid mode: a server alone, and a server with a master;
 // - Pelmora's engine link (this process: the pipe readers and the transport
 //   threads) with two loaded idle engines, over 5 s;
 // - tovik's evaluations per second after 2 s of "go infinite" at 1 and at 8
@@ -108,6 +109,37 @@ void BM_TovikIdleOpponentTurn(benchmark::State& state) {
     state.counters["load1"] = LoadAverage();
     state.counters["cpu_s"] = CpuOver(std::to_string(tovik.Pid()), kIdle);
     tovik.Quit();
+  }
+}
+
+// Grid mode: a server alone, then a server with a master connected (the
+// server reports its root moves to the master every 2 s). CPU seconds of
+// both processes over 5 s, with nothing else asked of them.
+void BM_TovikIdleGrid(benchmark::State& state) {
+  for (auto _ : state) {
+    TovikChild server;
+    if (!Start(server, state, 1)) return;
+    std::string line, before;
+    server.Send("setoption name GridMode value server");
+    server.Send("isready");
+    if (!server.ReadUntil("readyok", line, std::chrono::seconds(30), nullptr, &before) ||
+        before.find("grid mode") != std::string::npos) {
+      state.SkipWithError("the grid server did not start (is its port free?)");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    state.counters["load1"] = LoadAverage();
+    state.counters["server_alone_cpu_s"] = CpuOver(std::to_string(server.Pid()), kIdle);
+    TovikChild master;
+    if (!Start(master, state, 1)) return;
+    master.Send("setoption name GridMode value master");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string serverPid = std::to_string(server.Pid()), masterPid = std::to_string(master.Pid());
+    const double before = CpuSeconds(serverPid) + CpuSeconds(masterPid);
+    std::this_thread::sleep_for(kIdle);
+    state.counters["server_and_master_cpu_s"] = CpuSeconds(serverPid) + CpuSeconds(masterPid) - before;
+    master.Quit();
+    server.Quit();
   }
 }
 
@@ -248,5 +280,6 @@ void BM_TovikScaling8To1(benchmark::State& state) {
 
 BENCHMARK(BM_TovikIdleAfterReady)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TovikIdleOpponentTurn)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TovikIdleGrid)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PelmoraLinkTwoIdleEngines)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TovikScaling8To1)->Arg(3)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -137,10 +137,13 @@ std::string Grid::SetOption(const std::string& name, const std::string& value) {
     role_ = server ? 1 : client ? 2 : 0;
     if (server) {
       server_ = std::make_shared<VTR::WIN::Server>(port_, kGridBacklog);
+      server_->SetArrivalNotice(hooks_.wake);
       handListStarted_ = false;
     } else {
       client_ =
           std::make_shared<VTR::WIN::ClientTCP>(serverAddress_.c_str(), std::to_string(port_).c_str(), nullptr, true);
+      // A message that came before this is taken at the tick after the option.
+      client_->SetArrivalNotice(hooks_.wake);
       // The master asks for the server's HANDLIST reports.
       if (master) client_->Send(kMasterTag, 8, VTR::WIN::NowNs(), nullptr);
     }
@@ -225,9 +228,16 @@ void Grid::TickServer() {
       if (hooks_.rootMoves(moves)) {
         nextHandList_ = now + kGridHandListIntervalNs;
         master_->Send(BuildGridHandList(moves), now, nullptr);
+      } else {
+        nextHandList_ = now + kGridHandListRetryNs;
       }
     }
   }
+}
+
+int64_t Grid::NextDue() const {
+  if (!on_ || !server_ || !master_ || !hooks_.rootMoves) return INT64_MAX;
+  return handListStarted_ ? nextHandList_ : VTR::WIN::NowNs();
 }
 
 void Grid::TickClient() {

@@ -30,6 +30,8 @@ inline constexpr int kGridBacklog = 5;
 inline constexpr std::size_t kGridLayoutBytes = 112;
 inline constexpr int kGridMaxRootMoves = 593;
 inline constexpr int64_t kGridHandListIntervalNs = 2'000'000'000LL;
+// The server asks again this soon when its AI cannot list root moves yet.
+inline constexpr int64_t kGridHandListRetryNs = 100'000'000LL;
 
 struct GridRootMove {
   Move move;
@@ -62,6 +64,9 @@ class Grid {
     std::function<bool(std::vector<GridRootMove>&)> rootMoves;
     // Master: a HANDLIST from the server.
     std::function<void(const std::vector<GridRootMove>&)> handList;
+    // Called on a socket thread when a message arrived or a connection
+    // ended, so the USI thread ticks then instead of polling. Must not block.
+    std::function<void()> wake;
   };
 
   explicit Grid(Hooks hooks);
@@ -77,6 +82,9 @@ class Grid {
   // Grid work of one USI tick; true when the normal think control runs
   // too (grid off, or master).
   bool Tick();
+  // When the grid's own work next falls due (steady-clock nanoseconds), not
+  // counting arriving messages, which wake the USI thread; INT64_MAX: never.
+  int64_t NextDue() const;
 
   bool On() const { return on_; }
   int Role() const { return role_; }  // 0 master, 1 server, 2 client

@@ -1,5 +1,6 @@
 #include "engine/OVE_UsiManager.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/VTR_Core_Exception.h"
@@ -198,15 +199,16 @@ Grid::Hooks UsiManager::GridHooks() {
     }
     SendLine(line);
   };
+  h.wake = [this] { Wake(); };
   return h;
 }
 
 void UsiManager::TickNormal() { think_.Tick(ai_.get()); }
 
 std::chrono::steady_clock::time_point UsiManager::NextTickDue() {
-  const auto now = std::chrono::steady_clock::now();
-  if (grid_.On()) return now + kGridLook;
-  const int64_t due = think_.NextDue(ai_.get());
+  int64_t due = grid_.On() ? grid_.NextDue() : INT64_MAX;
+  // The master and grid-less engines run the normal think control too.
+  if (!grid_.On() || grid_.Role() == 0) due = std::min(due, think_.NextDue(ai_.get()));
   if (due == INT64_MAX) return std::chrono::steady_clock::time_point::max();
   return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due));
 }

@@ -45,8 +45,6 @@ class UsiManager : public OV::USI_Client {
   // Accepted node-pool sizes in megabytes.
   static constexpr int64_t kMinHashMB = 1;
   static constexpr int64_t kMaxHashMB = 32768;
-  // Grid mode looks at its sockets this often (their messages wake nothing).
-  static constexpr std::chrono::milliseconds kGridLook{1};
 
   // State, for the tests.
   const std::string& AIName() const { return aiName_; }

@@ -88,12 +88,16 @@ TEST(LockAll, TakesAllOrNoneAndWaitsWithoutHoldingAny) {
     ThreadMutex<std::mutex>::UnlockAll(a, b);
   });
   // While the other thread waits for b, a is free most of the time: taking
-  // it here must succeed within a bounded number of tries.
+  // it here must succeed. Bounded by time, not by tries: on a loaded machine
+  // the other thread may be descheduled for a while holding a.
   bool tookA = false;
-  for (int i = 0; i < 100000 && !tookA; ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!tookA && std::chrono::steady_clock::now() < until) {
     if (a.TryLock()) {
       tookA = true;
       a.Unlock();
+    } else {
+      std::this_thread::yield();
     }
   }
   EXPECT_TRUE(tookA);

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/kernel.h"
@@ -270,4 +273,71 @@ TEST(GridMode, APartialMessageOfAClosedConnectionIsNotGluedToTheNext) {
   next.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
   for (int i = 0; i < 50000 && positions == 0; ++i) tick();
   EXPECT_EQ(positions, 1);
+}
+
+// Nothing polls the sockets: a message, or a connection that ends, wakes the
+// USI thread through the wake hook, and the only timed work is the server's
+// report to its master.
+TEST(GridMode, ArrivalsWakeTheUsiThreadAndOnlyTheReportIsTimed) {
+  struct Wakes {
+    std::mutex m;
+    std::condition_variable cv;
+    int count = 0;
+    bool WaitBeyond(int seen) {
+      std::unique_lock<std::mutex> l(m);
+      return cv.wait_for(l, std::chrono::seconds(10), [&] { return count > seen; });
+    }
+    int Count() {
+      std::lock_guard<std::mutex> l(m);
+      return count;
+    }
+  } serverWakes, masterWakes;
+  int handLists = 0;
+  auto hooks = [&](Wakes& w) {
+    Grid::Hooks h;
+    h.setPosition = [](const Position&, int, bool) {};
+    h.rootMoves = [](std::vector<GridRootMove>& out) {
+      out = {{{0x12, 0x13, 1}, 0.25f}};
+      return true;
+    };
+    h.handList = [&handLists](const std::vector<GridRootMove>&) { ++handLists; };
+    h.wake = [&w] {
+      {
+        std::lock_guard<std::mutex> l(w.m);
+        ++w.count;
+      }
+      w.cv.notify_all();
+    };
+    return h;
+  };
+
+  Grid gs(hooks(serverWakes));
+  gs.SetPort(0);
+  ASSERT_EQ(gs.SetOption("GridMode", "server"), "");
+  EXPECT_EQ(gs.NextDue(), INT64_MAX);  // no master: nothing timed
+
+  auto gm = std::make_unique<Grid>(hooks(masterWakes));
+  gm->SetPort(gs.ListeningPort());
+  ASSERT_EQ(gm->SetOption("GridMode", "master"), "");
+  // The master's announcement wakes the server; one tick takes it and
+  // sends the first report at once.
+  ASSERT_TRUE(serverWakes.WaitBeyond(0));
+  const int64_t before = VTR::WIN::NowNs();
+  gs.Tick();
+  const int64_t due = gs.NextDue();
+  EXPECT_GT(due, before + kGridHandListIntervalNs - 500'000'000LL);
+  EXPECT_LE(due, VTR::WIN::NowNs() + kGridHandListIntervalNs);
+
+  // The report wakes the master, whose tick hands it on.
+  ASSERT_TRUE(masterWakes.WaitBeyond(0));
+  gm->Tick();
+  EXPECT_EQ(handLists, 1);
+  EXPECT_EQ(gm->NextDue(), INT64_MAX);  // the master's grid side has nothing timed
+
+  // The master leaving wakes the server, which then drops it.
+  const int seen = serverWakes.Count();
+  gm.reset();
+  ASSERT_TRUE(serverWakes.WaitBeyond(seen));
+  gs.Tick();
+  EXPECT_EQ(gs.NextDue(), INT64_MAX);
 }

@@ -76,6 +76,10 @@ std::shared_ptr<SocketTCP> Server::Accept() {
   c->SetSendKey(GetSendKey());
   c->SetRecvKey(GetRecvKey());
   {
+    std::lock_guard<std::mutex> l(noticeMutex_);
+    c->SetArrivalNotice(notice_);
+  }
+  {
     std::lock_guard<std::mutex> l(ListLock().Native());
     connections_.push_back(c);
   }
@@ -119,6 +123,11 @@ void Server::DropEnded() {
     }
   }
   for (auto& c : gone) c->Close();
+}
+
+void Server::SetArrivalNotice(std::function<void()> notice) {
+  std::lock_guard<std::mutex> l(noticeMutex_);
+  notice_ = std::move(notice);
 }
 
 int Server::LocalPort() const {

@@ -5,6 +5,7 @@
 #include "core/VTR_Core_Thread.h"
 #include "win/Net/VTR_WIN_WS_SocketBase.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -43,6 +44,9 @@ class Server : public VTR::Core::ThreadEx, public SocketBase {
   // Closes and removes connections whose receiving has ended.
   void DropEnded();
 
+  // Given to every connection accepted from now on (SocketTCP::SetArrivalNotice).
+  void SetArrivalNotice(std::function<void()> notice);
+
   int GetBacklog() const { return backlog_; }
   // The port listened on (useful after asking for port 0); -1 on failure.
   int LocalPort() const;
@@ -60,6 +64,8 @@ class Server : public VTR::Core::ThreadEx, public SocketBase {
   int backlog_ = 0;
   std::list<std::shared_ptr<SocketTCP>> connections_;
   std::vector<SOCKET> dropped_;
+  std::mutex noticeMutex_;
+  std::function<void()> notice_;
 };
 
 }  // namespace VTR::WIN

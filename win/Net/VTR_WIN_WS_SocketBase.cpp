@@ -5,6 +5,7 @@
 #include "win/Net/VTR_WIN_WS_Base.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <thread>
 
@@ -262,6 +263,7 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
       break;
     }
     ended_ = true;
+    connection_->NotifyArrival();  // the reader learns of the end at once
     return 0;
   }
 
@@ -291,10 +293,13 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
     }
   }
   void OnComplete() override {
-    std::lock_guard<std::mutex> l(lock_.Native());
-    inProgress_ = false;
-    total_ = 0;
-    blockIndex_ = -1;
+    {
+      std::lock_guard<std::mutex> l(lock_.Native());
+      inProgress_ = false;
+      total_ = 0;
+      blockIndex_ = -1;
+    }
+    connection_->NotifyArrival();
   }
   void OnAbort() override {
     std::lock_guard<std::mutex> l(lock_.Native());
@@ -349,6 +354,7 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
       running_ = 1;
       if (!Start()) running_ = 0;
     }
+    Nudge();
     return static_cast<int>(id & 0x7fffffff);
   }
 
@@ -360,6 +366,11 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
       RequestStop();
     }
     Join();
+  }
+
+  void RequestStop() override {
+    VTR::Core::ThreadEx::RequestStop();
+    Nudge();
   }
 
   bool IsQueued(int id) {
@@ -389,7 +400,13 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
     std::int64_t idleLimit = NowNs() + 3'000'000'000LL;
     while (!IsStopRequested()) {
       if (SendPending() > 0) idleLimit = NowNs() + 3'000'000'000LL;
-      SleepMicro();
+      {
+        // Sleeps until a message is queued, a stop, or the idle limit.
+        std::unique_lock<std::mutex> l(wakeMutex_);
+        const auto limit = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(idleLimit));
+        wake_.wait_until(l, limit, [this] { return pending_ || IsStopRequested(); });
+        pending_ = false;
+      }
       VTR::Core::MultiLock<Lock, Lock, Lock> all(cacheLock_, cacheLock2_, chunkLock_);
       if (NowNs() >= idleLimit || connection_->IsSendBroken()) {
         running_ = 0;
@@ -466,7 +483,18 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
     }
   }
 
+  void Nudge() {
+    {
+      std::lock_guard<std::mutex> l(wakeMutex_);
+      pending_ = true;
+    }
+    wake_.notify_all();
+  }
+
   SocketTCP* connection_;
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+  bool pending_ = false;  // a message was queued since the thread last looked
   ChunkWriter writer_;
   std::deque<ByteBlock> headers_;
   VTR::Core::MessageBlockQueue blocks_;
@@ -601,6 +629,20 @@ int SocketTCP::Close() {
   if (socket_.load() == INVALID_SOCKET) return 0;
   StopThreads();
   return SocketBase::Close();
+}
+
+void SocketTCP::SetArrivalNotice(std::function<void()> notice) {
+  std::lock_guard<std::mutex> l(noticeMutex_);
+  notice_ = std::move(notice);
+}
+
+void SocketTCP::NotifyArrival() {
+  std::function<void()> notice;
+  {
+    std::lock_guard<std::mutex> l(noticeMutex_);
+    notice = notice_;
+  }
+  if (notice) notice();
 }
 
 int SocketTCP::ReadExact(unsigned char* buffer, int size) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +143,12 @@ class SocketTCP : public SocketBase {
   bool IsSendBroken() const { return sendBroken_.load(); }
   void MarkSendBroken() { sendBroken_ = true; }
 
+  // Called on the receive thread when a message is complete, dropped, or
+  // the receiving ends, so a reader can sleep until there is something to
+  // take instead of polling. Must not block.
+  void SetArrivalNotice(std::function<void()> notice);
+  void NotifyArrival();
+
   // Used by the threads.
   int ReadExact(unsigned char* buffer, int size);
   int SendAll(const unsigned char* data, int size, std::uint64_t* counter);
@@ -156,6 +163,8 @@ class SocketTCP : public SocketBase {
   std::shared_ptr<ThreadSend> sendThread_;
   std::mutex threadMutex_;  // making the threads
   std::mutex stopMutex_;    // stopping (joining) them
+  std::mutex noticeMutex_;
+  std::function<void()> notice_;
   std::atomic<bool> sendBroken_{false};
   std::atomic<bool> closing_{false};
 };
