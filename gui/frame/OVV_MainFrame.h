@@ -229,6 +229,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   bool HandleFrameTimer(UINT_PTR id);
   // Timer 105: the engines' new lines into the debug view; how many.
   std::size_t DrainEngineLines();
+  // Sends Msg_SelectRecordIdx with the record step's index.
+  void StepRecord(bool forward);
   // What the hub asks of the views, toolbar and dialogs; each does nothing
   // while its target is not there.
   void UpdateMenuState();

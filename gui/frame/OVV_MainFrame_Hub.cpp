@@ -5,9 +5,9 @@
 #include "gui/frame/OVV_MainFrame.h"
 
 #include "core/VTR_Core_Exception.h"
+#include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
-#include "gui/frame/OVV_ChildFrame.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
 #include "guc/VTR_GUC_Layer.h"
@@ -279,22 +279,15 @@ std::uint64_t MainFrame::RecordStepIndex(bool forward, int mode, int mask, std::
   return static_cast<std::uint64_t>(std::clamp<std::int64_t>(to, 0, static_cast<std::int64_t>(count)));
 }
 
-void MainFrame::SelectPrevRecord() {
-  const auto gm = GameManager::GetInstance();
-  const OV::GameRecord record = gm->GetRecord();
-  Send(Msg_SelectRecordIdx,
-       static_cast<WPARAM>(RecordStepIndex(false, gm->GetGameMode(), gm->GetSubState(), record.CurrentIndex(),
-                                           record.Data().MoveCount())),
-       0);
-}
+void MainFrame::SelectPrevRecord() { StepRecord(false); }
+void MainFrame::SelectNextRecord() { StepRecord(true); }
 
-void MainFrame::SelectNextRecord() {
+void MainFrame::StepRecord(bool forward) {
   const auto gm = GameManager::GetInstance();
   const OV::GameRecord record = gm->GetRecord();
-  Send(Msg_SelectRecordIdx,
-       static_cast<WPARAM>(RecordStepIndex(true, gm->GetGameMode(), gm->GetSubState(), record.CurrentIndex(),
-                                           record.Data().MoveCount())),
-       0);
+  const std::uint64_t to =
+      RecordStepIndex(forward, gm->GetGameMode(), gm->GetSubState(), record.CurrentIndex(), record.Data().MoveCount());
+  Send(Msg_SelectRecordIdx, static_cast<WPARAM>(to), 0);
 }
 
 // ---- the views' side of the hub
@@ -314,6 +307,10 @@ std::shared_ptr<BasicWindow> MainFrame::FindView(const std::string& userId) cons
 
 void MainFrame::RedrawViewLayer() {
   if (const auto layer = GetLayer(0)) layer->RedrawAll();
+  // A view moved to a sub window shows the game there too.
+  for (const std::shared_ptr<ChildFrame>& sub : subWindows)
+    if (sub)
+      if (const auto layer = sub->GetLayer(0)) layer->RedrawAll();
 }
 
 void MainFrame::RedrawValueView() {
