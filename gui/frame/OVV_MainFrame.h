@@ -1,8 +1,12 @@
-// The application frame as a message target: the window that the game
-// manager, the engine link and the dialogs post and send their messages to.
-// The frame itself (drawing, views, handlers) builds on this.
+// Pelmora's main window: the Direct3D frame with the toolbar and the views,
+// the program's timers, and the target that the game manager, the engine
+// link and the dialogs post and send their messages to. Made without a
+// device (the device comes with the window), so the game side and its
+// tests can take it without a display.
 #pragma once
 
+#include "core/VTR_Core_IdPool.h"
+#include "gui/frame/OVV_BaseFrame.h"
 #include "gui/game/OVV_GameNotifier.h"
 #include "platform/win32_types.h"
 #include "shogi/OV_EvaluationParam3.h"
@@ -10,31 +14,124 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace VTR::DX {
+class SpriteDrawManager;
+}
 
 namespace OVV {
 
-class MainFrame : public GameNotifier {
+class AIParameterWindow;
+class ChildFrame;
+class EditViewer;
+class EvaluationValuesEditor;
+class GameViewer;
+class ImageStore;
+class LearningSettingForm;
+class NewDialog;
+class RecordViewer;
+class SearchEditWindow;
+class Toolbar;
+class ValueViewer;
+struct ChangeSubWindowParam;
+
+// The program's name, the start of every title.
+extern const wchar_t* const ProgramTitle;
+
+class MainFrame : public BaseFrame, public GameNotifier {
  public:
+  MainFrame();
+  ~MainFrame() override;
+
   // The process-wide frame, made on first use; it installs itself as the
   // game side's notifier.
   static std::shared_ptr<MainFrame> GetInstance();
 
-  // The frame's window; null until the window exists.
-  HWND GetHWnd() const { return hwnd_.load(std::memory_order_acquire); }
-  void SetHWnd(HWND hwnd) { hwnd_.store(hwnd, std::memory_order_release); }
+  // The target of the game side's messages: the frame's own window once it
+  // exists (tests may set another); null before.
+  HWND GetHWnd() const { return target_.load(std::memory_order_acquire); }
+  void SetHWnd(HWND hwnd) { target_.store(hwnd, std::memory_order_release); }
 
   // PostMessageW / SendMessageW to the frame's window; without a window
   // nothing is sent (false / 0).
   bool Post(UINT msg, WPARAM wParam, LPARAM lParam) const;
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) const;
 
+  // The frame's window timers (100 and 101 are the game manager's clocks).
+  static constexpr UINT_PTR TID_CLOCK_FIRST = 100;
+  static constexpr UINT_PTR TID_CLOCK_SECOND = 101;
+  // Once, 10 ms after the window exists: shows it and restores the settings.
+  static constexpr UINT_PTR TID_STARTUP_LOAD = 103;
   // Every 3 s: modified parameter sets are saved.
   static constexpr UINT_PTR TID_AUTOSAVE = 104;
+  // Every 200 ms: engine lines into the debug view.
+  static constexpr UINT_PTR TID_CHECK_MSG = 105;
   // The one-shot timer that starts the next learning game after the gap.
   static constexpr UINT_PTR TID_LEARNING_NEXT = 106;
   static constexpr std::chrono::milliseconds kDefaultLearningGap{3000};
+
+  // Frame interface: the root directory from the program's path, then the
+  // window (BaseFrame). OnTerminate lets go of every GPU object before the
+  // device goes.
+  bool OnInitialize() override;
+  void OnTerminate() override;
+
+  // Window events: each passes on to its On_ handler.
+  std::int64_t OnCreate() override;
+  std::int64_t OnSize(int& type) override;
+  std::int64_t OnTimer(UINT_PTR id) override;
+  std::int64_t OnUserMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::int64_t OnCommand(std::uint16_t id, std::uint16_t code, HWND control) override;
+  std::int64_t OnClose() override;
+
+  // Layer 0 takes the client size; the toolbar's right edge follows it.
+  void On_Size();
+  // Clocks, start-up load, auto-save, engine-line drain, learning gap; then
+  // the toolkit's own timers.
+  std::int64_t On_Timer(UINT_PTR id);
+  // Pelmora's private messages (Msg_ ids and Msg_EngineAnswer).
+  std::int64_t On_UserMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Menu commands (MID_ ids); ids without a case are ignored.
+  std::int64_t On_Command(std::uint16_t id, std::uint16_t code, HWND control);
+  // Breaks the game, then writes sysdata.dat and windata.dat. 0 lets the
+  // window close; -1 (abort in either save) keeps it open.
+  int OnCloseRequest();
+  // The window text: title, version and the mode and step hints.
+  void UpdateTitle();
+  // The title UpdateTitle would set now.
+  static std::wstring TitleText();
+
+  // The writers and readers of sysdata.dat and windata.dat. A writer gives
+  // 1 written, 0 ignored, -1 abort; until the settings files exist they are
+  // stubs that tests replace.
+  using SettingsSaver = std::function<int()>;
+  using SettingsLoader = std::function<void()>;
+  void SetSettingsSavers(SettingsSaver sysData, SettingsSaver winData);
+  void SetSettingsLoaders(SettingsLoader winData, SettingsLoader sysData);
+
+  // Sub windows: name "SubWindow1".."SubWindow8", or empty for the next free
+  // number; empty when none is left or the name is refused.
+  std::shared_ptr<ChildFrame> AddSubWindow(const std::string& name);
+  // Forgets the sub window with that window, its views back in the main frame.
+  bool DelSubWindow(HWND hwnd);
+  // Moves the view to the frame named in the record.
+  bool ChangeSubWindow(const ChangeSubWindowParam& param);
+  // The frame with that UserID ("MainFrame" or "SubWindowN"); null if none.
+  BaseFrame* FindFrame(const std::string& name);
+
+  // The toolbar item with that command id gets or loses its check mark.
+  void CheckMenu(UINT id, bool check);
+  // Board size 0 large, 1 middle, 2 small.
+  void SetBoardSize(int mode);
+  // Record steps of the toolbar.
+  void SelectPrevRecord();
+  void SelectNextRecord();
+  // A clock tick of the side whose timer fired.
+  void ClockTick(UINT_PTR id);
 
   // The game's messages, for the frame's window procedure (or the loop of a
   // program without a window of its own): game start, break and finish,
@@ -87,13 +184,35 @@ class MainFrame : public GameNotifier {
   void EngineAnswerWaiting() override;
   void EngineFailed(const std::wstring& text) override;
 
+  // The frame's parts, in the order they are made. Each view stays empty
+  // until it exists; every handler checks.
+  VTR::Core::IdPool subWindowNumbers{1, 8, 8};
+  std::vector<std::shared_ptr<ChildFrame>> subWindows;
+  std::shared_ptr<Toolbar> toolbar;
+  std::shared_ptr<GameViewer> gameViewer;
+  std::shared_ptr<EditViewer> commentViewer;
+  std::shared_ptr<EditViewer> debugViewer;
+  std::shared_ptr<RecordViewer> recordViewer;
+  std::shared_ptr<ValueViewer> valueViewer;
+  std::shared_ptr<EvaluationValuesEditor> evaluationEditor;
+  std::shared_ptr<SearchEditWindow> searchEditor;
+  std::shared_ptr<LearningSettingForm> learningForm;
+  std::shared_ptr<AIParameterWindow> aiEditor;
+  std::shared_ptr<NewDialog> newGameDialog;
+  std::shared_ptr<VTR::DX::SpriteDrawManager> spriteManager;
+  std::shared_ptr<ImageStore> imageStore;
+
  private:
   // The gap after a learning game is over: the next game, if the loop still
   // runs.
   void OnLearningGapOver();
+  // Timer 103: show, settings back, the drain timer, the AI lists.
+  void StartupLoad();
 
-  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<HWND> target_{nullptr};
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;
+  SettingsSaver saveSysData_, saveWinData_;
+  SettingsLoader loadWinData_, loadSysData_;
 };
 
 // Where a learning record of that local time goes: root +

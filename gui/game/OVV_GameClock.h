@@ -35,6 +35,8 @@ class GameClock {
 
   bool IsTimeUp() const { return inByoyomi_ ? moveTime_ >= byoyomi_ : mainUsed_ >= limit_; }
   std::int64_t RemainingMainTime() const { return inByoyomi_ ? 0 : limit_ - mainUsed_; }
+  // What is left of the byoyomi for the current move; negative once over.
+  std::int64_t RemainingByoyomi() const { return byoyomi_ - moveTime_; }
   void ResetMoveTime() { moveTime_ = 0; }
 
   std::int64_t GetLimit() const { return limit_; }

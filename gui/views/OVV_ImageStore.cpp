@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "core/VTR_Core_Exception.h"
-#include "gui/frame/OVV_Texture.h"
+#include "gui/frame/OVV_BaseFrame.h"
 #include "gui/game/OVV_GameManager.h"
 #include "shogi/OV_Piece.h"
 

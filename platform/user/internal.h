@@ -148,7 +148,8 @@ void ForgetSdlWindow(Window& w);
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);
 void SyncSdlShow(Window& w, int cmd);
-// Makes the SDL window of a new top-level record; false sets the last error.
+// Makes the SDL window of a new top-level record (a size of CW_USEDEFAULT
+// is chosen from the display); false sets the last error.
 bool MakeSdlWindow(Window& w, int x, int y, int width, int height);
 
 // Input (input.cpp).

@@ -410,7 +410,13 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
     if (type != static_cast<Uint32>(-1)) gWakeEvent.store(type);
   }
   SDL_Rect display{};
-  if (SDL_GetDisplayUsableBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+  const bool known = SDL_GetDisplayUsableBounds(0, &display) == 0 && display.w > 0 && display.h > 0;
+  // CW_USEDEFAULT: three quarters of the display's usable area (1024 x 768
+  // when the display does not say), so that a first start looks the same
+  // on every screen of one size.
+  if (width == CW_USEDEFAULT) width = known ? display.w * 3 / 4 : 1024;
+  if (height == CW_USEDEFAULT) height = known ? display.h * 3 / 4 : 768;
+  if (known) {
     width = std::min(width, display.w);
     height = std::min(height, display.h);
   }

@@ -175,7 +175,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       w->parent = parent;
     } else if (!messageOnly) {
       w->owner = parent;
-      if (!MakeSdlWindow(*w, x, y, std::max(cx, 1), std::max(cy, 1))) return nullptr;
+      // The default size is chosen from the display there.
+      if (!MakeSdlWindow(*w, x, y, width == CW_USEDEFAULT ? CW_USEDEFAULT : std::max(cx, 1),
+                         height == CW_USEDEFAULT ? CW_USEDEFAULT : std::max(cy, 1)))
+        return nullptr;
       if (w->rect.right - w->rect.left < 1) w->rect.right = w->rect.left + 1;
       if (w->rect.bottom - w->rect.top < 1) w->rect.bottom = w->rect.top + 1;
     }

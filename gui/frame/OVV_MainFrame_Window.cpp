@@ -1,0 +1,248 @@
+// The main frame as a window: creation, size, timers, title and close.
+#include "gui/frame/OVV_MainFrame.h"
+
+#include "core/VTR_Core_Exception.h"
+#include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_Sprite.h"
+#include "guc/VTR_GUC_Layer.h"
+#include "gui/game/OVV_GameManager.h"
+#include "gui/params/OVV_ParameterSetsInstall.h"
+#include "gui/views/OVV_BasicWindow.h"
+#include "platform/crt.h"
+#include "platform/kernel.h"
+
+#include <clocale>
+#include <mutex>
+
+namespace OVV {
+
+const wchar_t* const ProgramTitle = L"Pelmora";
+
+namespace {
+
+constexpr char kMainFrameId[] = "MainFrame";
+constexpr COLORREF kBackground = 0x808080;
+constexpr UINT kStartupDelayMs = 10;
+constexpr UINT kAutoSaveMs = 3000;
+constexpr UINT kCheckMessageMs = 200;
+
+// Two rows per player, first player's then second player's, searched score
+// before static evaluation; the value view draws them in this order.
+void AddScoreRows() {
+  struct Row {
+    int side;
+    const wchar_t* name;
+    VTR::DX::ColorType color;
+  };
+  const Row rows[] = {
+      {0, L"探索評価", VTR::DX::ColorType(1.0f, 0.0f, 0.0f, 1.0f)},
+      {1, L"探索評価", VTR::DX::ColorType(0.0f, 0.0f, 1.0f, 1.0f)},
+      {0, L"静的評価", VTR::DX::ColorType(1.0f, 0.5f, 0.0f, 1.0f)},
+      {1, L"静的評価", VTR::DX::ColorType(0.0f, 0.5f, 1.0f, 1.0f)},
+  };
+  const auto gm = GameManager::GetInstance();
+  for (const Row& row : rows) {
+    ScoreEntry entry;
+    // The value view reads the names as Japanese code-page text.
+    pel::ToNarrow(pel::CodePage::Cp932, row.name, entry.name);
+    entry.color = row.color;
+    gm->GetPlayer(row.side).AddScoreEntry(entry);
+  }
+}
+
+}  // namespace
+
+MainFrame::MainFrame() : BaseFrame(std::make_shared<VTR::DX::Graphics>()) {}
+
+MainFrame::~MainFrame() = default;
+
+bool MainFrame::OnInitialize() {
+  // Every data path of the program starts in the program's own folder.
+  const std::string folder = pel::ModuleFolderUtf8();
+  if (folder.empty()) {
+    SetStartFailure("Pelmora: the program's own folder could not be found");
+    return false;
+  }
+  std::wstring root = pel::Utf8ToUtf16(folder);
+  if (root.back() != L'/' && root.back() != L'\\') root += L'/';
+  GameManager::GetInstance()->SetRootDirectory(root);
+  InstallParameterSets();
+  return BaseFrame::OnInitialize();
+}
+
+std::int64_t MainFrame::OnCreate() {
+  const std::int64_t created = BaseFrame::OnCreate();
+  if (created < 0) return created;
+  // The game side's messages come to this window from now on.
+  SetHWnd(GetHwnd());
+  SetTextW(ProgramTitle);
+  SetUserId(VTR::Core::String(L"MainFrame"));
+
+  spriteManager = std::make_shared<VTR::DX::SpriteDrawManager>();
+  // The image store (board and piece images) is made here, after the
+  // sprites, once it exists.
+
+  // The toolbar takes the top 26 pixels once it exists; until then layer 0
+  // starts at the top.
+  const float toolbarBottom = 0.0f;
+  if (const auto layer = GetLayer(0)) {
+    layer->SetPosition(VTR::GUC::PointF(0.0f, toolbarBottom));
+    layer->SetDrawBackground(true);
+  }
+  std::setlocale(LC_CTYPE, "JPN");
+
+  // Rows 1-3 of the views (game, comment, debug) come here.
+  static std::once_flag scoreRows;
+  std::call_once(scoreRows, AddScoreRows);
+  // Rows 4-9 (values, record, editors, learning form, AI editor) come here,
+  // then the views go into the list in the order game, comment, debug,
+  // record, values, evaluation editor, search editor, learning form, AI
+  // editor.
+  SetColorBG(kBackground, nullptr);
+
+  SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
+  SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
+  VTR::GUC::SetApplicationFrame(std::static_pointer_cast<VTR::GUC::FrameEvent>(GetInstance()));
+  return created;
+}
+
+std::int64_t MainFrame::OnSize(int& type) {
+  On_Size();
+  return 0;
+}
+std::int64_t MainFrame::OnTimer(UINT_PTR id) { return On_Timer(id); }
+std::int64_t MainFrame::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  return On_UserMessage(message, wParam, lParam);
+}
+std::int64_t MainFrame::OnCommand(std::uint16_t id, std::uint16_t code, HWND control) {
+  return On_Command(id, code, control);
+}
+std::int64_t MainFrame::OnClose() { return OnCloseRequest() == 0 ? 0 : 1; }
+
+void MainFrame::On_Size() {
+  int type = SIZE_RESTORED;
+  BaseFrame::OnSize(type);
+  // The toolbar's right edge follows the client width once it exists.
+}
+
+std::int64_t MainFrame::On_Timer(UINT_PTR id) {
+  if (id == TID_STARTUP_LOAD) StartupLoad();
+  HandleGameMessage(WM_TIMER, id, 0);
+  return BaseFrame::OnTimer(id);
+}
+std::int64_t MainFrame::On_UserMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HandleGameMessage(message, wParam, lParam);
+  return 0;
+}
+std::int64_t MainFrame::On_Command(std::uint16_t, std::uint16_t, HWND) { return 0; }
+
+int MainFrame::OnCloseRequest() {
+  // The game ends even when the close is then refused.
+  BattleBreak();
+  VTR::Core::DebugOutput("MainFrame : close: game broken\n");
+  // Ignore (0) counts as success; only abort (-1) keeps the window.
+  const int sys = saveSysData_ ? saveSysData_() : 1;
+  VTR::Core::DebugPrintF("MainFrame : close: sysdata %d\n", sys);
+  if (sys == -1) return -1;
+  const int win = saveWinData_ ? saveWinData_() : 1;
+  VTR::Core::DebugPrintF("MainFrame : close: windata %d\n", win);
+  if (win == -1) return -1;
+  return 0;
+}
+
+std::wstring MainFrame::TitleText() {
+  const auto gm = GameManager::GetInstance();
+  std::wstring title = std::wstring(ProgramTitle) + L" ver1.0RC2 ";
+  const int mode = gm->GetGameMode();
+  switch (mode) {
+    case GameManager::kModeGame:
+      title += L" [対局中] ";
+      break;
+    case GameManager::kModeEdit:
+      title += L" [編集中] ";
+      break;
+    case GameManager::kModeLearning:
+      title += L" [学習対局中] ";
+      break;
+    default:
+      break;
+  }
+  if (mode != GameManager::kModeNone) {
+    switch (gm->GetInputStep()) {
+      case 0:
+        title += L" [駒を選択してください] ";
+        break;
+      case 1:
+        title += L" [駒の移動先を選んでください] ";
+        break;
+      case 2:
+        title += L" [駒の打つ場所を選んでください] ";
+        break;
+      default:
+        break;
+    }
+  }
+  return title;
+}
+
+void MainFrame::UpdateTitle() { SetTextW(TitleText().c_str()); }
+
+void MainFrame::SetSettingsSavers(SettingsSaver sysData, SettingsSaver winData) {
+  saveSysData_ = std::move(sysData);
+  saveWinData_ = std::move(winData);
+}
+void MainFrame::SetSettingsLoaders(SettingsLoader winData, SettingsLoader sysData) {
+  loadWinData_ = std::move(winData);
+  loadSysData_ = std::move(sysData);
+}
+
+void MainFrame::CheckMenu(UINT, bool) {}
+void MainFrame::SetBoardSize(int) {}
+void MainFrame::SelectPrevRecord() {}
+void MainFrame::SelectNextRecord() {}
+void MainFrame::ClockTick(UINT_PTR) {}
+
+void MainFrame::StartupLoad() {
+  SetVisible(true);
+  VTR::Core::DebugOutput("MainFrame : startup: shown\n");
+  KillTimer(GetHwnd(), TID_STARTUP_LOAD);
+  VTR::Core::DebugOutput("MainFrame : startup: timer 103 stopped\n");
+  if (loadWinData_) loadWinData_();
+  VTR::Core::DebugOutput("MainFrame : startup: windata read\n");
+  if (loadSysData_) loadSysData_();
+  VTR::Core::DebugOutput("MainFrame : startup: sysdata read\n");
+  SetTimer(GetHwnd(), TID_CHECK_MSG, kCheckMessageMs, nullptr);
+  VTR::Core::DebugOutput("MainFrame : startup: timer 105 started\n");
+  // The learning form refills its AI choices here once it exists.
+  VTR::Core::DebugOutput("MainFrame : startup: AI lists refreshed\n");
+}
+
+void MainFrame::OnTerminate() {
+  // Everything that holds GPU objects goes now, while the device and the
+  // video system are still there; the singleton itself lives until exit.
+  if (GetHwnd() != nullptr)
+    for (UINT_PTR id : {TID_STARTUP_LOAD, TID_AUTOSAVE, TID_CHECK_MSG, TID_LEARNING_NEXT}) KillTimer(GetHwnd(), id);
+  SetHWnd(nullptr);
+  VTR::GUC::SetApplicationFrame({});
+  BasicWindow::ReleaseMoveMenu();
+  for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
+  subWindows.clear();
+  toolbar.reset();
+  gameViewer.reset();
+  commentViewer.reset();
+  debugViewer.reset();
+  recordViewer.reset();
+  valueViewer.reset();
+  evaluationEditor.reset();
+  searchEditor.reset();
+  learningForm.reset();
+  aiEditor.reset();
+  newGameDialog.reset();
+  imageStore.reset();
+  spriteManager.reset();
+  ReleaseLayers();
+  ReleaseSharedFont();
+  BaseFrame::OnTerminate();
+}
+
+}  // namespace OVV

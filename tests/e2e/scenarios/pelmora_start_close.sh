@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Pelmora starts and stops: from a scratch root its window "Pelmora" is
+# mapped, the client area below the toolbar's 26 pixels is one even,
+# non-black colour, a polite close ends it with status 0, no child left and,
+# under LeakSanitizer (suppressions for system libraries only), no leak of
+# ours. Without a usable display it fails with a line on stderr instead.
+# Needs PEL_E2E_PELMORA (the program) besides the library's variables.
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/lib.sh"
+: "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
+
+e2e_stage "$PEL_E2E_PELMORA"
+e2e_start ./Pelmora
+wid=$(e2e_wait_window Pelmora 10)
+
+# The first paint can come a moment after the map: wait for the grey of the
+# empty view layer, then check that the whole area below y = 26 is even.
+read -r width height < <(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+[[ -n $width && -n $height ]] || e2e_fail "no geometry for window $wid"
+png=$(e2e_shot "$wid" first)
+for ((i = 0; i < 100; ++i)); do
+  read -r r g b _ <<<"$(e2e_probe "$png" $((width / 2)) $((height / 2)))"
+  ((r + g + b > 0)) && break
+  sleep 0.1
+  png=$(e2e_shot "$wid" first)
+done
+((r + g + b > 0)) || e2e_fail "the client area stays black"
+for point in "2 27" "$((width - 3)) 27" "2 $((height - 3))" "$((width - 3)) $((height - 3))" \
+  "$((width / 3)) $((height / 3))" "$((2 * width / 3)) $((2 * height / 3))"; do
+  # shellcheck disable=SC2086
+  e2e_expect_pixel "$png" $point "$r" "$g" "$b" 0
+done
+
+e2e_close "$wid"
+e2e_wait_exit 10
+e2e_expect_status 0
+grep -q "ERROR: LeakSanitizer" "$E2E_ROOT/stderr.log" && e2e_fail "leaks at exit"
+
+# No display worth the name: one line on stderr naming the way out, and a
+# status that is not success.
+rm -f "$E2E_ROOT/stderr.log"
+e2e_start env SDL_VIDEODRIVER=nonexistent ./Pelmora
+e2e_wait_exit 10
+[[ $E2E_STATUS != 0 ]] || e2e_fail "Pelmora without a display ended with status 0"
+grep -q "xvfb-run" "$E2E_ROOT/stderr.log" || e2e_fail "no stderr line naming xvfb-run"
+e2e_log "passed"
