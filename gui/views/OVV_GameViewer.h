@@ -32,9 +32,7 @@ class GameViewer : public BasicWindow {
   const std::shared_ptr<TitleViewer>& GetTitleViewer() const { return title_; }
   const std::shared_ptr<BoardViewer>& GetBoardViewer() const { return board_; }
   // side 0 the first player's hand, 1 the second player's.
-  const std::shared_ptr<HolderViewer>& GetHolderViewer(int side) const {
-    return holders_[side == 1 ? 1 : 0];
-  }
+  const std::shared_ptr<HolderViewer>& GetHolderViewer(int side) const { return holders_[side == 1 ? 1 : 0]; }
 
  private:
   std::shared_ptr<TitleViewer> title_;
