@@ -129,7 +129,11 @@ void BoardViewer::DrawBoardImages(const PointF& topLeft) {
   VTR::DX::FlushSprites(*sprites_, false);
 }
 
-void BoardViewer::DrawBackground(const RectF& rect) { DrawBoardImages(PointF(rect.x, rect.y)); }
+void BoardViewer::DrawBackground(const RectF& rect) {
+  // The board's own texture covers it with the same wood and grid; drawing
+  // them under it too would only cost fill.
+  if (GetContentTargetField() == nullptr) DrawBoardImages(PointF(rect.x, rect.y));
+}
 
 void BoardViewer::DrawContent(const RectF& rect) {
   // The board's texture starts transparent; its own wood and grid under the

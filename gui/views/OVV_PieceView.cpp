@@ -131,6 +131,11 @@ void PieceView::DrawContent(const RectF& rect) {
       QueueText(*font_, text, shifted, VTR::Core::MakeInvertedColor(colour), c.alignment);
     }
   }
+  // Neighbouring cells do not overlap: they share one batch of sprites and
+  // one of text, which the last of them drawn flushes.
+  const VTR::GUC::ComponentPtr next = GetNext();
+  const auto* cell = dynamic_cast<const PieceView*>(next.get());
+  if (cell != nullptr && cell->IsVisible() && cell->sprites_ == sprites_ && cell->font_ == font_) return;
   VTR::DX::FlushSprites(*sprites_, false);
   VTR::DX::FlushText(*font_);
 }
