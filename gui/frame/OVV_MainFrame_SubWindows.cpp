@@ -48,20 +48,11 @@ VTR::GUC::PointF ViewArea(BaseFrame& frame) {
   return VTR::GUC::PointF(static_cast<float>(c.x), static_cast<float>(c.y));
 }
 
-// Every component of the view's tree now draws into, times on and posts to
-// the frame that holds the view. Each keeps its own frame link; one left on
-// the old frame would reach a sub window that is gone.
-void LinkToFrame(VTR::GUC::Component& component, VTR::GUC::FrameEvent* frame) {
-  component.SetFrameWindow(frame);
-  for (VTR::GUC::ComponentPtr child = component.GetFirstChild(); child; child = child->GetNext())
-    LinkToFrame(*child, frame);
-}
-
-// Takes the view from one frame to another.
+// Takes the view from one frame to another (attaching relinks its whole
+// tree to the new frame).
 void MoveView(const std::shared_ptr<BasicWindow>& view, BaseFrame& from, BaseFrame& to) {
   from.DetachView(view);
   to.AttachView(view);
-  LinkToFrame(*view, &to);
 }
 
 // The whole client area of the frame is drawn again.

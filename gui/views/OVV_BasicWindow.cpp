@@ -42,7 +42,6 @@ const VTR::DX::ColorType kMoveButtonTints[4] = {
 
 constexpr const char* kDisposeForm = "DisposeForm";
 constexpr const char* kMainFrameName = "MainFrame";
-constexpr const char* kSubWindowPrefix = "SubWindow";
 
 void ConfigureMoveButton(ButtonImage& button) {
   button.SetExcludeFromExtent(true);
@@ -56,14 +55,6 @@ void ConfigureMoveButton(ButtonImage& button) {
   button.SetShapeKeys(0, 1, 2, 3);
   button.SetImageScale(PointF(kMoveButtonScale, -kMoveButtonScale));
   button.SetVisible(true);
-}
-
-// The number n of a "SubWindow<n>" UserID; 0 for anything else.
-int SubWindowNumber(const std::string& userId) {
-  const std::string prefix = kSubWindowPrefix;
-  if (userId.size() != prefix.size() + 1 || userId.compare(0, prefix.size(), prefix) != 0) return 0;
-  const char digit = userId.back();
-  return digit >= '1' && digit <= '8' ? digit - '0' : 0;
 }
 
 // Hides the menu's page and takes both out of the tree, so nothing of a
@@ -87,10 +78,7 @@ BasicWindow::BasicWindow(const ComponentPtr& owner, const PointF& position, cons
   moveButton_ = VTR::Core::Factory<ButtonImage>::Create(
       GetSelf(), PointF(0, 0), PointF(kMoveButtonSize, kMoveButtonSize),
       strip != nullptr ? *strip : ButtonImage::TextureView(), VTR::Core::String(kMoveButtonHint));
-  if (moveButton_) {
-    moveButton_->AddTexture(0, strip != nullptr ? *strip : ButtonImage::TextureView());
-    ConfigureMoveButton(*moveButton_);
-  }
+  if (moveButton_) ConfigureMoveButton(*moveButton_);
   On_Size(GetSelf());
 }
 
@@ -156,7 +144,7 @@ BasicWindow::EventResult BasicWindow::On_Message(const ComponentPtr& source, std
     param.view = self;
     param.frameName = wParam == MID_ChangeWin_MainFrame
                           ? std::string(kMainFrameName)
-                          : kSubWindowPrefix + std::to_string(wParam - MID_ChangeWin_MainFrame);
+                          : SubWindowName(static_cast<int>(wParam - MID_ChangeWin_MainFrame));
     PostToWindow(Msg_ChangeSubWindow, 0, reinterpret_cast<LPARAM>(&param));
     moved = true;
   }
@@ -229,7 +217,7 @@ void BasicWindow::OpenMenu() {
     for (const std::shared_ptr<ChildFrame>& sub : main->subWindows) {
       if (!sub) continue;
       const std::string name = pel::Utf16ToUtf8(sub->GetUserId().Data() ? sub->GetUserId().Data() : L"");
-      const int n = SubWindowNumber(name);
+      const int n = ParseSubWindowName(name);
       if (n == 0) continue;
       wchar_t caption[1024] = {};
       sub->GetTextW(caption, 1024);

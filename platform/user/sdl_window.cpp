@@ -433,6 +433,12 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   }
   w.sdl = win;
   w.sdlId = SDL_GetWindowID(win);
+  // An owned window stays above its owner: on X11 this is WM_TRANSIENT_FOR.
+  // Drivers without it (offscreen) refuse, which changes nothing here.
+  if (w.owner != nullptr) {
+    if (Window* owner = FindLocked(w.owner); owner != nullptr && owner->sdl != nullptr)
+      SDL_SetWindowModalFor(win, owner->sdl);
+  }
   int rx = 0, ry = 0, rw = width, rh = height;
   SDL_GetWindowPosition(win, &rx, &ry);
   SDL_GetWindowSize(win, &rw, &rh);
