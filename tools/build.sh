@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The two entry points of the project:
-#   tools/build.sh run   builds optimised and starts the main program
+#   tools/build.sh run   builds optimised and starts Pelmora
 #   tools/build.sh test  checks layering and format, builds with sanitizers and
 #                        runs every test
 set -euo pipefail
@@ -14,7 +14,9 @@ case "$cmd" in
     cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPEL_TESTS=OFF >/dev/null
     cmake --build "$root/build/release" -j "$jobs"
     shift
-    exec "$root/build/release/engine/tovik" "$@"
+    # Pelmora reports a missing display itself (one line naming xvfb-run)
+    # and exits non-zero.
+    exec "$root/build/release/Pelmora" "$@"
     ;;
   test)
     # Layering and format first: they take seconds and fail before a build.

@@ -8,8 +8,18 @@
 #include "gui/views/OVV_BasicWindow.h"
 #include "platform/kernel.h"
 
+#include "core/VTR_Core_Encoding.h"
+#include "guc/VTR_GUC_Label.h"
+#include "guc/VTR_GUC_Window.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <mutex>
+#include <sstream>
+#include <typeinfo>
 
 namespace OVV {
 
@@ -51,6 +61,43 @@ bool CreateDeviceOnce(VTR::DX::Graphics& graphics, void* target) {
   desc.target = target;
   created = graphics.Create(desc);
   return created;
+}
+
+std::string ClassName(const VTR::GUC::Component& c) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name != nullptr ? name : typeid(c).name();
+  std::free(name);
+  return out;
+}
+
+// A caption or label text on one line.
+std::string TextOf(const VTR::GUC::Component& c) {
+  VTR::Core::String text;
+  if (const auto* window = dynamic_cast<const VTR::GUC::Window*>(&c))
+    text = window->GetTitle();
+  else if (const auto* label = dynamic_cast<const VTR::GUC::Label*>(&c))
+    text = label->GetText();
+  std::string out = text.Data() != nullptr ? VTR::Core::WideToUtf8(text.Data()) : std::string();
+  for (char& ch : out)
+    if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+  return out;
+}
+
+bool ShownWithAncestors(const VTR::GUC::ComponentPtr& c) {
+  for (VTR::GUC::ComponentPtr p = c; p; p = p->GetParent())
+    if (!p->IsVisible()) return false;
+  return true;
+}
+
+// Written whole or not at all: a reader never sees half a layout.
+void WriteAtomically(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    std::remove(temporary.c_str());
 }
 
 }  // namespace
@@ -99,6 +146,35 @@ std::int64_t BaseFrame::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM 
   if (const VTR::WIN::Component* parent = FromHandle(parentHwnd_); parent != nullptr && parent->GetState() == 1)
     return 0;
   return SendToParent(message, wParam, lParam);
+}
+
+std::int64_t BaseFrame::OnPaint() {
+  const std::int64_t result = FrameEvent::OnPaint();
+  if (const char* path = std::getenv("PEL_LAYOUT_DUMP"); path != nullptr && *path != '\0') {
+    std::string layout = LayoutText();
+    if (layout != lastLayout_) {
+      WriteAtomically(path, layout);
+      lastLayout_ = std::move(layout);
+    }
+  }
+  return result;
+}
+
+std::string BaseFrame::LayoutText() {
+  const std::shared_ptr<VTR::GUC::Layer> root = GetRoot();
+  if (!root) return {};
+  const VTR::Core::String& frameId = GetUserId();
+  const std::string frameName = frameId.Data() != nullptr ? VTR::Core::WideToUtf8(frameId.Data()) : std::string();
+  std::ostringstream out;
+  for (VTR::GUC::ComponentPtr c = root; c; c = c->GetNextInTree()) {
+    if (!ShownWithAncestors(c)) continue;
+    VTR::GUC::PointF corners[2] = {VTR::GUC::PointF(0, 0), c->GetSize()};
+    VTR::GUC::ConvertPoints(c.get(), nullptr, corners, 2);
+    out << frameName << '\t' << c->GetUserID() << '\t' << ClassName(*c) << '\t' << TextOf(*c) << '\t'
+        << std::lround(corners[0].x) << ' ' << std::lround(corners[0].y) << ' ' << std::lround(corners[1].x) << ' '
+        << std::lround(corners[1].y) << '\n';
+  }
+  return out.str();
 }
 
 std::shared_ptr<VTR::DX::FontDrawManager> BaseFrame::GetSharedFont() {

@@ -38,6 +38,15 @@ class BaseFrame : public VTR::GUC::FrameEvent {
   // main frame has its own dispatcher.
   std::int64_t OnUserMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // The toolkit's paint; then, when PEL_LAYOUT_DUMP names a file, the
+  // layout of the visible components goes there if it changed.
+  std::int64_t OnPaint() override;
+
+  // One line per visible component of this frame: the frame's UserID, the
+  // component's user id, class, caption or label text and its rectangle in
+  // client coordinates, separated by tabs.
+  std::string LayoutText();
+
   // The window-creation operation of every frame: a hidden overlapped
   // Direct3D window.
   virtual bool CreateFrameWindow(HWND parent, VTR::Core::Point2<int> position, VTR::Core::Point2<int> size);
@@ -62,6 +71,9 @@ class BaseFrame : public VTR::GUC::FrameEvent {
 
  protected:
   std::vector<std::shared_ptr<BasicWindow>> views;
+
+ private:
+  std::string lastLayout_;
 };
 
 // Loads a PNG or JPEG file into a texture of the device (RGBA8, one level,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pelmora starts and stops: from a scratch root its window "Pelmora" is
-# mapped, the client area below the toolbar's 26 pixels is one even,
+# mapped at three quarters of the screen, the client area below the toolbar's 26 pixels is one even,
 # non-black colour, a polite close ends it with status 0, no child left and,
 # under LeakSanitizer (suppressions for system libraries only), no leak of
 # ours. Without a usable display it fails with a line on stderr instead.
@@ -21,6 +21,8 @@ wid=$(e2e_wait_window Pelmora 10)
 # window (748 x 693 at the top-left).
 read -r width height < <(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 [[ -n $width && -n $height ]] || e2e_fail "no geometry for window $wid"
+# A first start takes three quarters of the 1600 x 1200 screen.
+[[ $width == 1200 && $height == 900 ]] || e2e_fail "window of ${width}x${height}, expected 1200x900"
 png=$(e2e_shot "$wid" first)
 for ((i = 0; i < 100; ++i)); do
   read -r r g b _ <<<"$(e2e_probe "$png" $((width - 3)) $((height - 3)))"

@@ -1,0 +1,256 @@
+// The main frame on a real (off-screen) window, as Pelmora runs it: made
+// once per process, hidden until timer 103, the settings restored in order,
+// the close request with its savers, the texture loader, the layout dump,
+// and the teardown that lets go of everything before the device goes.
+// One frame per process, as in the program: each test leaves the window
+// open except the last, and each also runs alone (ctest runs them so).
+#include "dx/VTR_DX_Graphics.h"
+#include "guc/VTR_GUC_Layer.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/game/OVV_GameManager.h"
+#include "platform/crt.h"
+#include "platform/testing.h"
+#include "tests/gui/TestFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OVV::MainFrame;
+
+// Whether texts holding each wanted piece come in the wanted order.
+bool InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& wanted) {
+  std::size_t next = 0;
+  for (const std::string& t : texts)
+    if (next < wanted.size() && t.find(wanted[next]) != std::string::npos) ++next;
+  return next == wanted.size();
+}
+
+class MainFrameWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    capture_ = new pel::DebugCapture();
+    frame_ = MainFrame::GetInstance();
+    frame_->SetSettingsLoaders([] { OutputDebugStringA("test : windata loader\n"); },
+                               [] { OutputDebugStringA("test : sysdata loader\n"); });
+    initialized_ = frame_->OnInitialize();
+    hiddenAtFirst_ = initialized_ && !IsWindowVisible(frame_->GetHwnd());
+  }
+  static void TearDownTestSuite() {
+    if (frame_->GetHwnd() != nullptr) DestroyWindow(frame_->GetHwnd());
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
+    frame_->OnTerminate();
+    frame_.reset();
+    delete capture_;
+  }
+  void SetUp() override { ASSERT_TRUE(initialized_) << "the main window could not be made"; }
+
+  static HWND Hwnd() { return frame_->GetHwnd(); }
+  static bool PumpUntil(const std::function<bool()>& done) {
+    return pel_test::PumpUntil(done, std::chrono::seconds(10));
+  }
+  // Paints the frame now.
+  static void PaintNow() {
+    InvalidateRect(Hwnd(), nullptr, FALSE);
+    UpdateWindow(Hwnd());
+    pel_test::Pump();
+  }
+
+  static inline pel::DebugCapture* capture_ = nullptr;
+  static inline std::shared_ptr<MainFrame> frame_;
+  static inline bool initialized_ = false;
+  static inline bool hiddenAtFirst_ = false;
+};
+
+TEST_F(MainFrameWindow, IsMadeHiddenThenShownAndRestoredInOrder) {
+  EXPECT_TRUE(hiddenAtFirst_);
+  EXPECT_EQ(frame_->GetHWnd(), Hwnd()) << "the game side's messages go to the real window";
+  EXPECT_EQ(VTR::GUC::GetApplicationFrame(), std::static_pointer_cast<VTR::GUC::FrameEvent>(frame_));
+  ASSERT_TRUE(frame_->GetLayer(0));
+  ASSERT_TRUE(frame_->GetLayer(1));
+  EXPECT_FALSE(frame_->GetLayer(2));
+  wchar_t title[64] = {};
+  GetWindowTextW(Hwnd(), title, 64);
+  EXPECT_EQ(std::wstring(title), L"Pelmora");
+  EXPECT_EQ(std::wstring(frame_->GetUserId().Data()), L"MainFrame");
+
+  // The root directory is the program's own folder, with its slash.
+  const std::wstring root = OVV::GameManager::GetInstance()->GetRootDirectory();
+  ASSERT_FALSE(root.empty());
+  EXPECT_EQ(root.back(), L'/');
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(pel::Utf16ToUtf8(root)) / "gui_window_tests"));
+
+  ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(Hwnd()) != FALSE; }));
+  ASSERT_TRUE(PumpUntil([] { return capture_->Joined().find("AI lists refreshed") != std::string::npos; }));
+  EXPECT_TRUE(
+      InOrder(capture_->Texts(), {"startup: shown", "timer 103 stopped", "test : windata loader", "windata read",
+                                  "test : sysdata loader", "sysdata read", "timer 105 started", "AI lists refreshed"}))
+      << capture_->Joined();
+  // Timer 103 fires once: no second start-up load.
+  capture_->Clear();
+  Sleep(60);
+  pel_test::Pump();
+  EXPECT_EQ(capture_->Joined().find("startup: shown"), std::string::npos);
+}
+
+TEST_F(MainFrameWindow, GivesEachPlayerItsTwoScoreRowsOnce) {
+  struct Row {
+    int side, index;
+    const wchar_t* name;
+    float r, g, b;
+  };
+  const Row rows[] = {{0, 0, L"探索評価", 1, 0, 0},
+                      {1, 0, L"探索評価", 0, 0, 1},
+                      {0, 1, L"静的評価", 1, 0.5f, 0},
+                      {1, 1, L"静的評価", 0, 0.5f, 1}};
+  const auto gm = OVV::GameManager::GetInstance();
+  for (int side = 0; side < 2; ++side) EXPECT_EQ(gm->GetPlayer(side).ScoreCount(), 2);
+  for (const Row& row : rows) {
+    const OVV::ScoreEntry& e = gm->GetPlayer(row.side).ScoreAt(row.index);
+    std::string cp932;
+    ASSERT_TRUE(pel::ToNarrow(pel::CodePage::Cp932, row.name, cp932));
+    EXPECT_EQ(e.name, cp932) << "player " << row.side << " row " << row.index;
+    EXPECT_EQ(e.value, 0.0f);
+    EXPECT_FLOAT_EQ(e.low, -99.999f);
+    EXPECT_FLOAT_EQ(e.high, 99.999f);
+    EXPECT_EQ(e.word, 0);
+    EXPECT_FLOAT_EQ(e.color.x, row.r);
+    EXPECT_FLOAT_EQ(e.color.y, row.g);
+    EXPECT_FLOAT_EQ(e.color.z, row.b);
+    EXPECT_FLOAT_EQ(e.color.w, 1.0f);
+  }
+}
+
+TEST_F(MainFrameWindow, LayersFollowTheClientSize) {
+  SetWindowPos(Hwnd(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+  pel_test::Pump();
+  RECT client{};
+  GetClientRect(Hwnd(), &client);
+  for (int i = 0; i < 2; ++i) {
+    const VTR::GUC::PointF size = frame_->GetLayer(i)->GetSize();
+    EXPECT_EQ(size.x, static_cast<float>(client.right)) << "layer " << i;
+    EXPECT_EQ(size.y, static_cast<float>(client.bottom)) << "layer " << i;
+  }
+}
+
+TEST_F(MainFrameWindow, CloseRequestBreaksThenSavesSysdataThenWindata) {
+  struct Case {
+    int sys, win;
+    bool closes, winWritten;
+  };
+  // 1 written, 0 ignore (counts as success), -1 abort (keeps the window).
+  const Case cases[] = {{1, 1, true, true},    {0, 1, true, true},   {1, 0, true, true},
+                        {-1, 1, false, false}, {1, -1, false, true}, {0, -1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sysdata " << c.sys << ", windata " << c.win);
+    bool winWritten = false;
+    frame_->SetSettingsSavers(
+        [&] {
+          OutputDebugStringA("test : sysdata saver\n");
+          return c.sys;
+        },
+        [&] {
+          winWritten = true;
+          OutputDebugStringA("test : windata saver\n");
+          return c.win;
+        });
+    capture_->Clear();
+    if (c.closes) {
+      // The request itself: a real WM_CLOSE would end the window for the
+      // tests after this one.
+      EXPECT_EQ(frame_->OnCloseRequest(), 0);
+    } else {
+      SendMessageW(Hwnd(), WM_CLOSE, 0, 0);
+      EXPECT_TRUE(IsWindow(Hwnd())) << "a refused close keeps the window";
+    }
+    EXPECT_EQ(winWritten, c.winWritten);
+    EXPECT_TRUE(InOrder(capture_->Texts(), {"close: game broken", "test : sysdata saver"})) << capture_->Joined();
+    if (c.winWritten) EXPECT_TRUE(InOrder(capture_->Texts(), {"test : sysdata saver", "test : windata saver"}));
+  }
+  frame_->SetSettingsSavers(nullptr, nullptr);
+}
+
+TEST_F(MainFrameWindow, LoadsTexturesFromImageFilesOnly) {
+  const std::filesystem::path images = std::filesystem::path(PEL_BUILD_DIR) / "image";
+  VTR::Core::ComPtr<ID3D11ShaderResourceView> view;
+  ASSERT_TRUE(OVV::LoadTexture((images / "koma" / "P01.png").wstring(), view));
+  ASSERT_TRUE(view);
+  VTR::Core::ComPtr<ID3D11Resource> resource;
+  view->GetResource(resource.ReleaseAndGetAddressOf());
+  VTR::Core::ComPtr<ID3D11Texture2D> texture;
+  ASSERT_TRUE(SUCCEEDED(
+      resource->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(texture.ReleaseAndGetAddressOf()))));
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 60u);
+  EXPECT_EQ(desc.Height, 64u);
+  EXPECT_EQ(desc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+  EXPECT_EQ(desc.MipLevels, 1u);
+  EXPECT_TRUE(OVV::LoadTexture((images / "board" / "grain.jpg").wstring(), view));
+
+  // A missing file and one that is no image: false, and no texture left over.
+  const std::filesystem::path broken = std::filesystem::temp_directory_path() / "pel_frame_broken.png";
+  { std::ofstream(broken) << "not an image"; }
+  for (const std::filesystem::path& p : {images / "koma" / "P08.png", broken}) {
+    EXPECT_FALSE(OVV::LoadTexture(p.wstring(), view)) << p;
+    EXPECT_FALSE(view) << p;
+  }
+  std::filesystem::remove(broken);
+}
+
+TEST_F(MainFrameWindow, LayoutDumpIsRewrittenOnlyWhenTheLayoutChanges) {
+  const std::filesystem::path dump = std::filesystem::temp_directory_path() / "pel_frame_layout.txt";
+  std::filesystem::remove(dump);
+  setenv("PEL_LAYOUT_DUMP", dump.c_str(), 1);
+  PaintNow();
+  ASSERT_TRUE(std::filesystem::exists(dump));
+  const std::string first = pel_test::ReadFileText(dump);
+  RECT client{};
+  GetClientRect(Hwnd(), &client);
+  const std::string layer0 =
+      "\tVTR::GUC::MasterLayer\t\t0 0 " + std::to_string(client.right) + " " + std::to_string(client.bottom) + "\n";
+  EXPECT_NE(first.find("MainFrame\t"), std::string::npos) << first;
+  EXPECT_NE(first.find(layer0), std::string::npos) << first;
+  EXPECT_FALSE(std::filesystem::exists(dump.string() + ".tmp"));
+
+  // The same layout again: the file is left alone.
+  std::filesystem::remove(dump);
+  PaintNow();
+  EXPECT_FALSE(std::filesystem::exists(dump));
+
+  SetWindowPos(Hwnd(), nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+  pel_test::Pump();
+  PaintNow();
+  ASSERT_TRUE(std::filesystem::exists(dump));
+  EXPECT_NE(pel_test::ReadFileText(dump), first);
+  unsetenv("PEL_LAYOUT_DUMP");
+  std::filesystem::remove(dump);
+}
+
+TEST_F(MainFrameWindow, ClosingEndsTheLoopAndTerminateLetsGoOfEverything) {
+  frame_->SetSettingsSavers([] { return 1; }, [] { return 1; });
+  const HWND hwnd = Hwnd();
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  MSG m{};
+  bool quit = false;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+    if (m.message == WM_QUIT) quit = m.wParam == 0;
+  EXPECT_TRUE(quit) << "the destroyed main window ends the loop with 0";
+
+  frame_->OnTerminate();
+  EXPECT_EQ(frame_->GetHWnd(), nullptr);
+  EXPECT_FALSE(VTR::GUC::GetApplicationFrame());
+  EXPECT_TRUE(frame_->GetViews().empty());
+  EXPECT_FALSE(frame_->spriteManager);
+  ASSERT_TRUE(frame_->GetRoot());
+  EXPECT_EQ(frame_->GetRoot()->GetChildCount(), 0u) << "the component tree is taken apart";
+}
+
+}  // namespace
