@@ -1,6 +1,7 @@
 #include "gui/views/OVV_BoardViewer.h"
 
 #include <cmath>
+#include <string>
 
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
@@ -31,10 +32,14 @@ BoardViewer::BoardViewer(const ComponentPtr& owner, std::shared_ptr<VTR::DX::Spr
   SetDrawFlags(true, false, true);
   SetFrameWidthRaw(3.0f);
   const ComponentPtr box = GetContentContainer();
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 9; ++x)
-      squares_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
-          VTR::Core::Factory<PieceView>::Create(box, PointF(0, 0), 0, sprites_, images_, font_);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      auto& square = squares_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      square = VTR::Core::Factory<PieceView>::Create(box, PointF(0, 0), 0, sprites_, images_, font_);
+      // "Square" with x and y: how the layout dump names it.
+      square->SetUserID("Square" + std::to_string(x) + std::to_string(y));
+    }
+  }
   Layout(0);
 }
 

@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # The board on screen: Pelmora started from a scratch root shows the start
-# position (every square read back from a screenshot, the first player's
-# pieces pointing up, the second player's down), and moving the real mouse
-# over the pawn on (6, 6) tints its target (6, 5) in the first player's blue;
-# moving away clears it. Then a polite close ends it with status 0.
+# position (every square, found through the layout dump, read back from a
+# screenshot: the first player's pieces pointing up, the second player's
+# down), and moving the real mouse over the pawn on (6, 6) tints its target
+# (6, 5) in the first player's blue; moving away clears it. Then a polite
+# close ends it with status 0.
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
 : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
 e2e_stage "$PEL_E2E_PELMORA"
+export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
 e2e_start ./Pelmora
 wid=$(e2e_wait_window Pelmora 10)
 
-# The game window sits at the top-left of the view layer: square (8, 0)'s
-# top-left is at (106, 81) in the client area, a square is 60 x 64, x = 0 is
-# the rightmost column. A piece is drawn one pixel left of and one below its
-# square's corner; its body probe is (10, 56) pointing up, (49, 7) down.
-left() { echo $((106 + (8 - $1) * 60)); }
-top() { echo $((81 + $1 * 64)); }
+# Where the squares are: the layout dump names square (x, y) "Square<x><y>"
+# with its rectangle in the client area (x = 0 the rightmost column). A
+# piece is drawn one pixel left of and one below its square's corner; its
+# body probe is (10, 56) pointing up, (49, 7) down.
+for ((i = 0; i < 100; ++i)); do
+  grep -q $'\tSquare48\t' "$PEL_LAYOUT_DUMP" 2>/dev/null && break
+  sleep 0.1
+done
+declare -A square_left square_top
+while IFS=$'\t' read -r _ id _ _ rect; do
+  [[ $id =~ ^Square([0-8])([0-8])$ ]] || continue
+  read -r l t _ _ <<<"$rect"
+  square_left[${BASH_REMATCH[1]}${BASH_REMATCH[2]}]=$l
+  square_top[${BASH_REMATCH[1]}${BASH_REMATCH[2]}]=$t
+done <"$PEL_LAYOUT_DUMP"
+((${#square_left[@]} == 81)) || e2e_fail "the layout dump names ${#square_left[@]} squares, not 81"
+left() { echo "${square_left[${1}0]}"; }
+top() { echo "${square_top[0${1}]}"; }
 is_body() { # PNG X Y: ivory, not wood (wood's blue stays at most 135)
   local r g b
   read -r r g b _ <<<"$(e2e_probe "$1" "$2" "$3")"
