@@ -8,6 +8,8 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_GameViewer.h"
+#include "gui/views/OVV_ImageStore.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
 
@@ -79,8 +81,8 @@ std::int64_t MainFrame::OnCreate() {
   SetUserId(VTR::Core::String(L"MainFrame"));
 
   spriteManager = std::make_shared<VTR::DX::SpriteDrawManager>();
-  // The image store (board and piece images) is made here, after the
-  // sprites, once it exists.
+  // Board and piece images, below the root directory set at initialisation.
+  imageStore = std::make_shared<ImageStore>();
 
   // The toolbar takes the top 26 pixels once it exists; until then layer 0
   // starts at the top.
@@ -91,7 +93,10 @@ std::int64_t MainFrame::OnCreate() {
   }
   std::setlocale(LC_CTYPE, "JPN");
 
-  // Rows 1-3 of the views (game, comment, debug) come here.
+  // Rows 1-3 of the views (game, comment, debug); the text views come here.
+  const VTR::GUC::ComponentPtr viewArea = GetLayer(0) ? GetLayer(0)->GetContentContainer() : nullptr;
+  gameViewer = VTR::Core::Factory<GameViewer>::Create(viewArea, spriteManager, imageStore);
+  if (gameViewer) gameViewer->SetUserID("ViewGame");
   static std::once_flag scoreRows;
   std::call_once(scoreRows, AddScoreRows);
   // Rows 4-9 (values, record, editors, learning form, AI editor) come here,
@@ -99,6 +104,7 @@ std::int64_t MainFrame::OnCreate() {
   // record, values, evaluation editor, search editor, learning form, AI
   // editor.
   SetColorBG(kBackground, nullptr);
+  if (gameViewer) AttachView(gameViewer);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);

@@ -688,6 +688,16 @@ std::array<std::uint8_t, 81> GameManager::GetTargetMap() const {
   return targets_;
 }
 
+void GameManager::SetTargetMap(const std::array<std::uint8_t, 81>& map) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  targets_ = map;
+}
+
+void GameManager::ClearTargetMap() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  targets_.fill(0);
+}
+
 std::pair<std::int64_t, std::int64_t> GameManager::GetMarkedSquare() const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return marked_;

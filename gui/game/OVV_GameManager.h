@@ -198,6 +198,10 @@ class GameManager {
   // Step 0 also clears the marked square.
   void SetInputStep(std::uint8_t step);
   std::array<std::uint8_t, 81> GetTargetMap() const;
+  // The hover preview of the board: the destinations of the piece under the
+  // mouse, shown while nothing is selected.
+  void SetTargetMap(const std::array<std::uint8_t, 81>& map);
+  void ClearTargetMap();
   std::pair<std::int64_t, std::int64_t> GetMarkedSquare() const;
   std::uint8_t GetSelectedCode() const;
   void SetHoverSquare(std::pair<std::int64_t, std::int64_t> square);

@@ -17,21 +17,22 @@ e2e_start ./Pelmora
 wid=$(e2e_wait_window Pelmora 10)
 
 # The first paint can come a moment after the map: wait for the grey of the
-# empty view layer, then check that the whole area below y = 26 is even.
+# view layer, then check that the area below y = 26 is even beside the game
+# window (748 x 693 at the top-left).
 read -r width height < <(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 [[ -n $width && -n $height ]] || e2e_fail "no geometry for window $wid"
 # A first start takes three quarters of the 1600 x 1200 screen.
 [[ $width == 1200 && $height == 900 ]] || e2e_fail "window of ${width}x${height}, expected 1200x900"
 png=$(e2e_shot "$wid" first)
 for ((i = 0; i < 100; ++i)); do
-  read -r r g b _ <<<"$(e2e_probe "$png" $((width / 2)) $((height / 2)))"
+  read -r r g b _ <<<"$(e2e_probe "$png" $((width - 3)) $((height - 3)))"
   ((r + g + b > 0)) && break
   sleep 0.1
   png=$(e2e_shot "$wid" first)
 done
 ((r + g + b > 0)) || e2e_fail "the client area stays black"
-for point in "2 27" "$((width - 3)) 27" "2 $((height - 3))" "$((width - 3)) $((height - 3))" \
-  "$((width / 3)) $((height / 3))" "$((2 * width / 3)) $((2 * height / 3))"; do
+for point in "$((width - 3)) 27" "2 $((height - 3))" "$((width - 3)) $((height - 3))" \
+  "$((width - 200)) $((height / 3))" "$((width / 3)) $((height - 100))"; do
   # shellcheck disable=SC2086
   e2e_expect_pixel "$png" $point "$r" "$g" "$b" 0
 done
