@@ -23,13 +23,14 @@ for ((i = 0; i < 100; ++i)); do
   grep -q $'\tSquare48\t' "$PEL_LAYOUT_DUMP" 2>/dev/null && break
   sleep 0.1
 done
+# Fields are tab-separated and the caption field of a square is empty: awk
+# keeps empty fields where the shell's read would merge the tabs.
 declare -A square_left square_top
-while IFS=$'\t' read -r _ id _ _ rect; do
+while read -r id l t; do
   [[ $id =~ ^Square([0-8])([0-8])$ ]] || continue
-  read -r l t _ _ <<<"$rect"
   square_left[${BASH_REMATCH[1]}${BASH_REMATCH[2]}]=$l
   square_top[${BASH_REMATCH[1]}${BASH_REMATCH[2]}]=$t
-done <"$PEL_LAYOUT_DUMP"
+done < <(awk -F'\t' '{ split($5, r, " "); print $2, r[1], r[2] }' "$PEL_LAYOUT_DUMP")
 ((${#square_left[@]} == 81)) || e2e_fail "the layout dump names ${#square_left[@]} squares, not 81"
 left() { echo "${square_left[${1}0]}"; }
 top() { echo "${square_top[0${1}]}"; }
