@@ -1,4 +1,4 @@
-// The toolkit benchmarks' scene: a GUC frame of 1280 x 800 on an off-screen
+// The toolkit benchmarks' scene: a GUC frame (1280 x 800 unless asked) on an off-screen
 // window (unless a display is chosen) with two MasterLayers and the shared
 // font, registered as the application frame. Each paint waits for the GPU by
 // reading the back buffer back, so a timed paint is a finished one. The load
@@ -41,7 +41,8 @@ inline const int kContext = [] {
 inline constexpr int kWidth = 1280, kHeight = 800;
 
 // A frame that waits for the GPU after each paint by reading one texel of
-// its back buffer back.
+// its back buffer back: the read cannot finish before every draw into the
+// buffer has, and costs nothing of its own beside the paint.
 class BenchFrame : public GUC::FrameEvent {
  public:
   using FrameEvent::FrameEvent;
@@ -58,20 +59,22 @@ class BenchFrame : public GUC::FrameEvent {
             GetSwapChain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf()))))
       return;
     ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
-    if (!staging_) {
+    if (!texel_) {
       D3D11_TEXTURE2D_DESC d;
       back->GetDesc(&d);
+      d.Width = d.Height = 1;
       d.Usage = D3D11_USAGE_STAGING;
       d.BindFlags = 0;
       d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-      VTR::DX::GetDevice()->CreateTexture2D(&d, nullptr, staging_.ReleaseAndGetAddressOf());
+      VTR::DX::GetDevice()->CreateTexture2D(&d, nullptr, texel_.ReleaseAndGetAddressOf());
     }
-    if (!staging_) return;
-    context->CopyResource(staging_.Get(), back.Get());
+    if (!texel_) return;
+    const D3D11_BOX box{0, 0, 0, 1, 1, 1};
+    context->CopySubresourceRegion(texel_.Get(), 0, 0, 0, 0, back.Get(), 0, &box);
     D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging_.Get(), 0);
+    if (SUCCEEDED(context->Map(texel_.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(texel_.Get(), 0);
   }
-  ComPtr<ID3D11Texture2D> staging_;
+  ComPtr<ID3D11Texture2D> texel_;
 };
 
 struct Scene {
@@ -79,7 +82,7 @@ struct Scene {
   std::shared_ptr<VTR::DX::FontDrawManager> font;
   std::shared_ptr<BenchFrame> frame;
 
-  bool Make() {
+  bool Make(int width = kWidth, int height = kHeight, const wchar_t* face = L"ＭＳ ゴシック", int points = 12) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     graphics = std::make_shared<VTR::DX::Graphics>();
     if (!VTR::DX::GetDevice()) {
@@ -87,9 +90,9 @@ struct Scene {
       desc.target = graphics.get();
       if (!graphics->Create(desc)) return false;
     }
-    font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ ゴシック", 12);
+    font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), face, points);
     frame = std::make_shared<BenchFrame>(graphics, nullptr);
-    if (!frame->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)))
+    if (!frame->Create(nullptr, {0, 0}, {width, height}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)))
       return false;
     if (!frame->InitializeLayers(graphics, font, 2)) return false;
     GUC::SetApplicationFrame(frame);

@@ -1,6 +1,5 @@
-// The multi-line editor holding a long engine log, on a 1280×800 frame painted
-// through the frame's own paint pass and waited for by a read-back of the
-// back buffer:
+// The multi-line editor holding a long engine log, on the toolkit benchmarks'
+// 1280×800 frame painted through its own paint pass and waited for:
 //  - one keystroke in an editor of 20,000 lines of 60 characters: the
 //    WM_CHAR through the window procedure (insert, keep the caret in view,
 //    which sets the content size from every line's width) plus the repaint.
@@ -12,105 +11,30 @@
 //  - for scale, the repaint alone with the editor's texture rendered again
 //    (the floor under both), and measuring all 20,000 lines once, the cost
 //    every keystroke paid before the widths were kept per line.
-// Off-screen unless a display is chosen; llvmpipe's threads follow
-// LP_NUM_THREADS. The load average is printed: the machine may be shared.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <string>
 
-#include "core/VTR_Core_ComPtr.h"
+#include "bench/guc_bench_scene.h"
 #include "core/VTR_Core_Factory.h"
-#include "dx/VTR_DX_Font.h"
-#include "dx/VTR_DX_Graphics.h"
 #include "guc/VTR_GUC_Editor.h"
-#include "guc/VTR_GUC_Frame.h"
-#include "guc/VTR_GUC_Layer.h"
-#include "guc/VTR_GUC_RenderBox.h"
 #include "platform/user.h"
 
 namespace {
 
-using VTR::Core::ComPtr;
 using VTR::Core::Factory;
 namespace GUC = VTR::GUC;
 using GUC::PointF;
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
-const int kContext = [] {
-  benchmark::AddCustomContext("load average (1, 5, 15 min) at start", LoadAverage());
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  benchmark::AddCustomContext("LP_NUM_THREADS", threads != nullptr ? threads : "(llvmpipe default)");
-  return 0;
-}();
-
-constexpr int kWidth = 1280, kHeight = 800;
 constexpr int kLines = 20000, kLineLength = 60;
 
-// A frame that waits for the GPU after each paint by reading its back buffer
-// back.
-class BenchFrame : public GUC::FrameEvent {
- public:
-  using FrameEvent::FrameEvent;
-  std::int64_t OnPaint() override {
-    const std::int64_t r = FrameEvent::OnPaint();
-    Finish();
-    return r;
-  }
-
- private:
-  void Finish() {
-    ComPtr<ID3D11Texture2D> back;
-    if (FAILED(
-            GetSwapChain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf()))))
-      return;
-    ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
-    if (!staging_) {
-      D3D11_TEXTURE2D_DESC d;
-      back->GetDesc(&d);
-      d.Usage = D3D11_USAGE_STAGING;
-      d.BindFlags = 0;
-      d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-      VTR::DX::GetDevice()->CreateTexture2D(&d, nullptr, staging_.ReleaseAndGetAddressOf());
-    }
-    if (!staging_) return;
-    context->CopyResource(staging_.Get(), back.Get());
-    D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging_.Get(), 0);
-  }
-  ComPtr<ID3D11Texture2D> staging_;
-};
-
-struct Scene {
-  std::shared_ptr<VTR::DX::Graphics> graphics;
-  std::shared_ptr<VTR::DX::FontDrawManager> font;
-  std::shared_ptr<BenchFrame> frame;
+struct Scene : gucbench::Scene {
   std::shared_ptr<GUC::Editor> editor;
 
   bool Make() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    graphics = std::make_shared<VTR::DX::Graphics>();
-    if (!VTR::DX::GetDevice()) {
-      VTR::DX::GraphicsDesc desc;
-      desc.target = graphics.get();
-      if (!graphics->Create(desc)) return false;
-    }
-    font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ ゴシック", 12);
-    frame = std::make_shared<BenchFrame>(graphics, nullptr);
-    if (!frame->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)))
-      return false;
-    if (!frame->InitializeLayers(graphics, font, 2)) return false;
-    GUC::SetApplicationFrame(frame);
-    ShowWindow(frame->GetHwnd(), SW_SHOW);
-    Pump();
+    if (!gucbench::Scene::Make()) return false;
     editor = Factory<GUC::Editor>::Create(frame->GetLayer(0), PointF(20, 20), PointF(800, 600));
     // Engine-log text: 20,000 lines of 60 characters, inserted as one text.
     std::wstring text;
@@ -127,18 +51,7 @@ struct Scene {
     frame->Render();
     return true;
   }
-  void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-      if (m.message != WM_QUIT) DispatchMessageW(&m);
-  }
-  ~Scene() {
-    editor.reset();
-    if (frame) frame->Destroy();
-    frame.reset();
-    Pump();
-    VTR::DX::GetDeviceContext()->ClearState();
-  }
+  ~Scene() { editor.reset(); }
 };
 
 // One keystroke, with the repaint when paint is set.

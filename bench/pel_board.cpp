@@ -2,27 +2,19 @@
 // move targets of a selected piece, attack counts on every square and the
 // arrows of a hovered square with five attackers. Every iteration redraws
 // the whole window (board texture included) through the frame's own paint
-// pass and waits for the GPU by reading the back buffer back. Reports the
-// median and the 95th percentile of 20 repaints, five times over.
-// Off-screen unless a display is chosen; llvmpipe's threads follow
-// LP_NUM_THREADS. The load average is printed: the machine may be shared.
+// pass of the toolkit benchmarks' frame, waited for. Reports the median and
+// the 95th percentile of 20 repaints, five times over.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/VTR_Core_ComPtr.h"
+#include "bench/guc_bench_scene.h"
 #include "core/VTR_Core_Factory.h"
-#include "dx/VTR_DX_Font.h"
-#include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
-#include "guc/VTR_GUC_Frame.h"
-#include "guc/VTR_GUC_Layer.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BoardViewer.h"
 #include "gui/views/OVV_GameViewer.h"
@@ -32,53 +24,7 @@
 
 namespace {
 
-using VTR::Core::ComPtr;
-namespace GUC = VTR::GUC;
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
-const int kContext = [] {
-  benchmark::AddCustomContext("load average (1, 5, 15 min) at start", LoadAverage());
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  benchmark::AddCustomContext("LP_NUM_THREADS", threads != nullptr ? threads : "(llvmpipe default)");
-  return 0;
-}();
-
 constexpr int kWidth = 1200, kHeight = 900;
-
-class BenchFrame : public GUC::FrameEvent {
- public:
-  using FrameEvent::FrameEvent;
-  std::int64_t OnPaint() override {
-    const std::int64_t r = FrameEvent::OnPaint();
-    ComPtr<ID3D11Texture2D> back;
-    if (FAILED(
-            GetSwapChain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf()))))
-      return r;
-    ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
-    if (!staging_) {
-      D3D11_TEXTURE2D_DESC d;
-      back->GetDesc(&d);
-      d.Usage = D3D11_USAGE_STAGING;
-      d.BindFlags = 0;
-      d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-      VTR::DX::GetDevice()->CreateTexture2D(&d, nullptr, staging_.ReleaseAndGetAddressOf());
-    }
-    if (!staging_) return r;
-    context->CopyResource(staging_.Get(), back.Get());
-    D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging_.Get(), 0);
-    return r;
-  }
-
- private:
-  ComPtr<ID3D11Texture2D> staging_;
-};
 
 double Percentile(const std::vector<double>& v, double p) {
   if (v.empty()) return 0;
@@ -89,20 +35,9 @@ double Percentile(const std::vector<double>& v, double p) {
 }
 
 void BM_GameWindowRepaintLargeAllOptionsHovered(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  auto graphics = std::make_shared<VTR::DX::Graphics>();
-  if (!VTR::DX::GetDevice()) {
-    VTR::DX::GraphicsDesc desc;
-    desc.target = graphics.get();
-    if (!graphics->Create(desc)) return state.SkipWithError("no Direct3D device");
-  }
-  auto font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ Ｐゴシック", 14);
-  auto frame = std::make_shared<BenchFrame>(graphics, nullptr);
-  if (!frame->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)) ||
-      !frame->InitializeLayers(graphics, font, 2))
-    return state.SkipWithError("no frame");
-  GUC::SetApplicationFrame(frame);
-  ShowWindow(frame->GetHwnd(), SW_SHOW);
+  gucbench::Scene scene;
+  if (!scene.Make(kWidth, kHeight, L"ＭＳ Ｐゴシック", 14)) return state.SkipWithError("no Direct3D device or frame");
+  const auto& frame = scene.frame;
 
   const std::string root = PEL_BUILD_DIR;
   auto images = std::make_shared<OVV::ImageStore>(std::wstring(root.begin(), root.end()) + L"/");
@@ -149,12 +84,7 @@ void BM_GameWindowRepaintLargeAllOptionsHovered(benchmark::State& state) {
   state.counters["p95_ms"] = Percentile(ms, 0.95);
 
   game.reset();
-  frame->Destroy();
-  frame.reset();
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
   gm->SetGameMode(OVV::GameManager::kModeNone);
-  VTR::DX::GetDeviceContext()->ClearState();
 }
 BENCHMARK(BM_GameWindowRepaintLargeAllOptionsHovered)
     ->Unit(benchmark::kMillisecond)

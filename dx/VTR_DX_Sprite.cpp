@@ -220,6 +220,16 @@ void SpriteDrawManager::Draw(ID3D11ShaderResourceView* view, const Core::Matrix3
     p.Transform(matrix);
     q.corner[k] = SpriteVertex(p.x * sx - 1.0f, p.y * sy + 1.0f, depth, 1.0f, colors[k], u[k & 1], v[k >> 1]);
   }
+  // A quad wholly outside the viewport draws nothing: leave it out, so a long
+  // text line scrolled past the target's edge costs no vertices.
+  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
+  for (int k = 1; k < 4; ++k) {
+    minX = std::min(minX, q.corner[k].x);
+    maxX = std::max(maxX, q.corner[k].x);
+    minY = std::min(minY, q.corner[k].y);
+    maxY = std::max(maxY, q.corner[k].y);
+  }
+  if (maxX < -1.0f || minX > 1.0f || maxY < -1.0f || minY > 1.0f) return;
   if (clip != nullptr) {
     const float hw = vp.Width * 0.5f, hh = -vp.Height * 0.5f;
     if (clip->x > (q.corner[1].x + 1) * hw || (q.corner[0].x + 1) * hw > clip->z ||

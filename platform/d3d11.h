@@ -612,6 +612,9 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void UpdateSubresource(ID3D11Resource* dst, UINT dstSubresource, const D3D11_BOX* box, const void* data,
                                  UINT rowPitch, UINT depthPitch) = 0;
   virtual void CopyResource(ID3D11Resource* dst, ID3D11Resource* src) = 0;
+  // Textures only (not depth), one format, the box inside both.
+  virtual void CopySubresourceRegion(ID3D11Resource* dst, UINT dstSubresource, UINT dstX, UINT dstY, UINT dstZ,
+                                     ID3D11Resource* src, UINT srcSubresource, const D3D11_BOX* srcBox) = 0;
   // Clears ignore write masks and the scissor, as Direct3D's do.
   virtual void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]) = 0;
   virtual void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, std::uint8_t stencil) = 0;

@@ -650,6 +650,51 @@ void Context::UpdateSubresource(ID3D11Resource* dst, UINT dstSubresource, const 
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void Context::CopySubresourceRegion(ID3D11Resource* dst, UINT dstSubresource, UINT dstX, UINT dstY, UINT dstZ,
+                                    ID3D11Resource* src, UINT srcSubresource, const D3D11_BOX* srcBox) {
+  Texture2D* td = AsTexture(dst);
+  Texture2D* ts = AsTexture(src);
+  if (!td || !ts || td == ts || dstSubresource != 0 || srcSubresource != 0 || dstZ != 0 || !GlCore::IfAlive()) {
+    DebugLine("CopySubresourceRegion: two different textures of this device, subresource 0 and z 0 are needed");
+    return;
+  }
+  const D3D11_TEXTURE2D_DESC& a = td->Desc();
+  const D3D11_TEXTURE2D_DESC& b = ts->Desc();
+  const D3D11_BOX box = srcBox ? *srcBox : D3D11_BOX{0, 0, 0, b.Width, b.Height, 1};
+  GlFormat f{};
+  if (a.Format != b.Format || a.Usage == D3D11_USAGE_IMMUTABLE || a.Format == DXGI_FORMAT_D24_UNORM_S8_UINT ||
+      !TextureFormat(a.Format, &f) || box.left >= box.right || box.top >= box.bottom || box.front != 0 ||
+      box.back != 1 || box.right > b.Width || box.bottom > b.Height || dstX > a.Width ||
+      box.right - box.left > a.Width - dstX || dstY > a.Height || box.bottom - box.top > a.Height - dstY) {
+    DebugLine("CopySubresourceRegion: formats differ, a depth or immutable target, or the box leaves a texture");
+    return;
+  }
+  const auto w = static_cast<GLsizei>(box.right - box.left), h = static_cast<GLsizei>(box.bottom - box.top);
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * f.bytesPerPixel;
+  // Rows of the box, top first and packed, for the copies through memory.
+  std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(h));
+  if (ts->IsStaging()) {
+    for (GLsizei y = 0; y < h; ++y)
+      std::memcpy(rows.data() + y * rowBytes,
+                  ts->cpu.data() + (box.top + y) * ts->RowBytes() + box.left * f.bytesPerPixel, rowBytes);
+  } else if (td->IsStaging()) {
+    glGetTextureSubImage(ts->gl, 0, static_cast<GLint>(box.left), static_cast<GLint>(box.top), 0, w, h, 1, f.format,
+                         f.type, static_cast<GLsizei>(rows.size()), rows.data());
+  } else {
+    glCopyImageSubData(ts->gl, GL_TEXTURE_2D, 0, static_cast<GLint>(box.left), static_cast<GLint>(box.top), 0, td->gl,
+                       GL_TEXTURE_2D, 0, static_cast<GLint>(dstX), static_cast<GLint>(dstY), 0, w, h, 1);
+    return;
+  }
+  if (td->IsStaging()) {
+    for (GLsizei y = 0; y < h; ++y)
+      std::memcpy(td->cpu.data() + (dstY + y) * td->RowBytes() + dstX * f.bytesPerPixel, rows.data() + y * rowBytes,
+                  rowBytes);
+  } else {
+    glTextureSubImage2D(td->gl, 0, static_cast<GLint>(dstX), static_cast<GLint>(dstY), w, h, f.format, f.type,
+                        rows.data());
+  }
+}
+
 void Context::CopyResource(ID3D11Resource* dst, ID3D11Resource* src) {
   if (!dst || !src || dst == src || !GlCore::IfAlive()) {
     DebugLine("CopyResource: two different resources are needed");

@@ -408,6 +408,8 @@ class Context final : public ID3D11DeviceContext {
   void UpdateSubresource(ID3D11Resource* dst, UINT dstSubresource, const D3D11_BOX* box, const void* data,
                          UINT rowPitch, UINT depthPitch) override;
   void CopyResource(ID3D11Resource* dst, ID3D11Resource* src) override;
+  void CopySubresourceRegion(ID3D11Resource* dst, UINT dstSubresource, UINT dstX, UINT dstY, UINT dstZ,
+                             ID3D11Resource* src, UINT srcSubresource, const D3D11_BOX* srcBox) override;
   void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]) override;
   void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, std::uint8_t stencil) override;
   void ClearState() override;

@@ -331,6 +331,54 @@ TEST_F(D3D11Test, CopiesBetweenDifferentDescriptionsDoNothing) {
   EXPECT_NE(std::string::npos, debug.Joined().find("CopyResource")) << debug.Joined();
 }
 
+// A 4 x 4 source numbered 0..15 by texel; each copy moves the box
+// {1,1}-{3,3} (texels 5, 6, 9, 10) to (2, 0) of a cleared target, whichever
+// side lives in memory.
+TEST_F(D3D11Test, RegionCopiesMoveOnlyTheBox) {
+  std::uint32_t texels[16];
+  for (std::uint32_t i = 0; i < 16; ++i) texels[i] = 0xff000000u | i;
+  const D3D11_SUBRESOURCE_DATA data{texels, 16, 0};
+  const D3D11_TEXTURE2D_DESC gpu =
+      TexDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE);
+  const D3D11_TEXTURE2D_DESC memory =
+      TexDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE);
+  Owned<ID3D11Texture2D> gpuSource, memorySource;
+  gpuSource.p = MakeTexture(gpu, &data);
+  memorySource.p = MakeTexture(memory, &data);
+  const D3D11_BOX box{1, 1, 0, 3, 3, 1};
+  struct Case {
+    const char* name;
+    ID3D11Texture2D* source;
+    bool targetInMemory;
+  } cases[] = {{"gpu to gpu", gpuSource, false},
+               {"gpu to memory", gpuSource, true},
+               {"memory to gpu", memorySource, false},
+               {"memory to memory", memorySource, true}};
+  for (const Case& c : cases) {
+    Owned<ID3D11Texture2D> target;
+    target.p = MakeTexture(c.targetInMemory ? memory : gpu);
+    context_->CopySubresourceRegion(target, 0, 2, 0, 0, c.source, 0, &box);
+    const std::vector<std::uint32_t> px = ReadPixels(target);
+    ASSERT_EQ(16u, px.size()) << c.name;
+    for (int i = 0; i < 16; ++i) {
+      std::uint32_t want = 0;
+      if (i == 2) want = texels[5];
+      if (i == 3) want = texels[6];
+      if (i == 6) want = texels[9];
+      if (i == 7) want = texels[10];
+      EXPECT_EQ(want, px[static_cast<std::size_t>(i)]) << c.name << ", texel " << i;
+    }
+  }
+
+  // A box reaching past the target is refused and said, the target untouched.
+  Owned<ID3D11Texture2D> target;
+  target.p = MakeTexture(gpu);
+  pel::DebugCapture debug;
+  context_->CopySubresourceRegion(target, 0, 3, 0, 0, gpuSource, 0, &box);
+  EXPECT_NE(std::string::npos, debug.Joined().find("CopySubresourceRegion")) << debug.Joined();
+  for (std::uint32_t p : ReadPixels(target)) EXPECT_EQ(0u, p);
+}
+
 TEST_F(D3D11Test, BuffersMapUploadOncePerUnmapAndCopyBack) {
   D3D11_BUFFER_DESC bd{64, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 16};
   Owned<ID3D11Buffer> vb;
