@@ -9,6 +9,7 @@
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/frame/OVV_SettingsFile.h"
+#include "gui/frame/OVV_Toolbar.h"
 #include "gui/game/OVV_EngineProcessUSI.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
@@ -147,10 +148,7 @@ LearningKeys_i& MainFrame::GetLearningKeys() {
   return learningKeysHolder_;
 }
 
-std::shared_ptr<VTR::GUC::ActiveMenu> MainFrame::ToolbarMenu() const {
-  // No toolbar in this build yet.
-  return nullptr;
-}
+std::shared_ptr<VTR::GUC::ActiveMenu> MainFrame::ToolbarMenu() const { return toolbar; }
 
 // ---- writing -------------------------------------------------------------------------------
 

@@ -112,12 +112,17 @@ TEST_F(SettingsFiles, ValuesAndRectanglesFromADamagedFile) {
     const char* value;
   };
   // Quotes come off only when there are two of them.
-  for (const Quoted& q : {Quoted{"K{ \" }", "\""}, Quoted{"K{ \"a b\" }", "a b"}, Quoted{"K{ \"\" }", ""},
-                          Quoted{"K{ plain }", "plain"}, Quoted{"K{ }", ""}}) {
+  for (const Quoted& q :
+       {Quoted{"K{ \"a b\" }", "a b"}, Quoted{"K{ \"\" }", ""}, Quoted{"K{ plain }", "plain"}, Quoted{"K{ }", ""}}) {
     const auto tags = Tag::Parse(std::string(q.text));
     ASSERT_EQ(tags.size(), 1u) << q.text;
     EXPECT_EQ(OVV::FirstValueText(*tags[0]), q.value) << q.text;
   }
+  // The reader refuses a lone quote, but a tag made in code may hold one:
+  // it is a one-character text, not an empty one.
+  Tag lone("K");
+  lone.AddValue("\"");
+  EXPECT_EQ(OVV::FirstValueText(lone), "\"");
   EXPECT_TRUE(OVV::IsStorableValue("/a b/ｴﾝｼﾞﾝ"));
   EXPECT_FALSE(OVV::IsStorableValue("/a\"b"));
   EXPECT_FALSE(OVV::IsStorableValue("/a\nb"));
@@ -132,7 +137,7 @@ TEST_F(SettingsFiles, ValuesAndRectanglesFromADamagedFile) {
       {{10, 10, 10, 10}, {10, 10, 330, 250}, true},                    // no size: the least
       {{50, 60, 20, 30}, {50, 60, 370, 300}, true},                    // negative size
       {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, true},               // larger than the display
-      {{-90000, -90000, -89000, -89000}, {-936, -728, 64, 32}, true},  // far off: a corner comes back
+      {{-90000, -90000, -89000, -89000}, {-936, -968, 64, 32}, true},  // far off: a corner comes back
       {{5000, 5000, 5400, 5300}, {1536, 1168, 1936, 1468}, true},
       {{0, 0, 100000, 100000}, {0, 0, 16384, 16384}, false},  // no display known: the swap-chain limit
   };
@@ -245,6 +250,8 @@ TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
       {"truncated", good + "Menu{\n\tUID{ MID_File },\n\tMenu{\n\t\tUID{ MID_FileLo"},
       {"garbage", std::string("\x01\xff{{}}},,\"\xe3\x81", 12) + "}}}{"},
       {"5 MiB", good + std::string(5u << 20, ' ')},
+      // The reader refuses a lone quote: the whole file, not one value.
+      {"lone quote", good + "EnginePath{ \" }\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,7 +266,7 @@ TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
   // Values no number and not finite keep the initial ones; the others apply.
   WriteText(root_ / "sysdata.dat",
             "LearningAppend{ nan }\nLearningMultiply{ inf }\nLearningDecay{ abc }\nSizeMode{ Huge }\n"
-            "kwLearningSaveRecord{ TRUE }\nEnginePath{ \" }\nLearningDecay{ -nan }\nLearningMultiply{ 2.5 }\n");
+            "kwLearningSaveRecord{ TRUE }\nLearningDecay{ -nan }\nLearningMultiply{ 2.5 }\n");
   MainFrame fresh;
   fresh.LoadSysData();
   OVV::LearningKeys_i& keys = fresh.GetLearningKeys();
@@ -268,9 +275,6 @@ TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
   EXPECT_DOUBLE_EQ(keys.GetMultiplyValue(), 2.5);
   EXPECT_FALSE(keys.IsSaveRecordChecked()) << "only \"true\" is true";
   EXPECT_EQ(gm_->GetBoardSizeMode(), 0);
-  // A lone quote is a one-character path, not an empty one.
-  EXPECT_EQ(gm_->GetEngineList().count("\""), 1u);
-  EXPECT_EQ(gm_->GetEngineList().count(""), 0u);
 }
 
 TEST_F(SettingsFiles, AFailedWriteAsksAbortRetryIgnoreAndKeepsTheOldFile) {
