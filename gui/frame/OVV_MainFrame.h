@@ -131,8 +131,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   int SaveWinData();
   // A missing, oversized or unreadable file, or one the Tag reader refuses,
   // changes nothing. sysdata.dat probes every registered engine (up to 10 s
-  // each) and ends with the toolbar's enabled state; windata.dat ends with
-  // the title of the current mode.
+  // each) and ends with the toolbar's enabled state; a windata.dat that was
+  // read ends with the title of the current mode.
   void LoadSysData();
   void LoadWinData();
   // The files' texts as the writers write them.

@@ -268,10 +268,11 @@ void MainFrame::LoadSysData() {
 
 void MainFrame::LoadWinData() {
   std::string text;
-  if (ReadSettingsFile(GameManager::GetInstance()->GetRootDirectory() + kWinDataFile, text))
-    for (const Tag::Ptr& tag : Tag::Parse(text)) LoadWinDataTag(*tag);
+  if (!ReadSettingsFile(GameManager::GetInstance()->GetRootDirectory() + kWinDataFile, text)) return;
+  const std::vector<Tag::Ptr> tags = Tag::Parse(text);
+  for (const Tag::Ptr& tag : tags) LoadWinDataTag(*tag);
   // The stored title may carry the hints of a game that is not running.
-  UpdateTitle();
+  if (!tags.empty()) UpdateTitle();
 }
 
 void MainFrame::LoadSysDataTag(const Tag& tag) {
