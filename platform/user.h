@@ -427,6 +427,13 @@ struct WINDOWPLACEMENT {
 // rcNormalPosition is the last restored rectangle.
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 
+// SPI_GETWORKAREA: the usable rectangle of the first display, in screen
+// coordinates, into the RECT at param. FALSE (ERROR_NOT_SUPPORTED for any
+// other action) when no window has started video yet: a headless program
+// has no display to ask.
+#define SPI_GETWORKAREA 0x0030u
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
+
 // Show state; WM_SHOWWINDOW is sent on show and hide. Handles SW_HIDE,
 // SW_SHOW*, SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE.
 BOOL ShowWindow(HWND hwnd, int cmd);

@@ -4,6 +4,7 @@
 #include "win/VTR_WIN_Base.h"
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -70,9 +71,10 @@ void Component::SaveSettings(Core::zzz::Tag& parent, std::int64_t mask) {
     parent.AddChild(std::move(color));
   }
   if ((mask & 0x200) != 0) {
-    char title[1024] = {};
-    GetWindowTextA(hwnd_, title, sizeof title);
-    Tag text("String", std::string(title));
+    // UTF-8 whatever the process code page, so a title comes back as it was.
+    std::wstring title(static_cast<std::size_t>(std::max(GetWindowTextLengthW(hwnd_), 0)) + 1, L'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, title.data(), static_cast<int>(title.size()))));
+    Tag text("String", pel::Utf16ToUtf8(title));
     text.SetName("Title");
     parent.AddChild(std::move(text));
   }
@@ -114,7 +116,7 @@ void Component::LoadSettings(const Core::zzz::Tag& parent, std::int64_t mask) {
       SetColorBG(static_cast<COLORREF>((rgb[0] & 0xFF) | ((rgb[1] & 0xFF) << 8) | ((rgb[2] & 0xFF) << 16)),
                  GetSysColorBrush(COLOR_BTNFACE));
     } else if ((mask & 0x200) != 0 && name == "Title") {
-      SetTextA(TextOf(*child).c_str());
+      SetTextW(pel::Utf8ToUtf16(TextOf(*child)).c_str());
     } else if ((mask & 0x20) != 0 && name == "SizeMode") {
       const std::string mode = TextOf(*child);
       if (mode == "Maximize") ShowWindow(hwnd_, SW_SHOWMAXIMIZED);

@@ -7,6 +7,7 @@
 
 #include "core/VTR_Core_IdPool.h"
 #include "gui/frame/OVV_BaseFrame.h"
+#include "gui/frame/OVV_LearningKeys.h"
 #include "gui/game/OVV_GameNotifier.h"
 #include "platform/win32_types.h"
 #include "shogi/OV_EvaluationParam3.h"
@@ -21,8 +22,14 @@
 #include <string>
 #include <vector>
 
+namespace VTR::Core::zzz {
+class Tag;
+}
 namespace VTR::DX {
 class SpriteDrawManager;
+}
+namespace VTR::GUC {
+class ActiveMenu;
 }
 
 namespace OVV {
@@ -108,13 +115,51 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // The title UpdateTitle would set now.
   static std::wstring TitleText();
 
-  // The writers and readers of sysdata.dat and windata.dat. A writer gives
-  // 1 written, 0 ignored, -1 abort; until the settings files exist they are
-  // stubs that tests replace.
+  // What the close request and the start-up call to write and read
+  // sysdata.dat and windata.dat: SaveSysData/SaveWinData and LoadWinData/
+  // LoadSysData unless a test puts others (empty: nothing is done). A writer
+  // gives 1 written, 0 ignored, -1 abort.
   using SettingsSaver = std::function<int()>;
   using SettingsLoader = std::function<void()>;
   void SetSettingsSavers(SettingsSaver sysData, SettingsSaver winData);
   void SetSettingsLoaders(SettingsLoader winData, SettingsLoader sysData);
+
+  // The settings files in the root directory (OVV_MainFrame_Settings.cpp).
+  // A failed write asks Abort / Retry / Ignore ("エラー") and leaves the old
+  // file as it was: 1 written, 0 ignore, -1 abort.
+  int SaveSysData();
+  int SaveWinData();
+  // A missing, oversized or unreadable file, or one the Tag reader refuses,
+  // changes nothing. sysdata.dat probes every registered engine (up to 10 s
+  // each) and ends with the toolbar's enabled state; a windata.dat that was
+  // read ends with the title of the current mode.
+  void LoadSysData();
+  void LoadWinData();
+  // The files' texts as the writers write them.
+  std::string SysDataText();
+  std::string WinDataText();
+  // Applies one top-level tag of either file; other names are ignored.
+  void LoadSysDataTag(const VTR::Core::zzz::Tag& tag);
+  void LoadWinDataTag(VTR::Core::zzz::Tag& tag);
+  // The "Menu" tag of item and of every entry below it, appended to parent;
+  // the item's own tag.
+  static std::shared_ptr<VTR::Core::zzz::Tag> SaveMenuTag(const std::shared_ptr<VTR::GUC::ActiveMenu>& item,
+                                                          VTR::Core::zzz::Tag& parent);
+  // Applies one level of "Menu" tags, from its first, to the toolbar's
+  // entries (or to root's), found by user id anywhere in the tree.
+  void LoadMenuTag(const std::shared_ptr<VTR::Core::zzz::Tag>& first);
+  static void LoadMenuTag(VTR::GUC::ActiveMenu& root, const std::shared_ptr<VTR::Core::zzz::Tag>& first);
+  // How the settings files are written (tests fail it); empty: replaced
+  // through a checked temporary file.
+  using SettingsFileWriter = std::function<bool(const std::wstring& path, const std::string& text)>;
+  void SetSettingsFileWriter(SettingsFileWriter writer);
+
+  // The owner of sysdata.dat's learning keys (the learning form). Values the
+  // file gave before it was installed are handed to it; null takes the
+  // values back into the frame's own holder.
+  void SetLearningKeys(std::shared_ptr<LearningKeys_i> keys);
+  // The installed owner, or the holder while there is none.
+  LearningKeys_i& GetLearningKeys();
 
   // Sub windows: name "SubWindow1".."SubWindow8", or empty for the next free
   // number; empty when none is left or the name is refused.
@@ -248,11 +293,18 @@ class MainFrame : public BaseFrame, public GameNotifier {
   void FlipViewVisibility(UINT id);
   // The view with that UserID in this frame or a sub window; null if none.
   std::shared_ptr<BasicWindow> FindView(const std::string& userId) const;
+  // The toolbar as the menu the settings address; null while there is none.
+  std::shared_ptr<VTR::GUC::ActiveMenu> ToolbarMenu() const;
+  // Writes one settings file, asking after each failure; as SaveSysData.
+  int SaveSettingsFile(const wchar_t* fileName, const std::string& text);
 
   std::atomic<HWND> target_{nullptr};
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;
   SettingsSaver saveSysData_, saveWinData_;
   SettingsLoader loadWinData_, loadSysData_;
+  SettingsFileWriter settingsFileWriter_;
+  LearningKeysHolder learningKeysHolder_;
+  std::shared_ptr<LearningKeys_i> learningKeys_;
   std::shared_ptr<EngineLineSink_i> engineLineSink_;
 };
 

@@ -56,7 +56,12 @@ void AddScoreRows() {
 
 }  // namespace
 
-MainFrame::MainFrame() : BaseFrame(std::make_shared<VTR::DX::Graphics>()) {}
+MainFrame::MainFrame()
+    : BaseFrame(std::make_shared<VTR::DX::Graphics>()),
+      saveSysData_([this] { return SaveSysData(); }),
+      saveWinData_([this] { return SaveWinData(); }),
+      loadWinData_([this] { LoadWinData(); }),
+      loadSysData_([this] { LoadSysData(); }) {}
 
 MainFrame::~MainFrame() = default;
 

@@ -122,6 +122,16 @@ e2e_stage() {
   return 0
 }
 
+# e2e_fixture NAME: copies tests/e2e/fixtures/NAME into the scratch root
+# (after e2e_stage), as a file the program wrote at an earlier run.
+# windata.dat places the views side by side with the board uncovered; a
+# Pelmora that has read it is titled "Pelmora ver1.0RC2 ".
+E2E_FIXTURES=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fixtures
+e2e_fixture() {
+  [[ -f $E2E_FIXTURES/$1 ]] || e2e_fail "no fixture $1"
+  cp "$E2E_FIXTURES/$1" "$E2E_ROOT/$1"
+}
+
 # e2e_start COMMAND [ARGS]: runs it in the scratch root, in a new session
 # (its pid is its process group), output to stdout.log and stderr.log.
 e2e_start() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The board on screen: Pelmora started from a scratch root shows the start
-# position (every square, found through the layout dump, read back from a
+# The board on screen: Pelmora started from a scratch root (with the
+# checked-in window layout) shows the start position (every square, found through the layout dump, read back from a
 # screenshot: the first player's pieces pointing up, the second player's
 # down), and moving the real mouse over the pawn on (6, 6) tints its target
 # (6, 5) in the first player's blue; moving away clears it. Then a polite
@@ -11,9 +11,12 @@ source "$here/lib.sh"
 : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
 e2e_stage "$PEL_E2E_PELMORA"
+# The windows as a person left them: views side by side, none on the board.
+e2e_fixture windata.dat
 export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
 e2e_start ./Pelmora
-wid=$(e2e_wait_window Pelmora 10)
+# The title of a started program that has read its window layout.
+wid=$(e2e_wait_window "Pelmora ver1.0RC2 " 10)
 
 # Where the squares are: the layout dump names square (x, y) "Square<x><y>"
 # with its rectangle in the client area (x = 0 the rightmost column). A

@@ -368,6 +368,47 @@ TEST_F(WindowSdlTest, GeometryChildrenAndProperties) {
   EXPECT_FALSE(IsWindow(child));
 }
 
+// What the settings file stores and restores: the restored rectangle stays
+// that of the normal window through maximising, minimising and sizes set
+// meanwhile, and a restore goes back to it.
+TEST_F(WindowSdlTest, PlacementKeepsTheRestoredRectangleAndTheWorkAreaIsKnown) {
+  ASSERT_NE(Make(), nullptr);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetWindowPos(hwnd_, nullptr, 30, 40, 300, 200, SWP_NOZORDER);
+  const auto normal = [&] {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    EXPECT_TRUE(GetWindowPlacement(hwnd_, &wp));
+    return wp;
+  };
+  const auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  const RECT restored{30, 40, 330, 240};
+  EXPECT_TRUE(same(normal().rcNormalPosition, restored));
+  EXPECT_EQ(normal().showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+  for (const int state : {SW_SHOWMAXIMIZED, SW_MINIMIZE}) {
+    SCOPED_TRACE(state);
+    ShowWindow(hwnd_, state);
+    // A size that comes while the window is not normal is not its own.
+    SetWindowPos(hwnd_, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
+    EXPECT_TRUE(same(normal().rcNormalPosition, restored));
+    EXPECT_EQ(normal().showCmd, static_cast<UINT>(state == SW_MINIMIZE ? SW_SHOWMINIMIZED : SW_SHOWMAXIMIZED));
+    ShowWindow(hwnd_, SW_RESTORE);
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    EXPECT_TRUE(same(now, restored)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
+  }
+
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_GT(work.right - work.left, 0);
+  EXPECT_GT(work.bottom - work.top, 0);
+  EXPECT_FALSE(SystemParametersInfoW(0x0001, 0, &work, 0)) << "no other question is answered";
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, nullptr, 0));
+  DestroyWindow(hwnd_);
+}
+
 TEST_F(WindowSdlTest, ClipboardRoundTripsJapaneseText) {
   ASSERT_NE(Make(), nullptr);
   const std::wstring text = L"将棋の棋譜";

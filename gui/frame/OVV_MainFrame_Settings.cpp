@@ -1,0 +1,357 @@
+// The settings files sysdata.dat (board size, learning values, registered
+// engines, toolbar state) and windata.dat (main window, sub windows, views).
+// Both are UTF-8 whatever the process code page, written through a checked
+// temporary file and read with a size cap.
+#include "core/VTR_Core_Exception.h"
+#include "core/VTR_Core_Tag.h"
+#include "guc/VTR_GUC_Menu.h"
+#include "gui/frame/OVV_ChildFrame.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_SettingsFile.h"
+#include "gui/frame/OVV_Toolbar.h"
+#include "gui/game/OVV_EngineProcessUSI.h"
+#include "gui/game/OVV_GameManager.h"
+#include "gui/views/OVV_BasicWindow.h"
+#include "platform/crt.h"
+#include "platform/dialogs.h"
+#include "platform/user.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace OVV {
+
+namespace {
+
+using VTR::Core::zzz::Tag;
+
+constexpr wchar_t kSysDataFile[] = L"sysdata.dat";
+constexpr wchar_t kWinDataFile[] = L"windata.dat";
+constexpr const char* kSizeModeNames[] = {"Large", "Middle", "Small"};
+// Every attribute of a window or a view.
+constexpr std::int64_t kAllWindowSettings = -1;
+constexpr std::uint32_t kAllViewAttributes = 0xFFFFFFFFu;
+
+std::string ToUtf8(const VTR::Core::String& text) {
+  return text.Data() != nullptr ? pel::Utf16ToUtf8(text.Data()) : std::string();
+}
+
+// The value of a tag's entry as a finite number; false otherwise.
+bool FiniteValue(const Tag& tag, double& out) {
+  double value = 0.0;
+  if (!Tag::TextToDouble(FirstValueText(tag), value) || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+// The number values of a tag, all of them finite; false when one is not.
+bool FiniteValues(const Tag& tag, std::vector<double>& out) {
+  out.clear();
+  for (const Tag::Ptr& value : tag.Children()) {
+    double v = 0.0;
+    if (value->HasChildren() || !Tag::TextToDouble(value->GetName(), v) || !std::isfinite(v)) return false;
+    out.push_back(v);
+  }
+  return true;
+}
+
+// The child of that name; null when there is none.
+Tag::Ptr ChildNamed(const Tag& tag, const char* name) {
+  for (const Tag::Ptr& child : tag.Children())
+    if (child->GetName() == name) return child;
+  return nullptr;
+}
+
+// A frame window's stored rectangle made safe before it reaches the window:
+// a size the display and the swap chain can hold, and a corner on the
+// display. A rectangle that is not four numbers is dropped.
+void MakeFrameRectSane(Tag& info) {
+  const Tag::Ptr rect = ChildNamed(info, "Rect");
+  if (!rect) return;
+  std::vector<double> v;
+  if (!FiniteValues(*rect, v) || v.size() != 4) {
+    VTR::Core::DebugOutput("settings : a window rectangle that is not four numbers is ignored\n");
+    rect->SetName("RectIgnored");
+    return;
+  }
+  const auto edge = [](double x) { return static_cast<LONG>(std::fmax(std::fmin(x, 1e9), -1e9)); };
+  RECT work{};
+  const bool known = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) != FALSE;
+  const RECT sane = SaneFrameRect(RECT{edge(v[0]), edge(v[1]), edge(v[2]), edge(v[3])}, known ? &work : nullptr);
+  const LONG edges[4] = {sane.left, sane.top, sane.right, sane.bottom};
+  int i = 0;
+  for (const Tag::Ptr& value : rect->Children()) value->SetName(std::to_string(edges[i++]));
+}
+
+// A view's record is used only when its rectangle and frame width are.
+bool ViewRecordIsSane(const Tag& info) {
+  std::vector<double> v;
+  if (const Tag::Ptr rect = ChildNamed(info, "Rect")) {
+    if (!FiniteValues(*rect, v) || v.size() != 4 || !IsSaneViewRect(v[0], v[1], v[2], v[3])) return false;
+  }
+  if (const Tag::Ptr width = ChildNamed(info, "FrameWidth")) {
+    if (!FiniteValues(*width, v) || v.size() != 1 || !IsSaneFrameWidth(v[0])) return false;
+  }
+  return true;
+}
+
+// The view-support flag that a toolbar entry shows; null for other entries.
+std::uint8_t* ViewSupportFlagOf(const std::string& userId) {
+  ViewSupportFlags& flags = GameManager::GetInstance()->GetViewSupportFlags();
+  if (userId == GetMessageIdName(MID_ViewSupport_ShowMoveTarget)) return &flags.showMoveTarget;
+  if (userId == GetMessageIdName(MID_ViewSupport_ShowHit_SelfToEnemy)) return &flags.showHitSelfToEnemy;
+  if (userId == GetMessageIdName(MID_ViewSupport_ShowHit_EnemyToSelf)) return &flags.showHitEnemyToSelf;
+  return nullptr;
+}
+
+// One entry of a "Menu" tag applied to its item.
+void ApplyMenuEntry(VTR::GUC::ActiveMenu& item, const Tag& entry) {
+  const std::string& key = entry.GetName();
+  const std::string value = FirstValueText(entry);
+  const bool on = value == "true";
+  if (key == "Text") {
+    item.GetCaptionRef() = VTR::Core::String(pel::Utf8ToUtf16(value).c_str());
+  } else if (key == "Enable") {
+    item.SetEnable(on);
+  } else if (key == "Visible") {
+    item.SetVisible(on);
+  } else if (key == "Expand") {
+    item.SetPinned(on ? 1 : 0);
+  } else if (key == "Check") {
+    item.SetCheck(on ? 1 : 0);
+    if (std::uint8_t* flag = ViewSupportFlagOf(item.GetUserID())) *flag = on ? 1 : 0;
+  } else if (key == "Select") {
+    item.SetSelect(on ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+// ---- learning keys ---------------------------------------------------------------------------
+
+void MainFrame::SetLearningKeys(std::shared_ptr<LearningKeys_i> keys) {
+  if (keys) {
+    learningKeysHolder_.HandOver(*keys);
+  } else if (learningKeys_) {
+    // The leaving owner's values stay, so a later save still writes them.
+    learningKeysHolder_.SetAppendValue(learningKeys_->GetAppendValue());
+    learningKeysHolder_.SetMultiplyValue(learningKeys_->GetMultiplyValue());
+    learningKeysHolder_.SetDecayValue(learningKeys_->GetDecayValue());
+    learningKeysHolder_.SetSaveRecordCheck(learningKeys_->IsSaveRecordChecked());
+  }
+  learningKeys_ = std::move(keys);
+}
+
+LearningKeys_i& MainFrame::GetLearningKeys() {
+  if (learningKeys_) return *learningKeys_;
+  return learningKeysHolder_;
+}
+
+std::shared_ptr<VTR::GUC::ActiveMenu> MainFrame::ToolbarMenu() const { return toolbar; }
+
+// ---- writing -------------------------------------------------------------------------------
+
+void MainFrame::SetSettingsFileWriter(SettingsFileWriter writer) { settingsFileWriter_ = std::move(writer); }
+
+int MainFrame::SaveSettingsFile(const wchar_t* fileName, const std::string& text) {
+  const std::wstring path = GameManager::GetInstance()->GetRootDirectory() + fileName;
+  std::wstring message;
+  for (;;) {
+    const bool written = settingsFileWriter_ ? settingsFileWriter_(path, text) : WriteSettingsFile(path, text);
+    if (written) return 1;
+    if (message.empty())
+      message = std::wstring(L"設定ファイルのオープンに失敗しました。(") + fileName +
+                L")\nファイルを開いている場合は閉じて再試行してみてください。";
+    VTR::Core::DebugPrintF("settings : writing %s failed\n", pel::Utf16ToUtf8(fileName).c_str());
+    switch (MessageBoxW(GetHWnd(), message.c_str(), L"エラー", MB_ABORTRETRYIGNORE)) {
+      case IDRETRY:
+        continue;
+      case IDIGNORE:
+        return 0;
+      default:
+        return -1;
+    }
+  }
+}
+
+int MainFrame::SaveSysData() { return SaveSettingsFile(kSysDataFile, SysDataText()); }
+int MainFrame::SaveWinData() { return SaveSettingsFile(kWinDataFile, WinDataText()); }
+
+std::string MainFrame::SysDataText() {
+  const auto gm = GameManager::GetInstance();
+  std::string text;
+  const std::uint8_t mode = gm->GetBoardSizeMode();
+  if (mode < 3) text += Tag("SizeMode", kSizeModeNames[mode]).ToString();
+
+  LearningKeys_i& keys = GetLearningKeys();
+  const auto real = [&text](const char* key, double value) {
+    if (std::isfinite(value)) text += Tag(key, value).ToString();
+  };
+  real("LearningAppend", keys.GetAppendValue());
+  real("LearningMultiply", keys.GetMultiplyValue());
+  real("LearningDecay", keys.GetDecayValue());
+  text += Tag("kwLearningSaveRecord", keys.IsSaveRecordChecked()).ToString();
+
+  for (const auto& [path, entry] : gm->GetEngineList()) {
+    if (path.empty() || !IsStorableValue(path)) {
+      VTR::Core::DebugPrintF("settings : engine path not stored (quote or line break): %s\n", path.c_str());
+      continue;
+    }
+    text += Tag("EnginePath", path).ToString();
+  }
+
+  if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) {
+    Tag holder("Holder");
+    if (const Tag::Ptr tag = SaveMenuTag(menu, holder)) text += tag->ToString();
+  }
+  return text;
+}
+
+Tag::Ptr MainFrame::SaveMenuTag(const std::shared_ptr<VTR::GUC::ActiveMenu>& item, Tag& parent) {
+  if (!item) return nullptr;
+  const Tag::Ptr tag = Tag::CreateChild(parent, "Menu");
+  tag->AddChild(Tag("UID", item->GetUserID()));
+  const std::string caption = ToUtf8(item->GetCaption());
+  if (!caption.empty()) {
+    if (IsStorableValue(caption))
+      tag->AddChild(Tag("Text", caption));
+    else
+      VTR::Core::DebugPrintF("settings : caption of %s not stored (quote or line break)\n", item->GetUserID().c_str());
+  }
+  if (item->IsEnabled()) tag->AddChild(Tag("Enable", true));
+  tag->AddChild(Tag("Visible", item->IsVisible()));
+  if (item->IsPinned() != 0) tag->AddChild(Tag("Expand", true));
+  if (item->IsChecked()) tag->AddChild(Tag("Check", true));
+  if (item->IsSelected()) tag->AddChild(Tag("Select", true));
+  // The entries in order, each with its own entries below it.
+  for (std::shared_ptr<VTR::GUC::ActiveMenu> sub = item->GetFirstItem(); sub; sub = sub->GetNextMenu())
+    SaveMenuTag(sub, *tag);
+  return tag;
+}
+
+std::string MainFrame::WinDataText() {
+  std::string text;
+  Tag main("MainFrameInfo");
+  SaveSettings(main, kAllWindowSettings);
+  text += main.ToString();
+  for (const std::shared_ptr<ChildFrame>& sub : subWindows) {
+    if (!sub) continue;
+    Tag info("SubWindowInfo");
+    sub->SaveSettings(info, kAllWindowSettings);
+    text += info.ToString();
+  }
+  const auto addViews = [&text](const BaseFrame& frame) {
+    for (const std::shared_ptr<BasicWindow>& view : frame.GetViews()) {
+      if (!view) continue;
+      Tag info("ChildWindowInfo");
+      view->SaveToTag(info, kAllViewAttributes);
+      text += info.ToString();
+    }
+  };
+  addViews(*this);
+  for (const std::shared_ptr<ChildFrame>& sub : subWindows)
+    if (sub) addViews(*sub);
+  return text;
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+void MainFrame::LoadSysData() {
+  std::string text;
+  if (ReadSettingsFile(GameManager::GetInstance()->GetRootDirectory() + kSysDataFile, text))
+    for (const Tag::Ptr& tag : Tag::Parse(text)) LoadSysDataTag(*tag);
+  if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) menu->Layout();
+  // The restored enabled flags are those of the last game, not of this start.
+  UpdateMenuState();
+}
+
+void MainFrame::LoadWinData() {
+  std::string text;
+  if (!ReadSettingsFile(GameManager::GetInstance()->GetRootDirectory() + kWinDataFile, text)) return;
+  const std::vector<Tag::Ptr> tags = Tag::Parse(text);
+  for (const Tag::Ptr& tag : tags) LoadWinDataTag(*tag);
+  // The stored title may carry the hints of a game that is not running.
+  if (!tags.empty()) UpdateTitle();
+}
+
+void MainFrame::LoadSysDataTag(const Tag& tag) {
+  const std::string& key = tag.GetName();
+  const std::string value = FirstValueText(tag);
+  double real = 0.0;
+  if (key == "SizeMode") {
+    for (int mode = 0; mode < 3; ++mode)
+      if (value == kSizeModeNames[mode]) SetBoardSize(mode);
+  } else if (key == "LearningAppend") {
+    if (FiniteValue(tag, real)) GetLearningKeys().SetAppendValue(real);
+  } else if (key == "LearningMultiply") {
+    if (FiniteValue(tag, real)) GetLearningKeys().SetMultiplyValue(real);
+  } else if (key == "LearningDecay") {
+    if (FiniteValue(tag, real)) GetLearningKeys().SetDecayValue(real);
+  } else if (key == "kwLearningSaveRecord") {
+    GetLearningKeys().SetSaveRecordCheck(value == "true");
+  } else if (key == "EnginePath") {
+    if (value.empty()) return;
+    const auto gm = GameManager::GetInstance();
+    // The entry stays, empty, when the engine does not answer now.
+    gm->GetEngineList()[value];
+    // Once, to learn its name and options; it quits when released.
+    if (!gm->RegisterEngine(value)) VTR::Core::DebugPrintF("settings : engine did not load: %s\n", value.c_str());
+  } else if (key == "Menu") {
+    LoadMenuTag(tag.GetFirstChild());
+  }
+}
+
+void MainFrame::LoadMenuTag(const Tag::Ptr& first) {
+  if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) LoadMenuTag(*menu, first);
+}
+
+void MainFrame::LoadMenuTag(VTR::GUC::ActiveMenu& root, const Tag::Ptr& first) {
+  std::shared_ptr<VTR::GUC::ActiveMenu> current;
+  for (Tag::Ptr tag = first; tag; tag = tag->GetNext()) {
+    const std::string& key = tag->GetName();
+    if (key == "Menu") {
+      if (current) current->Layout();
+      LoadMenuTag(root, tag->GetFirstChild());
+    } else if (key == "UID") {
+      const std::string userId = FirstValueText(*tag);
+      current = userId.empty() ? nullptr : root.FindByUserID(userId);
+    } else if (current) {
+      ApplyMenuEntry(*current, *tag);
+    }
+  }
+  if (current) current->Layout();
+}
+
+void MainFrame::LoadWinDataTag(Tag& tag) {
+  const std::string& key = tag.GetName();
+  const Tag::Ptr first = tag.GetFirstChild();
+  if (key == "MainFrameInfo") {
+    MakeFrameRectSane(tag);
+    LoadSettings(tag, kAllWindowSettings);
+  } else if (key == "SubWindowInfo") {
+    const std::string name = first && first->GetName() == "UserID" ? FirstValueText(*first) : std::string();
+    std::shared_ptr<ChildFrame> sub;
+    for (const std::shared_ptr<ChildFrame>& open : subWindows)
+      if (open && !name.empty() && open.get() == FindFrame(name)) sub = open;
+    if (!sub) sub = AddSubWindow(name);
+    if (!sub) {
+      VTR::Core::DebugPrintF("settings : sub window record skipped: %s\n", name.c_str());
+      return;
+    }
+    MakeFrameRectSane(tag);
+    sub->LoadSettings(tag, kAllWindowSettings);
+  } else if (key == "ChildWindowInfo") {
+    if (!first || first->GetName() != "UserID" || !first->HasChildren()) return;
+    const std::shared_ptr<BasicWindow> view = FindView(FirstValueText(*first));
+    if (!view) return;
+    if (!ViewRecordIsSane(tag)) {
+      VTR::Core::DebugPrintF("settings : view record with an unusable rectangle skipped: %s\n",
+                             view->GetUserID().c_str());
+      return;
+    }
+    view->LoadFromTag(tag, kAllViewAttributes);
+  }
+}
+
+}  // namespace OVV

@@ -1,0 +1,113 @@
+#include "gui/frame/OVV_SettingsFile.h"
+
+#include "core/VTR_Core_Exception.h"
+#include "core/VTR_Core_FileStream.h"
+#include "core/VTR_Core_Tag.h"
+#include "platform/crt.h"
+#include "platform/kernel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+namespace OVV {
+
+namespace {
+
+constexpr LONG kMinFrameWidth = 320;
+constexpr LONG kMinFrameHeight = 240;
+// The largest frame the swap chain and render textures are asked for.
+constexpr LONG kMaxFrameSide = 16384;
+constexpr LONG kVisibleCornerWidth = 64;
+constexpr LONG kVisibleCornerHeight = 32;
+constexpr double kMaxViewEdge = 16384.0;
+constexpr double kMaxFrameWidth = 16.0;
+
+// std::clamp with the lower bound winning when the bounds cross.
+LONG ClampLow(LONG v, LONG lo, LONG hi) { return std::max(lo, std::min(v, hi)); }
+
+void DebugLine(const char* what, const std::wstring& path) {
+  VTR::Core::DebugPrintF("settings : %s: %s\n", what, pel::Utf16ToUtf8(path).c_str());
+}
+
+}  // namespace
+
+bool ReadSettingsFile(const std::wstring& path, std::string& text) {
+  text.clear();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes != FILE_ATTRIBUTE_NORMAL) {
+    DebugLine("not a plain file, skipped", path);
+    return false;
+  }
+  std::FILE* f = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
+  if (f == nullptr) {
+    DebugLine("cannot be opened, skipped", path);
+    return false;
+  }
+  bool ok = _fseeki64(f, 0, SEEK_END) == 0;
+  const std::int64_t size = ok ? _ftelli64(f) : -1;
+  ok = ok && size >= 0 && _fseeki64(f, 0, SEEK_SET) == 0;
+  if (ok && static_cast<std::uint64_t>(size) > kSettingsFileCap) {
+    DebugLine("larger than 4 MiB, skipped", path);
+    ok = false;
+  } else if (ok) {
+    text.resize(static_cast<std::size_t>(size));
+    // Read one byte past the size, so that a file that grew is not taken
+    // half.
+    char extra = 0;
+    ok = (size == 0 || std::fread(text.data(), 1, text.size(), f) == text.size()) && std::fread(&extra, 1, 1, f) == 0 &&
+         std::ferror(f) == 0;
+    if (!ok) DebugLine("read failed, skipped", path);
+  }
+  std::fclose(f);
+  if (!ok) text.clear();
+  return ok;
+}
+
+bool WriteSettingsFile(const std::wstring& path, const std::string& text) {
+  return VTR::Core::SaveFileReplacing(path.c_str(), text.data(), text.size(), false);
+}
+
+bool IsStorableValue(std::string_view text) { return text.find_first_of("\"\r\n") == std::string_view::npos; }
+
+std::string FirstValueText(const VTR::Core::zzz::Tag& tag) {
+  const VTR::Core::zzz::Tag::Ptr first = tag.GetFirstChild();
+  if (!first) return {};
+  std::string text = first->GetName();
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+RECT SaneFrameRect(RECT rect, const RECT* workArea) {
+  const auto clampSide = [](LONG from, LONG to, LONG least, LONG most) {
+    const std::int64_t side = static_cast<std::int64_t>(to) - from;
+    return static_cast<LONG>(std::clamp<std::int64_t>(side, least, std::max(least, most)));
+  };
+  LONG maxWidth = kMaxFrameSide, maxHeight = kMaxFrameSide;
+  if (workArea != nullptr) {
+    maxWidth = std::min<LONG>(maxWidth, workArea->right - workArea->left);
+    maxHeight = std::min<LONG>(maxHeight, workArea->bottom - workArea->top);
+  }
+  const LONG width = clampSide(rect.left, rect.right, kMinFrameWidth, maxWidth);
+  const LONG height = clampSide(rect.top, rect.bottom, kMinFrameHeight, maxHeight);
+  LONG left = ClampLow(rect.left, -kMaxFrameSide, kMaxFrameSide);
+  LONG top = ClampLow(rect.top, -kMaxFrameSide, kMaxFrameSide);
+  if (workArea != nullptr) {
+    // A corner stays on the display, so the window can be seen and grabbed.
+    left = ClampLow(left, workArea->left + kVisibleCornerWidth - width, workArea->right - kVisibleCornerWidth);
+    top = ClampLow(top, workArea->top + kVisibleCornerHeight - height, workArea->bottom - kVisibleCornerHeight);
+  }
+  return RECT{left, top, left + width, top + height};
+}
+
+bool IsSaneViewRect(double left, double top, double right, double bottom) {
+  for (const double edge : {left, top, right, bottom})
+    if (!std::isfinite(edge) || std::fabs(edge) > kMaxViewEdge) return false;
+  return true;
+}
+
+bool IsSaneFrameWidth(double width) { return std::isfinite(width) && width >= 0.0 && width <= kMaxFrameWidth; }
+
+}  // namespace OVV

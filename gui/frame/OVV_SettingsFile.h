@@ -1,0 +1,51 @@
+// The pieces of sysdata.dat and windata.dat that do not need the frame: the
+// capped read, the replacing write, the value texts and the checks that keep
+// a damaged or hand-edited file from placing windows where nobody can reach
+// them.
+#pragma once
+
+#include "platform/win32_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace VTR::Core::zzz {
+class Tag;
+}
+
+namespace OVV {
+
+// A settings file is a few kilobytes; anything this large is not ours.
+constexpr std::uint64_t kSettingsFileCap = 4u << 20;
+
+// The whole file into text. False, with a debug line for anything but a
+// missing file, when it is missing, no plain file, unreadable or larger
+// than the cap: the settings then keep their initial values.
+bool ReadSettingsFile(const std::wstring& path, std::string& text);
+
+// Writes text as the whole content of path: to "<path>.tmp", checked, then
+// renamed over path. False on any failure, with path as it was.
+using SettingsFileWriter = std::function<bool(const std::wstring& path, const std::string& text)>;
+bool WriteSettingsFile(const std::wstring& path, const std::string& text);
+
+// Whether a text reads back as written when stored as a value: a double
+// quote or a line break would end or split it.
+bool IsStorableValue(std::string_view text);
+
+// The first value's text, enclosing double quotes removed only when there
+// are two of them; empty when the tag has no value.
+std::string FirstValueText(const VTR::Core::zzz::Tag& tag);
+
+// The rectangle a restored frame window gets: at least 320 x 240, at most
+// the work area, and with at least a 64 x 32 corner on it. Without a known
+// work area only the size limits apply.
+RECT SaneFrameRect(RECT rect, const RECT* workArea);
+
+// A view's stored rectangle and frame width are usable: finite, the edges
+// within +-16384, the frame width within 0..16.
+bool IsSaneViewRect(double left, double top, double right, double bottom);
+bool IsSaneFrameWidth(double width);
+
+}  // namespace OVV

@@ -1,0 +1,336 @@
+// sysdata.dat without a window: the capped read and the replacing write, the
+// values a damaged file may hold, the round trip into a fresh frame, and the
+// Abort / Retry / Ignore box of a failed write.
+#include "core/VTR_Core_Tag.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_SettingsFile.h"
+#include "gui/game/OVV_GameManager.h"
+#include "platform/testing.h"
+#include "tests/gui/TestFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using OVV::MainFrame;
+using VTR::Core::zzz::Tag;
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string ReadText(const fs::path& path) { return pel_test::ReadFileText(path); }
+
+class SettingsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("pel_settings_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    gm_ = OVV::GameManager::GetInstance();
+    gm_->SetRootDirectory(root_.wstring() + L"/");
+    gm_->GetEngineList().clear();
+    gm_->SetBoardSizeMode(0);
+    gm_->GetViewSupportFlags() = OVV::ViewSupportFlags{};
+  }
+  void TearDown() override {
+    pel::SetMessageBoxResponder(nullptr);
+    gm_->GetEngineList().clear();
+    gm_->SetBoardSizeMode(0);
+    gm_->SetRootDirectory(L"");
+    fs::remove_all(root_);
+  }
+
+  fs::path root_;
+  std::shared_ptr<OVV::GameManager> gm_;
+};
+
+TEST_F(SettingsFiles, ReadTakesOnlyPlainFilesUpToTheCap) {
+  std::string text = "old";
+  EXPECT_FALSE(OVV::ReadSettingsFile((root_ / "missing.dat").wstring(), text));
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(OVV::ReadSettingsFile(root_.wstring(), text)) << "a folder";
+
+  WriteText(root_ / "empty.dat", "");
+  EXPECT_TRUE(OVV::ReadSettingsFile((root_ / "empty.dat").wstring(), text));
+  EXPECT_EQ(text, "");
+
+  const std::string exact(OVV::kSettingsFileCap, 'a');
+  WriteText(root_ / "exact.dat", exact);
+  EXPECT_TRUE(OVV::ReadSettingsFile((root_ / "exact.dat").wstring(), text));
+  EXPECT_EQ(text.size(), exact.size());
+
+  WriteText(root_ / "big.dat", exact + "b");
+  pel::DebugCapture capture;
+  EXPECT_FALSE(OVV::ReadSettingsFile((root_ / "big.dat").wstring(), text));
+  EXPECT_TRUE(text.empty());
+  EXPECT_NE(capture.Joined().find("larger than 4 MiB"), std::string::npos) << capture.Joined();
+}
+
+TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  const fs::path target = root_ / "sysdata.dat";
+  WriteText(target, "SizeMode{ Small }\n");
+  ASSERT_TRUE(OVV::WriteSettingsFile(target.wstring(), "SizeMode{ Middle }\n"));
+  EXPECT_EQ(ReadText(target), "SizeMode{ Middle }\n");
+
+  // A short write: the file size limit stops the temporary file half way.
+  const std::string big(64 * 1024, 'x');
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = OVV::WriteSettingsFile(target.wstring(), big);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadText(target), "SizeMode{ Middle }\n");
+  EXPECT_FALSE(fs::exists(root_ / "sysdata.dat.tmp"));
+
+  // A folder that cannot be written into (its "folder" is a file).
+  WriteText(root_ / "file", "");
+  EXPECT_FALSE(OVV::WriteSettingsFile((root_ / "file" / "sysdata.dat").wstring(), "x"));
+}
+
+TEST_F(SettingsFiles, ValuesAndRectanglesFromADamagedFile) {
+  struct Quoted {
+    const char* text;
+    const char* value;
+  };
+  // Quotes come off only when there are two of them.
+  for (const Quoted& q :
+       {Quoted{"K{ \"a b\" }", "a b"}, Quoted{"K{ \"\" }", ""}, Quoted{"K{ plain }", "plain"}, Quoted{"K{ }", ""}}) {
+    const auto tags = Tag::Parse(std::string(q.text));
+    ASSERT_EQ(tags.size(), 1u) << q.text;
+    EXPECT_EQ(OVV::FirstValueText(*tags[0]), q.value) << q.text;
+  }
+  // The reader refuses a lone quote, but a tag made in code may hold one:
+  // it is a one-character text, not an empty one.
+  Tag lone("K");
+  lone.AddValue("\"");
+  EXPECT_EQ(OVV::FirstValueText(lone), "\"");
+  EXPECT_TRUE(OVV::IsStorableValue("/a b/ｴﾝｼﾞﾝ"));
+  EXPECT_FALSE(OVV::IsStorableValue("/a\"b"));
+  EXPECT_FALSE(OVV::IsStorableValue("/a\nb"));
+
+  const RECT work{0, 0, 1600, 1200};
+  struct Case {
+    RECT in, out;
+    bool withWork;
+  };
+  const Case cases[] = {
+      {{100, 100, 1300, 1000}, {100, 100, 1300, 1000}, true},          // sane: as it was
+      {{10, 10, 10, 10}, {10, 10, 330, 250}, true},                    // no size: the least
+      {{50, 60, 20, 30}, {50, 60, 370, 300}, true},                    // negative size
+      {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, true},               // larger than the display
+      {{-90000, -90000, -89000, -89000}, {-936, -968, 64, 32}, true},  // far off: a corner comes back
+      {{5000, 5000, 5400, 5300}, {1536, 1168, 1936, 1468}, true},
+      {{0, 0, 100000, 100000}, {0, 0, 16384, 16384}, false},  // no display known: the swap-chain limit
+  };
+  for (const Case& c : cases) {
+    const RECT r = OVV::SaneFrameRect(c.in, c.withWork ? &work : nullptr);
+    EXPECT_EQ(r.left, c.out.left) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
+    EXPECT_EQ(r.top, c.out.top);
+    EXPECT_EQ(r.right, c.out.right);
+    EXPECT_EQ(r.bottom, c.out.bottom);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(OVV::IsSaneViewRect(-16384, 0, 16384, 300));
+  EXPECT_FALSE(OVV::IsSaneViewRect(0, 0, 16385, 300));
+  EXPECT_FALSE(OVV::IsSaneViewRect(0, nan, 10, 10));
+  EXPECT_FALSE(OVV::IsSaneViewRect(0, 0, inf, 10));
+  EXPECT_TRUE(OVV::IsSaneFrameWidth(0));
+  EXPECT_TRUE(OVV::IsSaneFrameWidth(16));
+  EXPECT_FALSE(OVV::IsSaneFrameWidth(-1));
+  EXPECT_FALSE(OVV::IsSaneFrameWidth(17));
+  EXPECT_FALSE(OVV::IsSaneFrameWidth(nan));
+}
+
+// The learning form as the settings file sees it.
+struct FormKeys : OVV::LearningKeys_i {
+  double append = 0.3, multiply = 1.2, decay = 0.95;
+  bool save = true;
+  int sets = 0;
+  double GetAppendValue() const override { return append; }
+  double GetMultiplyValue() const override { return multiply; }
+  double GetDecayValue() const override { return decay; }
+  bool IsSaveRecordChecked() const override { return save; }
+  void SetAppendValue(double v) override { append = v, ++sets; }
+  void SetMultiplyValue(double v) override { multiply = v, ++sets; }
+  void SetDecayValue(double v) override { decay = v, ++sets; }
+  void SetSaveRecordCheck(bool v) override { save = v, ++sets; }
+};
+
+TEST_F(SettingsFiles, SysdataComesBackInAFreshFrame) {
+  // An engine under a folder with a blank, and the same engine without.
+  const fs::path blankDir = root_ / "my engines";
+  fs::create_directories(blankDir);
+  fs::copy_file(PEL_FAKE_ENGINE, blankDir / "fake engine");
+  fs::permissions(blankDir / "fake engine", fs::perms::owner_all);
+  const std::string blankPath = (blankDir / "fake engine").string();
+  const std::string plainPath = PEL_FAKE_ENGINE;
+  gm_->GetEngineList()[blankPath].name = "stale";
+  gm_->GetEngineList()[plainPath];
+  gm_->GetEngineList()["/no/such/engine"];
+  gm_->GetEngineList()["/a\"quote"];  // cannot be stored as written
+  gm_->SetBoardSizeMode(1);
+
+  auto writer = std::make_shared<MainFrame>();
+  auto form = std::make_shared<FormKeys>();
+  writer->SetLearningKeys(form);
+  form->append = 0.125;
+  form->multiply = 1.5;
+  form->decay = 0.75;
+  form->save = false;
+  ASSERT_EQ(writer->SaveSysData(), 1);
+  const std::string text = ReadText(root_ / "sysdata.dat");
+  EXPECT_NE(text.find("SizeMode{ Middle }\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("LearningAppend{ 0.125000 }\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("kwLearningSaveRecord{ false }\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("EnginePath{ \"" + blankPath + "\" }\n"), std::string::npos) << "a blank is quoted";
+  EXPECT_NE(text.find("EnginePath{ " + plainPath + " }\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("quote"), std::string::npos) << "a path with a quote is left out";
+  EXPECT_LT(text.find("/no/such/engine"), text.find(blankPath)) << "map order";
+
+  // The next start: nothing is known but the file.
+  gm_->GetEngineList().clear();
+  gm_->SetBoardSizeMode(0);
+  auto reader = std::make_shared<MainFrame>();
+  reader->LoadSysData();
+  EXPECT_EQ(gm_->GetBoardSizeMode(), 1);
+  OVV::LearningKeys_i& keys = reader->GetLearningKeys();
+  EXPECT_DOUBLE_EQ(keys.GetAppendValue(), 0.125);
+  EXPECT_DOUBLE_EQ(keys.GetMultiplyValue(), 1.5);
+  EXPECT_DOUBLE_EQ(keys.GetDecayValue(), 0.75);
+  EXPECT_FALSE(keys.IsSaveRecordChecked());
+  auto& engines = gm_->GetEngineList();
+  ASSERT_EQ(engines.size(), 3u);
+  for (const std::string& path : {blankPath, plainPath}) {
+    ASSERT_TRUE(engines.count(path)) << path;
+    EXPECT_EQ(engines[path].name, "Fake Engine 1.0") << "probed: " << path;
+    EXPECT_EQ(engines[path].author, "Usi Link");
+    EXPECT_EQ(engines[path].secondOptions, engines[path].firstOptions);
+    EXPECT_FALSE(engines[path].firstOptions.empty());
+  }
+  ASSERT_TRUE(engines.count("/no/such/engine")) << "an engine that fails keeps its entry";
+  EXPECT_TRUE(engines["/no/such/engine"].name.empty());
+
+  // A form installed after the file was read receives exactly its values;
+  // leaving, it gives its own back.
+  auto later = std::make_shared<FormKeys>();
+  reader->SetLearningKeys(later);
+  EXPECT_DOUBLE_EQ(later->append, 0.125);
+  EXPECT_FALSE(later->save);
+  later->decay = 0.5;
+  reader->SetLearningKeys(nullptr);
+  EXPECT_DOUBLE_EQ(reader->GetLearningKeys().GetDecayValue(), 0.5);
+}
+
+TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::string good = "SizeMode{ Small }\nLearningAppend{ 0.9 }\n";
+  const Case cases[] = {
+      {"truncated", good + "Menu{\n\tUID{ MID_File },\n\tMenu{\n\t\tUID{ MID_FileLo"},
+      {"garbage", std::string("\x01\xff{{}}},,\"\xe3\x81", 12) + "}}}{"},
+      {"5 MiB", good + std::string(5u << 20, ' ')},
+      // The reader refuses a lone quote: the whole file, not one value.
+      {"lone quote", good + "EnginePath{ \" }\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(root_ / "sysdata.dat", c.text);
+    gm_->SetBoardSizeMode(0);
+    MainFrame fresh;
+    fresh.LoadSysData();
+    EXPECT_EQ(gm_->GetBoardSizeMode(), 0);
+    EXPECT_DOUBLE_EQ(fresh.GetLearningKeys().GetAppendValue(), OVV::LearningKeysHolder::kInitialAppend);
+  }
+
+  // Values no number and not finite keep the initial ones; the others apply.
+  WriteText(root_ / "sysdata.dat",
+            "LearningAppend{ nan }\nLearningMultiply{ inf }\nLearningDecay{ abc }\nSizeMode{ Huge }\n"
+            "kwLearningSaveRecord{ TRUE }\nLearningDecay{ -nan }\nLearningMultiply{ 2.5 }\n");
+  MainFrame fresh;
+  fresh.LoadSysData();
+  OVV::LearningKeys_i& keys = fresh.GetLearningKeys();
+  EXPECT_DOUBLE_EQ(keys.GetAppendValue(), OVV::LearningKeysHolder::kInitialAppend);
+  EXPECT_DOUBLE_EQ(keys.GetDecayValue(), OVV::LearningKeysHolder::kInitialDecay);
+  EXPECT_DOUBLE_EQ(keys.GetMultiplyValue(), 2.5);
+  EXPECT_FALSE(keys.IsSaveRecordChecked()) << "only \"true\" is true";
+  EXPECT_EQ(gm_->GetBoardSizeMode(), 0);
+}
+
+TEST_F(SettingsFiles, AFailedWriteAsksAbortRetryIgnoreAndKeepsTheOldFile) {
+  const fs::path sys = root_ / "sysdata.dat", win = root_ / "windata.dat";
+  WriteText(sys, "SizeMode{ Small }\n");
+  WriteText(win, "MainFrameInfo{\n}\n");
+  struct Case {
+    std::vector<int> answers;
+    int result, writes;
+  };
+  const Case cases[] = {{{IDIGNORE}, 0, 1}, {{IDABORT}, -1, 1}, {{IDRETRY, IDRETRY, IDIGNORE}, 0, 3}};
+  MainFrame frame;
+  for (const bool sysdata : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (sysdata ? "sysdata" : "windata") << " answers " << c.answers.size());
+      int writes = 0;
+      frame.SetSettingsFileWriter([&](const std::wstring& path, const std::string&) {
+        ++writes;
+        EXPECT_EQ(path, (sysdata ? sys : win).wstring());
+        return false;
+      });
+      std::vector<std::wstring> texts;
+      std::size_t asked = 0;
+      pel::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+        texts.push_back(text);
+        EXPECT_EQ(caption, L"エラー");
+        EXPECT_EQ(type & 0xFu, MB_ABORTRETRYIGNORE);
+        return asked < c.answers.size() ? c.answers[asked++] : IDABORT;
+      });
+      // The window data of a frame without a window is nearly empty: still
+      // a text to write.
+      const int result = sysdata ? frame.SaveSysData() : frame.SaveWinData();
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(writes, c.writes);
+      ASSERT_EQ(texts.size(), c.answers.size());
+      const std::wstring expected = std::wstring(L"設定ファイルのオープンに失敗しました。(") +
+                                    (sysdata ? L"sysdata.dat" : L"windata.dat") +
+                                    L")\nファイルを開いている場合は閉じて再試行してみてください。";
+      for (const std::wstring& t : texts) EXPECT_EQ(t, expected);
+      EXPECT_EQ(ReadText(sys), "SizeMode{ Small }\n");
+      EXPECT_EQ(ReadText(win), "MainFrameInfo{\n}\n");
+    }
+  }
+
+  // The real writer into a root that cannot hold files: the same box, the
+  // same answers.
+  frame.SetSettingsFileWriter(nullptr);
+  WriteText(root_ / "file", "");
+  gm_->SetRootDirectory((root_ / "file").wstring() + L"/");
+  int asked = 0;
+  pel::SetMessageBoxResponder([&](HWND, const std::wstring&, const std::wstring&, UINT) {
+    ++asked;
+    return IDIGNORE;
+  });
+  EXPECT_EQ(frame.SaveSysData(), 0);
+  EXPECT_EQ(asked, 1);
+}
+
+}  // namespace

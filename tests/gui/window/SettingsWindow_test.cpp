@@ -1,0 +1,232 @@
+// windata.dat and the toolbar part of sysdata.dat on the main frame's real
+// (off-screen) window: the layout and the entries' state come back after
+// being changed, Japanese captions and titles byte for byte, and rectangles
+// no display can show are made safe or skipped. One frame per process, as
+// in the program (ctest runs each test alone).
+#include "core/VTR_Core_Tag.h"
+#include "gui/frame/OVV_ChildFrame.h"
+#include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_Toolbar.h"
+#include "gui/game/OVV_GameManager.h"
+#include "gui/views/OVV_GameViewer.h"
+#include "platform/testing.h"
+#include "tests/gui/TestFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using OVV::MainFrame;
+using VTR::Core::zzz::Tag;
+
+class SettingsWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("pel_windata_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    pel::SetMessageBoxResponder([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
+    frame_ = MainFrame::GetInstance();
+    // The start-up reads from the scratch root, where nothing is yet.
+    initialized_ = frame_->OnInitialize();
+    OVV::GameManager::GetInstance()->SetRootDirectory(root_.wstring() + L"/");
+    initialized_ = initialized_ && pel_test::PumpUntil([] { return IsWindowVisible(frame_->GetHwnd()) != FALSE; },
+                                                       std::chrono::seconds(10));
+  }
+  static void TearDownTestSuite() {
+    if (frame_->GetHwnd() != nullptr) DestroyWindow(frame_->GetHwnd());
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
+    frame_->OnTerminate();
+    frame_.reset();
+    pel::SetMessageBoxResponder(nullptr);
+    OVV::GameManager::GetInstance()->SetRootDirectory(L"");
+    fs::remove_all(root_);
+  }
+  void SetUp() override { ASSERT_TRUE(initialized_) << "the main window could not be made"; }
+
+  static RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+  }
+  static std::wstring Title(HWND hwnd) {
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+  }
+  static void LoadWinDataText(const std::string& text) {
+    for (const Tag::Ptr& tag : Tag::Parse(text)) frame_->LoadWinDataTag(*tag);
+    pel_test::Pump();
+  }
+
+  static inline fs::path root_;
+  static inline std::shared_ptr<MainFrame> frame_;
+  static inline bool initialized_ = false;
+};
+
+TEST_F(SettingsWindow, WindataComesBackAfterTheLayoutChanged) {
+  const HWND main = frame_->GetHwnd();
+  SetWindowPos(main, nullptr, 40, 50, 900, 700, SWP_NOZORDER);
+  const auto sub = frame_->AddSubWindow("SubWindow3");
+  ASSERT_TRUE(sub);
+  SetWindowPos(sub->GetHwnd(), nullptr, 700, 80, 500, 450, SWP_NOZORDER);
+  const auto game = frame_->gameViewer;
+  ASSERT_TRUE(game);
+  OVV::ChangeSubWindowParam move;
+  move.view = game;
+  move.frameName = "SubWindow3";
+  ASSERT_TRUE(frame_->ChangeSubWindow(move));
+  game->SetRect(VTR::GUC::RectF(12, 14, 12 + 400, 14 + 380), 15);
+  pel_test::Pump();
+  const VTR::GUC::RectF gameRect = game->GetRect();
+
+  ASSERT_EQ(frame_->SaveWinData(), 1);
+  const std::string text = pel_test::ReadFileText(root_ / "windata.dat");
+  EXPECT_EQ(text.rfind("MainFrameInfo{", 0), 0u) << text;
+  EXPECT_LT(text.find("SubWindowInfo{"), text.find("ChildWindowInfo{")) << "sub windows before the views";
+  EXPECT_NE(text.find("DisposeForm{ SubWindow3 }"), std::string::npos) << text;
+  EXPECT_NE(text.find("Title{ サブウィンドウ3 }"), std::string::npos) << "UTF-8 titles: " << text;
+
+  // Everything moves away; the next start reads the file.
+  move.frameName = "MainFrame";
+  ASSERT_TRUE(frame_->ChangeSubWindow(move));
+  frame_->DelSubWindow(sub->GetHwnd());
+  DestroyWindow(sub->GetHwnd());
+  pel_test::Pump();
+  SetWindowPos(main, nullptr, 0, 0, 1000, 800, SWP_NOZORDER);
+  game->SetRect(VTR::GUC::RectF(0, 0, 300, 300), 15);
+  ASSERT_TRUE(frame_->subWindows.empty());
+
+  frame_->LoadWinData();
+  pel_test::Pump();
+  const RECT r = WindowRect(main);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right - r.left, 900);
+  EXPECT_EQ(r.bottom - r.top, 700);
+  EXPECT_EQ(Title(main), MainFrame::TitleText()) << "the title is that of the mode now";
+  ASSERT_EQ(frame_->subWindows.size(), 1u);
+  const auto back = frame_->subWindows[0];
+  EXPECT_EQ(std::wstring(back->GetUserId().Data()), L"SubWindow3");
+  EXPECT_EQ(Title(back->GetHwnd()), L"サブウィンドウ3");
+  const RECT sr = WindowRect(back->GetHwnd());
+  EXPECT_EQ(sr.left, 700);
+  EXPECT_EQ(sr.right - sr.left, 500);
+  EXPECT_EQ(game->GetHoldingFrameName(), "SubWindow3");
+  EXPECT_EQ(game->GetRect().x, gameRect.x);
+  EXPECT_EQ(game->GetRect().w, gameRect.w);
+}
+
+TEST_F(SettingsWindow, OnlySubWindow3OpensOneWindowNumberedThree) {
+  LoadWinDataText("SubWindowInfo{\n\tUserID{ SubWindow3 }\n}\nSubWindowInfo{\n\tUserID{ SubWindow9 }\n}\n");
+  ASSERT_EQ(frame_->subWindows.size(), 1u) << "SubWindow9 is no sub window";
+  EXPECT_EQ(std::wstring(frame_->subWindows[0]->GetUserId().Data()), L"SubWindow3");
+  EXPECT_EQ(Title(frame_->subWindows[0]->GetHwnd()), L"サブウィンドウ3");
+  // The same name again applies to the open window.
+  LoadWinDataText("SubWindowInfo{\n\tUserID{ SubWindow3 },\n\tRect{ 10, 20, 410, 320 }\n}\n");
+  ASSERT_EQ(frame_->subWindows.size(), 1u);
+  EXPECT_EQ(WindowRect(frame_->subWindows[0]->GetHwnd()).left, 10);
+}
+
+TEST_F(SettingsWindow, AbsurdRectanglesAreMadeSafeOrSkipped) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const HWND main = frame_->GetHwnd();
+  for (const char* rect : {"0, 0, 100000, 90000", "-90000, -90000, -89000, -89000", "300, 300, 300, 300",
+                           "2000000000, 5, -2000000000, 7"}) {
+    SCOPED_TRACE(rect);
+    LoadWinDataText(std::string("MainFrameInfo{\n\tRect{ ") + rect + " }\n}\n");
+    const RECT r = WindowRect(main);
+    EXPECT_GE(r.right - r.left, 320);
+    EXPECT_GE(r.bottom - r.top, 240);
+    EXPECT_LE(r.right - r.left, work.right - work.left);
+    EXPECT_LE(r.bottom - r.top, work.bottom - work.top);
+    EXPECT_GE(r.right, work.left + 64) << "a corner stays on the display";
+    EXPECT_LE(r.left, work.right - 64);
+    EXPECT_GE(r.bottom, work.top + 32);
+    EXPECT_LE(r.top, work.bottom - 32);
+  }
+  // Not four numbers: the window keeps its rectangle.
+  SetWindowPos(main, nullptr, 20, 30, 800, 600, SWP_NOZORDER);
+  LoadWinDataText("MainFrameInfo{\n\tRect{ nan, 0, 100, 100 }\n}\nMainFrameInfo{\n\tRect{ 5, 6 }\n}\n");
+  EXPECT_EQ(WindowRect(main).left, 20);
+  EXPECT_EQ(WindowRect(main).right, 820);
+
+  // A view's record with a rectangle or frame width out of range is
+  // skipped whole.
+  const auto game = frame_->gameViewer;
+  ASSERT_TRUE(game);
+  game->SetRect(VTR::GUC::RectF(5, 5, 305, 305), 15);
+  game->SetVisible(true);
+  for (const char* record : {"Rect{ 0, 0, 1e9, 300 }", "Rect{ 0, nan, 300, 300 }", "Rect{ 0, 0, 300 }",
+                             "FrameWidth{ 40 }", "FrameWidth{ inf }"}) {
+    SCOPED_TRACE(record);
+    LoadWinDataText(std::string("ChildWindowInfo{\n\tUserID{ ViewGame },\n\t") + record +
+                    ",\n\tIsVisible{ false }\n}\n");
+    EXPECT_EQ(game->GetRect().x, 5.0f);
+    EXPECT_EQ(game->GetRect().z, 305.0f);
+    EXPECT_TRUE(game->IsVisible());
+  }
+  LoadWinDataText("ChildWindowInfo{\n\tUserID{ ViewGame },\n\tRect{ 10, 0, 310, 300 },\n\tFrameWidth{ 2.0 }\n}\n");
+  EXPECT_EQ(game->GetRect().x, 10.0f);
+  // Unknown views and records not led by a UserID change nothing.
+  LoadWinDataText(
+      "ChildWindowInfo{\n\tUserID{ ViewNone },\n\tRect{ 0, 0, 1, 1 }\n}\n"
+      "ChildWindowInfo{\n\tRect{ 0, 0, 1, 1 },\n\tUserID{ ViewGame }\n}\n");
+  EXPECT_EQ(game->GetRect().x, 10.0f);
+}
+
+TEST_F(SettingsWindow, ToolbarEntriesComeBackAndTheMenuStateIsThatOfThisStart) {
+  const auto bar = frame_->toolbar;
+  ASSERT_TRUE(bar);
+  auto entry = [&](UINT id) { return bar->FindByUserID(OVV::GetMessageIdName(id)); };
+  const auto debug = entry(OVV::MID_View_Window_Debug);
+  const auto hit = entry(OVV::MID_ViewSupport_ShowHit_SelfToEnemy);
+  const auto target = entry(OVV::MID_ViewSupport_ShowMoveTarget);
+  const auto first = entry(OVV::MID_CtrlTop);
+  ASSERT_TRUE(debug && hit && target && first);
+  debug->GetCaptionRef() = VTR::Core::String(L"デバッグ表示（改）");
+  debug->SetCheck(0);
+  hit->SetCheck(1);
+  target->SetCheck(0);
+  first->SetEnable(true);  // as in a game that has moves to step through
+  auto gm = OVV::GameManager::GetInstance();
+  gm->SetBoardSizeMode(2);
+
+  ASSERT_EQ(frame_->SaveSysData(), 1);
+  const std::string text = pel_test::ReadFileText(root_ / "sysdata.dat");
+  EXPECT_NE(text.find("Text{ デバッグ表示（改） }"), std::string::npos) << text;
+  EXPECT_NE(text.find("Menu{\n\tUID{ "), std::string::npos) << text.substr(0, 300);
+
+  debug->GetCaptionRef() = VTR::Core::String(L"x");
+  debug->SetCheck(1);
+  hit->SetCheck(0);
+  target->SetCheck(1);
+  gm->GetViewSupportFlags() = OVV::ViewSupportFlags{};
+  gm->SetBoardSizeMode(0);
+  frame_->LoadSysData();
+
+  EXPECT_EQ(debug->GetCaption(), VTR::Core::String(L"デバッグ表示（改）"));
+  EXPECT_TRUE(hit->IsChecked());
+  EXPECT_EQ(gm->GetViewSupportFlags().showHitSelfToEnemy, 1) << "the restored check switches the flag";
+  // Only a check mark is written, not its absence: an entry unchecked at
+  // the last close keeps the state it has.
+  EXPECT_TRUE(debug->IsChecked());
+  EXPECT_TRUE(target->IsChecked());
+  EXPECT_EQ(gm->GetViewSupportFlags().showMoveTarget, 1);
+  EXPECT_EQ(gm->GetBoardSizeMode(), 2);
+  EXPECT_FALSE(first->IsEnabled()) << "no record at this start: the menu state is recomputed";
+  gm->GetViewSupportFlags() = OVV::ViewSupportFlags{};
+  gm->SetBoardSizeMode(0);
+}
+
+}  // namespace
