@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/VTR_Core_Factory.h"
@@ -140,6 +142,10 @@ TEST_F(ValueViewerTest, OneBarPerSeriesAsWideAsTheVisibleContent) {
   EXPECT_EQ(ColorType(0.0f, 0.0f, 1.0f, 1.0f), bars[0]->GetSecondColor());
   view_->SetSize(PointF(240, 200));
   EXPECT_FLOAT_EQ(view_->GetContentContainer()->GetSize().x, bars[1]->GetRect().z);
+  // Building again replaces the bars.
+  view_->BuildBars();
+  EXPECT_EQ(2u, Bars().size());
+  EXPECT_EQ(2u, view_->GetContentTarget()->GetChildCount());
 
   // Shown and hidden: the toolbar item follows.
   host_->received.clear();
@@ -305,6 +311,27 @@ TEST_F(ValueViewerTest, SeriesOfOnePlayerOnlyGetNoBar) {
   EXPECT_EQ(static_cast<std::uint64_t>(second), view_->GetBarCount());
   EXPECT_EQ(static_cast<std::size_t>(second), Bars().size());
   EXPECT_FALSE(Paint().empty());
+}
+
+// The engine reader writes the search score while the view paints: the
+// paint reads the values under the record's lock (a thread-sanitizer build
+// reports any plain read).
+TEST_F(ValueViewerTest, PaintsWhileTheEngineThreadWritesTheSearchScore) {
+  ASSERT_NO_FATAL_FAILURE(MakeView());
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      gm_->GetPlayer(0).SetScoreValue(0, static_cast<float>(i % 200 - 100));
+      gm_->GetPlayer(1).SetScoreValue(0, static_cast<float>(100 - i % 200));
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    view_->RedrawAll();
+    EXPECT_FALSE(Paint().empty());
+  }
+  stop = true;
+  reader.join();
 }
 
 }  // namespace
