@@ -7,6 +7,8 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_Toolbar.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_EditViewer.h"
 #include "gui/views/OVV_ValueViewer.h"
@@ -262,6 +264,22 @@ TEST_F(MainFrameWindow, MakesTheTextAndValueViewsAndFeedsTheDebugView) {
     EXPECT_NE(std::find(list.begin(), list.end(), v.view), list.end()) << v.userId;
   }
   EXPECT_EQ(frame_->valueViewer->GetBarCount(), 2u);
+
+  // Hiding a view unchecks its toolbar item, showing it checks it again.
+  ASSERT_TRUE(frame_->toolbar);
+  const std::pair<std::shared_ptr<OVV::BasicWindow>, int> items[] = {
+      {frame_->debugViewer, OVV::MID_View_Window_Debug},
+      {frame_->commentViewer, OVV::MID_View_Window_Comment},
+      {frame_->valueViewer, OVV::MID_View_Window_Values},
+  };
+  for (const auto& [view, id] : items) {
+    const auto item = frame_->toolbar->FindById(id);
+    ASSERT_TRUE(item) << id;
+    view->SetVisible(false);
+    EXPECT_FALSE(item->IsChecked()) << id;
+    view->SetVisible(true);
+    EXPECT_TRUE(item->IsChecked()) << id;
+  }
 
   const auto gm = OVV::GameManager::GetInstance();
   auto cache = std::make_shared<OV::USI_MessageCache>(nullptr);
