@@ -10,8 +10,10 @@
 #include "gui/frame/OVV_Toolbar.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_EditViewer.h"
 #include "gui/views/OVV_GameViewer.h"
 #include "gui/views/OVV_ImageStore.h"
+#include "gui/views/OVV_ValueViewer.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
 
@@ -111,18 +113,41 @@ std::int64_t MainFrame::OnCreate() {
   }
   std::setlocale(LC_CTYPE, "JPN");
 
-  // Rows 1-3 of the views (game, comment, debug); the text views come here.
+  // Rows 1-3 of the views: game, comment, debug.
   const VTR::GUC::ComponentPtr viewArea = GetLayer(0) ? GetLayer(0)->GetContentContainer() : nullptr;
   gameViewer = VTR::Core::Factory<GameViewer>::Create(viewArea, spriteManager, imageStore);
   if (gameViewer) gameViewer->SetUserID("ViewGame");
+  // The text views: the person's comment and the engines' dialogue.
+  commentViewer = VTR::Core::Factory<EditViewer>::Create(viewArea, VTR::GUC::PointF(2, 2), VTR::GUC::PointF(200, 200));
+  if (commentViewer) {
+    commentViewer->SetTitle(kCommentViewTitle);
+    commentViewer->SetUserID("ViewComment");
+  }
+  debugViewer = VTR::Core::Factory<EditViewer>::Create(viewArea, VTR::GUC::PointF(2, 2), VTR::GUC::PointF(200, 200));
+  if (debugViewer) {
+    debugViewer->SetTitle(kDebugViewTitle);
+    debugViewer->SetUserID("ViewDebug");
+  }
+  SetEngineLineSink(debugViewer);
   static std::once_flag scoreRows;
   std::call_once(scoreRows, AddScoreRows);
-  // Rows 4-9 (values, record, editors, learning form, AI editor) come here,
-  // then the views go into the list in the order game, comment, debug,
-  // record, values, evaluation editor, search editor, learning form, AI
-  // editor.
+  // The value view's bars take the score rows made just above.
+  const ValueViewer::ColorPairs valuePairs = {{
+      {VTR::DX::ColorType(0xFF0000FFu), VTR::DX::ColorType(0x0000FFFFu)},
+      {VTR::DX::ColorType(0xFFFF00FFu), VTR::DX::ColorType(0x008000FFu)},
+      {VTR::DX::ColorType(0xFF0000FFu), VTR::DX::ColorType(0x0000FFFFu)},
+      {VTR::DX::ColorType(0xFF0000FFu), VTR::DX::ColorType(0x0000FFFFu)},
+  }};
+  valueViewer = VTR::Core::Factory<ValueViewer>::Create(viewArea, valuePairs);
+  if (valueViewer) valueViewer->SetUserID("ViewValues");
+  // Rows 5-9 (record, editors, learning form, AI editor) come here, then
+  // the views go into the list in the order game, comment, debug, record,
+  // values, evaluation editor, search editor, learning form, AI editor.
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (commentViewer) AttachView(commentViewer);
+  if (debugViewer) AttachView(debugViewer);
+  if (valueViewer) AttachView(valueViewer);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
@@ -237,6 +262,7 @@ void MainFrame::OnTerminate() {
   SetHWnd(nullptr);
   VTR::GUC::SetApplicationFrame({});
   BasicWindow::ReleaseMoveMenu();
+  SetEngineLineSink(nullptr);
   TB_SelectSize::GetInstance().reset();
   for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
   subWindows.clear();
@@ -254,6 +280,7 @@ void MainFrame::OnTerminate() {
   imageStore.reset();
   spriteManager.reset();
   ReleaseLayers();
+  ScoreBar::ReleaseFont();
   ReleaseSharedFont();
   BaseFrame::OnTerminate();
 }

@@ -33,7 +33,7 @@ std::shared_ptr<VTR::DX::FontDrawManager> TestFont() {
 }  // namespace
 
 std::int64_t HostFrame::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-  Received r{message, wParam, {}, false};
+  Received r{message, wParam, {}, false, lParam};
   if (message == OVV::Msg_ChangeSubWindow && lParam != 0) {
     const auto* param = reinterpret_cast<const OVV::ChangeSubWindowParam*>(lParam);
     r.frameName = param->frameName;

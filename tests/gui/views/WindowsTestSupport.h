@@ -42,6 +42,7 @@ class HostFrame : public OVV::ChildFrame {
     WPARAM wParam;
     std::string frameName;  // Msg_ChangeSubWindow: the target named
     bool viewSet = false;
+    LPARAM lParam = 0;
   };
   std::vector<Received> received;
   bool keepPixels = false;

@@ -7,13 +7,20 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_Toolbar.h"
 #include "gui/game/OVV_GameManager.h"
+#include "gui/views/OVV_EditViewer.h"
+#include "gui/views/OVV_ValueViewer.h"
+#include "guc/VTR_GUC_Editor.h"
+#include "guc/VTR_GUC_RenderBox.h"
 #include "platform/crt.h"
 #include "platform/testing.h"
 #include "tests/gui/TestFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -231,6 +238,76 @@ TEST_F(MainFrameWindow, LayoutDumpIsRewrittenOnlyWhenTheLayoutChanges) {
   EXPECT_NE(pel_test::ReadFileText(dump), first);
   unsetenv("PEL_LAYOUT_DUMP");
   std::filesystem::remove(dump);
+}
+
+// The comment, debug and value views come with the frame; the engines'
+// lines reach the debug view on the drain timer, and a series with an
+// empty range asks for the title at its paint without painting again.
+TEST_F(MainFrameWindow, MakesTheTextAndValueViewsAndFeedsTheDebugView) {
+  struct View {
+    std::shared_ptr<OVV::BasicWindow> view;
+    const char* userId;
+    const wchar_t* title;
+    VTR::GUC::RectF rect;
+  };
+  const View views[] = {
+      {frame_->commentViewer, "ViewComment", OVV::kCommentViewTitle, VTR::GUC::RectF(2, 2, 202, 202)},
+      {frame_->debugViewer, "ViewDebug", OVV::kDebugViewTitle, VTR::GUC::RectF(2, 2, 202, 202)},
+      {frame_->valueViewer, "ViewValues", L"評価値ビューワ", VTR::GUC::RectF(0, 0, 200, 200)},
+  };
+  for (const View& v : views) {
+    ASSERT_TRUE(v.view) << v.userId;
+    EXPECT_EQ(v.view->GetUserID(), v.userId);
+    EXPECT_EQ(std::wstring(v.view->GetTitle().Data()), v.title);
+    EXPECT_EQ(v.view->GetRect(), v.rect) << v.userId;
+    const auto& list = frame_->GetViews();
+    EXPECT_NE(std::find(list.begin(), list.end(), v.view), list.end()) << v.userId;
+  }
+  EXPECT_EQ(frame_->valueViewer->GetBarCount(), 2u);
+
+  // Hiding a view unchecks its toolbar item, showing it checks it again.
+  ASSERT_TRUE(frame_->toolbar);
+  const std::pair<std::shared_ptr<OVV::BasicWindow>, int> items[] = {
+      {frame_->debugViewer, OVV::MID_View_Window_Debug},
+      {frame_->commentViewer, OVV::MID_View_Window_Comment},
+      {frame_->valueViewer, OVV::MID_View_Window_Values},
+  };
+  for (const auto& [view, id] : items) {
+    const auto item = frame_->toolbar->FindById(id);
+    ASSERT_TRUE(item) << id;
+    view->SetVisible(false);
+    EXPECT_FALSE(item->IsChecked()) << id;
+    view->SetVisible(true);
+    EXPECT_TRUE(item->IsChecked()) << id;
+  }
+
+  const auto gm = OVV::GameManager::GetInstance();
+  auto cache = std::make_shared<OV::USI_MessageCache>(nullptr);
+  gm->GetPlayer(0).SetMessageCache(cache);
+  cache->Push("P1:id name tovik\n");
+  cache->Push("P1:info string \xE5\x85\x88\xE6\x89\x8B\n");
+  const VTR::GUC::Editor& editor = *frame_->debugViewer->GetEditor();
+  ASSERT_TRUE(PumpUntil([&] { return editor.GetLineCount() >= 3; }));
+  EXPECT_EQ(editor.GetLine(editor.GetLineCount() - 3), L"P1:id name tovik");
+  EXPECT_EQ(editor.GetLine(editor.GetLineCount() - 2), L"P1:info string 先手");
+  gm->GetPlayer(0).SetMessageCache(nullptr);
+
+  OVV::ScoreEntry& entry = gm->GetPlayer(0).ScoreAt(1);
+  const float high = entry.high;
+  entry.high = entry.low;
+  ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(Hwnd()) != FALSE; }));
+  const std::uint64_t before = VTR::GUC::RenderBox::GetRenderCount();
+  frame_->valueViewer->RedrawAll();
+  PaintNow();
+  const std::uint64_t painted = VTR::GUC::RenderBox::GetRenderCount();
+  EXPECT_GT(painted, before) << "the value view was not painted";
+  Sleep(100);
+  pel_test::Pump();
+  EXPECT_EQ(VTR::GUC::RenderBox::GetRenderCount(), painted) << "the title request made the frame paint again";
+  wchar_t title[256] = {};
+  GetWindowTextW(Hwnd(), title, 256);
+  EXPECT_EQ(std::wstring(title), MainFrame::TitleText());
+  entry.high = high;
 }
 
 TEST_F(MainFrameWindow, ClosingEndsTheLoopAndTerminateLetsGoOfEverything) {
