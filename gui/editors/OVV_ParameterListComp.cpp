@@ -1,5 +1,6 @@
 #include "gui/editors/OVV_ParameterListComp.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -134,7 +135,20 @@ void ParameterListComp::OnAddButton() {
   }
   // The dialog's button releases climb to On_Click.
   nameDialog_->Attach(GetSelf(), VTR::GUC::kRelationOwner);
-  nameDialog_->CenterOver(GetSelf());
+  CenterDialog();
+}
+
+void ParameterListComp::CenterDialog() {
+  // The dialog is drawn and hit in its tree parent's space (its backdrop),
+  // not in the space of this panel, which became its event owner.
+  const ComponentPtr backdrop = nameDialog_->GetParent();
+  if (!backdrop) return;
+  const RectF r = GetRect();
+  PointF corners[2] = {PointF(r.x, r.y), PointF(r.z, r.w)};
+  VTR::GUC::ConvertPoints(GetParent(), backdrop, corners, 2);
+  const PointF size = nameDialog_->GetSize();
+  nameDialog_->SetPosition(PointF(std::trunc((corners[0].x + corners[1].x - size.x) / 2),
+                                  std::trunc((corners[0].y + corners[1].y - size.y) / 2)));
 }
 
 void ParameterListComp::OnDeleteButton() {

@@ -92,6 +92,9 @@ class ParameterListComp : public VTR::GUC::Group {
   static std::wstring RowText(const ComponentPtr& row);
 
  private:
+  // Centres the name dialog over the panel.
+  void CenterDialog();
+
   std::shared_ptr<VTR::GUC::Button> addButton_;
   std::shared_ptr<VTR::GUC::Button> deleteButton_;
   std::shared_ptr<VTR::GUC::ListBox> list_;

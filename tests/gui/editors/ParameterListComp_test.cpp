@@ -116,6 +116,17 @@ class ParameterListCompTest : public wintest::WindowsTest {
     Click(static_cast<int>(centre[0].x), static_cast<int>(centre[0].y));
     PumpPending();
   }
+  // The dialog's parts are drawn and hit along the tree, not along their
+  // owners: frame pixels by the tree parents' positions.
+  static PointF TreeToFrame(const VTR::GUC::ComponentPtr& c, PointF p) {
+    for (VTR::GUC::ComponentPtr at = c; at; at = at->GetParent()) p += at->GetPosition();
+    return p;
+  }
+  void ClickOnDialog(const VTR::GUC::ComponentPtr& c) {
+    const PointF centre = TreeToFrame(c, c->GetSize() * 0.5f);
+    Click(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    PumpPending();
+  }
   int UpdateParamCount() const {
     int n = 0;
     for (const auto& r : host_->received)
@@ -246,9 +257,14 @@ TEST_F(ParameterListCompTest, TheNameDialogAddsASetThatIsHighlightedButNotCurren
   EXPECT_EQ(L"パラメタ追加", dialog->GetTitle().Str());
   ASSERT_TRUE(dialog->GetOkButton());
   ASSERT_TRUE(dialog->GetCancelButton());
+  // Centred over the panel, where it is drawn.
+  const PointF panel = TreeToFrame(comp_, comp_->GetSize() * 0.5f);
+  const PointF shown = TreeToFrame(dialog, dialog->GetSize() * 0.5f);
+  EXPECT_NEAR(panel.x, shown.x, 1.0f);
+  EXPECT_NEAR(panel.y, shown.y, 1.0f);
 
   dialog->GetCaptionTextBox()->SetText(L"新しい");
-  ClickOn(dialog->GetOkButton());
+  ClickOnDialog(dialog->GetOkButton());
   EXPECT_FALSE(dialog->IsVisible());
   EXPECT_EQ((std::vector<std::wstring>{L"default", L"新しい"}), Rows());
   EXPECT_EQ(std::vector<std::size_t>{1}, Highlighted());
@@ -264,13 +280,13 @@ TEST_F(ParameterListCompTest, TheNameDialogAddsASetThatIsHighlightedButNotCurren
   EXPECT_EQ(L"新しい", dialog->GetText().Str());
   for (const wchar_t* refused : {L"新しい", L"", L"a/b", L"a.b"}) {
     dialog->GetCaptionTextBox()->SetText(refused);
-    ClickOn(dialog->GetOkButton());
+    ClickOnDialog(dialog->GetOkButton());
     EXPECT_FALSE(dialog->IsVisible());
     EXPECT_EQ(2u, Rows().size()) << refused;
     ClickOn(comp_->GetAddButton());
   }
   dialog->GetCaptionTextBox()->SetText(L"later");
-  ClickOn(dialog->GetCancelButton());
+  ClickOnDialog(dialog->GetCancelButton());
   EXPECT_FALSE(dialog->IsVisible());
   EXPECT_EQ(2u, Rows().size());
   EXPECT_FALSE(fs::exists(File("later")));
