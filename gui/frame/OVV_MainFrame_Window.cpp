@@ -5,6 +5,7 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "gui/editors/OVV_LearningSettingForm.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "gui/views/OVV_BasicWindow.h"
@@ -103,8 +104,12 @@ std::int64_t MainFrame::OnCreate() {
   // then the views go into the list in the order game, comment, debug,
   // record, values, evaluation editor, search editor, learning form, AI
   // editor.
+  learningForm =
+      VTR::Core::Factory<LearningSettingForm>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (learningForm) InstallLearningForm();
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (learningForm) AttachView(learningForm);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
@@ -202,8 +207,24 @@ void MainFrame::StartupLoad() {
   VTR::Core::DebugOutput("MainFrame : startup: sysdata read\n");
   SetTimer(GetHwnd(), TID_CHECK_MSG, kCheckMessageMs, nullptr);
   VTR::Core::DebugOutput("MainFrame : startup: timer 105 started\n");
-  // The learning form refills its AI choices here once it exists.
+  if (learningForm) learningForm->RefreshAIList();
   VTR::Core::DebugOutput("MainFrame : startup: AI lists refreshed\n");
+}
+
+void MainFrame::InstallLearningForm() {
+  learningForm->SetUserID("ViewLearning");
+  // The learning games read the form's choices; sysdata.dat's learning keys
+  // are the form's values.
+  if (const auto settings = std::dynamic_pointer_cast<LearningSettingsOfSets>(GetLearningSettings()))
+    settings->SetChoices(learningForm);
+  SetLearningKeys(learningForm);
+}
+
+void MainFrame::UninstallLearningForm() {
+  if (!learningForm) return;
+  if (const auto settings = std::dynamic_pointer_cast<LearningSettingsOfSets>(GetLearningSettings()))
+    settings->SetChoices(nullptr);
+  SetLearningKeys(nullptr);
 }
 
 void MainFrame::OnTerminate() {
@@ -216,6 +237,7 @@ void MainFrame::OnTerminate() {
   BasicWindow::ReleaseMoveMenu();
   for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
   subWindows.clear();
+  UninstallLearningForm();
   toolbar.reset();
   gameViewer.reset();
   commentViewer.reset();
