@@ -5,6 +5,8 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "gui/editors/OVV_AIParameterWindow.h"
+#include "gui/editors/OVV_SearchEditWindow.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "gui/views/OVV_BasicWindow.h"
@@ -103,8 +105,15 @@ std::int64_t MainFrame::OnCreate() {
   // then the views go into the list in the order game, comment, debug,
   // record, values, evaluation editor, search editor, learning form, AI
   // editor.
+  searchEditor =
+      VTR::Core::Factory<SearchEditWindow>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (searchEditor) searchEditor->SetUserID("ViewSearching");
+  aiEditor = VTR::Core::Factory<AIParameterWindow>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (aiEditor) aiEditor->SetUserID("ViewAI");
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (searchEditor) AttachView(searchEditor);
+  if (aiEditor) AttachView(aiEditor);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
