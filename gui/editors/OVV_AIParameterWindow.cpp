@@ -138,10 +138,10 @@ AIParameterWindow::AIParameterWindow(const ComponentPtr& owner, const PointF& po
 
   list_ = Factory<ParameterListComp>::Create(content, PointF(form_->GetRect().z + 2, kMargin), PointF(100, 100),
                                              AIParamListManager::GetInstance());
-  FitWindowToContent(*this, kMargin, false);
   // The list has made a set current by now: show it, not the boxes' first
-  // values.
+  // values, and fit the window to the thread rows it uses.
   Refresh();
+  FitWindowToContent(*this, kMargin, false);
 }
 
 AIParameterWindow::~AIParameterWindow() = default;

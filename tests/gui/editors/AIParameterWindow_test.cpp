@@ -154,6 +154,8 @@ TEST_F(AIEditorTest, TheThreadRowsFollowTheThreadCount) {
   const auto window = Make();
   ASSERT_TRUE(window);
   EXPECT_EQ(8, VisibleThreadRows(*window));
+  EXPECT_GE(window->GetContentContainer()->GetSize().y, window->GetForm()->GetRect().w)
+      << "the window is made to show every row the set uses";
   const float tall = window->GetForm()->GetSize().y;
   Choose(window->GetThreadCountSelector()->GetSelector(), 2);
   EXPECT_EQ(3, Current().threadCount);
