@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The parameter editors in the whole program, driven through the X server:
-#   1. 表示 > ウィンドウ > 探索設定 shows the search editor (hidden first when
+#   1. 設定 > 表示 > ウィンドウ > 探索設定 shows the search editor (hidden first when
 #      the layout had it shown): its title is in the layout dump and its area
 #      is drawn;
 #   2. it shows engine/sch/default.ovsp's values at once: quiescence depth 5,
@@ -66,27 +66,35 @@ open_entry() {
   e2e_click "$wid" "$x" "$y"
   wait_for rect_of_id "$2" >/dev/null || e2e_fail "the menu entry \"$1\" did not open"
 }
-# 設定 > 表示 > ウィンドウ > 探索設定
-toggle_search_editor() {
+# toggle_view ENTRY: 設定 > 表示 > ウィンドウ > the entry.
+toggle_view() {
   open_entry MID_Setup MID_View
   open_entry MID_View MID_View_Window
-  open_entry MID_View_Window MID_View_Window_Search
-  click_id MID_View_Window_Search
+  open_entry MID_View_Window "$1"
+  click_id "$1"
+}
+# show_view ENTRY VIEW TITLE: the entry shows the view (a layout that shows
+# it has it toggled off first); its title is in the dump and its area is
+# drawn. Prints the view's rectangle.
+show_view() {
+  local entry=$1 view=$2 title=$3 rect png r g b l t rr bb
+  if [[ -n $(rect_of_id "$view") ]]; then
+    toggle_view "$entry"
+    wait_for gone "$view" >/dev/null || e2e_fail "$entry did not hide $view"
+  fi
+  toggle_view "$entry"
+  rect=$(wait_for rect_of_id "$view") || e2e_fail "$entry did not show $view"
+  [[ -n $(rect_of_text "$view" "$title") ]] || e2e_fail "the title \"$title\" of $view is not in the layout dump"
+  read -r l t rr bb <<<"$rect"
+  png=$(e2e_shot "$wid" "$view")
+  read -r r g b _ <<<"$(e2e_probe "$png" $(((l + rr) / 2)) $((bb - 6)))"
+  ((r == 128 && g == 128 && b == 128)) && e2e_fail "the area of $view is not drawn (frame grey at its bottom)"
+  echo "$rect"
 }
 
 wait_for rect_of_id MID_Setup >/dev/null || e2e_fail "the toolbar is not in the layout dump"
-# 1. Shown through the view menu (a layout that shows it is toggled off first).
-if [[ -n $(rect_of_id ViewSearching) ]]; then
-  toggle_search_editor
-  wait_for gone ViewSearching >/dev/null || e2e_fail "探索設定 did not hide the search editor"
-fi
-toggle_search_editor
-window=$(wait_for rect_of_id ViewSearching) || e2e_fail "探索設定 did not show the search editor"
-[[ -n $(rect_of_text ViewSearching 探索パラメタ) ]] || e2e_fail "the search editor's title is not in the layout dump"
-read -r wl wt wr wb <<<"$window"
-png=$(e2e_shot "$wid" search)
-read -r r g b _ <<<"$(e2e_probe "$png" $(((wl + wr) / 2)) $((wb - 6)))"
-((r == 128 && g == 128 && b == 128)) && e2e_fail "the search editor's area is not drawn (frame grey at its bottom)"
+# 1. Each editor of the view menu is shown through it.
+show_view MID_View_Window_Search ViewSearching 探索パラメタ >/dev/null
 
 # 2. The set's own quiescence depth from the start.
 caption=$(wait_for rect_of_text ViewSearching 静止探索最大深度) || e2e_fail "no quiescence caption in the layout dump"
