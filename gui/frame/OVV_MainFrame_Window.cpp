@@ -5,7 +5,9 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "gui/editors/OVV_AIParameterWindow.h"
 #include "gui/editors/OVV_LearningSettingForm.h"
+#include "gui/editors/OVV_SearchEditWindow.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/dialogs/OVV_TB_SelectSize.h"
 #include "gui/frame/OVV_Toolbar.h"
@@ -117,12 +119,19 @@ std::int64_t MainFrame::OnCreate() {
   // then the views go into the list in the order game, comment, debug,
   // record, values, evaluation editor, search editor, learning form, AI
   // editor.
+  searchEditor =
+      VTR::Core::Factory<SearchEditWindow>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (searchEditor) searchEditor->SetUserID("ViewSearching");
   learningForm =
       VTR::Core::Factory<LearningSettingForm>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
   if (learningForm) InstallLearningForm();
+  aiEditor = VTR::Core::Factory<AIParameterWindow>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (aiEditor) aiEditor->SetUserID("ViewAI");
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (searchEditor) AttachView(searchEditor);
   if (learningForm) AttachView(learningForm);
+  if (aiEditor) AttachView(aiEditor);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
