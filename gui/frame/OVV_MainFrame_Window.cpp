@@ -5,6 +5,7 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "gui/editors/OVV_EvaluationValuesEditor.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "gui/views/OVV_BasicWindow.h"
@@ -99,12 +100,17 @@ std::int64_t MainFrame::OnCreate() {
   if (gameViewer) gameViewer->SetUserID("ViewGame");
   static std::once_flag scoreRows;
   std::call_once(scoreRows, AddScoreRows);
+  // Row 6: the evaluation editor, drawing the board's images.
+  evaluationEditor = VTR::Core::Factory<EvaluationValuesEditor>::Create(viewArea, VTR::GUC::PointF(0, 0),
+                                                                        VTR::GUC::PointF(1100, 400), imageStore);
+  if (evaluationEditor) evaluationEditor->SetUserID("ViewEvaluate");
   // Rows 4-9 (values, record, editors, learning form, AI editor) come here,
   // then the views go into the list in the order game, comment, debug,
   // record, values, evaluation editor, search editor, learning form, AI
   // editor.
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (evaluationEditor) AttachView(evaluationEditor);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
@@ -214,6 +220,7 @@ void MainFrame::OnTerminate() {
   SetHWnd(nullptr);
   VTR::GUC::SetApplicationFrame({});
   BasicWindow::ReleaseMoveMenu();
+  EvaluationValuesEditor::ReleaseSharedResources();
   for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
   subWindows.clear();
   toolbar.reset();
