@@ -7,6 +7,7 @@
 
 #include "core/VTR_Core_IdPool.h"
 #include "gui/frame/OVV_BaseFrame.h"
+#include "gui/frame/OVV_LearningKeys.h"
 #include "gui/game/OVV_GameNotifier.h"
 #include "platform/win32_types.h"
 #include "shogi/OV_EvaluationParam3.h"
@@ -115,6 +116,13 @@ class MainFrame : public BaseFrame, public GameNotifier {
   using SettingsLoader = std::function<void()>;
   void SetSettingsSavers(SettingsSaver sysData, SettingsSaver winData);
   void SetSettingsLoaders(SettingsLoader winData, SettingsLoader sysData);
+
+  // The owner of sysdata.dat's learning keys (the learning form). Values the
+  // file gave before it was installed are handed to it; null takes the
+  // values back into the frame's own holder.
+  void SetLearningKeys(std::shared_ptr<LearningKeys_i> keys);
+  // The installed owner, or the holder while there is none.
+  LearningKeys_i& GetLearningKeys();
 
   // Sub windows: name "SubWindow1".."SubWindow8", or empty for the next free
   // number; empty when none is left or the name is refused.
@@ -253,6 +261,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;
   SettingsSaver saveSysData_, saveWinData_;
   SettingsLoader loadWinData_, loadSysData_;
+  LearningKeysHolder learningKeysHolder_;
+  std::shared_ptr<LearningKeys_i> learningKeys_;
   std::shared_ptr<EngineLineSink_i> engineLineSink_;
 };
 
