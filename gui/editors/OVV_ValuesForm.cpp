@@ -1,6 +1,7 @@
 #include "gui/editors/OVV_ValuesForm.h"
 
 #include <cmath>
+#include <string>
 
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
@@ -57,6 +58,9 @@ ValuesForm::ValuesForm(const ComponentPtr& parent, const PointF& position, VTR::
           PointF(first.z + 3 + BoxValueForm::kWidth * 8 - BoxValueForm::kWidth * static_cast<float>(x),
                  first.y + BoxValueForm::kHeight * static_cast<float>(y)),
           VTR::Core::Point2<int>(x, y), images_, font_);
+  // Named like the board's squares, so a layout listing finds them.
+  for (int y = 0; y < kFiles; ++y)
+    for (int x = 0; x < kFiles; ++x) GetCell(x, y)->SetUserID("ValueCell" + std::to_string(x) + std::to_string(y));
   const RectF corner = GetCell(0, kFiles - 1)->GetRect();
   for (int x = 0; x < kFiles; ++x) {
     const float left = corner.x + 24 - s - BoxValueForm::kWidth * static_cast<float>(x);
