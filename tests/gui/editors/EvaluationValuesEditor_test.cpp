@@ -52,6 +52,26 @@ TEST_F(EvaluationValuesEditorTest, PartsSitBesideTheBoardWithThePanelLevelWithTh
   EXPECT_LE(pieces.w, client.w - client.y);
 }
 
+TEST_F(EvaluationValuesEditorTest, ResizingKeepsThePanelInTheCornerAndTheListAboveIt) {
+  const auto editor = MakeEditor();
+  const float height = editor->GetPiecePropaty()->GetSize().y;
+  const float left = editor->GetPiecePropaty()->GetRect().x;
+  editor->SetSize(PointF(editor->GetSize().x + 120, editor->GetSize().y + 90));
+  const RectF client = editor->GetClientRect();
+  const float w = client.z - client.x, h = client.w - client.y;
+  const RectF panel = editor->GetPiecePropaty()->GetRect();
+  const RectF list = editor->GetListComp()->GetRect();
+  EXPECT_FLOAT_EQ(left, panel.x);
+  EXPECT_FLOAT_EQ(w - 4, panel.z);
+  EXPECT_FLOAT_EQ(h - 4, panel.w);
+  EXPECT_FLOAT_EQ(h - 4 - height, panel.y);
+  EXPECT_FLOAT_EQ(w - 4, list.z);
+  EXPECT_FLOAT_EQ(panel.y - 4, list.w);
+  EXPECT_FLOAT_EQ(4, list.y);
+  // The panel's groups follow its new width.
+  EXPECT_FLOAT_EQ(panel.z - panel.x - 4, editor->GetPiecePropaty()->GetHandGroup()->GetRect().z);
+}
+
 TEST_F(EvaluationValuesEditorTest, APieceChoiceRefreshesThePanelAndStopsAtTheWindow) {
   const auto editor = MakeEditor();
   ClickOn(*editor->GetPieceSelector()->GetButton(23));
