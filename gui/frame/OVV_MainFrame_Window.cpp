@@ -6,6 +6,7 @@
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/editors/OVV_AIParameterWindow.h"
+#include "gui/editors/OVV_EvaluationValuesEditor.h"
 #include "gui/editors/OVV_LearningSettingForm.h"
 #include "gui/editors/OVV_SearchEditWindow.h"
 #include "gui/game/OVV_GameManager.h"
@@ -115,6 +116,10 @@ std::int64_t MainFrame::OnCreate() {
   if (gameViewer) gameViewer->SetUserID("ViewGame");
   static std::once_flag scoreRows;
   std::call_once(scoreRows, AddScoreRows);
+  // Row 6: the evaluation editor, drawing the board's images.
+  evaluationEditor = VTR::Core::Factory<EvaluationValuesEditor>::Create(viewArea, VTR::GUC::PointF(0, 0),
+                                                                        VTR::GUC::PointF(1100, 400), imageStore);
+  if (evaluationEditor) evaluationEditor->SetUserID("ViewEvaluate");
   // Rows 4-9 (values, record, editors, learning form, AI editor) come here,
   // then the views go into the list in the order game, comment, debug,
   // record, values, evaluation editor, search editor, learning form, AI
@@ -129,6 +134,7 @@ std::int64_t MainFrame::OnCreate() {
   if (aiEditor) aiEditor->SetUserID("ViewAI");
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (evaluationEditor) AttachView(evaluationEditor);
   if (searchEditor) AttachView(searchEditor);
   if (learningForm) AttachView(learningForm);
   if (aiEditor) AttachView(aiEditor);
@@ -263,6 +269,7 @@ void MainFrame::OnTerminate() {
   VTR::GUC::SetApplicationFrame({});
   BasicWindow::ReleaseMoveMenu();
   TB_SelectSize::GetInstance().reset();
+  EvaluationValuesEditor::ReleaseSharedResources();
   for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
   subWindows.clear();
   UninstallLearningForm();
