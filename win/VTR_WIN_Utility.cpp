@@ -157,7 +157,7 @@ std::int32_t DirectoryInfo::ScanGuarded(const wchar_t* path,
                                         std::vector<std::pair<unsigned long long, unsigned long long>>& chain) {
   if (path == nullptr || !PathIsDirectoryW(path)) return -1;
   std::wstring base = path;
-  if (!base.empty() && base.back() != L'/') base += L'/';
+  if (!base.empty() && base.back() != L'/' && base.back() != L'\\') base += L'/';
   path_ = Core::String(base.c_str());
   files_ = directories_ = entries_ = 0;
   first_.reset();

@@ -114,9 +114,10 @@ class FileInfo : public Core::BaseObject {
   Core::String path_;
 };
 
-// A folder's path always ends with '/'. Entries come in name order (see
-// platform/kernel/find.h). A folder reached again through links while its
-// own scan is under way is listed with no entries, so a loop ends.
+// A folder's path always ends with a separator: the '\\' it was given with,
+// else '/'; either separator may be used inside it. Entries come in name
+// order (see platform/kernel/find.h). A folder reached again through links
+// while its own scan is under way is listed with no entries, so a loop ends.
 class DirectoryInfo : public FileInfo {
  public:
   DirectoryInfo() = default;

@@ -282,6 +282,10 @@ class MainFrame : public BaseFrame, public GameNotifier {
   void UpdateRecordList();
   void SelectRecordRow(std::uint64_t index);
   void RefreshLearningChoices();
+  // The learning form as the learning games' choices and the owner of
+  // sysdata.dat's learning keys; undone before the form goes.
+  void InstallLearningForm();
+  void UninstallLearningForm();
   void RefreshNewGameEngines();
   void RedrawViewLayer();
   void RedrawValueView();

@@ -5,6 +5,7 @@
 #include "gui/frame/OVV_MainFrame.h"
 
 #include "core/VTR_Core_Exception.h"
+#include "gui/editors/OVV_LearningSettingForm.h"
 #include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
@@ -354,9 +355,12 @@ void MainFrame::ShowBoardSize(int mode) { TB_SelectSize::SelectSize(mode); }
 // Until these views and dialogs are built there is nothing to do for them.
 void MainFrame::UpdateRecordList() {}
 void MainFrame::SelectRecordRow(std::uint64_t) {}
-void MainFrame::RefreshLearningChoices() {}
 void MainFrame::RefreshNewGameEngines() {}
 void MainFrame::ShowNewGameDialog() {}
 void MainFrame::OpenEngineSetup() {}
+
+void MainFrame::RefreshLearningChoices() {
+  if (learningForm) learningForm->RefreshAIList();
+}
 
 }  // namespace OVV

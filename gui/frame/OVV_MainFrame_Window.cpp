@@ -5,6 +5,10 @@
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "gui/editors/OVV_AIParameterWindow.h"
+#include "gui/editors/OVV_EvaluationValuesEditor.h"
+#include "gui/editors/OVV_LearningSettingForm.h"
+#include "gui/editors/OVV_SearchEditWindow.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/dialogs/OVV_TB_SelectSize.h"
 #include "gui/frame/OVV_Toolbar.h"
@@ -140,14 +144,29 @@ std::int64_t MainFrame::OnCreate() {
   }};
   valueViewer = VTR::Core::Factory<ValueViewer>::Create(viewArea, valuePairs);
   if (valueViewer) valueViewer->SetUserID("ViewValues");
-  // Rows 5-9 (record, editors, learning form, AI editor) come here, then
-  // the views go into the list in the order game, comment, debug, record,
+  // Row 6: the evaluation editor, drawing the board's images.
+  evaluationEditor = VTR::Core::Factory<EvaluationValuesEditor>::Create(viewArea, VTR::GUC::PointF(0, 0),
+                                                                        VTR::GUC::PointF(1100, 400), imageStore);
+  if (evaluationEditor) evaluationEditor->SetUserID("ViewEvaluate");
+  searchEditor =
+      VTR::Core::Factory<SearchEditWindow>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (searchEditor) searchEditor->SetUserID("ViewSearching");
+  learningForm =
+      VTR::Core::Factory<LearningSettingForm>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (learningForm) InstallLearningForm();
+  aiEditor = VTR::Core::Factory<AIParameterWindow>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(-1, -1));
+  if (aiEditor) aiEditor->SetUserID("ViewAI");
+  // The views go into the list in the order game, comment, debug, record,
   // values, evaluation editor, search editor, learning form, AI editor.
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
   if (commentViewer) AttachView(commentViewer);
   if (debugViewer) AttachView(debugViewer);
   if (valueViewer) AttachView(valueViewer);
+  if (evaluationEditor) AttachView(evaluationEditor);
+  if (searchEditor) AttachView(searchEditor);
+  if (learningForm) AttachView(learningForm);
+  if (aiEditor) AttachView(aiEditor);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
@@ -250,8 +269,24 @@ void MainFrame::StartupLoad() {
   VTR::Core::DebugOutput("MainFrame : startup: sysdata read\n");
   SetTimer(GetHwnd(), TID_CHECK_MSG, kCheckMessageMs, nullptr);
   VTR::Core::DebugOutput("MainFrame : startup: timer 105 started\n");
-  // The learning form refills its AI choices here once it exists.
+  if (learningForm) learningForm->RefreshAIList();
   VTR::Core::DebugOutput("MainFrame : startup: AI lists refreshed\n");
+}
+
+void MainFrame::InstallLearningForm() {
+  learningForm->SetUserID("ViewLearning");
+  // The learning games read the form's choices; sysdata.dat's learning keys
+  // are the form's values.
+  if (const auto settings = std::dynamic_pointer_cast<LearningSettingsOfSets>(GetLearningSettings()))
+    settings->SetChoices(learningForm);
+  SetLearningKeys(learningForm);
+}
+
+void MainFrame::UninstallLearningForm() {
+  if (!learningForm) return;
+  if (const auto settings = std::dynamic_pointer_cast<LearningSettingsOfSets>(GetLearningSettings()))
+    settings->SetChoices(nullptr);
+  SetLearningKeys(nullptr);
 }
 
 void MainFrame::OnTerminate() {
@@ -264,8 +299,10 @@ void MainFrame::OnTerminate() {
   BasicWindow::ReleaseMoveMenu();
   SetEngineLineSink(nullptr);
   TB_SelectSize::GetInstance().reset();
+  EvaluationValuesEditor::ReleaseSharedResources();
   for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
   subWindows.clear();
+  UninstallLearningForm();
   toolbar.reset();
   gameViewer.reset();
   commentViewer.reset();

@@ -61,7 +61,12 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     return INVALID_HANDLE_VALUE;
   }
   folder.pop_back();
-  const std::string dir = pel::Utf16ToUtf8(folder.empty() ? L"./" : folder);
+  // Folders come as the program builds them, with '\\' as well as '/'.
+  std::string dir;
+  if (!pel::PathToNative(folder.empty() ? L"./" : folder.c_str(), dir)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -124,7 +129,8 @@ BOOL FindClose(HANDLE find) {
 BOOL PathIsDirectoryW(LPCWSTR path) {
   if (path == nullptr) return FALSE;
   struct stat st {};
-  return stat(pel::Utf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? TRUE : FALSE;
+  std::string native;
+  return pel::PathToNative(path, native) && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? TRUE : FALSE;
 }
 
 HRESULT CoInitialize(LPVOID) {
@@ -141,7 +147,8 @@ namespace pel {
 
 bool FileIdentity(LPCWSTR path, unsigned long long& device, unsigned long long& inode) {
   struct stat st {};
-  if (path == nullptr || stat(Utf16ToUtf8(path).c_str(), &st) != 0) return false;
+  std::string native;
+  if (!PathToNative(path, native) || stat(native.c_str(), &st) != 0) return false;
   device = static_cast<unsigned long long>(st.st_dev);
   inode = static_cast<unsigned long long>(st.st_ino);
   return true;

@@ -405,6 +405,18 @@ TEST_F(DirectoryScan, SortedWithAndWithoutSlashHiddenListedAndLoopsEnd) {
   EXPECT_TRUE(DirectoryInfo::MakeEntry((w + L"/A.txt").c_str())->IsFile());
 }
 
+// The program builds its folders with '\\' ("engine\\aip\\"): they list as
+// with '/', and the entries keep the given folder text.
+TEST_F(DirectoryScan, BackslashFoldersListLikeSlashFolders) {
+  using VTR::WIN::DirectoryInfo;
+  const std::wstring w = pel::Utf8ToUtf16(root_);
+  DirectoryInfo d;
+  EXPECT_EQ(d.Scan((w + L"\\b\\").c_str()), 2);
+  EXPECT_EQ(Names(d), (std::vector<std::string>{root_ + "\\b\\inner/", root_ + "\\b\\loop/"}));
+  EXPECT_TRUE(PathIsDirectoryW((w + L"\\b\\inner").c_str()));
+  EXPECT_FALSE(PathIsDirectoryW((w + L"\\A.txt").c_str()));
+}
+
 TEST(ComUsers, NestedObjectsInitialiseOnce) {
   const int before = pel::ComInitCount();
   {

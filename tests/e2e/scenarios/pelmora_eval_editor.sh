@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The evaluation editor in the whole program, driven through the X server:
+#   1. 表示 > ウィンドウ > 評価設定 hides and shows it again: its title comes
+#      back in the layout dump and its value board is drawn (wood under the
+#      cells);
+#   2. hovering the cell (6, 2) and typing 1.5, Enter, reaches
+#      engine/eva/default.ovep through the auto-save within 4 s: the float
+#      of (reference square (4, 8), square (6, 2), levels (0, 0), piece 1)
+#      reads 1.5, and nothing else in the file changed.
+# Then a polite close ends the program with status 0.
+# Needs PEL_E2E_PELMORA (the program) besides the library's variables.
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/lib.sh"
+: "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
+
+e2e_stage "$PEL_E2E_PELMORA"
+export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
+eva_file=$E2E_ROOT/engine/eva/default.ovep
+[[ -f $eva_file ]] || e2e_fail "the build left no $eva_file"
+cp "$eva_file" "$E2E_ROOT/default.ovep.before"
+e2e_start ./Pelmora
+wid=$(e2e_wait_window Pelmora 10)
+
+# The dump: frame, user id, class, text, "l t r b" (tab-separated; the text
+# may be empty, so awk reads it, not the shell).
+rect_of_id() { awk -F'\t' -v id="$1" '$1 == "MainFrame" && $2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
+centre() { local l t r b; read -r l t r b <<<"$1"; echo "$(((l + r) / 2)) $(((t + b) / 2))"; }
+wait_for() { # COMMAND...: until it prints something (10 s)
+  local i out
+  for ((i = 0; i < 100; ++i)); do
+    out=$("$@")
+    [[ -n $out ]] && { echo "$out"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+gone() { [[ -z $(rect_of_id "$1") ]] && echo gone; }
+click_id() {
+  local rect x y
+  rect=$(wait_for rect_of_id "$1") || e2e_fail "no \"$1\" in the layout dump"
+  read -r x y <<<"$(centre "$rect")"
+  e2e_click "$wid" "$x" "$y"
+}
+# open_entry PARENT CHILD: rests on a menu entry (a click if resting does
+# not do it) until its sub-menu shows CHILD.
+open_entry() {
+  local rect x y
+  rect=$(wait_for rect_of_id "$1") || e2e_fail "no menu entry \"$1\" in the layout dump"
+  read -r x y <<<"$(centre "$rect")"
+  e2e_move "$wid" "$x" "$y"
+  wait_for rect_of_id "$2" >/dev/null && return 0
+  e2e_click "$wid" "$x" "$y"
+  wait_for rect_of_id "$2" >/dev/null || e2e_fail "the menu entry \"$1\" did not open"
+}
+toggle_editor() { # 設定 > 表示 > ウィンドウ > 評価設定
+  open_entry MID_Setup MID_View
+  open_entry MID_View MID_View_Window
+  open_entry MID_View_Window MID_View_Window_Evaluate
+  click_id MID_View_Window_Evaluate
+}
+
+wait_for rect_of_id MID_Setup >/dev/null || e2e_fail "the toolbar is not in the layout dump"
+# 1. Through the view menu (a layout that shows it is toggled off first).
+if [[ -n $(rect_of_id ViewEvaluate) ]]; then
+  toggle_editor
+  wait_for gone ViewEvaluate >/dev/null || e2e_fail "評価設定 did not hide"
+fi
+toggle_editor
+wait_for rect_of_id ViewEvaluate >/dev/null || e2e_fail "評価設定 did not show"
+awk -F'\t' '$1 == "MainFrame" && $4 == "評価設定"' "$PEL_LAYOUT_DUMP" | grep -q . ||
+  e2e_fail "the editor's title is not in the layout dump"
+cell=$(wait_for rect_of_id ValueCell62) || e2e_fail "no value cell (6, 2) in the layout dump"
+read -r l t r b <<<"$cell"
+# The wood shows between the cell's piece picture and its right edge.
+wood=0
+for ((i = 0; i < 50; ++i)); do
+  png=$(e2e_shot "$wid" editor)
+  read -r pr pg pb _ <<<"$(e2e_probe "$png" $((r - 6)) $((t + 14)))"
+  if ((pr > 150 && pg > 110 && pb < pr - 40)); then wood=1; break; fi
+  sleep 0.1
+done
+((wood)) || e2e_fail "the value board is not drawn (pixel $pr $pg $pb at the cell's corner)"
+
+# 2. One weight typed into the cell's number box.
+e2e_move "$wid" $(((l + r) / 2)) $(((t + b) / 2 - 8))
+e2e_type "$wid" "1.5"
+e2e_key "$wid" Return
+# [king (4, 8)][square (6, 2)][enemy 0][own 0][piece 1], after the 144-byte head.
+offset=$((144 + 4 * ((76 * 81 + 24) * 512 + 1)))
+value=""
+for ((i = 0; i < 40; ++i)); do
+  value=$(od -An -tf4 -j "$offset" -N4 "$eva_file" 2>/dev/null | tr -d ' ')
+  [[ $value == 1.5 ]] && break
+  sleep 0.1
+done
+[[ $value == 1.5 ]] || e2e_fail "engine/eva/default.ovep holds $value at the cell's entry, not 1.5"
+# (cmp says "differ" by its status: the pipe must not fail on it.)
+{ cmp -l "$E2E_ROOT/default.ovep.before" "$eva_file" || true; } | awk -v o="$offset" \
+  '$1 - 1 < o || $1 - 1 >= o + 4 { bad = 1 } END { exit bad }' || e2e_fail "bytes besides the cell's entry changed"
+
+e2e_close "$wid"
+e2e_wait_exit 20
+e2e_expect_status 0
+e2e_log "passed"
