@@ -9,6 +9,7 @@
 #include "platform/kernel.h"
 
 #include "core/VTR_Core_Encoding.h"
+#include "guc/VTR_GUC_ActiveForm.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Selector.h"
 #include "guc/VTR_GUC_Window.h"
@@ -81,6 +82,8 @@ std::string TextOf(const VTR::GUC::Component& c) {
     text = label->GetText();
   else if (const auto* selector = dynamic_cast<const VTR::GUC::ActiveSelector*>(&c))
     text = selector->SelectedText();
+  else if (const auto* menu = dynamic_cast<const VTR::GUC::ActiveFormManager*>(&c))
+    text = menu->GetCaption();
   std::string out = text.Data() != nullptr ? VTR::Core::WideToUtf8(text.Data()) : std::string();
   for (char& ch : out)
     if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';

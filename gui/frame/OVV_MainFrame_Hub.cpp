@@ -10,6 +10,9 @@
 #include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_Toolbar.h"
+#include "gui/dialogs/OVV_TB_SelectSize.h"
+#include "gui/views/OVV_GameViewer.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
 #include "guc/VTR_GUC_Layer.h"
@@ -336,17 +339,24 @@ void MainFrame::FlipViewVisibility(UINT id) {
       if (const auto view = FindView(userId)) view->SetVisible(!view->IsVisible());
 }
 
-void MainFrame::CheckMenu(UINT, bool) {
-  // No toolbar in this build yet: no item to mark.
+void MainFrame::CheckMenu(UINT id, bool check) {
+  if (toolbar) toolbar->CheckItem(static_cast<int>(id), check);
 }
 
+void MainFrame::UpdateMenuState() {
+  if (toolbar) toolbar->UpdateMenuState();
+}
+
+void MainFrame::LayOutGameView() {
+  if (gameViewer) gameViewer->Layout();
+}
+
+void MainFrame::ShowBoardSize(int mode) { TB_SelectSize::SelectSize(mode); }
+
 // Until these views and dialogs are built there is nothing to do for them.
-void MainFrame::UpdateMenuState() {}
 void MainFrame::UpdateRecordList() {}
 void MainFrame::SelectRecordRow(std::uint64_t) {}
 void MainFrame::RefreshLearningChoices() {}
-void MainFrame::LayOutGameView() {}
-void MainFrame::ShowBoardSize(int) {}
 
 // ---- the new-game and registration dialogs (layer 1)
 
