@@ -149,7 +149,8 @@ NewDialog_TurnParam::NewDialog_TurnParam(const ComponentPtr& parent, const Point
       GetSelf(), PointF(kMargin, 25), L"名前", VTR::Core::String(player.GetName().c_str()), 50.0f, 160.0f);
   player_ = VTR::Core::Factory<VTR::GUC::CaptionSelector>::Create(GetSelf(), PointF(kMargin, Bottom(name_) + 5),
                                                                   L"対局者", 50.0f, 160.0f);
-  if (player_) player_->SetUserID(side_ == 0 ? "NewGameFirstPlayer" : "NewGameSecondPlayer");
+  if (player_ && player_->GetSelector())
+    player_->GetSelector()->SetUserID(side_ == 0 ? "NewGameFirstPlayer" : "NewGameSecondPlayer");
   RefreshEngineChoices(player);
   timer_ =
       VTR::Core::Factory<NewDialog_TimerForm>::Create(GetSelf(), PointF(kMargin, Bottom(player_) + kMargin), side_);
