@@ -11,6 +11,7 @@
 #include "core/VTR_Core_Encoding.h"
 #include "guc/VTR_GUC_ActiveForm.h"
 #include "guc/VTR_GUC_Label.h"
+#include "guc/VTR_GUC_Selector.h"
 #include "guc/VTR_GUC_Window.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ std::string TextOf(const VTR::GUC::Component& c) {
     text = window->GetTitle();
   else if (const auto* label = dynamic_cast<const VTR::GUC::Label*>(&c))
     text = label->GetText();
+  else if (const auto* selector = dynamic_cast<const VTR::GUC::ActiveSelector*>(&c))
+    text = selector->SelectedText();
   else if (const auto* menu = dynamic_cast<const VTR::GUC::ActiveFormManager*>(&c))
     text = menu->GetCaption();
   std::string out = text.Data() != nullptr ? VTR::Core::WideToUtf8(text.Data()) : std::string();

@@ -6,6 +6,8 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "gui/editors/OVV_LearningSettingForm.h"
+#include "gui/dialogs/OVV_EngineSetupDialog.h"
+#include "gui/dialogs/OVV_NewDialog.h"
 #include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
@@ -355,9 +357,29 @@ void MainFrame::ShowBoardSize(int mode) { TB_SelectSize::SelectSize(mode); }
 // Until these views and dialogs are built there is nothing to do for them.
 void MainFrame::UpdateRecordList() {}
 void MainFrame::SelectRecordRow(std::uint64_t) {}
-void MainFrame::RefreshNewGameEngines() {}
-void MainFrame::ShowNewGameDialog() {}
-void MainFrame::OpenEngineSetup() {}
+
+// ---- the new-game and registration dialogs (layer 1)
+
+void MainFrame::ShowNewGameDialog() {
+  if (newGameDialog) {
+    newGameDialog->SetVisible(true);
+    if (const auto backdrop = newGameDialog->GetBackdrop()) backdrop->BringToFront(false);
+    newGameDialog->RedrawAll();
+    return;
+  }
+  const auto layer = GetLayer(1);
+  if (!layer) return;
+  newGameDialog = VTR::Core::Factory<NewDialog>::Create(layer);
+}
+
+void MainFrame::RefreshNewGameEngines() {
+  if (newGameDialog) newGameDialog->RefreshEngineList();
+}
+
+void MainFrame::OpenEngineSetup() {
+  // The dialog lives in the layer until it is closed.
+  if (const auto layer = GetLayer(1)) VTR::Core::Factory<EngineSetupDialog>::Create(layer);
+}
 
 void MainFrame::RefreshLearningChoices() {
   if (learningForm) learningForm->RefreshAIList();

@@ -10,14 +10,14 @@ class GameClock {
  public:
   static constexpr std::int64_t kDefaultLimit = 30 * 60 * 1000;
   static constexpr std::int64_t kDefaultByoyomi = 30 * 1000;
-  // Every game runs with this byoyomi (Reset sets it).
+  // The byoyomi a game runs with until the new-game dialog sets another.
   static constexpr std::int64_t kGameByoyomi = 10 * 1000;
 
-  // Nothing used, the limit kept, byoyomi 10 s.
+  // Nothing used, the limit kept, the configured byoyomi.
   void Reset() {
     mainUsed_ = 0;
     moveTime_ = 0;
-    byoyomi_ = kGameByoyomi;
+    byoyomi_ = configuredByoyomi_;
     inByoyomi_ = false;
   }
 
@@ -44,6 +44,9 @@ class GameClock {
   std::int64_t GetMainTimeUsed() const { return mainUsed_; }
   std::int64_t GetMoveTime() const { return moveTime_; }
   std::int64_t GetByoyomi() const { return byoyomi_; }
+  // The byoyomi the next Reset (the next game) starts with.
+  std::int64_t GetConfiguredByoyomi() const { return configuredByoyomi_; }
+  void SetConfiguredByoyomi(std::int64_t byoyomi) { configuredByoyomi_ = byoyomi; }
   bool IsInByoyomi() const { return inByoyomi_; }
 
  private:
@@ -51,6 +54,7 @@ class GameClock {
   std::int64_t mainUsed_ = 0;
   std::int64_t moveTime_ = 0;
   std::int64_t byoyomi_ = kDefaultByoyomi;
+  std::int64_t configuredByoyomi_ = kGameByoyomi;
   bool inByoyomi_ = false;
 };
 

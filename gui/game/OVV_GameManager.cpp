@@ -168,9 +168,10 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
       options["AI_Name"] = OV::USI_OptionRow(players_[s].GetAIName(), "string");
       options["LogSave"] = OV::USI_OptionRow("false", "string");
     } else {
-      // An engine that was never registered gets no rows, only "isready".
-      const EngineEntry& entry = engines_[engine->GetPath()];
-      options = s == 0 ? entry.firstOptions : entry.secondOptions;
+      // An engine that was never registered (or was removed since) gets no
+      // rows, only "isready"; looking it up must not enter it again.
+      const auto entry = engines_.find(engine->GetPath());
+      if (entry != engines_.end()) options = s == 0 ? entry->second.firstOptions : entry->second.secondOptions;
     }
     engine->SetStartPosition(engineStart_);
     engine->SendOptions(options);

@@ -4,7 +4,7 @@
 //                                 as a window manager's close button does;
 //                                 xdotool's windowclose destroys it instead
 //   x11_tool shot <wid|root> <png> saves the window's pixels as RGBA PNG
-//   x11_tool probe <png> <x> <y>  prints the pixel as "r g b a"
+//   x11_tool probe <png> <x> <y> [<x> <y>...]  prints each pixel as "r g b a"
 //   x11_tool dark <png> <x0> <y0> <x1> <y1> <max>
 //                                 prints how many pixels of [x0, x1) x [y0, y1)
 //                                 have red, green and blue all at most max
@@ -31,7 +31,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: x11_tool close <wid>\n"
                "       x11_tool shot <wid|root> <png>\n"
-               "       x11_tool probe <png> <x> <y>\n"
+               "       x11_tool probe <png> <x> <y> [<x> <y>...]\n"
                "       x11_tool dark <png> <x0> <y0> <x1> <y1> <max>\n");
   return 2;
 }
@@ -178,19 +178,28 @@ int Shot(const char* windowText, const char* pngPath) {
   return 0;
 }
 
-int Probe(const char* pngPath, const char* xText, const char* yText) {
-  unsigned long long x = 0, y = 0;
-  if (!ParseNumber(xText, INT_MAX, &x) || !ParseNumber(yText, INT_MAX, &y)) return Usage();
+// One line "r g b a" per point, in the order given; the picture is read once.
+int Probe(const char* pngPath, int count, char** points) {
   int width = 0, height = 0, channels = 0;
   unsigned char* pixels = stbi_load(pngPath, &width, &height, &channels, 4);
   if (pixels == nullptr) return Fail(std::string("cannot read ") + pngPath + ": " + stbi_failure_reason());
-  if (x >= static_cast<unsigned long long>(width) || y >= static_cast<unsigned long long>(height)) {
-    stbi_image_free(pixels);
-    return Fail("(" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " + std::to_string(width) +
-                " x " + std::to_string(height) + " picture");
+  std::string out;
+  for (int i = 0; i + 1 < count; i += 2) {
+    unsigned long long x = 0, y = 0;
+    if (!ParseNumber(points[i], INT_MAX, &x) || !ParseNumber(points[i + 1], INT_MAX, &y)) {
+      stbi_image_free(pixels);
+      return Usage();
+    }
+    if (x >= static_cast<unsigned long long>(width) || y >= static_cast<unsigned long long>(height)) {
+      stbi_image_free(pixels);
+      return Fail("(" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " + std::to_string(width) +
+                  " x " + std::to_string(height) + " picture");
+    }
+    const unsigned char* p = &pixels[(y * width + x) * 4];
+    out += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " + std::to_string(p[3]) +
+           "\n";
   }
-  const unsigned char* p = &pixels[(y * width + x) * 4];
-  std::printf("%d %d %d %d\n", p[0], p[1], p[2], p[3]);
+  std::fputs(out.c_str(), stdout);
   stbi_image_free(pixels);
   return 0;
 }
@@ -223,7 +232,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "close" && argc == 3) return Close(argv[2]);
   if (command == "shot" && argc == 4) return Shot(argv[2], argv[3]);
-  if (command == "probe" && argc == 5) return Probe(argv[2], argv[3], argv[4]);
+  if (command == "probe" && argc >= 5 && (argc - 3) % 2 == 0) return Probe(argv[2], argc - 3, argv + 3);
   if (command == "dark" && argc == 8) return Dark(argv + 2);
   return Usage();
 }

@@ -26,6 +26,8 @@
 //   FAKE_USI_SLOW_MS     answered only after this pause
 //   FAKE_USI_READY_MS  pause before "readyok"
 //   FAKE_USI_DIE_AT_GO end, without a word, when this many "go" have arrived
+// Started under another file name (a link to it), it gives that name as its
+// "id name", so tests can tell registered engines apart.
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
 #include "shogi/OV_USI_Server.h"
@@ -133,7 +135,13 @@ std::string ChooseMove(const Game& game) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string idName = "Fake Engine 1.0";
+  if (argc > 0 && argv[0] != nullptr) {
+    const std::string self = argv[0];
+    const std::string base = self.substr(self.find_last_of('/') + 1);
+    if (!base.empty() && base.rfind("fake_usi_engine", 0) != 0) idName = base;
+  }
   gMode = Env("FAKE_USI_MODE");
   if (Has(gMode, "exit")) return 0;
   FILE* log = nullptr;
@@ -159,7 +167,7 @@ int main() {
       if (Has(gMode, "nul"))
         WriteRaw(std::string("id name Nul\0Engine\n", 19));
       else
-        Say("id name Fake Engine 1.0");
+        Say("id name " + idName);
       Say("id author Usi Link");
       Say("option name USI_Hash type spin default 256 min 1 max 1024");
       Say("option name Use Book type check default true");

@@ -21,6 +21,20 @@ TEST(GameClock, NewClockAndReset) {
   EXPECT_EQ(c.RemainingMainTime(), 5000);
 }
 
+TEST(GameClock, TheConfiguredByoyomiIsWhatTheNextGameRunsWith) {
+  OVV::GameClock c;
+  EXPECT_EQ(c.GetConfiguredByoyomi(), 10000);
+  c.SetConfiguredByoyomi(3000);
+  EXPECT_EQ(c.GetByoyomi(), 30000) << "the running clock keeps its byoyomi until the reset";
+  c.Reset();
+  EXPECT_EQ(c.GetByoyomi(), 3000);
+  c.SetLimit(0);
+  c.Reset();
+  c.Tick(1000);
+  c.Tick(3000);
+  EXPECT_TRUE(c.IsTimeUp());
+}
+
 TEST(GameClock, MainTimeRunsIntoByoyomiAndTimesOut) {
   OVV::GameClock c;
   c.SetLimit(60000);

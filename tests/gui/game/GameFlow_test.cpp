@@ -307,6 +307,17 @@ TEST_F(GameFlowTest, EachEngineGetsItsRegisteredRows) {
   EXPECT_EQ(gm->GetEngineList().begin()->second.firstOptions.at("Style"), OV::USI_OptionRow("Normal", "combo"));
 }
 
+TEST_F(GameFlowTest, AStartedEngineThatIsNotRegisteredIsNotEnteredIntoTheList) {
+  // Removed from the registration while loaded: the next start must not
+  // bring it back as a blank entry.
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(1));
+  ASSERT_TRUE(gm->StartGame(1, 0));
+  EXPECT_TRUE(gm->GetEngineList().empty());
+  EXPECT_TRUE(Starting(Sent(1), "setoption").empty());
+  EXPECT_EQ(Starting(Sent(1), "isready").size(), 1u);
+}
+
 TEST_F(GameFlowTest, AnEngineThatNeverAnswersReadyokEndsTheStart) {
   setenv("FAKE_USI_MODE", "noready", 1);
   auto gm = OVV::GameManager::GetInstance();

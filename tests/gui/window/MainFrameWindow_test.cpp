@@ -6,6 +6,8 @@
 // open except the last, and each also runs alone (ctest runs them so).
 #include "dx/VTR_DX_Graphics.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_Selector.h"
+#include "gui/dialogs/OVV_NewDialog.h"
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/frame/OVV_Toolbar.h"
@@ -308,6 +310,32 @@ TEST_F(MainFrameWindow, MakesTheTextAndValueViewsAndFeedsTheDebugView) {
   GetWindowTextW(Hwnd(), title, 256);
   EXPECT_EQ(std::wstring(title), MainFrame::TitleText());
   entry.high = high;
+TEST_F(MainFrameWindow, MakesTheNewGameDialogOnceAndARegistrationDialogEachTime) {
+  // Dialogs are the backdrops' children in the dialog layer.
+  auto count = [](const char* userId) {
+    int n = 0;
+    for (VTR::GUC::ComponentPtr c = frame_->GetLayer(1); c; c = c->GetNextInTree())
+      if (c->GetUserID() == userId) ++n;
+    return n;
+  };
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
+  ASSERT_TRUE(frame_->newGameDialog);
+  const auto first = frame_->newGameDialog;
+  EXPECT_TRUE(first->IsVisible());
+  first->SetVisible(false);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
+  EXPECT_EQ(frame_->newGameDialog, first);
+  EXPECT_TRUE(first->IsVisible()) << "shown again";
+  EXPECT_EQ(count("NewGameDialog"), 1);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_Engine, 0);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_Engine, 0);
+  EXPECT_EQ(count("EngineSetupDialog"), 2);
+  // A registration reaches the new-game dialog's choices.
+  OVV::GameManager::GetInstance()->GetEngineList()["/x/engine"].name = "X";
+  SendMessageW(Hwnd(), OVV::Msg_UpdateEngineList, 0, 0);
+  EXPECT_EQ(first->GetBody()->GetSideForm(1)->GetPlayerSelector()->Count(), 2);
+  OVV::GameManager::GetInstance()->GetEngineList().clear();
 }
 
 TEST_F(MainFrameWindow, ClosingEndsTheLoopAndTerminateLetsGoOfEverything) {
