@@ -10,6 +10,7 @@
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_RecordViewer.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
@@ -338,10 +339,17 @@ void MainFrame::CheckMenu(UINT, bool) {
   // No toolbar in this build yet: no item to mark.
 }
 
+// The record view: its rows follow the record, its selection the position
+// on show.
+void MainFrame::UpdateRecordList() {
+  if (recordViewer) recordViewer->UpdateList();
+}
+void MainFrame::SelectRecordRow(std::uint64_t index) {
+  if (recordViewer) recordViewer->SelectRow(index);
+}
+
 // Until these views and dialogs are built there is nothing to do for them.
 void MainFrame::UpdateMenuState() {}
-void MainFrame::UpdateRecordList() {}
-void MainFrame::SelectRecordRow(std::uint64_t) {}
 void MainFrame::RefreshLearningChoices() {}
 void MainFrame::RefreshNewGameEngines() {}
 void MainFrame::LayOutGameView() {}

@@ -10,6 +10,7 @@
 #include "gui/views/OVV_BasicWindow.h"
 #include "gui/views/OVV_GameViewer.h"
 #include "gui/views/OVV_ImageStore.h"
+#include "gui/views/OVV_RecordViewer.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
 
@@ -103,8 +104,15 @@ std::int64_t MainFrame::OnCreate() {
   // then the views go into the list in the order game, comment, debug,
   // record, values, evaluation editor, search editor, learning form, AI
   // editor.
+  recordViewer = VTR::Core::Factory<RecordViewer>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(300, 300));
+  if (recordViewer) {
+    recordViewer->SetUserID("ViewRecord");
+    // The start row from the first paint on.
+    recordViewer->Fill(GameManager::GetInstance()->GetRecord());
+  }
   SetColorBG(kBackground, nullptr);
   if (gameViewer) AttachView(gameViewer);
+  if (recordViewer) AttachView(recordViewer);
 
   SetTimer(GetHwnd(), TID_STARTUP_LOAD, kStartupDelayMs, nullptr);
   SetTimer(GetHwnd(), TID_AUTOSAVE, kAutoSaveMs, nullptr);
