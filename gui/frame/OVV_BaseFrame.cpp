@@ -9,6 +9,7 @@
 #include "platform/kernel.h"
 
 #include "core/VTR_Core_Encoding.h"
+#include "guc/VTR_GUC_ActiveForm.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Window.h"
 
@@ -78,6 +79,8 @@ std::string TextOf(const VTR::GUC::Component& c) {
     text = window->GetTitle();
   else if (const auto* label = dynamic_cast<const VTR::GUC::Label*>(&c))
     text = label->GetText();
+  else if (const auto* menu = dynamic_cast<const VTR::GUC::ActiveFormManager*>(&c))
+    text = menu->GetCaption();
   std::string out = text.Data() != nullptr ? VTR::Core::WideToUtf8(text.Data()) : std::string();
   for (char& ch : out)
     if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';

@@ -8,6 +8,9 @@
 #include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
+#include "gui/frame/OVV_Toolbar.h"
+#include "gui/dialogs/OVV_TB_SelectSize.h"
+#include "gui/views/OVV_GameViewer.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
 #include "gui/views/OVV_RecordViewer.h"
@@ -335,9 +338,19 @@ void MainFrame::FlipViewVisibility(UINT id) {
       if (const auto view = FindView(userId)) view->SetVisible(!view->IsVisible());
 }
 
-void MainFrame::CheckMenu(UINT, bool) {
-  // No toolbar in this build yet: no item to mark.
+void MainFrame::CheckMenu(UINT id, bool check) {
+  if (toolbar) toolbar->CheckItem(static_cast<int>(id), check);
 }
+
+void MainFrame::UpdateMenuState() {
+  if (toolbar) toolbar->UpdateMenuState();
+}
+
+void MainFrame::LayOutGameView() {
+  if (gameViewer) gameViewer->Layout();
+}
+
+void MainFrame::ShowBoardSize(int mode) { TB_SelectSize::SelectSize(mode); }
 
 // The record view: its rows follow the record, its selection the position
 // on show.
@@ -349,11 +362,8 @@ void MainFrame::SelectRecordRow(std::uint64_t index) {
 }
 
 // Until these views and dialogs are built there is nothing to do for them.
-void MainFrame::UpdateMenuState() {}
 void MainFrame::RefreshLearningChoices() {}
 void MainFrame::RefreshNewGameEngines() {}
-void MainFrame::LayOutGameView() {}
-void MainFrame::ShowBoardSize(int) {}
 void MainFrame::ShowNewGameDialog() {}
 void MainFrame::OpenEngineSetup() {}
 

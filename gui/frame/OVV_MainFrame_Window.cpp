@@ -6,6 +6,8 @@
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/game/OVV_GameManager.h"
+#include "gui/dialogs/OVV_TB_SelectSize.h"
+#include "gui/frame/OVV_Toolbar.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "gui/views/OVV_BasicWindow.h"
 #include "gui/views/OVV_GameViewer.h"
@@ -85,9 +87,20 @@ std::int64_t MainFrame::OnCreate() {
   // Board and piece images, below the root directory set at initialisation.
   imageStore = std::make_shared<ImageStore>();
 
-  // The toolbar takes the top 26 pixels once it exists; until then layer 0
-  // starts at the top.
-  const float toolbarBottom = 0.0f;
+  // The toolbar in the dialog layer across the top; it sets its own height,
+  // and the views' layer starts below it.
+  RECT client{};
+  GetClientRect(&client);
+  float toolbarBottom = 0.0f;
+  if (const auto dialogLayer = GetLayer(1)) {
+    toolbar =
+        VTR::Core::Factory<Toolbar>::Create(dialogLayer->GetContentContainer(), VTR::GUC::PointF(0.0f, 0.0f),
+                                            VTR::GUC::PointF(static_cast<float>(client.right - client.left), 30.0f));
+    if (toolbar) {
+      toolbar->Layout();
+      toolbarBottom = toolbar->GetRect().w;
+    }
+  }
   if (const auto layer = GetLayer(0)) {
     layer->SetPosition(VTR::GUC::PointF(0.0f, toolbarBottom));
     layer->SetDrawBackground(true);
@@ -137,6 +150,11 @@ void MainFrame::On_Size() {
   int type = SIZE_RESTORED;
   BaseFrame::OnSize(type);
   // The toolbar's right edge follows the client width once it exists.
+  if (toolbar && GetHwnd() != nullptr) {
+    RECT client{};
+    GetClientRect(&client);
+    toolbar->SetRect(VTR::GUC::RectF(0.0f, 0.0f, static_cast<float>(client.right - client.left), 0.0f), 4);
+  }
 }
 
 int MainFrame::OnCloseRequest() {
@@ -222,6 +240,7 @@ void MainFrame::OnTerminate() {
   SetHWnd(nullptr);
   VTR::GUC::SetApplicationFrame({});
   BasicWindow::ReleaseMoveMenu();
+  TB_SelectSize::GetInstance().reset();
   for (const std::shared_ptr<BasicWindow>& view : std::vector<std::shared_ptr<BasicWindow>>(views)) DetachView(view);
   subWindows.clear();
   toolbar.reset();
