@@ -16,6 +16,7 @@
 #include "gui/views/OVV_GameViewer.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_RecordViewer.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
@@ -354,9 +355,14 @@ void MainFrame::LayOutGameView() {
 
 void MainFrame::ShowBoardSize(int mode) { TB_SelectSize::SelectSize(mode); }
 
-// Until these views and dialogs are built there is nothing to do for them.
-void MainFrame::UpdateRecordList() {}
-void MainFrame::SelectRecordRow(std::uint64_t) {}
+// The record view: its rows follow the record, its selection the position
+// on show.
+void MainFrame::UpdateRecordList() {
+  if (recordViewer) recordViewer->UpdateList();
+}
+void MainFrame::SelectRecordRow(std::uint64_t index) {
+  if (recordViewer) recordViewer->SelectRow(index);
+}
 
 // ---- the new-game and registration dialogs (layer 1)
 

@@ -17,6 +17,7 @@
 #include "gui/views/OVV_EditViewer.h"
 #include "gui/views/OVV_GameViewer.h"
 #include "gui/views/OVV_ImageStore.h"
+#include "gui/views/OVV_RecordViewer.h"
 #include "gui/views/OVV_ValueViewer.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
@@ -135,6 +136,12 @@ std::int64_t MainFrame::OnCreate() {
   SetEngineLineSink(debugViewer);
   static std::once_flag scoreRows;
   std::call_once(scoreRows, AddScoreRows);
+  recordViewer = VTR::Core::Factory<RecordViewer>::Create(viewArea, VTR::GUC::PointF(0, 0), VTR::GUC::PointF(300, 300));
+  if (recordViewer) {
+    recordViewer->SetUserID("ViewRecord");
+    // The start row from the first paint on.
+    recordViewer->Fill(GameManager::GetInstance()->GetRecord());
+  }
   // The value view's bars take the score rows made just above.
   const ValueViewer::ColorPairs valuePairs = {{
       {VTR::DX::ColorType(0xFF0000FFu), VTR::DX::ColorType(0x0000FFFFu)},
@@ -162,6 +169,7 @@ std::int64_t MainFrame::OnCreate() {
   if (gameViewer) AttachView(gameViewer);
   if (commentViewer) AttachView(commentViewer);
   if (debugViewer) AttachView(debugViewer);
+  if (recordViewer) AttachView(recordViewer);
   if (valueViewer) AttachView(valueViewer);
   if (evaluationEditor) AttachView(evaluationEditor);
   if (searchEditor) AttachView(searchEditor);

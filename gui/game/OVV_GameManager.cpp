@@ -463,6 +463,14 @@ OV::GameRecord GameManager::GetRecord() const {
   return record_;
 }
 
+bool GameManager::TakeChangedRecord(OV::GameRecord& record) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!record_.IsChanged()) return false;
+  record = record_;
+  record_.SetChanged(false);
+  return true;
+}
+
 void GameManager::SelectRecordIndex(std::uint64_t index) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!record_.SelectIndex(index)) return;

@@ -178,6 +178,9 @@ class GameManager {
   // The moves of the record and a copy of the record.
   std::vector<OV::RecordMove> GetMoves() const;
   OV::GameRecord GetRecord() const;
+  // A copy of the record when it changed since the last take, the change
+  // then marked as seen (one step, so no change slips between the two).
+  bool TakeChangedRecord(OV::GameRecord& record);
   // Shows the record's position at index (nothing when index is past it).
   void SelectRecordIndex(std::uint64_t index);
   // The file dialogs on the main frame's window; a failed write is shown.

@@ -287,3 +287,34 @@ e2e_expect_pixel() {
     ((d <= tolerance)) || e2e_fail "pixel ($x, $y) of ${png##*/} is ${got[*]:0:3}, expected ${want[*]} (±$tolerance)"
   done
 }
+
+# The layout dump ($PEL_LAYOUT_DUMP, tab-separated: frame, user id, class,
+# caption, "l t r b"). Each prints the rectangle of the first line that
+# matches, or nothing.
+e2e_layout_rect() { awk -F'\t' -v id="$1" '$2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
+e2e_layout_caption_rect() { awk -F'\t' -v c="$1" '$4 == c { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
+
+# e2e_drag WID X1 Y1 X2 Y2: a left-button drag in client coordinates.
+e2e_drag() {
+  xdotool mousemove --sync --window "$1" "$2" "$3"
+  xdotool mousedown 1
+  xdotool mousemove --sync --window "$1" $((($2 + $4) / 2)) $((($3 + $5) / 2))
+  xdotool mousemove --sync --window "$1" "$4" "$5"
+  xdotool mouseup 1
+}
+
+# e2e_move_view WID USERID X Y: drags a view by its caption until its
+# top-left corner is at (X, Y) in the layout dump.
+e2e_move_view() {
+  local wid=$1 id=$2 x=$3 y=$4 rect l t i
+  rect=$(e2e_layout_rect "$id")
+  [[ -n $rect ]] || e2e_fail "no $id in the layout dump"
+  read -r l t _ <<<"$rect"
+  e2e_drag "$wid" $((l + 40)) $((t + 8)) $((x + 40)) $((y + 8))
+  for ((i = 0; i < 50; ++i)); do
+    read -r l t _ <<<"$(e2e_layout_rect "$id")"
+    [[ $l == "$x" && $t == "$y" ]] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$id is at ($l, $t) after the drag, not ($x, $y)"
+}

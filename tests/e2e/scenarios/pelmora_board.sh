@@ -26,6 +26,8 @@ for ((i = 0; i < 100; ++i)); do
   grep -q $'\tSquare48\t' "$PEL_LAYOUT_DUMP" 2>/dev/null && break
   sleep 0.1
 done
+# The record view starts over the board's corner: a person drags it aside.
+[[ -n $(e2e_layout_rect ViewRecord) ]] && e2e_move_view "$wid" ViewRecord 800 26
 # Fields are tab-separated and the caption field of a square is empty: awk
 # keeps empty fields where the shell's read would merge the tabs.
 declare -A square_left square_top

@@ -45,7 +45,7 @@ std::shared_ptr<VTR::DX::FontDrawManager> SharedFont() {
 
 std::int64_t ViewFrame::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= 43008 && message <= 43088) {
-    received.push_back({message, OVV::GameManager::GetInstance()->GetInputStep()});
+    received.push_back({message, OVV::GameManager::GetInstance()->GetInputStep(), wParam, lParam});
     return 0;
   }
   return FrameEvent::WndProc(message, wParam, lParam);

@@ -46,6 +46,8 @@ class ViewFrame : public VTR::GUC::FrameEvent {
   struct Received {
     UINT message;
     int inputStep;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
   };
   std::vector<Received> received;
   bool keepPixels = false;

@@ -9,6 +9,8 @@
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_RecordViewer.h"
+#include "guc/VTR_GUC_ListBox.h"
 #include "platform/testing.h"
 #include "tests/gui/TestFrame.h"
 
@@ -88,11 +90,9 @@ TEST_F(HubWindow, AnswersThroughTheWindowProcedure) {
   gm->SetSubState(0);
 
   // The view menu flips the view with the command's UserID, wherever it is.
-  auto record = VTR::Core::Factory<OVV::BasicWindow>::Create(frame->GetLayer(0)->GetContentContainer(),
-                                                             VTR::GUC::PointF(10, 10), VTR::GUC::PointF(120, 90));
+  const std::shared_ptr<OVV::BasicWindow> record = frame->recordViewer;
   ASSERT_TRUE(record);
-  record->SetUserID("ViewRecord");
-  ASSERT_TRUE(frame->AttachView(record));
+  ASSERT_EQ("ViewRecord", record->GetUserID());
   const bool shown = record->IsVisible();
   SendMessageW(hwnd, WM_COMMAND, OVV::MID_View_Window_Record, 0);
   EXPECT_EQ(record->IsVisible(), !shown);
@@ -100,7 +100,6 @@ TEST_F(HubWindow, AnswersThroughTheWindowProcedure) {
   EXPECT_EQ(record->IsVisible(), !shown);
   SendMessageW(hwnd, WM_COMMAND, OVV::MID_View_Window_Record, 0);
   EXPECT_EQ(record->IsVisible(), shown);
-  EXPECT_TRUE(frame->DetachView(record));
 
   auto sink = std::make_shared<LineSink>();
   frame->SetEngineLineSink(sink);
@@ -111,6 +110,52 @@ TEST_F(HubWindow, AnswersThroughTheWindowProcedure) {
   EXPECT_EQ(sink->lines, std::vector<std::wstring>{L"C1:info string 後手\n"});
   frame->SetEngineLineSink(nullptr);
   gm->GetPlayer(1).SetMessageCache(nullptr);
+}
+
+// The record view in the program's frame: Msg_UpdateRecord rebuilds its
+// rows only after a change, Msg_SelectRecordIdx selects the row and shows
+// its position, and a real press on a row goes the same way.
+TEST_F(HubWindow, RecordViewFollowsTheRecordAndTheChosenRow) {
+  auto frame = frame_;
+  const HWND hwnd = frame->GetHwnd();
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(frame->recordViewer);
+  const auto& list = frame->recordViewer->GetListBox();
+  ASSERT_TRUE(list);
+  frame->recordViewer->SetVisible(true);
+  frame->recordViewer->BringToFront(false);
+
+  gm->SetStartPosition(0);
+  gm->SetGameMode(OVV::GameManager::kModeEdit);
+  ASSERT_TRUE(gm->PlayMove(OV::RecordMove(OV::Move::Board(6, 6, 6, 5, 0, false), 0, 0)));
+  ASSERT_TRUE(gm->PlayMove(OV::RecordMove(OV::Move::Board(2, 2, 2, 3, 1, false), 0, 0)));
+  SendMessageW(hwnd, OVV::Msg_UpdateRecord, 0, 0);
+  ASSERT_EQ(3u, list->GetCount());
+  EXPECT_TRUE(list->IsSelectedAt(2));
+  const VTR::GUC::ComponentPtr start = list->GetItem(0);
+  SendMessageW(hwnd, OVV::Msg_UpdateRecord, 0, 0);
+  EXPECT_EQ(start, list->GetItem(0)) << "nothing changed: nothing rebuilt";
+
+  const OV::GameRecord played = gm->GetRecord();
+  SendMessageW(hwnd, OVV::Msg_SelectRecordIdx, 1, 0);
+  EXPECT_TRUE(list->IsSelectedAt(1));
+  EXPECT_FALSE(list->IsSelectedAt(2));
+  EXPECT_EQ(1u, gm->GetRecord().CurrentIndex());
+  EXPECT_TRUE(gm->GetPosition() == played.Data().PositionAt(1));
+
+  // The start row pressed with the mouse, in the window's client space.
+  const VTR::GUC::ComponentPtr row = list->GetItem(0);
+  const VTR::GUC::RectF r = row->GetRect();
+  VTR::GUC::PointF corners[2] = {VTR::GUC::PointF(r.x, r.y), VTR::GUC::PointF(r.z, r.w)};
+  VTR::GUC::ConvertPoints(row->GetRelative(VTR::GUC::kRelationOwner).get(), nullptr, corners, 2);
+  const int x = static_cast<int>(corners[0].x + 10), y = static_cast<int>((corners[0].y + corners[1].y) / 2);
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_TRUE(list->IsSelectedAt(0));
+  EXPECT_EQ(0u, gm->GetRecord().CurrentIndex());
+  EXPECT_TRUE(gm->GetPosition() == played.Data().PositionAt(0));
+  gm->SetGameMode(OVV::GameManager::kModeNone);
 }
 
 }  // namespace
