@@ -319,6 +319,8 @@ void MainFrame::OnTerminate() {
   valueViewer.reset();
   evaluationEditor.reset();
   searchEditor.reset();
+  // The learning form may own the settings file's learning keys.
+  SetLearningKeys(nullptr);
   learningForm.reset();
   aiEditor.reset();
   newGameDialog.reset();
