@@ -11,6 +11,9 @@
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/frame/OVV_Toolbar.h"
+#include "gui/editors/OVV_LearningSettingForm.h"
+#include "gui/game/OVV_ParameterSets.h"
+#include "gui/params/OVV_ParameterListManager.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_EditViewer.h"
 #include "gui/views/OVV_ValueViewer.h"
@@ -106,6 +109,31 @@ TEST_F(MainFrameWindow, IsMadeHiddenThenShownAndRestoredInOrder) {
   Sleep(60);
   pel_test::Pump();
   EXPECT_EQ(capture_->Joined().find("startup: shown"), std::string::npos);
+}
+
+// The learning form is what the learning games read and what sysdata.dat's
+// learning keys are; its AI choices are filled at start-up and on
+// Msg_UpdateParam; at teardown it gives both roles back.
+TEST_F(MainFrameWindow, TheLearningFormServesTheLearningGamesAndTheSettingsFile) {
+  const auto form = frame_->learningForm;
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->GetUserID(), "ViewLearning");
+  EXPECT_EQ(static_cast<OVV::LearningKeys_i*>(form.get()), &frame_->GetLearningKeys());
+  frame_->GetLearningKeys().SetMultiplyValue(1.5);
+  EXPECT_DOUBLE_EQ(form->GetMultiplyValue(), 1.5);
+  const auto settings = OVV::GetLearningSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_FLOAT_EQ(settings->GetLearningMultiply(), 1.5f);
+  EXPECT_EQ(settings->GetLearningSide(), form->GetLearningSide());
+
+  // The build's engine/aip holds "default": the start-up fills the choices.
+  ASSERT_TRUE(PumpUntil([&] { return form->GetFirstAISelector()->Count() > 0; }));
+  const auto ai = OVV::AIParamListManager::GetInstance();
+  EXPECT_EQ(form->GetFirstAISelector()->Count(), static_cast<int>(ai->GetSets().size()));
+  ASSERT_TRUE(ai->Add("window_test_set"));
+  SendMessageW(Hwnd(), OVV::Msg_UpdateParam, 0, 0);
+  EXPECT_EQ(form->GetSecondAISelector()->Count(), static_cast<int>(ai->GetSets().size()));
+  ai->Delete("window_test_set");
 }
 
 TEST_F(MainFrameWindow, GivesEachPlayerItsTwoScoreRowsOnce) {
@@ -349,7 +377,9 @@ TEST_F(MainFrameWindow, ClosingEndsTheLoopAndTerminateLetsGoOfEverything) {
     if (m.message == WM_QUIT) quit = m.wParam == 0;
   EXPECT_TRUE(quit) << "the destroyed main window ends the loop with 0";
 
+  const OVV::LearningKeys_i* form = frame_->learningForm.get();
   frame_->OnTerminate();
+  EXPECT_NE(form, &frame_->GetLearningKeys()) << "the settings keep the form's values, not the form";
   EXPECT_EQ(frame_->GetHWnd(), nullptr);
   EXPECT_FALSE(VTR::GUC::GetApplicationFrame());
   EXPECT_TRUE(frame_->GetViews().empty());
