@@ -168,11 +168,16 @@ void BM_RecordViewUpdateList400Moves(benchmark::State& state) {
   Report(state, ms);
 }
 
-void BM_RecordViewRepaint400Moves(benchmark::State& state) {
+// Arg 0: the start row alone, the cost of the window and the frame around
+// the rows; arg 1: the 400 moves.
+void BM_RecordViewRepaint(benchmark::State& state) {
   Scene scene;
   if (!scene.error.empty()) return state.SkipWithError(scene.error.c_str());
-  scene.view->Fill(LongRecord());
+  OV::GameRecord record;
+  record.Start(OV::Position(OV::kStartEven), 1);
+  scene.view->Fill(state.range(0) != 0 ? LongRecord() : record);
   scene.frame->Render();
+  state.counters["rows"] = static_cast<double>(scene.view->GetListBox()->GetCount());
   std::vector<double> ms;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -195,6 +200,6 @@ void Configure(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RecordViewUpdateList400Moves)->Apply(Configure);
-BENCHMARK(BM_RecordViewRepaint400Moves)->Apply(Configure);
+BENCHMARK(BM_RecordViewRepaint)->Arg(0)->Arg(1)->Apply(Configure);
 
 }  // namespace

@@ -291,8 +291,9 @@ e2e_expect_pixel() {
 # The layout dump ($PEL_LAYOUT_DUMP, tab-separated: frame, user id, class,
 # caption, "l t r b"). Each prints the rectangle of the first line that
 # matches, or nothing.
-e2e_layout_rect() { awk -F'\t' -v id="$1" '$2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
-e2e_layout_caption_rect() { awk -F'\t' -v c="$1" '$4 == c { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
+# (The dump appears with the first paint: until then there is nothing.)
+e2e_layout_rect() { awk -F'\t' -v id="$1" '$2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true; }
+e2e_layout_caption_rect() { awk -F'\t' -v c="$1" '$4 == c { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true; }
 
 # e2e_drag WID X1 Y1 X2 Y2: a left-button drag in client coordinates.
 e2e_drag() {

@@ -29,7 +29,7 @@ record=$E2E_ROOT/game.ki2
 wait_for() {
   local i r
   for ((i = 0; i < ${3:-10} * 10; ++i)); do
-    r=$(awk -F'\t' -v f="$1" -v v="$2" '$f == v { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null)
+    r=$(awk -F'\t' -v f="$1" -v v="$2" '$f == v { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true)
     [[ -n $r ]] && { echo "$r"; return 0; }
     sleep 0.1
   done
@@ -59,7 +59,10 @@ menu() {
   done
 }
 # The record view's rows, one caption a line.
-record_rows() { awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' "$PEL_LAYOUT_DUMP"; }
+record_rows() {
+  awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' \
+    "$PEL_LAYOUT_DUMP" 2>/dev/null || true
+}
 
 # ---- the board on screenshots (as the board scenario reads it)
 
@@ -76,7 +79,9 @@ read_squares() {
 left() { echo "${square_left[${1}0]}"; }
 top() { echo "${square_top[0${1}]}"; }
 # board PNG: 81 digits, square (x, y) at y * 9 + x: 0 empty, 1 a first
-# player's piece (pointing up), 2 a second player's (down).
+# player's piece (pointing up), 2 a second player's (down). A body is ivory,
+# or tinted in its side's colour when it made the last move (blue for the
+# first player: red falls to about 175); wood's blue stays at most 135.
 board() {
   local x y l t points=() pixels=() out="" i up down r g b
   for y in {0..8}; do
@@ -90,9 +95,9 @@ board() {
   ((${#pixels[@]} == 162)) || e2e_fail "probing $1 gave ${#pixels[@]} pixels"
   for ((i = 0; i < 81; ++i)); do
     read -r r g b _ <<<"${pixels[2 * i]}"
-    up=$((r >= 200 && b >= 145))
+    up=$((r >= 150 && b >= 145))
     read -r r g b _ <<<"${pixels[2 * i + 1]}"
-    down=$((r >= 200 && b >= 145))
+    down=$((r >= 150 && b >= 145))
     if ((up && !down)); then out+=1; elif ((down && !up)); then out+=2; elif ((up)); then out+=3; else out+=0; fi
   done
   echo "$out"
@@ -118,10 +123,11 @@ arrange_views() {
     menu "$1" MID_Setup MID_View MID_View_Window "${view_entry[$view]}"
     wait_gone "$view"
   done
+  # Topmost first: the record view lies over the debug view's caption.
   shown ViewAI && e2e_move_view "$1" ViewAI 760 560
-  shown ViewDebug && e2e_move_view "$1" ViewDebug 980 30
   shown ViewRecord || e2e_fail "the record view is not shown"
   e2e_move_view "$1" ViewRecord 760 30
+  shown ViewDebug && e2e_move_view "$1" ViewDebug 980 30
 }
 
 # zenity_answer TEXT KEYS...: in the file dialog that opens, the keys, then
@@ -157,7 +163,12 @@ menu "$wid" MID_Setup MID_Engine
 wait_for 2 EngineSetupDialog >/dev/null
 click_rect "$wid" "$(wait_for 4 追加)"
 zenity_answer "$E2E_ROOT/engine/tovik" ctrl+l
-wait_for 3 VTR::GUC::ListLabel 20 >/dev/null
+# The engine's row (tovik's id name) in the registration list.
+for ((i = 0; i < 200; ++i)); do
+  awk -F'\t' '$3 == "VTR::GUC::ListLabel" && $4 == "Pelmora" { f = 1 } END { exit !f }' "$PEL_LAYOUT_DUMP" && break
+  sleep 0.1
+done
+((i < 200)) || e2e_fail "the registration list shows no tovik"
 close=$(awk -F'\t' '$2 == "EngineSetupDialog" { on = 1 } on && $3 == "VTR::GUC::CloseButton" { print $5; exit }' "$PEL_LAYOUT_DUMP")
 [[ -n $close ]] || e2e_fail "no close button on the registration dialog"
 click_rect "$wid" "$close"
@@ -250,11 +261,11 @@ done
 e2e_log "row 1 shows the position after 7g7f"
 read_squares
 click_rect "$wid" "$(wait_for 4 "  1▲７六歩")"
-for ((i = 0; i < 50; ++i)); do
+for ((i = 0; i < 20; ++i)); do
   png=$(e2e_shot "$wid" row1)
   shown_board=$(board "$png")
   [[ $shown_board == "$after_7g7f" ]] && break
-  sleep 0.1
+  sleep 0.2
 done
 [[ $shown_board == "$after_7g7f" ]] || e2e_fail "the board reads $shown_board, not $after_7g7f"
 
