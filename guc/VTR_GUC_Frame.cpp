@@ -245,10 +245,11 @@ void FrameEvent::ShowHint() {
 std::int64_t FrameEvent::OnPaint() {
   if (!root_) return 0;
   // The root's children are MasterLayers and dialog backdrops, all
-  // Containers; the pass ends at the first that is not one.
+  // Containers; the pass ends at the first that is not one. The root sits at
+  // the client's origin: each child adds its own position to it.
   for (auto child = std::dynamic_pointer_cast<GUC::Container>(root_->GetFirstChild()); child;
        child = std::dynamic_pointer_cast<GUC::Container>(child->GetNext()))
-    child->Draw(nullptr, child->GetPosition());
+    child->Draw(nullptr, PointF(0, 0));
   return 0;
 }
 

@@ -230,6 +230,20 @@ TEST_F(WindowTest, TheBackgroundAndFrameTellHeldAndTopmost) {
   MouseUp(200, 15);
 }
 
+// A layer moved down (as below a menu bar) takes its windows with it once:
+// the frame is drawn where the window is hit, not the layer's offset lower.
+TEST_F(WindowTest, AMovedLayerDrawsItsWindowsWhereTheyAreHit) {
+  Layer(0)->SetPosition(PointF(0, 30));
+  auto window = MakeWindow(170, 10, 140, 100);
+  const auto pixels = Paint();
+  EXPECT_TRUE(IsColour(At(pixels, 171, 42), VTR::Core::kColorBlue)) << "the frame's top left, at 40";
+  EXPECT_FALSE(IsColour(At(pixels, 171, 150), VTR::Core::kColorBlue)) << "nothing below the frame's bottom, 139";
+  MouseMove(200, 45);
+  MouseDown(200, 45);
+  EXPECT_TRUE(IsColour(At(Paint(), 171, 42), VTR::Core::kColorOrange)) << "the caption is hit where it is drawn";
+  MouseUp(200, 45);
+}
+
 TEST_F(WindowTest, TheCloseButtonHidesTheWindowAndTheReleaseReachesTheOwner) {
   auto window = MakeWindow(50, 40, 200, 150);
   const PointF at = window->GetCloseButton()->GetPosition();
