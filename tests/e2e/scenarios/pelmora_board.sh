@@ -7,6 +7,9 @@
 # close ends it with status 0.
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
+# Dozens of full-window screenshots: on a loaded machine with llvmpipe this
+# runs past the library's 90 s (ctest allows 180).
+export E2E_TIMEOUT=${E2E_TIMEOUT:-150}
 source "$here/lib.sh"
 : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
