@@ -7,10 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/VTR_Core_ComPtr.h"
 #include "dx/VTR_DX_Font.h"
@@ -39,6 +41,15 @@ inline const int kContext = [] {
 }();
 
 inline constexpr int kWidth = 1280, kHeight = 800;
+
+// The value at fraction p of the sorted samples (0.5: the median).
+inline double Percentile(const std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  std::vector<double> s = v;
+  std::sort(s.begin(), s.end());
+  const std::size_t i = static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5);
+  return s[std::min(i, s.size() - 1)];
+}
 
 // A frame that waits for the GPU after each paint by reading one texel of
 // its back buffer back: the read cannot finish before every draw into the

@@ -24,15 +24,9 @@
 
 namespace {
 
-constexpr int kWidth = 1200, kHeight = 900;
+using gucbench::Percentile;
 
-double Percentile(const std::vector<double>& v, double p) {
-  if (v.empty()) return 0;
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  const std::size_t i = static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5);
-  return s[std::min(i, s.size() - 1)];
-}
+constexpr int kWidth = 1200, kHeight = 900;
 
 void BM_GameWindowRepaintLargeAllOptionsHovered(benchmark::State& state) {
   gucbench::Scene scene;

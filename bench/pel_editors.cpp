@@ -2,28 +2,20 @@
 // (81 values drawn three times over the board and piece pictures), making
 // another 13 MB evaluation set current (the set is copied into the backup),
 // and a start with five evaluation sets in eva/ (the list's rescan loads
-// them all) up to the first painted frame. Off-screen; every paint waits for
-// the GPU by reading the back buffer back. The load average is printed: the
-// machine may be shared.
+// them all) up to the first painted frame, on the toolkit benchmarks' frame.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/VTR_Core_ComPtr.h"
+#include "bench/guc_bench_scene.h"
 #include "core/VTR_Core_Factory.h"
-#include "dx/VTR_DX_Font.h"
-#include "dx/VTR_DX_Graphics.h"
-#include "guc/VTR_GUC_Frame.h"
-#include "guc/VTR_GUC_Layer.h"
 #include "gui/editors/OVV_EvaluationValuesEditor.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
@@ -32,86 +24,20 @@
 
 namespace {
 
-using VTR::Core::ComPtr;
 namespace GUC = VTR::GUC;
 namespace fs = std::filesystem;
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
-const int kContext = [] {
-  benchmark::AddCustomContext("load average (1, 5, 15 min) at start", LoadAverage());
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  benchmark::AddCustomContext("LP_NUM_THREADS", threads != nullptr ? threads : "(llvmpipe default)");
-  return 0;
-}();
+using gucbench::Percentile;
 
 constexpr int kWidth = 1200, kHeight = 900;
 
-class BenchFrame : public GUC::FrameEvent {
- public:
-  using FrameEvent::FrameEvent;
-  std::int64_t OnPaint() override {
-    const std::int64_t r = FrameEvent::OnPaint();
-    ComPtr<ID3D11Texture2D> back;
-    if (FAILED(
-            GetSwapChain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf()))))
-      return r;
-    ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
-    if (!staging_) {
-      D3D11_TEXTURE2D_DESC d;
-      back->GetDesc(&d);
-      d.Usage = D3D11_USAGE_STAGING;
-      d.BindFlags = 0;
-      d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-      VTR::DX::GetDevice()->CreateTexture2D(&d, nullptr, staging_.ReleaseAndGetAddressOf());
-    }
-    if (!staging_) return r;
-    context->CopyResource(staging_.Get(), back.Get());
-    D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging_.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging_.Get(), 0);
-    return r;
-  }
-
- private:
-  ComPtr<ID3D11Texture2D> staging_;
-};
-
-double Percentile(const std::vector<double>& v, double p) {
-  if (v.empty()) return 0;
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  const std::size_t i = static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5);
-  return s[std::min(i, s.size() - 1)];
-}
-
 // A frame, the build's images and a scratch root with an empty eva/.
-struct Scene {
-  std::shared_ptr<VTR::DX::Graphics> graphics;
-  std::shared_ptr<VTR::DX::FontDrawManager> font;
-  std::shared_ptr<BenchFrame> frame;
+struct Scene : gucbench::Scene {
   std::shared_ptr<OVV::ImageStore> images;
   fs::path root;
 
   bool Open(benchmark::State& state, const char* name) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    graphics = std::make_shared<VTR::DX::Graphics>();
-    if (!VTR::DX::GetDevice()) {
-      VTR::DX::GraphicsDesc desc;
-      desc.target = graphics.get();
-      if (!graphics->Create(desc)) return state.SkipWithError("no Direct3D device"), false;
-    }
-    font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ Ｐゴシック", 14);
-    frame = std::make_shared<BenchFrame>(graphics, nullptr);
-    if (!frame->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)) ||
-        !frame->InitializeLayers(graphics, font, 2))
-      return state.SkipWithError("no frame"), false;
-    GUC::SetApplicationFrame(frame);
-    ShowWindow(frame->GetHwnd(), SW_SHOW);
+    if (!Make(kWidth, kHeight, L"ＭＳ Ｐゴシック", 14))
+      return state.SkipWithError("no Direct3D device or frame"), false;
     const std::string build = PEL_BUILD_DIR;
     images = std::make_shared<OVV::ImageStore>(std::wstring(build.begin(), build.end()) + L"/");
     if (images->LoadedCount() != 32) return state.SkipWithError("the build's images are missing"), false;
@@ -128,15 +54,10 @@ struct Scene {
   }
   ~Scene() {
     OVV::EvaluationValuesEditor::ReleaseSharedResources();
-    if (frame) frame->Destroy();
-    frame.reset();
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
     Forget();
     OVV::GameManager::GetInstance()->SetRootDirectory(L"");
     std::error_code ec;
     if (!root.empty()) fs::remove_all(root, ec);
-    if (VTR::DX::GetDeviceContext()) VTR::DX::GetDeviceContext()->ClearState();
   }
 };
 

@@ -263,12 +263,7 @@ e2e_expect_status 0
 
 # ==== second run: what the first left behind
 
-# A build whose close writes no settings has nothing to restart from.
-if [[ ! -f $E2E_ROOT/sysdata.dat ]]; then
-  e2e_log "no sysdata.dat after the close: the restart checks need the settings files and are skipped"
-  e2e_log "passed"
-  exit 0
-fi
+[[ -f $E2E_ROOT/sysdata.dat && -f $E2E_ROOT/windata.dat ]] || e2e_fail "the close wrote no settings files"
 rm -f "$PEL_LAYOUT_DUMP"
 e2e_start ./Pelmora
 wid=$(e2e_wait_window Pelmora 10)

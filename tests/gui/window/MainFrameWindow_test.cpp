@@ -338,54 +338,56 @@ TEST_F(MainFrameWindow, MakesTheTextAndValueViewsAndFeedsTheDebugView) {
   GetWindowTextW(Hwnd(), title, 256);
   EXPECT_EQ(std::wstring(title), MainFrame::TitleText());
   entry.high = high;
-  TEST_F(MainFrameWindow, MakesTheNewGameDialogOnceAndARegistrationDialogEachTime) {
-    // Dialogs are the backdrops' children in the dialog layer.
-    auto count = [](const char* userId) {
-      int n = 0;
-      for (VTR::GUC::ComponentPtr c = frame_->GetLayer(1); c; c = c->GetNextInTree())
-        if (c->GetUserID() == userId) ++n;
-      return n;
-    };
-    SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
-    ASSERT_TRUE(frame_->newGameDialog);
-    const auto first = frame_->newGameDialog;
-    EXPECT_TRUE(first->IsVisible());
-    first->SetVisible(false);
-    SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
-    SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
-    EXPECT_EQ(frame_->newGameDialog, first);
-    EXPECT_TRUE(first->IsVisible()) << "shown again";
-    EXPECT_EQ(count("NewGameDialog"), 1);
-    SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_Engine, 0);
-    SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_Engine, 0);
-    EXPECT_EQ(count("EngineSetupDialog"), 2);
-    // A registration reaches the new-game dialog's choices.
-    OVV::GameManager::GetInstance()->GetEngineList()["/x/engine"].name = "X";
-    SendMessageW(Hwnd(), OVV::Msg_UpdateEngineList, 0, 0);
-    EXPECT_EQ(first->GetBody()->GetSideForm(1)->GetPlayerSelector()->Count(), 2);
-    OVV::GameManager::GetInstance()->GetEngineList().clear();
-  }
+}
 
-  TEST_F(MainFrameWindow, ClosingEndsTheLoopAndTerminateLetsGoOfEverything) {
-    frame_->SetSettingsSavers([] { return 1; }, [] { return 1; });
-    const HWND hwnd = Hwnd();
-    SendMessageW(hwnd, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(hwnd));
-    MSG m{};
-    bool quit = false;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-      if (m.message == WM_QUIT) quit = m.wParam == 0;
-    EXPECT_TRUE(quit) << "the destroyed main window ends the loop with 0";
+TEST_F(MainFrameWindow, MakesTheNewGameDialogOnceAndARegistrationDialogEachTime) {
+  // Dialogs are the backdrops' children in the dialog layer.
+  auto count = [](const char* userId) {
+    int n = 0;
+    for (VTR::GUC::ComponentPtr c = frame_->GetLayer(1); c; c = c->GetNextInTree())
+      if (c->GetUserID() == userId) ++n;
+    return n;
+  };
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
+  ASSERT_TRUE(frame_->newGameDialog);
+  const auto first = frame_->newGameDialog;
+  EXPECT_TRUE(first->IsVisible());
+  first->SetVisible(false);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_BattleStart, 0);
+  EXPECT_EQ(frame_->newGameDialog, first);
+  EXPECT_TRUE(first->IsVisible()) << "shown again";
+  EXPECT_EQ(count("NewGameDialog"), 1);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_Engine, 0);
+  SendMessageW(Hwnd(), WM_COMMAND, OVV::MID_Engine, 0);
+  EXPECT_EQ(count("EngineSetupDialog"), 2);
+  // A registration reaches the new-game dialog's choices.
+  OVV::GameManager::GetInstance()->GetEngineList()["/x/engine"].name = "X";
+  SendMessageW(Hwnd(), OVV::Msg_UpdateEngineList, 0, 0);
+  EXPECT_EQ(first->GetBody()->GetSideForm(1)->GetPlayerSelector()->Count(), 2);
+  OVV::GameManager::GetInstance()->GetEngineList().clear();
+}
 
-    const OVV::LearningKeys_i* form = frame_->learningForm.get();
-    frame_->OnTerminate();
-    EXPECT_NE(form, &frame_->GetLearningKeys()) << "the settings keep the form's values, not the form";
-    EXPECT_EQ(frame_->GetHWnd(), nullptr);
-    EXPECT_FALSE(VTR::GUC::GetApplicationFrame());
-    EXPECT_TRUE(frame_->GetViews().empty());
-    EXPECT_FALSE(frame_->spriteManager);
-    ASSERT_TRUE(frame_->GetRoot());
-    EXPECT_EQ(frame_->GetRoot()->GetChildCount(), 0u) << "the component tree is taken apart";
-  }
+TEST_F(MainFrameWindow, ClosingEndsTheLoopAndTerminateLetsGoOfEverything) {
+  frame_->SetSettingsSavers([] { return 1; }, [] { return 1; });
+  const HWND hwnd = Hwnd();
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  MSG m{};
+  bool quit = false;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+    if (m.message == WM_QUIT) quit = m.wParam == 0;
+  EXPECT_TRUE(quit) << "the destroyed main window ends the loop with 0";
+
+  const OVV::LearningKeys_i* form = frame_->learningForm.get();
+  frame_->OnTerminate();
+  EXPECT_NE(form, &frame_->GetLearningKeys()) << "the settings keep the form's values, not the form";
+  EXPECT_EQ(frame_->GetHWnd(), nullptr);
+  EXPECT_FALSE(VTR::GUC::GetApplicationFrame());
+  EXPECT_TRUE(frame_->GetViews().empty());
+  EXPECT_FALSE(frame_->spriteManager);
+  ASSERT_TRUE(frame_->GetRoot());
+  EXPECT_EQ(frame_->GetRoot()->GetChildCount(), 0u) << "the component tree is taken apart";
+}
 
 }  // namespace
