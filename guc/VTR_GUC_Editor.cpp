@@ -361,7 +361,8 @@ void Editor::DeleteRange(Position& a, Position& b) {
       first.text.append(last, static_cast<std::size_t>(b.column), std::wstring::npos);
       lines_.erase(lines_.begin() + b.line);
     }
-    first.width = -1;
+    // Erasing from the deque may have moved the edited line: look it up again.
+    LineAt(a.line).width = -1;
   }
   b = a;
 }

@@ -294,6 +294,20 @@ e2e_expect_pixel() {
 # (The dump appears with the first paint: until then there is nothing.)
 e2e_layout_rect() { awk -F'\t' -v id="$1" '$2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true; }
 e2e_layout_caption_rect() { awk -F'\t' -v c="$1" '$4 == c { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true; }
+# e2e_layout_caption_in CAPTION USERID: the rectangle of the first line with
+# that caption inside the component with that user id (several windows may
+# each have a button "追加").
+e2e_layout_caption_in() {
+  awk -F'\t' -v c="$1" -v id="$2" '
+    $2 == id { split($5, o, " ") }
+    $4 == c { n++; line[n] = $5 }
+    END {
+      for (i = 1; i <= n; ++i) {
+        split(line[i], r, " ")
+        if (r[1] >= o[1] && r[2] >= o[2] && r[3] <= o[3] && r[4] <= o[4]) { print line[i]; exit }
+      }
+    }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true
+}
 
 # e2e_drag WID X1 Y1 X2 Y2: a left-button drag in client coordinates.
 e2e_drag() {

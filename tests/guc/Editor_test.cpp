@@ -229,6 +229,21 @@ TEST_F(EditorTest, DeleteRangeOverSeveralLines) {
   }
 }
 
+// A capped log drops its oldest lines from the top, one range at a time:
+// each removal moves the front of the line store, which must not leave the
+// edited line behind (the sanitizer build sees a stale one).
+TEST_F(EditorTest, DroppingTheFirstLinesAgainAndAgain) {
+  std::wstring text;
+  for (int i = 0; i < 100; ++i) text += L"line " + std::to_wstring(i) + L"\n";
+  editor_->InsertString(VTR::Core::String(text.c_str()), Pos{0, 0});
+  for (int i = 0; i < 60; ++i) {
+    Pos from{0, 0}, to{0, 1};
+    editor_->DeleteRange(from, to);
+  }
+  EXPECT_EQ(editor_->GetLine(0), L"line 60");
+  EXPECT_EQ(editor_->GetLineCount(), 41);
+}
+
 TEST_F(EditorTest, KeysMoveTheCaretAndShiftKeepsTheAnchor) {
   editor_->InsertString(VTR::Core::String(L"abcd\nef\nghijk"), Pos{0, 0});
   Component::SetFocus(editor_);

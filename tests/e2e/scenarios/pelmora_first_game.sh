@@ -173,7 +173,9 @@ geometry=$(xdotool getwindowgeometry "$wid" | awk '/Position|Geometry/ { print $
 e2e_log "2. Registration: 追加, the file dialog, the engine's path."
 menu "$wid" MID_Setup MID_Engine
 wait_for 2 EngineSetupDialog >/dev/null
-click_rect "$wid" "$(wait_for 4 追加)"
+add=$(e2e_layout_caption_in 追加 EngineSetupDialog)
+[[ -n $add ]] || e2e_fail "no 追加 in the registration dialog"
+click_rect "$wid" "$add"
 for ((i = 0; i < 200; ++i)); do
   zenity_wid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -n 1 || true)
   [[ -n $zenity_wid ]] && break

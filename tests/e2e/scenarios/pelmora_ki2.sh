@@ -161,7 +161,9 @@ arrange_views "$wid"
 e2e_log "tovik registered through the file dialog"
 menu "$wid" MID_Setup MID_Engine
 wait_for 2 EngineSetupDialog >/dev/null
-click_rect "$wid" "$(wait_for 4 追加)"
+add=$(e2e_layout_caption_in 追加 EngineSetupDialog)
+[[ -n $add ]] || e2e_fail "no 追加 in the registration dialog"
+click_rect "$wid" "$add"
 zenity_answer "$E2E_ROOT/engine/tovik" ctrl+l
 # The engine's row (tovik's id name) in the registration list.
 for ((i = 0; i < 200; ++i)); do

@@ -221,7 +221,8 @@ TEST_F(SettingsFiles, SysdataComesBackInAFreshFrame) {
   ASSERT_EQ(engines.size(), 3u);
   for (const std::string& path : {blankPath, plainPath}) {
     ASSERT_TRUE(engines.count(path)) << path;
-    EXPECT_EQ(engines[path].name, "Fake Engine 1.0") << "probed: " << path;
+    // The fake engine started through a link of another name gives that name.
+    EXPECT_EQ(engines[path].name, path == blankPath ? "fake engine" : "Fake Engine 1.0") << "probed: " << path;
     EXPECT_EQ(engines[path].author, "Usi Link");
     EXPECT_EQ(engines[path].secondOptions, engines[path].firstOptions);
     EXPECT_FALSE(engines[path].firstOptions.empty());
