@@ -189,10 +189,12 @@ sleep 0.3
 xdotool type --delay 30 -- "$E2E_ROOT/engine/tovik"
 sleep 0.3
 xdotool key Return
-# The list shows the engine's id name.
-wait_for 3 VTR::GUC::ListLabel 20 >/dev/null
-name=$(awk -F'\t' '$3 == "VTR::GUC::ListLabel" { print $4; exit }' "$PEL_LAYOUT_DUMP")
-[[ $name == Pelmora ]] || e2e_fail "the registered engine is listed as \"$name\""
+# The dialog's list shows the engine's id name.
+for ((i = 0; i < 200; ++i)); do
+  [[ -n $(e2e_layout_caption_in Pelmora EngineSetupDialog) ]] && break
+  sleep 0.1
+done
+((i < 200)) || e2e_fail "the registration list does not show tovik's id name"
 dialog=$(rect_of 2 EngineSetupDialog)
 close=$(awk -F'\t' -v d="$dialog" '$2 == "EngineSetupDialog" { on = 1 } on && $3 == "VTR::GUC::CloseButton" { print $5; exit }' "$PEL_LAYOUT_DUMP")
 [[ -n $close ]] || e2e_fail "no close button on the registration dialog"
