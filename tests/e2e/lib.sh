@@ -38,6 +38,10 @@ E2E_PID=""
 E2E_WATCHDOG=""
 E2E_STATUS=""
 export LC_ALL=C.UTF-8  # xprop prints UTF-8 titles as they are
+# The zenity dialogs keep desktop state (recent files) in these folders: each
+# scenario starts from none. Under a shared home the recent list grows with
+# every run until the save dialog's name completion swallows the Return.
+export XDG_DATA_HOME=$E2E_ROOT/desktop/share XDG_CONFIG_HOME=$E2E_ROOT/desktop/config XDG_CACHE_HOME=$E2E_ROOT/desktop/cache
 
 e2e_log() { echo "e2e[$E2E_SCENARIO]: $*" >&2; }
 
@@ -110,7 +114,7 @@ e2e_stage() {
   local program=$1 file
   [[ -x $program ]] || e2e_fail "no program $program"
   rm -rf "$E2E_ROOT"
-  mkdir -p "$E2E_ROOT/shots"
+  mkdir -p "$E2E_ROOT/shots" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
   e2e_link "$program" "$E2E_ROOT/$(basename "$program")"
   [[ -d $PEL_BUILD_DIR/image ]] && e2e_link "$PEL_BUILD_DIR/image" "$E2E_ROOT/image"
   if [[ -d $PEL_BUILD_DIR/engine ]]; then
@@ -213,12 +217,15 @@ e2e_title() {
 }
 
 # e2e_wait_window TITLE [SECONDS=20]: prints the id of the program's visible
-# window whose title is exactly TITLE (Japanese titles included).
+# window whose title is TITLE (Japanese titles included), alone or followed
+# by a space and more: a Pelmora that read its windata.dat may already be
+# titled "Pelmora ver1.0RC2 ..." when it is first seen.
 e2e_wait_window() {
-  local title=$1 seconds=${2:-20} i wid
+  local title=$1 seconds=${2:-20} i wid shown
   for ((i = 0; i < seconds * 10; ++i)); do
     for wid in $(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null); do
-      if [[ $(e2e_title "$wid" || true) == "$title" ]]; then
+      shown=$(e2e_title "$wid" || true)
+      if [[ $shown == "$title" || $shown == "$title "* ]]; then
         echo "$wid"
         return 0
       fi

@@ -5,6 +5,10 @@ set -euo pipefail
 probe=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# zenity's desktop state (recent files) starts empty at every run: a long
+# recent list makes the save dialog's name completion swallow the Return.
+export XDG_DATA_HOME=$out/share XDG_CONFIG_HOME=$out/config XDG_CACHE_HOME=$out/cache
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 "$probe" > "$out/log" 2> "$out/err" &
 pid=$!
 # A window by its title; a search that meets a window closing meanwhile
