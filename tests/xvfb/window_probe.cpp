@@ -77,7 +77,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = Proc;
@@ -107,6 +107,10 @@ int main() {
   ofn.nMaxFile = 260;
   ofn.lpstrFilter = L"棋譜 (*.ovr)\0*.ovr\0\0";
   ofn.lpstrTitle = L"PelProbe save";
+  // The dialog opens in the folder to save in: the script types a bare name,
+  // which no path completion can catch.
+  const std::wstring folder = argc > 1 ? pel::Utf8ToUtf16(argv[1]) : std::wstring();
+  if (!folder.empty()) ofn.lpstrInitialDir = folder.c_str();
   ofn.Flags = OFN_OVERWRITEPROMPT;
   const BOOL saved = GetSaveFileNameW(&ofn);
   Line("SAVE " + std::to_string(saved) + " " + pel::Utf16ToUtf8(path));

@@ -9,7 +9,7 @@ trap 'rm -rf "$out"' EXIT
 # recent list makes the save dialog's name completion swallow the Return.
 export XDG_DATA_HOME=$out/share XDG_CONFIG_HOME=$out/config XDG_CACHE_HOME=$out/cache
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-"$probe" > "$out/log" 2> "$out/err" &
+"$probe" "$out" > "$out/log" 2> "$out/err" &
 pid=$!
 # Where it got to, for a run that times out.
 step() { echo "window_probe: $*" >&2; }
@@ -73,7 +73,10 @@ dlg=$(find_window "PelProbe save")
 sleep 2.5
 xdotool windowfocus --sync "$dlg"
 xdotool key ctrl+a
-xdotool type --delay 20 "$out/record.ovr"
+xdotool type --delay 20 record.ovr
+# The name entry looks the folder up after each key: a Return that comes
+# before it has settled is swallowed.
+sleep 1
 xdotool key Return
 wait "$pid"
 step "compared"
