@@ -15,6 +15,8 @@ source "$here/lib.sh"
 : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
 e2e_stage "$PEL_E2E_PELMORA"
+# The views side by side, the editor 1100 x 400 below the board.
+e2e_fixture windata.dat
 export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
 eva_file=$E2E_ROOT/engine/eva/default.ovep
 [[ -f $eva_file ]] || e2e_fail "the build left no $eva_file"
