@@ -244,13 +244,21 @@ e2e_click() {
   xdotool click "${4:-1}"
 }
 e2e_type() {
-  xdotool windowfocus --sync "$1"
+  e2e_focus "$1"
   xdotool type --delay 40 -- "$2"
+}
+# e2e_focus WID: gives the window the keyboard focus, if it has not got it,
+# and waits a moment: SDL takes a focus change a little after the server
+# does, and keys that arrive in between are lost.
+e2e_focus() {
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]] && return 0
+  xdotool windowfocus --sync "$1"
+  sleep 0.3
 }
 e2e_key() {
   local wid=$1
   shift
-  xdotool windowfocus --sync "$wid"
+  e2e_focus "$wid"
   xdotool key --delay 40 "$@"
 }
 
