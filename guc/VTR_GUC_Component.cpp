@@ -135,7 +135,7 @@ Component::~Component() {
   // deleter of the released link does nothing (construction unfinished).
   if (ComponentPtr self = GetThis()) Detach(true);
   if (HWND h = zzz_::FrameHandle(frame_)) {
-    for (int index : timers_) ::KillTimer(h, MakeTimerId(index));
+    for (const RunningTimer& t : timers_) ::KillTimer(h, MakeTimerId(t.index));
   }
   timers_.clear();
   if (state_) {
@@ -154,7 +154,19 @@ RectF Component::GetRect() const { return rect_; }
 Core::String Component::GetHintText() const { return hint_; }
 void Component::SetHintText(const Core::String& text) { hint_ = text; }
 FrameEvent* Component::GetFrameWindow() const { return frame_; }
-void Component::SetFrameWindow(FrameEvent* frame) { frame_ = frame; }
+void Component::SetFrameWindow(FrameEvent* frame) {
+  if (frame == frame_) return;
+  // A timer left on the old window would stop with it, or reach whoever
+  // owns this id there next; the component's own frame is the new one.
+  HWND from = zzz_::FrameHandle(frame_);
+  HWND to = zzz_::FrameHandle(frame);
+  for (const RunningTimer& t : timers_) {
+    const UINT_PTR id = MakeTimerId(t.index);
+    if (from != nullptr) ::KillTimer(from, id);
+    if (to != nullptr) ::SetTimer(to, id, t.milliseconds, nullptr);
+  }
+  frame_ = frame;
+}
 bool Component::IsVisible() const { return (flags_ & kFlagVisible) != 0; }
 bool Component::IsEnabled() const { return (flags_ & kFlagEnabled) != 0; }
 bool Component::IsDirty() const { return (flags_ & kFlagDirty) != 0; }
@@ -494,12 +506,19 @@ UINT_PTR Component::StartTimer(int index, std::uint32_t milliseconds) {
   if (h == nullptr) return 0;
   const UINT_PTR id = MakeTimerId(index);
   if (::SetTimer(h, id, milliseconds, nullptr) == 0) return 0;
-  if (std::find(timers_.begin(), timers_.end(), index) == timers_.end()) timers_.push_back(index);
+  const auto it =
+      std::find_if(timers_.begin(), timers_.end(), [index](const RunningTimer& t) { return t.index == index; });
+  if (it == timers_.end())
+    timers_.push_back(RunningTimer{index, milliseconds});
+  else
+    it->milliseconds = milliseconds;
   return id;
 }
 
 bool Component::StopTimer(int index) {
-  timers_.erase(std::remove(timers_.begin(), timers_.end(), index), timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [index](const RunningTimer& t) { return t.index == index; }),
+      timers_.end());
   HWND h = zzz_::FrameHandle(frame_);
   return h != nullptr && ::KillTimer(h, MakeTimerId(index)) != 0;
 }

@@ -116,6 +116,8 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   virtual bool SetRect(const RectF& rect, int mask);
 
   virtual FrameEvent* GetFrameWindow() const;
+  // The running timers move along: killed on the old frame window, set
+  // again on the new one (kept, not running, while there is none).
   virtual void SetFrameWindow(FrameEvent* frame);
 
   virtual bool IsVisible() const;
@@ -313,8 +315,12 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   ColorSetPtr colorText_;
   std::weak_ptr<Component> owner_;
   std::shared_ptr<zzo_static_param> state_;
-  // Timer indexes this component started and has not stopped.
-  std::vector<int> timers_;
+  // The timers this component started and has not stopped.
+  struct RunningTimer {
+    int index;
+    std::uint32_t milliseconds;
+  };
+  std::vector<RunningTimer> timers_;
   // The first owning pointer while no parent holds it (until OnCreate).
   ComponentPtr keepUntilCreated_;
   bool registered_ = false;

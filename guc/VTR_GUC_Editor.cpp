@@ -418,8 +418,10 @@ void Editor::ScrollToCaret() {
     if (vbar) vbar->SetValue(vy + static_cast<float>(dy + lh - H), false);
     dy = H - lh;
   }
-  // The composition window at the caret as drawn, in the box's space.
-  if (box) {
+  // The composition window at the caret as drawn, in the box's space. The
+  // input context is one per frame window: an editor scrolled without the
+  // focus (the engine log growing) must not take it from the focused one.
+  if (box && IsFocusedHere()) {
     ReadScroll(hx, vy);
     const PointF caret(static_cast<float>(kTextInset + c.x) - hx, static_cast<float>(kTextInset + c.y) - vy);
     EditBase::MoveCompositionWindow(*this, GetFrameWindow(), *box, caret);

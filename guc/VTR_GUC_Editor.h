@@ -78,8 +78,8 @@ class Editor : public RenderOwner, public EditBase {
   // Removes [a, b) (either order); both become the start.
   void DeleteRange(Position& a, Position& b);
   void SelectAll();
-  // Keeps the caret in view, moves the composition window to it, and sets
-  // the content size from MeasureContent.
+  // Keeps the caret in view, moves the composition window to it when the
+  // focus is in this editor, and sets the content size from MeasureContent.
   void ScrollToCaret();
   // The line at text point (x, y), clamped; the query gets the column and
   // the line height.

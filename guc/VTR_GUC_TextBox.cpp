@@ -194,6 +194,8 @@ void TextBox::ClaimEditState() {
 }
 
 void TextBox::MoveCompositionToCaret() {
+  // Only the focused box places the frame's one input context.
+  if (GetFocus().get() != this) return;
   const EditState& s = GetEditState();
   const PointF origin = GetTextOrigin();
   MoveCompositionWindow(*this, GetFrameWindow(), *this,

@@ -90,7 +90,7 @@ class TextBox : public Label, public EditBase {
   static void StoreCaret(const CursorPos& query);
   // Locates the caret index (mode 1) and stores it as anchor and caret.
   void LocateCaretIndexAsBoth();
-  // The caret moved: composition window to it.
+  // The caret moved: composition window to it, when the box has the focus.
   void MoveCompositionToCaret();
   // Erases the selection, or the character at the caret; then collapses as
   // the Delete key does. No redraw.

@@ -22,19 +22,14 @@ using VTR::Core::Factory;
 using VTR::GUC::ActiveSelector;
 using VTR::GUC::CaptionNumBox;
 using VTR::GUC::CaptionSelector;
-using VTR::GUC::RectF;
 
 namespace {
 
-constexpr float kMargin = 4.0f;
+constexpr float kMargin = kEditorMargin;
 constexpr float kRowGap = 1.0f;
 constexpr float kThreadRowMargin = 2.0f;
 constexpr float kSelectorWidth = 150.0f;
 constexpr std::int64_t kMinuteMs = 60000;
-
-VTR::GUC::PointF Below(const VTR::GUC::ComponentPtr& control) {
-  return VTR::GUC::PointF(kMargin, control->GetRect().w + kMargin);
-}
 
 const wchar_t kThinkTimeHelp[] =
     L"最大思考時間を指定します。\nこの設定時間もしくは最大シミュレーション数を\n超えた場合に探索が強制終了され差し手が"
@@ -53,47 +48,29 @@ AIParameterWindow::AIParameterWindow(const ComponentPtr& owner, const PointF& po
 
   CaptionNumBox::Param p;
   p.parent = form_;
-  p.position = PointF(kMargin, kMargin);
-  p.caption = L"指し手選択得点幅";
   p.captionWidth = -1;
   p.boxWidth = 80;
-  p.minimum = 0;
-  p.maximum = 100;
-  p.value = 1.0;
   p.mode = VTR::GUC::NumBoxDecimal;
-  p.hint =
+  scoreWidth_ = AddNumberRow(
+      p, nullptr, L"指し手選択得点幅", 0, 100, 1.0,
       L"指し手の候補数を、最善手からの得点で指定します。最終的に候補手となる個数は、指し手指し手選択最大数との両方の条"
-      L"件"
-      L"を満たす個数となります。";
-  scoreWidth_ = Factory<CaptionNumBox>::Create(p);
-
-  p.position = Below(scoreWidth_);
-  p.caption = L"指し手選択最大数";
-  p.hint =
+      L"件を満たす個数となります。");
+  candidates_ = AddNumberRow(
+      p, scoreWidth_, L"指し手選択最大数", 0, 100, 1.0,
       L"指し手の候補数の最大個数を指定します。\n最終的に候補手となる個数は、指し手選択得点幅との両方の条件を満たす個数"
-      L"と"
-      L"なります。";
-  candidates_ = Factory<CaptionNumBox>::Create(p);
-
-  p.position = Below(candidates_);
-  p.caption = L"指し手選択重み係数";
-  p.hint = L"指し手の候補選択の重み係数を指定します。";
-  weight_ = Factory<CaptionNumBox>::Create(p);
+      L"となります。");
+  weight_ =
+      AddNumberRow(p, candidates_, L"指し手選択重み係数", 0, 100, 1.0, L"指し手の候補選択の重み係数を指定します。");
 
   const auto timeHeading = Factory<VTR::GUC::Label>::Create(
-      form_, Below(weight_), PointF(-1, -1), VTR::Core::String(L"最大思考時間"), VTR::GUC::kAlignLeftMiddle);
+      form_, RowBelow(weight_), PointF(-1, -1), VTR::Core::String(L"最大思考時間"), VTR::GUC::kAlignLeftMiddle);
 
-  p.position = Below(timeHeading);
-  p.caption = L"分";
   p.captionWidth = 4;
   p.boxWidth = -30;
-  p.minimum = 0;
-  p.maximum = kMaxMinutes;
-  p.value = 0;
   p.mode = VTR::GUC::NumBoxInteger;
-  p.hint = kThinkTimeHelp;
-  minutes_ = Factory<CaptionNumBox>::Create(p);
+  minutes_ = AddNumberRow(p, timeHeading, L"分", 0, kMaxMinutes, 0, kThinkTimeHelp);
 
+  // Beside the minutes, not below them.
   p.position = PointF(minutes_->GetRect().z + kMargin, minutes_->GetRect().y);
   p.caption = L"ミリ秒";
   p.captionWidth = 20;
@@ -103,29 +80,23 @@ AIParameterWindow::AIParameterWindow(const ComponentPtr& owner, const PointF& po
   p.value = 30000;
   milliseconds_ = Factory<CaptionNumBox>::Create(p);
 
-  p.position = Below(milliseconds_);
-  p.caption = L"最大シミュレーション数";
   p.captionWidth = -1;
   p.boxWidth = 100;
-  p.minimum = 1;
-  p.maximum = 10000000;
-  p.value = 10000;
-  p.hint =
+  simulations_ = AddNumberRow(
+      p, milliseconds_, L"最大シミュレーション数", 1, 10000000, 10000,
       L"最大局面評価数を指定します。\n最大局面評価数もしくは最大思考時間を\n超えた場合に探索が強制終了され、差し手が決"
-      L"定されま"
-      L"す。";
-  simulations_ = Factory<CaptionNumBox>::Create(p);
+      L"定されます。");
 
-  evaluation_ =
-      Factory<CaptionSelector>::Create(form_, Below(simulations_), VTR::Core::String(L"評価パラメタ"), -kSelectorWidth,
-                                       kSelectorWidth, VTR::Core::String(L"使用する評価パラメタを選択します。"));
+  evaluation_ = Factory<CaptionSelector>::Create(form_, RowBelow(simulations_), VTR::Core::String(L"評価パラメタ"),
+                                                 -kSelectorWidth, kSelectorWidth,
+                                                 VTR::Core::String(L"使用する評価パラメタを選択します。"));
   threadCount_ =
-      Factory<CaptionSelector>::Create(form_, Below(evaluation_), VTR::Core::String(L"スレッド数"), -kSelectorWidth,
+      Factory<CaptionSelector>::Create(form_, RowBelow(evaluation_), VTR::Core::String(L"スレッド数"), -kSelectorWidth,
                                        kSelectorWidth, VTR::Core::String(L"同時に実行するスレッド数を指定します。"));
   for (int i = 1; i <= kThreadRows; ++i) threadCount_->AddItem(VTR::Core::String::FromInt(i));
 
   threadHeading_ = Factory<VTR::GUC::Label>::Create(
-      form_, Below(threadCount_), PointF(-1, -1), VTR::Core::String(L"関連付ける探索パラメタ"),
+      form_, RowBelow(threadCount_), PointF(-1, -1), VTR::Core::String(L"関連付ける探索パラメタ"),
       VTR::GUC::kAlignLeftMiddle, VTR::Core::String(L"各スレッドで使用する探索パラメタを選択します。"));
   float y = threadHeading_->GetRect().w + kRowGap;
   for (auto& selector : threads_) {
@@ -246,13 +217,7 @@ AIParameterWindow::EventResult AIParameterWindow::On_Message(const ComponentPtr&
 
 AIParameterWindow::EventResult AIParameterWindow::On_Resize(const ComponentPtr& source) {
   const EventResult result = BasicWindow::On_Size(source);
-  if (source.get() != this || !form_ || !list_) return result;
-  const auto container = GetContentContainer();
-  if (!container) return result;
-  const PointF size = container->GetSize();
-  const float formBottom = std::max(size.y - kMargin, form_->GetRect().y + form_->GetExtent(false).y + kMargin);
-  form_->SetRect(RectF(0, 0, 0, formBottom), 8);
-  list_->SetRect(RectF(0, 0, size.x - kMargin, size.y - kMargin), 4 | 8);
+  if (source.get() == this && form_ && list_) StretchFormAndList(*this, *form_, *list_);
   return result;
 }
 

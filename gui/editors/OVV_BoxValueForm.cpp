@@ -9,6 +9,7 @@
 #include "guc/VTR_GUC_Paint.h"
 #include "guc/VTR_GUC_ScrollButton.h"
 #include "guc/VTR_GUC_State.h"
+#include "gui/editors/OVV_EditorSupport.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
 #include "gui/views/OVV_ImageStore.h"
@@ -27,16 +28,6 @@ namespace {
 
 constexpr float kImageScale = 0.56f;
 constexpr int kKingCode = 15;
-
-bool LiesIn(const VTR::GUC::Component* c, const VTR::GUC::Component* area) {
-  ComponentPtr keep;
-  while (c != nullptr) {
-    if (c == area) return true;
-    keep = c->GetRelative(1);
-    c = keep.get();
-  }
-  return false;
-}
 
 void DrawImage(ID3D11ShaderResourceView* view, float x, float y, const ColorType& color) {
   if (view == nullptr) return;
@@ -197,9 +188,7 @@ EventResult BoxValueForm::OnMessage(const ComponentPtr& source, std::uint32_t me
   float* entry = Entry();
   if (entry == nullptr) return VTR::GUC::kEventConsumed;
   if (fromAdjuster) {
-    const double now = *reinterpret_cast<const double*>(wParam);
-    const double old = *reinterpret_cast<const double*>(lParam);
-    *entry += static_cast<float>(now - old);
+    *entry += static_cast<float>(ValueChangeOf(wParam, lParam));
     numBox_->SetValue(*entry, false);
     numBox_->Redraw();
   } else {

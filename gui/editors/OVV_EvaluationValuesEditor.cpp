@@ -1,8 +1,11 @@
 #include "gui/editors/OVV_EvaluationValuesEditor.h"
 
+#include <algorithm>
+
 #include "guc/VTR_GUC_Layer.h"
 #include "guc/VTR_GUC_State.h"
 #include "gui/editors/OVV_BoxValueForm.h"
+#include "gui/editors/OVV_EditorSupport.h"
 #include "gui/editors/OVV_ParameterListComp.h"
 #include "gui/editors/OVV_PiecePropaty.h"
 #include "gui/editors/OVV_PieceSelectForm.h"
@@ -16,7 +19,7 @@ using VTR::GUC::PointF;
 using VTR::GUC::RectF;
 
 namespace {
-constexpr float kMargin = 4.0f;
+constexpr float kMargin = kEditorMargin;
 constexpr float kPanelWidth = 100.0f;
 }  // namespace
 
@@ -38,9 +41,7 @@ EvaluationValuesEditor::EvaluationValuesEditor(const ComponentPtr& parent, const
   list_ = VTR::Core::Factory<ParameterListComp>::Create(
       content, PointF(panel.x, kMargin), PointF(panel.z - panel.x, panel.y - 8), EvaluationEditManager::GetInstance());
   // The content, then the window, fit the children with the margin.
-  const PointF extent = content->GetExtent(false);
-  const float fw = GetFrameWidth();
-  SetSize(PointF(extent.x + kMargin + 2 * fw, extent.y + kMargin + 2 * fw + VTR::GUC::GetCaptionHeight()));
+  FitWindowToContent(*this, kMargin, false);
   propaty_->Refresh();
 }
 
@@ -52,9 +53,15 @@ void EvaluationValuesEditor::ReleaseSharedResources() {
 }
 
 VTR::GUC::EventResult EvaluationValuesEditor::On_Size(const ComponentPtr& source) {
-  if (source.get() == this && propaty_ && list_) {
+  if (source.get() == this && propaty_ && list_ && values_ && pieces_) {
     const RectF client = GetClientRect();
-    const float w = client.z - client.x, h = client.w - client.y;
+    // A window smaller than the board scrolls its content: the right column
+    // keeps the room it was built with (the list above the panel, the
+    // panel's bottom level with the selector's) instead of pressing the
+    // list into a sliver above a panel pushed up over it.
+    const float built = std::max(values_->GetRect().w, pieces_->GetRect().w) + kMargin;
+    const float w = std::max(client.z - client.x, propaty_->GetRect().x + kPanelWidth + kMargin);
+    const float h = std::max(client.w - client.y, built);
     RectF panel = propaty_->GetRect();
     const float height = panel.w - panel.y;
     propaty_->SetRect(RectF(panel.x, h - height - kMargin, w - kMargin, h - kMargin), 2 | 4 | 8);

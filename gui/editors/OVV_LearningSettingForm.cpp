@@ -10,6 +10,7 @@
 #include "guc/VTR_GUC_Layer.h"
 #include "guc/VTR_GUC_Selector.h"
 #include "guc/VTR_GUC_State.h"
+#include "gui/editors/OVV_EditorSupport.h"
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/game/OVV_GameManager.h"
@@ -33,11 +34,6 @@ using VTR::GUC::RectF;
 constexpr wchar_t kFormula[] =
     L"新しい評価値は以下の計算式で求められます。\n元の値[X] 加算値[A] 乗算値[M] 補正率[R]\n"
     L"勝者：(X + A * R) * ((M - 1) * R + 1)\n敗者：X / ((M - 1) * R + 1) - A * R";
-
-// Where the next control goes: 4 below the one above, at the left margin.
-PointF Below(const ComponentPtr& above) {
-  return PointF(LearningSettingForm::kMargin, above->GetRect().w + LearningSettingForm::kMargin);
-}
 
 // Whether the event's source is the control or lies inside it.
 bool From(const ComponentPtr& control, const ComponentPtr& source) {
@@ -65,12 +61,12 @@ LearningSettingForm::LearningSettingForm(const ComponentPtr& owner, const PointF
   stop_ = std::dynamic_pointer_cast<Button>(start_->Clone(content, PointF(0, 0)));
   stop_->SetText(L"停止");
 
-  sideSelector_ = Factory<CaptionSelector>::Create(content, Below(stop_), L"学習手番選択", 100.0f, 50.0f);
+  sideSelector_ = Factory<CaptionSelector>::Create(content, RowBelow(stop_), L"学習手番選択", 100.0f, 50.0f);
   for (const wchar_t* entry : {L"先後両方", L"先手のみ", L"後手のみ"}) sideSelector_->AddItem(entry);
   sideSelector_->SetSelected(0);
 
   saveRecord_ =
-      Factory<Button>::Create(content, Below(sideSelector_), PointF(-1, -1), L"棋譜保存", ButtonKind::AutoCheck,
+      Factory<Button>::Create(content, RowBelow(sideSelector_), PointF(-1, -1), L"棋譜保存", ButtonKind::AutoCheck,
                               L"棋譜を保存する場合、チェックを入れます。\nlog/learning/に保存されます。");
   saveRecord_->SetState(ButtonState(true));
 
@@ -81,13 +77,7 @@ LearningSettingForm::LearningSettingForm(const ComponentPtr& owner, const PointF
   param.mode = VTR::GUC::NumBoxDecimal;
   const auto makeBox = [&](const ComponentPtr& above, const wchar_t* caption, double minimum, double maximum,
                            double value, const std::wstring& hint) {
-    param.position = Below(above);
-    param.caption = caption;
-    param.minimum = minimum;
-    param.maximum = maximum;
-    param.value = value;
-    param.hint = hint.c_str();
-    return Factory<CaptionNumBox>::Create(param);
+    return AddNumberRow(param, above, caption, minimum, maximum, value, hint.c_str());
   };
   append_ = makeBox(saveRecord_, L"加算値[A](0.0-10.0)", kAppendMin, kAppendMax, LearningKeysHolder::kInitialAppend,
                     std::wstring(L"勝者局面に加算する値を指定します。\n") + kFormula);
@@ -99,10 +89,10 @@ LearningSettingForm::LearningSettingForm(const ComponentPtr& owner, const PointF
                            L"す。\n") +
                   kFormula);
 
-  firstAI_ = Factory<CaptionSelector>::Create(content, Below(decay_), L"先手AI", 55.0f, 100.0f);
-  secondAI_ = Factory<CaptionSelector>::Create(content, Below(firstAI_), L"後手AI", 55.0f, 100.0f);
+  firstAI_ = Factory<CaptionSelector>::Create(content, RowBelow(decay_), L"先手AI", 55.0f, 100.0f);
+  secondAI_ = Factory<CaptionSelector>::Create(content, RowBelow(firstAI_), L"後手AI", 55.0f, 100.0f);
 
-  games_ = Factory<CaptionMessage>::Create(content, Below(secondAI_), L"対局数", L"0", 100.0f, 80.0f);
+  games_ = Factory<CaptionMessage>::Create(content, RowBelow(secondAI_), L"対局数", L"0", 100.0f, 80.0f);
   const PointF step(0, games_->GetSize().y);
   firstWins_ = std::dynamic_pointer_cast<CaptionMessage>(games_->Clone(content, step));
   firstWins_->SetCaption(L"先手勝利数");

@@ -1,7 +1,5 @@
 #include "gui/editors/OVV_SearchEditWindow.h"
 
-#include <algorithm>
-
 #include "core/VTR_Core_Factory.h"
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Layer.h"
@@ -13,10 +11,8 @@
 
 namespace OVV {
 
-using VTR::GUC::RectF;
-
 namespace {
-constexpr float kMargin = 4.0f;
+constexpr float kMargin = kEditorMargin;
 }
 
 SearchEditWindow::SearchEditWindow(const ComponentPtr& owner, const PointF& position, const PointF& size)
@@ -47,13 +43,7 @@ SearchEditWindow::EventResult SearchEditWindow::On_Message(const ComponentPtr& s
 
 SearchEditWindow::EventResult SearchEditWindow::On_Resize(const ComponentPtr& source) {
   const EventResult result = BasicWindow::On_Size(source);
-  if (source.get() != this || !form_ || !list_) return result;
-  const auto container = GetContentContainer();
-  if (!container) return result;
-  const PointF size = container->GetSize();
-  const float formBottom = std::max(size.y - kMargin, form_->GetRect().y + form_->GetExtent(false).y + kMargin);
-  form_->SetRect(RectF(0, 0, 0, formBottom), 8);
-  list_->SetRect(RectF(0, 0, size.x - kMargin, size.y - kMargin), 4 | 8);
+  if (source.get() == this && form_ && list_) StretchFormAndList(*this, *form_, *list_);
   return result;
 }
 

@@ -16,11 +16,7 @@ using VTR::GUC::CaptionSelector;
 
 namespace {
 
-constexpr float kMargin = 4.0f;
-
-VTR::GUC::PointF Below(const VTR::GUC::ComponentPtr& control) {
-  return VTR::GUC::PointF(kMargin, control->GetRect().w + kMargin);
-}
+constexpr float kMargin = kEditorMargin;
 
 // What a box's value becomes in the record.
 double AsStoredDecimal(double value) { return static_cast<float>(value); }
@@ -50,60 +46,29 @@ SearchPropatyForm::SearchPropatyForm(const ComponentPtr& parent, const PointF& p
 
   CaptionNumBox::Param p;
   p.parent = self;
-  p.position = Below(mode_);
-  p.caption = L"重み係数";
   p.captionWidth = -1;
   p.boxWidth = 80;
-  p.minimum = 1.0;
-  p.maximum = 10.0;
-  p.value = 2.0;
   p.mode = VTR::GUC::NumBoxDecimal;
-  p.hint = L"シミュレーション時、評価値が1.0差時の重み倍率を設定します。";
-  weight_ = Factory<CaptionNumBox>::Create(p);
+  weight_ = AddNumberRow(p, mode_, L"重み係数", 1.0, 10.0, 2.0,
+                         L"シミュレーション時、評価値が1.0差時の重み倍率を設定します。");
   // From the first refresh on the weight shows three decimals; the priority
   // box keeps the general form.
   weight_->GetNumBox()->SetDigits(3);
-
-  p.position = Below(weight_);
-  p.caption = L"優先度補正";
-  p.minimum = 0.1;
-  p.maximum = 1.0;
-  p.value = 0.75;
-  p.hint =
+  priority_ = AddNumberRow(
+      p, weight_, L"優先度補正", 0.1, 1.0, 0.75,
       L"シミュレーションを行う差し手の重み補正係数\nを指定します。シミュレーションした指し手の\n優先度を下げるために使"
-      L"われます。"
-      L"\n指定範囲は0.1～1.0になり、1.0で無効になります。";
-  priority_ = Factory<CaptionNumBox>::Create(p);
+      L"われます。\n指定範囲は0.1～1.0になり、1.0で無効になります。");
 
-  p.position = Below(priority_);
-  p.caption = L"初期探索深度";
-  p.minimum = 1;
-  p.maximum = 15;
-  p.value = 3;
   p.mode = VTR::GUC::NumBoxInteger;
-  p.hint =
+  initialDepth_ = AddNumberRow(
+      p, priority_, L"初期探索深度", 1, 15, 3,
       L"最初に探索を行う深さを設定します。\n探索スレッド数に応じて初期探索深度を１つ\nずつずらすと探索効率が良くなりま"
-      L"す。";
-  initialDepth_ = Factory<CaptionNumBox>::Create(p);
-
-  p.position = Below(initialDepth_);
-  p.caption = L"静止探索最大深度";
-  p.minimum = 0;
-  p.maximum = 15;
-  p.value = 7;
-  p.hint =
+      L"す。");
+  quiescence_ = AddNumberRow(
+      p, initialDepth_, L"静止探索最大深度", 0, 15, 7,
       L"静止探索の最大探索深度を設定します。現在\n実装されているものは、取り合いにおける同一\n座標の追探索となります。"
-      L"範囲は0～15。"
-      L"\n0を指定すると無効になります。";
-  quiescence_ = Factory<CaptionNumBox>::Create(p);
-
-  p.position = Below(quiescence_);
-  p.caption = L"再探索加算深度";
-  p.minimum = 1;
-  p.maximum = 16;
-  p.value = 1;
-  p.hint = L"再探索を行う際に加算する深さを指定します。";
-  research_ = Factory<CaptionNumBox>::Create(p);
+      L"範囲は0～15。\n0を指定すると無効になります。");
+  research_ = AddNumberRow(p, quiescence_, L"再探索加算深度", 1, 16, 1, L"再探索を行う際に加算する深さを指定します。");
 
   Refresh();
   FitToContent(PointF(kMargin, kMargin), false);

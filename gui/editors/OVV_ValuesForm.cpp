@@ -11,6 +11,7 @@
 #include "guc/VTR_GUC_ScrollButton.h"
 #include "guc/VTR_GUC_State.h"
 #include "gui/editors/OVV_BoxValueForm.h"
+#include "gui/editors/OVV_EditorSupport.h"
 #include "gui/params/OVV_ParameterListManager.h"
 #include "gui/views/OVV_ImageStore.h"
 
@@ -25,16 +26,6 @@ using VTR::GUC::ScrollButton;
 namespace {
 
 constexpr double kAdjusterLimit = 999.999;
-
-bool LiesIn(const VTR::GUC::Component* c, const VTR::GUC::Component* area) {
-  ComponentPtr keep;
-  while (c != nullptr) {
-    if (c == area) return true;
-    keep = c->GetRelative(1);
-    c = keep.get();
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -158,8 +149,7 @@ EventResult ValuesForm::OnMessage(const ComponentPtr& source, std::uint32_t mess
     const auto manager = EvaluationEditManager::GetInstance();
     const auto set = manager->GetCurrentEvaluation();
     if ((column >= 0 || row >= 0) && set) {
-      const float d =
-          static_cast<float>(*reinterpret_cast<const double*>(wParam) - *reinterpret_cast<const double*>(lParam));
+      const float d = static_cast<float>(ValueChangeOf(wParam, lParam));
       for (int i = 0; i < kFiles; ++i) {
         const VTR::Core::Point2<int> square =
             column >= 0 ? VTR::Core::Point2<int>(column, i) : VTR::Core::Point2<int>(i, row);

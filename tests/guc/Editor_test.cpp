@@ -520,6 +520,31 @@ TEST_F(EditorTest, TheCompositionWindowFollowsTheCaret) {
   EXPECT_EQ(static_cast<LONG>(at.y), r.top);
 }
 
+TEST_F(EditorTest, OnlyTheFocusedEditorPlacesTheCompositionWindow) {
+  // A second editor fed like the engine log, below the one typed into.
+  auto log = Factory<Editor>::Create(Level0(), PointF(10, 140), PointF(200, 90));
+  ASSERT_TRUE(log);
+  Click(editor_, Pos{0, 0});
+  Type(L"ab");
+  HWND window = nullptr;
+  RECT typed{};
+  ASSERT_TRUE(pel::LastCompositionRect(&window, &typed));
+  for (int i = 0; i < 30; ++i) {
+    const Pos end = log->InsertString(std::wstring_view(L"info depth 1 score cp 0\n"), Pos{0, log->GetLineCount()});
+    log->SetCaret(end, end);
+    log->ScrollToCaret();
+  }
+  ASSERT_GT(log->GetVerticalScrollBar()->GetValue(), 0) << "the log scrolled";
+  RECT now{};
+  ASSERT_TRUE(pel::LastCompositionRect(&window, &now));
+  EXPECT_EQ(typed.left, now.left);
+  EXPECT_EQ(typed.top, now.top) << "the typing editor keeps the input method";
+  // Clicked (on a line in sight), the log takes it.
+  Click(log, Pos{0, log->GetLineCount() - 2});
+  ASSERT_TRUE(pel::LastCompositionRect(&window, &now));
+  EXPECT_GE(now.top, 140);
+}
+
 TEST_F(EditorTest, TheEditMenuOpensOnARightReleaseAndCopies) {
   editor_->InsertString(VTR::Core::String(L"copy me\nnot me"), Pos{0, 0});
   SetClipboard(L"before");

@@ -1,6 +1,7 @@
 // Timers through the frame: component timers reach their component only
 // (also when disabled, never climbing, never a later owner of a dead
-// component's id), the caret timer follows the focus, and the hover timer
+// component's id), a component's running timers follow it to another
+// frame, the caret timer follows the focus, and the hover timer
 // shows the tooltip at cursor + (-2, 18) sized to its text.
 #include <gtest/gtest.h>
 
@@ -78,6 +79,34 @@ TEST_F(FrameTimers, DestroyedComponentsTimerNeverReachesTheNextOwnerOfItsId) {
   EXPECT_FALSE(KillIfLive(timer)) << "the dead component's timer was killed with it";
   PumpFor(100);
   EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(FrameTimers, RunningTimersMoveWithTheComponentToAnotherFrame) {
+  auto other = std::make_shared<guctest::TestFrame>(guctest::SharedGraphics(), nullptr);
+  ASSERT_TRUE(other->Create(nullptr, {0, 0}, {100, 80}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)));
+  auto x = Make(Level0(), "X", 10, 10, 20, 20);
+  const UINT_PTR timer = x->StartTimer(5, 10);
+  ASSERT_NE(0u, timer);
+  x->SetFrameWindow(other.get());
+  EXPECT_FALSE(KillIfLive(timer)) << "nothing is left on the old window";
+  EXPECT_TRUE(PumpUntilLogged("X.timer(5)=0")) << "it runs on the new one";
+  // Between frames it waits, and the next frame runs it again.
+  x->SetFrameWindow(nullptr);
+  EXPECT_FALSE(KillTimer(other->GetHwnd(), timer));
+  log_.clear();
+  x->SetFrameWindow(frame_.get());
+  EXPECT_TRUE(PumpUntilLogged("X.timer(5)=0"));
+  // Stopping and destroying reach the window it runs on now.
+  x->SetFrameWindow(other.get());
+  EXPECT_TRUE(x->StopTimer(5));
+  x->StartTimer(6, 10);
+  x->SetFrameWindow(frame_.get());
+  x->SetFrameWindow(other.get());
+  x->Detach(false);
+  x.reset();
+  EXPECT_FALSE(KillTimer(other->GetHwnd(), timer + 1)) << "the destroyed component's timer went with it";
+  EXPECT_FALSE(KillIfLive(timer + 1));
+  other->Destroy();
 }
 
 TEST_F(FrameTimers, CaretTimerFollowsTheFocus) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The evaluation editor in the whole program, driven through the X server:
 #   1. 表示 > ウィンドウ > 評価設定 hides and shows it again: its title comes
-#      back in the layout dump and its value board is drawn (wood under the
+#      back in the layout dump, its list of sets shows several rows at the
+#      saved window size, and its value board is drawn (wood under the
 #      cells);
 #   2. hovering the cell (6, 2) and typing 1.5, Enter, reaches
 #      engine/eva/default.ovep through the auto-save within 4 s: the float
@@ -14,6 +15,8 @@ source "$here/lib.sh"
 : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
 e2e_stage "$PEL_E2E_PELMORA"
+# The views side by side, the editor 1100 x 400 below the board.
+e2e_fixture windata.dat
 export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
 eva_file=$E2E_ROOT/engine/eva/default.ovep
 [[ -f $eva_file ]] || e2e_fail "the build left no $eva_file"
@@ -69,6 +72,17 @@ toggle_editor
 wait_for rect_of_id ViewEvaluate >/dev/null || e2e_fail "評価設定 did not show"
 awk -F'\t' '$1 == "MainFrame" && $4 == "評価設定"' "$PEL_LAYOUT_DUMP" | grep -q . ||
   e2e_fail "the editor's title is not in the layout dump"
+# The saved layout makes the window shorter than its board: the list of sets
+# still shows several rows (20 high) inside the window.
+view=$(rect_of_id ViewEvaluate)
+listbox=$(awk -F'\t' -v v="$view" 'BEGIN { split(v, w, " ") }
+  $1 == "MainFrame" && $3 ~ /::ListBox$/ { split($5, r, " ")
+    if (r[1] >= w[1] && r[3] <= w[3] && r[2] >= w[2] && r[2] < w[4]) { print $5; exit } }' "$PEL_LAYOUT_DUMP")
+[[ -n $listbox ]] || e2e_fail "no list of sets inside 評価設定 ($view)"
+read -r _ lt _ lb <<<"$listbox"
+read -r _ _ _ vb <<<"$view"
+((lb - lt >= 100)) || e2e_fail "the list of sets is $((lb - lt)) pixels high: fewer than five rows"
+((lb <= vb)) || e2e_fail "the list of sets reaches below its window ($listbox in $view)"
 cell=$(wait_for rect_of_id ValueCell62) || e2e_fail "no value cell (6, 2) in the layout dump"
 read -r l t r b <<<"$cell"
 # The wood shows between the cell's piece picture and its right edge.

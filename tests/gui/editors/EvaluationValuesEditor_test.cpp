@@ -4,8 +4,12 @@
 // list made current.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/VTR_Core_Factory.h"
 #include "guc/VTR_GUC_Button.h"
+#include "guc/VTR_GUC_ListBox.h"
+#include "guc/VTR_GUC_State.h"
 #include "guc/VTR_GUC_NumBox.h"
 #include "gui/editors/OVV_BoxValueForm.h"
 #include "gui/editors/OVV_EvaluationValuesEditor.h"
@@ -70,6 +74,48 @@ TEST_F(EvaluationValuesEditorTest, ResizingKeepsThePanelInTheCornerAndTheListAbo
   EXPECT_FLOAT_EQ(4, list.y);
   // The panel's groups follow its new width.
   EXPECT_FLOAT_EQ(panel.z - panel.x - 4, editor->GetPiecePropaty()->GetHandGroup()->GetRect().z);
+}
+
+// A person's saved layout gives the editor 1100 x 400, less than the board's
+// height: the content scrolls, and the list keeps the rows it was built with
+// instead of being pressed into a sliver above the panel.
+TEST_F(EvaluationValuesEditorTest, AWindowShorterThanTheBoardKeepsTheListsRows) {
+  const auto editor = MakeEditor();
+  const auto& box = editor->GetListComp()->GetListBox();
+  ASSERT_TRUE(box && box->GetItem(0));
+  const RectF builtList = editor->GetListComp()->GetRect();
+  const RectF builtPanel = editor->GetPiecePropaty()->GetRect();
+  ASSERT_GT(editor->GetSize().y, 400) << "the board is taller than the saved window";
+  editor->SetSize(PointF(1100, 400));
+  EXPECT_EQ(PointF(1100, 400), editor->GetSize());
+  // Their rows stay; the edges follow the wider window.
+  EXPECT_FLOAT_EQ(builtList.y, editor->GetListComp()->GetRect().y);
+  EXPECT_FLOAT_EQ(builtList.w, editor->GetListComp()->GetRect().w);
+  EXPECT_FLOAT_EQ(builtPanel.y, editor->GetPiecePropaty()->GetRect().y);
+  EXPECT_FLOAT_EQ(builtPanel.w, editor->GetPiecePropaty()->GetRect().w);
+  const float row = box->GetItem(0)->GetSize().y;
+  const RectF list = InFrame(*box);
+  EXPECT_GE(list.w - list.y, 5 * row) << "several rows";
+  // In sight without scrolling: inside the window, below its caption.
+  const RectF window = InFrame(*editor);
+  EXPECT_GE(list.y, window.y + VTR::GUC::GetCaptionHeight());
+  EXPECT_LE(list.w, window.w);
+  // And drawn: the "default" row's text is dark on the light list.
+  const RectF first = InFrame(*box->GetItem(0));
+  ASSERT_GE(first.y, list.y);
+  ASSERT_LE(first.w, list.w);
+  const auto pixels = Paint();
+  int dark = 0;
+  for (int y = static_cast<int>(first.y) + 1; y < static_cast<int>(first.w) - 1; ++y)
+    for (int x = static_cast<int>(first.x) + 1; x < static_cast<int>(std::min(first.z, list.z)) - 1; ++x) {
+      const auto p = viewtest::Unpack(At(pixels, x, y));
+      if (p.r < 90 && p.g < 90 && p.b < 90) ++dark;
+    }
+  EXPECT_GT(dark, 10) << "no text in the first row";
+  // Taller again, the panel keeps to the bottom corner once there is room.
+  editor->SetSize(PointF(1100, 700));
+  const RectF client = editor->GetClientRect();
+  EXPECT_FLOAT_EQ(client.w - client.y - 4, editor->GetPiecePropaty()->GetRect().w);
 }
 
 TEST_F(EvaluationValuesEditorTest, APieceChoiceRefreshesThePanelAndStopsAtTheWindow) {

@@ -8,9 +8,11 @@
 
 #include "core/VTR_Core_Factory.h"
 #include "guc/VTR_GUC_Editor.h"
+#include "guc/VTR_GUC_ScrollBar.h"
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/views/OVV_EditViewer.h"
+#include "platform/testing.h"
 #include "tests/gui/views/WindowsTestSupport.h"
 
 namespace {
@@ -141,6 +143,34 @@ TEST_F(EditViewerTest, ShowsTheLinesItHolds) {
       changed += empty[i] != filled[i] ? 1 : 0;
     }
   EXPECT_GT(changed, 100) << "no text drawn in the editor";
+}
+
+// The debug view scrolling to each new engine line used to pull the input
+// method's composition window to itself, away from the editor being typed in.
+TEST_F(EditViewerTest, EngineLinesLeaveTheInputMethodWithTheFocusedEditor) {
+  // Made where the main frame makes it, then moved beside the debug view.
+  const auto comment = Factory<EditViewer>::Create(Level0(), PointF(2, 2), PointF(200, 200));
+  ASSERT_TRUE(comment);
+  comment->SetPosition(PointF(240, 2));
+  comment->SetTitle(VTR::Core::String(OVV::kCommentViewTitle));
+  view_->SetTitle(VTR::Core::String(OVV::kDebugViewTitle));
+  // A click into the comment's text, then a character typed there.
+  Click(340, 60);
+  const auto focus = VTR::GUC::Component::GetFocus();
+  ASSERT_TRUE(focus && (focus == comment->GetEditor() || comment->GetEditor()->IsAncestorOf(focus)));
+  SendMessageW(Hwnd(), WM_CHAR, L'x', 0);
+  HWND window = nullptr;
+  RECT typed{};
+  ASSERT_TRUE(pel::LastCompositionRect(&window, &typed));
+  ASSERT_GE(typed.left, 240) << "in the comment window";
+  std::vector<std::wstring> lines;
+  for (int i = 0; i < 40; ++i) lines.push_back(L"info depth " + std::to_wstring(i) + L" score cp 12\n");
+  view_->AppendEngineLines(lines);
+  ASSERT_GT(view_->GetEditor()->GetVerticalScrollBar()->GetValue(), 0) << "the log scrolled to its end";
+  RECT now{};
+  ASSERT_TRUE(pel::LastCompositionRect(&window, &now));
+  EXPECT_EQ(typed.left, now.left);
+  EXPECT_EQ(typed.top, now.top);
 }
 
 }  // namespace

@@ -1,22 +1,28 @@
 // Sub windows: numbering, refused requests, moving views between frames with
-// the clamp, and what becomes of the views of a sub window the user closes.
+// the clamp and their timers, and what becomes of the views of a sub window
+// the user closes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/VTR_Core_Factory.h"
 #include "dx/VTR_DX_Font.h"
 #include "guc/VTR_GUC_ActiveForm.h"
 #include "guc/VTR_GUC_Button.h"
+#include "guc/VTR_GUC_Editor.h"
+#include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Menu.h"
 #include "guc/VTR_GUC_State.h"
 #include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_EditViewer.h"
 #include "platform/testing.h"
 #include "tests/gui/views/WindowsTestSupport.h"
 
@@ -284,6 +290,43 @@ TEST_F(SubWindowTest, ClosingASubWindowBringsItsViewsHome) {
   shown->GetMoveMenuButton()->Redraw();
   EXPECT_EQ(0, shown->GetMoveMenuButton()->PostToWindow(OVV::Msg_UpdateTitle, 0, 0));
   PumpPending();
+}
+
+// A view's timers used to stay on the frame it left: the caret of a moved
+// editor stopped blinking, and the old window kept a timer for a component
+// that had gone elsewhere.
+TEST_F(SubWindowTest, AMovedViewsTimersRunOnTheFrameHoldingIt) {
+  auto sub = main_->AddSubWindow("");
+  ASSERT_TRUE(sub);
+  const auto viewer = VTR::Core::Factory<OVV::EditViewer>::Create(nullptr, PointF(20, 20), PointF(200, 150));
+  ASSERT_TRUE(viewer && main_->AttachView(viewer));
+  views_.push_back(viewer);
+  const auto editor = viewer->GetEditor();
+  VTR::GUC::Component::SetFocus(editor);
+  const UINT_PTR caret = editor->MakeTimerId(VTR::GUC::GucMessage::TimerCaret);
+  // Whether the caret changes within two of its 500 ms periods.
+  const auto blinks = [] {
+    const int before = VTR::GUC::Editor::GetEditState().blink;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+      PumpPending();
+      if (VTR::GUC::Editor::GetEditState().blink != before) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(blinks());
+
+  OVV::ChangeSubWindowParam there{viewer, "SubWindow1"};
+  ASSERT_TRUE(main_->ChangeSubWindow(there));
+  EXPECT_FALSE(KillTimer(main_->GetHwnd(), caret)) << "nothing is left on the main window";
+  EXPECT_TRUE(blinks()) << "the caret blinks in the sub window";
+  // The person closes the sub window: the view comes home and blinks on.
+  CloseByUser(sub);
+  sub.reset();
+  EXPECT_TRUE(blinks()) << "the caret blinks at home again";
+  VTR::GUC::Component::SetFocus(nullptr);
+  EXPECT_FALSE(KillTimer(main_->GetHwnd(), caret)) << "losing the focus stopped it where it ran";
 }
 
 // The whole path: the view's own menu lists the open sub windows, its choice
