@@ -68,6 +68,13 @@ void ViewTest::TearDown() {
   ResetGame();
 }
 
+VTR::GUC::RectF ViewTest::InFrame(const VTR::GUC::Component& c) {
+  const VTR::GUC::RectF r = c.GetRect();
+  VTR::GUC::PointF corners[2] = {VTR::GUC::PointF(r.x, r.y), VTR::GUC::PointF(r.z, r.w)};
+  VTR::GUC::ConvertPoints(c.GetRelative(VTR::GUC::kRelationOwner).get(), nullptr, corners, 2);
+  return VTR::GUC::RectF(corners[0], corners[1]);
+}
+
 std::vector<std::uint32_t> ViewTest::Paint() {
   std::vector<std::uint32_t> pixels = frame_->PaintAndRead();
   EXPECT_EQ(static_cast<UINT>(kWidth), frame_->width);

@@ -63,6 +63,8 @@ class ViewTest : public frametest::FrameTestBase {
     return pixels[static_cast<std::size_t>(y) * kWidth + x];
   }
   static Rgba PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) { return Unpack(At(pixels, x, y)); }
+  // A component's rect in frame pixels.
+  static VTR::GUC::RectF InFrame(const VTR::GUC::Component& c);
 
   std::shared_ptr<ViewFrame> frame_;
   std::shared_ptr<VTR::DX::SpriteDrawManager> sprites_;

@@ -419,15 +419,7 @@ TEST_F(D3D11Test, ContextRecordsStateAndGettersAddReferences) {
   EXPECT_EQ(30.0f, back[0].Width);
   EXPECT_EQ(0.5f, back[1].MaxDepth);
 
-  D3D11_BLEND_DESC bd{};
-  bd.RenderTarget[0] = {TRUE,
-                        D3D11_BLEND_SRC_ALPHA,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_BLEND_ONE,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_COLOR_WRITE_ENABLE_ALL};
+  D3D11_BLEND_DESC bd = d3dtest::AlphaBlendDesc();
   Owned<ID3D11BlendState> blend;
   ASSERT_EQ(S_OK, device_->CreateBlendState(&bd, &blend));
   const float factor[4] = {0.5f, 0.5f, 0.5f, 0.5f};

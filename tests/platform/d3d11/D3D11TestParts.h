@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,31 @@ inline D3D11_TEXTURE2D_DESC TexDesc(UINT w, UINT h, DXGI_FORMAT format, D3D11_US
   d.BindFlags = bind;
   d.CPUAccessFlags = cpu;
   return d;
+}
+
+// Straight alpha over what is there, every channel written.
+inline D3D11_BLEND_DESC AlphaBlendDesc() {
+  D3D11_BLEND_DESC d{};
+  d.RenderTarget[0] = {TRUE,
+                       D3D11_BLEND_SRC_ALPHA,
+                       D3D11_BLEND_INV_SRC_ALPHA,
+                       D3D11_BLEND_OP_ADD,
+                       D3D11_BLEND_ONE,
+                       D3D11_BLEND_INV_SRC_ALPHA,
+                       D3D11_BLEND_OP_ADD,
+                       D3D11_COLOR_WRITE_ENABLE_ALL};
+  return d;
+}
+
+// Channel c (0 red .. 3 alpha) of an RGBA8 pixel.
+inline int Channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+
+// Each of the four channels within tolerance.
+inline void ExpectNear(std::uint32_t pixel, std::uint32_t expected, int tolerance, const char* where) {
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_LE(std::abs(Channel(pixel, c) - Channel(expected, c)), tolerance)
+        << where << std::hex << ": got 0x" << pixel << " expected 0x" << expected;
+  }
 }
 
 // Every pixel of a colour texture (4 bytes each), read back through a

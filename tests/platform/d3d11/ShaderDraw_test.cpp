@@ -193,14 +193,8 @@ struct ColorVertex {
   float x, y, z, w, r, g, b, a;
 };
 
-int Channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
-
-void ExpectNear(std::uint32_t pixel, std::uint32_t expected, int tolerance, const char* where) {
-  for (int c = 0; c < 4; ++c) {
-    EXPECT_LE(std::abs(Channel(pixel, c) - Channel(expected, c)), tolerance)
-        << where << std::hex << ": got 0x" << pixel << " expected 0x" << expected;
-  }
-}
+using d3dtest::Channel;
+using d3dtest::ExpectNear;
 
 TEST_F(ShaderDrawTest, ColourQuadIndexedWithLayoutBySemantic) {
   Owned<ID3DBlob> vsCode;
@@ -339,15 +333,7 @@ TEST_F(ShaderDrawTest, SpriteTextureStretchedAndBlended) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(px[centres[i][1] * kSize + centres[i][0]], texels[i]) << i;
 
   // Colour (1, 1, 1, 0.5) blended over black halves every texel.
-  D3D11_BLEND_DESC bd{};
-  bd.RenderTarget[0] = {TRUE,
-                        D3D11_BLEND_SRC_ALPHA,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_BLEND_ONE,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        0x0F};
+  D3D11_BLEND_DESC bd = d3dtest::AlphaBlendDesc();
   Owned<ID3D11BlendState> blend;
   ASSERT_EQ(S_OK, device_->CreateBlendState(&bd, &blend));
   context_->OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);
