@@ -56,8 +56,15 @@ done
 is_body "$png" $(($(e2e_square_left 4) - 1 + 30)) $(($(e2e_square_top 8) + 1 + 7)) || e2e_fail "the king at (4, 8) does not point up"
 
 # Hover with the real mouse: (6, 5) takes 0.66 of the first player's blue.
+# The wood under the target is read once the frame has settled: a shot taken
+# while the record view's drag still shows can be lighter everywhere.
 tx=$(($(e2e_square_left 6) + 30)) ty=$(($(e2e_square_top 5) + 20))
-read -r r g b _ <<<"$(e2e_probe "$png" "$tx" "$ty")"
+for ((i = 0; i < 50; ++i)); do
+  read -r r g b _ <<<"$(e2e_probe "$(e2e_shot "$wid" rest)" "$tx" "$ty")"
+  ((b <= 135)) && break
+  sleep 0.1
+done
+((b <= 135)) || e2e_fail "($tx, $ty) shows $r $g $b, not the board's wood"
 e2e_move "$wid" $(($(e2e_square_left 6) + 30)) $(($(e2e_square_top 6) + 32))
 e2e_wait_pixel "$wid" "$tx" "$ty" $((r * 34 / 100)) $((g * 34 / 100)) $((168 + b * 34 / 100)) 4 >/dev/null
 e2e_move "$wid" 1100 800
