@@ -135,9 +135,9 @@ void BM_TovikIdleGrid(benchmark::State& state) {
     master.Send("setoption name GridMode value master");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string serverPid = std::to_string(server.Pid()), masterPid = std::to_string(master.Pid());
-    const double before = CpuSeconds(serverPid) + CpuSeconds(masterPid);
+    const double cpuBefore = CpuSeconds(serverPid) + CpuSeconds(masterPid);
     std::this_thread::sleep_for(kIdle);
-    state.counters["server_and_master_cpu_s"] = CpuSeconds(serverPid) + CpuSeconds(masterPid) - before;
+    state.counters["server_and_master_cpu_s"] = CpuSeconds(serverPid) + CpuSeconds(masterPid) - cpuBefore;
     master.Quit();
     server.Quit();
   }

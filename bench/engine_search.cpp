@@ -89,27 +89,10 @@ void BM_SimulationMiddle(benchmark::State& s) { Search(s, MiddleGame(), 1); }
 
 }  // namespace
 
-BENCHMARK(BM_FullWidthStart)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullWidthMiddle)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimulationMiddle)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// One to eight threads, three half-second searches each.
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FullWidthStart)->Apply(ThreadCounts);
+BENCHMARK(BM_FullWidthMiddle)->Apply(ThreadCounts);
+BENCHMARK(BM_SimulationMiddle)->Apply(ThreadCounts);

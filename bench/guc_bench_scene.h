@@ -1,7 +1,8 @@
-// The toolkit benchmarks' scene: a GUC frame (1280 x 800 unless asked) on an off-screen
-// window (unless a display is chosen) with two MasterLayers and the shared
-// font, registered as the application frame. Each paint waits for the GPU by
-// reading the back buffer back, so a timed paint is a finished one. The load
+// The drawing benchmarks' scenes: a GUC frame (1280 x 800 unless asked) on an
+// off-screen window (unless a display is chosen) with two MasterLayers and the
+// shared font, registered as the application frame, whose every paint waits
+// for the GPU by reading the back buffer back, so a timed paint is a finished
+// one; or a bare render target with a read-back to finish by. The load
 // average and llvmpipe's thread count are printed: the machine may be shared.
 #pragma once
 
@@ -51,6 +52,57 @@ inline double Percentile(const std::vector<double>& v, double p) {
   return s[std::min(i, s.size() - 1)];
 }
 
+// The runs of a frame benchmark: N timed iterations in real time, five
+// repetitions, aggregates only (BENCHMARK(...)->Apply(RealTimeRuns<20>)).
+template <int N>
+void RealTimeRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(N)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+// Makes the process's device on the graphics object unless one exists.
+inline bool EnsureDevice(VTR::DX::Graphics& graphics) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (VTR::DX::GetDevice()) return true;
+  VTR::DX::GraphicsDesc desc;
+  desc.target = &graphics;
+  return graphics.Create(desc);
+}
+
+// A render target of its own (no frame, no window), bound with its viewport,
+// and a staging copy of it to wait for the GPU by.
+struct TargetScene {
+  ComPtr<ID3D11Texture2D> target, staging;
+  ComPtr<ID3D11RenderTargetView> rtv;
+  ID3D11DeviceContext* context = nullptr;
+
+  bool MakeTarget(UINT width, UINT height) {
+    static VTR::DX::Graphics graphics;
+    if (!EnsureDevice(graphics)) return false;
+    ID3D11Device* device = VTR::DX::GetDevice().Get();
+    context = VTR::DX::GetDeviceContext().Get();
+    D3D11_TEXTURE2D_DESC d{
+        width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+    if (FAILED(device->CreateTexture2D(&d, nullptr, target.ReleaseAndGetAddressOf()))) return false;
+    device->CreateRenderTargetView(target.Get(), nullptr, rtv.ReleaseAndGetAddressOf());
+    D3D11_TEXTURE2D_DESC s{
+        width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0};
+    device->CreateTexture2D(&s, nullptr, staging.ReleaseAndGetAddressOf());
+    context->OMSetRenderTargets(1, rtv.GetAddressOf(), nullptr);
+    D3D11_VIEWPORT vp{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
+    context->RSSetViewports(1, &vp);
+    return rtv && staging;
+  }
+  // Waits until the GPU has drawn everything: a read-back of the target.
+  void Finish() {
+    context->CopyResource(staging.Get(), target.Get());
+    D3D11_MAPPED_SUBRESOURCE m{};
+    if (SUCCEEDED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging.Get(), 0);
+  }
+  ~TargetScene() {
+    if (context != nullptr) context->ClearState();
+  }
+};
+
 // A frame that waits for the GPU after each paint by reading one texel of
 // its back buffer back: the read cannot finish before every draw into the
 // buffer has, and costs nothing of its own beside the paint.
@@ -94,13 +146,8 @@ struct Scene {
   std::shared_ptr<BenchFrame> frame;
 
   bool Make(int width = kWidth, int height = kHeight, const wchar_t* face = L"ＭＳ ゴシック", int points = 12) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     graphics = std::make_shared<VTR::DX::Graphics>();
-    if (!VTR::DX::GetDevice()) {
-      VTR::DX::GraphicsDesc desc;
-      desc.target = graphics.get();
-      if (!graphics->Create(desc)) return false;
-    }
+    if (!EnsureDevice(*graphics)) return false;
     font = std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), face, points);
     frame = std::make_shared<BenchFrame>(graphics, nullptr);
     if (!frame->Create(nullptr, {0, 0}, {width, height}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)))

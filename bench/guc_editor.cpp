@@ -77,18 +77,8 @@ void Keystrokes(benchmark::State& state, bool paint) {
 }
 void BM_KeystrokeIn20000Lines(benchmark::State& state) { Keystrokes(state, true); }
 void BM_KeystrokeIn20000LinesNoRepaint(benchmark::State& state) { Keystrokes(state, false); }
-BENCHMARK(BM_KeystrokeIn20000LinesNoRepaint)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_KeystrokeIn20000Lines)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeIn20000LinesNoRepaint)->Apply(gucbench::RealTimeRuns<40>);
+BENCHMARK(BM_KeystrokeIn20000Lines)->Apply(gucbench::RealTimeRuns<40>);
 
 void Appends(benchmark::State& state, bool paint) {
   Scene scene;
@@ -106,18 +96,8 @@ void Appends(benchmark::State& state, bool paint) {
 }
 void BM_AppendEngineLineWithRepaint(benchmark::State& state) { Appends(state, true); }
 void BM_AppendEngineLineNoRepaint(benchmark::State& state) { Appends(state, false); }
-BENCHMARK(BM_AppendEngineLineNoRepaint)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_AppendEngineLineWithRepaint)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendEngineLineNoRepaint)->Apply(gucbench::RealTimeRuns<40>);
+BENCHMARK(BM_AppendEngineLineWithRepaint)->Apply(gucbench::RealTimeRuns<40>);
 
 // The floor: the same repaint with nothing edited.
 void BM_RepaintOnly(benchmark::State& state) {
@@ -128,12 +108,7 @@ void BM_RepaintOnly(benchmark::State& state) {
     scene.frame->Render();
   }
 }
-BENCHMARK(BM_RepaintOnly)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintOnly)->Apply(gucbench::RealTimeRuns<40>);
 
 // For scale: one measurement of every line, what each keystroke cost while
 // no width was kept.

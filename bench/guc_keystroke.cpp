@@ -70,36 +70,21 @@ void Keystrokes(benchmark::State& state, const std::shared_ptr<GUC::TextBox>& bo
 }
 
 // Argument: 1 inside a GUC window, 0 on the frame's layer.
-void BM_KeystrokeInTextBoxAmong100Controls(benchmark::State& state) {
+void KeystrokesAmong100Controls(benchmark::State& state, bool inNumBox) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
   const Form form = MakeForm(scene.Level0(), state.range(0) != 0);
-  Keystrokes(state, form.texts[25]->GetTextBox(), scene);
+  const std::shared_ptr<GUC::TextBox> box =
+      inNumBox ? std::shared_ptr<GUC::TextBox>(form.numbers[25]->GetNumBox()) : form.texts[25]->GetTextBox();
+  Keystrokes(state, box, scene);
 }
+void BM_KeystrokeInTextBoxAmong100Controls(benchmark::State& state) { KeystrokesAmong100Controls(state, false); }
+void BM_KeystrokeInNumBoxAmong100Controls(benchmark::State& state) { KeystrokesAmong100Controls(state, true); }
 BENCHMARK(BM_KeystrokeInTextBoxAmong100Controls)
     ->ArgName("inWindow")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-void BM_KeystrokeInNumBoxAmong100Controls(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
-  const Form form = MakeForm(scene.Level0(), state.range(0) != 0);
-  Keystrokes(state, form.numbers[25]->GetNumBox(), scene);
-}
-BENCHMARK(BM_KeystrokeInNumBoxAmong100Controls)
-    ->ArgName("inWindow")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(gucbench::RealTimeRuns<40>);
+BENCHMARK(BM_KeystrokeInNumBoxAmong100Controls)->ArgName("inWindow")->Arg(0)->Arg(1)->Apply(gucbench::RealTimeRuns<40>);
 
 }  // namespace

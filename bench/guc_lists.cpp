@@ -35,70 +35,61 @@ std::shared_ptr<GUC::ListBox> MakeList(const std::shared_ptr<GUC::Component>& pa
 
 constexpr int kRows = 1000;
 
+// The frame with a list of kRows rows, laid out; false (the run skipped)
+// without a device.
+struct ListScene : Scene {
+  std::shared_ptr<GUC::ListBox> list;
+  bool Make(benchmark::State& state) {
+    if (!Scene::Make()) {
+      state.SkipWithError("no Direct3D device");
+      return false;
+    }
+    list = MakeList(Level0(), kRows);
+    list->Layout();
+    return true;
+  }
+};
+
 void BM_LayoutListOf1000Rows(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
-  auto list = MakeList(scene.Level0(), kRows);
-  list->Layout();
+  ListScene scene;
+  if (!scene.Make(state)) return;
+  const auto& list = scene.list;
   for (auto _ : state) list->Layout();
   if (!list->GetVerticalScrollBar()->IsVisible()) state.SkipWithError("the rows do not scroll");
 }
-BENCHMARK(BM_LayoutListOf1000Rows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayoutListOf1000Rows)->Apply(gucbench::RealTimeRuns<20>);
 
 void BM_WidthChangeOfListOf1000Rows(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
-  auto list = MakeList(scene.Level0(), kRows);
-  list->Layout();
+  ListScene scene;
+  if (!scene.Make(state)) return;
+  const auto& list = scene.list;
   int step = 0;
   for (auto _ : state) list->SetSize(PointF((step++ % 2 == 0) ? 320.0f : 300.0f, 600));
 }
-BENCHMARK(BM_WidthChangeOfListOf1000Rows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WidthChangeOfListOf1000Rows)->Apply(gucbench::RealTimeRuns<20>);
 
 void BM_LayoutAndRepaintListOf1000Rows(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
-  auto list = MakeList(scene.Level0(), kRows);
-  list->Layout();
+  ListScene scene;
+  if (!scene.Make(state)) return;
+  const auto& list = scene.list;
   scene.frame->Render();
   for (auto _ : state) {
     list->Layout();
     scene.frame->Render();
   }
 }
-BENCHMARK(BM_LayoutAndRepaintListOf1000Rows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayoutAndRepaintListOf1000Rows)->Apply(gucbench::RealTimeRuns<20>);
 
 void BM_RepaintListOf1000Rows(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Make()) return state.SkipWithError("no Direct3D device");
-  auto list = MakeList(scene.Level0(), kRows);
-  list->Layout();
+  ListScene scene;
+  if (!scene.Make(state)) return;
+  const auto& list = scene.list;
   scene.frame->Render();
   for (auto _ : state) {
     list->Redraw();
     scene.frame->Render();
   }
 }
-BENCHMARK(BM_RepaintListOf1000Rows)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintListOf1000Rows)->Apply(gucbench::RealTimeRuns<20>);
 
 }  // namespace

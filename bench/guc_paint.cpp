@@ -6,14 +6,11 @@
 // LP_NUM_THREADS. The load average is printed: the machine may be shared.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/VTR_Core_ComPtr.h"
+#include "bench/guc_bench_scene.h"
 #include "core/VTR_Core_Palette.h"
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
@@ -25,73 +22,28 @@
 
 namespace {
 
-using VTR::Core::ComPtr;
 using namespace VTR::DX;
 namespace GUC = VTR::GUC;
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
+using gucbench::kHeight;
+using gucbench::kWidth;
 
-const int kContext = [] {
-  benchmark::AddCustomContext("load average (1, 5, 15 min) at start", LoadAverage());
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  benchmark::AddCustomContext("LP_NUM_THREADS", threads != nullptr ? threads : "(llvmpipe default)");
-  return 0;
-}();
-
-constexpr UINT kWidth = 1280, kHeight = 800;
-
-// The device, a 1280×800 target with its viewport, a staging copy to wait
-// for the GPU, paint resources on the device and the shared font.
-struct Scene {
-  ComPtr<ID3D11Texture2D> target, staging;
-  ComPtr<ID3D11RenderTargetView> rtv;
-  ID3D11DeviceContext* context = nullptr;
+// A 1280×800 target, paint resources on the device and the shared font.
+struct Scene : gucbench::TargetScene {
   std::unique_ptr<GUC::PaintResources> res;
 
   bool Make() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static Graphics graphics;
-    if (!GetDevice()) {
-      GraphicsDesc desc;
-      desc.target = &graphics;
-      if (!graphics.Create(desc)) return false;
-    }
-    ID3D11Device* device = GetDevice().Get();
-    context = GetDeviceContext().Get();
-    D3D11_TEXTURE2D_DESC d{
-        kWidth, kHeight, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
-    if (FAILED(device->CreateTexture2D(&d, nullptr, target.ReleaseAndGetAddressOf()))) return false;
-    device->CreateRenderTargetView(target.Get(), nullptr, rtv.ReleaseAndGetAddressOf());
-    D3D11_TEXTURE2D_DESC s{
-        kWidth, kHeight, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0};
-    device->CreateTexture2D(&s, nullptr, staging.ReleaseAndGetAddressOf());
-    context->OMSetRenderTargets(1, rtv.GetAddressOf(), nullptr);
-    D3D11_VIEWPORT vp{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), 0, 1};
-    context->RSSetViewports(1, &vp);
+    if (!MakeTarget(kWidth, kHeight)) return false;
     res = std::make_unique<GUC::PaintResources>();
-    res->device = device;
+    res->device = GetDevice().Get();
     res->fontManager = std::make_shared<FontDrawManager>(context, L"ＭＳ ゴシック", 12);
-    return rtv && staging && GUC::EnsureRenderResources(*res);
+    return GUC::EnsureRenderResources(*res);
   }
   void Clear() {
     const float grey[4] = {0.75f, 0.75f, 0.75f, 1};
     context->ClearRenderTargetView(rtv.Get(), grey);
   }
-  // Waits until the GPU has drawn everything.
-  void Finish() {
-    context->CopyResource(staging.Get(), target.Get());
-    D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging.Get(), 0);
-  }
-  ~Scene() {
-    res.reset();
-    if (context != nullptr) context->ClearState();
-  }
+  ~Scene() { res.reset(); }
 };
 
 // One FillRect: vertices and indices written, uploaded, the pipeline bound

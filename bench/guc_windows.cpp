@@ -62,12 +62,7 @@ void BM_RepaintEmptyFrame(benchmark::State& state) {
   scene.frame->Render();
   for (auto _ : state) scene.frame->Render();
 }
-BENCHMARK(BM_RepaintEmptyFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintEmptyFrame)->Apply(gucbench::RealTimeRuns<20>);
 
 void BM_DragOneOfEightWindowsOf100Children(benchmark::State& state) {
   Scene scene;
@@ -99,12 +94,7 @@ void BM_DragOneOfEightWindowsOf100Children(benchmark::State& state) {
   state.counters["renders/move"] =
       static_cast<double>(GUC::RenderBox::GetRenderCount() - rendersAtStart) / static_cast<double>(moves);
 }
-BENCHMARK(BM_DragOneOfEightWindowsOf100Children)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DragOneOfEightWindowsOf100Children)->Apply(gucbench::RealTimeRuns<20>);
 
 void BM_ScrollStepOfAWindowOf400Children(benchmark::State& state) {
   Scene scene;
@@ -127,11 +117,6 @@ void BM_ScrollStepOfAWindowOf400Children(benchmark::State& state) {
   state.counters["renders/step"] =
       static_cast<double>(GUC::RenderBox::GetRenderCount() - rendersAtStart) / static_cast<double>(steps);
 }
-BENCHMARK(BM_ScrollStepOfAWindowOf400Children)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollStepOfAWindowOf400Children)->Apply(gucbench::RealTimeRuns<20>);
 
 }  // namespace

@@ -5,40 +5,19 @@
 // refreshes its backup).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
+#include "bench/param_root.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A scratch root with a current "default" set of each kind.
-struct Root {
-  fs::path dir = fs::temp_directory_path() / ("pel_bench_autosave_" + std::to_string(getpid()));
-  Root() {
-    OVV::GameManager::GetInstance()->SetRootDirectory(dir.wstring() + L"/");
-    for (OVV::ParameterListManager* list : Lists()) {
-      list->Add("default");
-      list->Select("default");
-    }
-  }
-  ~Root() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static std::vector<OVV::ParameterListManager*> Lists() {
-    return {OVV::EvaluationEditManager::GetInstance().get(), OVV::SearchParamListManager::GetInstance().get(),
-            OVV::AIParamListManager::GetInstance().get()};
-  }
-};
+using parambench::Root;
 
 void AutoSaveTick(benchmark::State& state, bool edit) {
-  Root root;
+  Root root("autosave");
   auto& weights = OVV::EvaluationEditManager::GetInstance()->GetCurrentEvaluation()->Record().handWeights[1][0];
   for (auto _ : state) {
     if (edit) {

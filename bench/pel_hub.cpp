@@ -6,44 +6,22 @@
 #include <benchmark/benchmark.h>
 
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
+#include "bench/param_root.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A scratch root with a current "default" set of each kind.
-struct Root {
-  fs::path dir = fs::temp_directory_path() / ("pel_bench_hub_" + std::to_string(getpid()));
-  Root() {
-    OVV::GameManager::GetInstance()->SetRootDirectory(dir.wstring() + L"/");
-    for (OVV::ParameterListManager* list : Lists()) {
-      list->Add("default");
-      list->Select("default");
-    }
-  }
-  ~Root() {
-    for (OVV::ParameterListManager* list : Lists()) list->Clear();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static std::vector<OVV::ParameterListManager*> Lists() {
-    return {OVV::EvaluationEditManager::GetInstance().get(), OVV::SearchParamListManager::GetInstance().get(),
-            OVV::AIParamListManager::GetInstance().get()};
-  }
-};
+using parambench::Root;
 
 void BM_AutoSaveTickUnmodified13MB(benchmark::State& state) {
-  Root root;
+  Root root("hub");
   const auto frame = OVV::MainFrame::GetInstance();
   for (auto _ : state) frame->On_Timer(OVV::MainFrame::TID_AUTOSAVE);
   if (OVV::EvaluationEditManager::GetInstance()->IsModified()) state.SkipWithError("the set counts as modified");

@@ -7,13 +7,11 @@
 // machine may be shared.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/guc_bench_scene.h"
 #include "core/VTR_Core_ComPtr.h"
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
@@ -24,67 +22,21 @@ namespace {
 using VTR::Core::ComPtr;
 using namespace VTR::DX;
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
-
-const int kContext = [] {
-  benchmark::AddCustomContext("load average (1, 5, 15 min) at start", LoadAverage());
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  benchmark::AddCustomContext("LP_NUM_THREADS", threads != nullptr ? threads : "(llvmpipe default)");
-  return 0;
-}();
-
-// The device, a 1024×768 target bound with its viewport, a 16×16 white
-// texture with alpha 128, and a staging copy of the target to wait for the
-// GPU.
-struct Scene {
-  ComPtr<ID3D11Texture2D> target, staging;
-  ComPtr<ID3D11RenderTargetView> rtv;
+// A 1024×768 target and a 16×16 white texture with alpha 128 (the target's
+// read-back costs BM_FinishByReadBack).
+struct Scene : gucbench::TargetScene {
   ComPtr<ID3D11ShaderResourceView> sprite;
-  ID3D11DeviceContext* context = nullptr;
 
   bool Make() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static Graphics graphics;
-    if (!GetDevice()) {
-      GraphicsDesc desc;
-      desc.target = &graphics;
-      if (!graphics.Create(desc)) return false;
-    }
-    ID3D11Device* device = GetDevice().Get();
-    context = GetDeviceContext().Get();
-    D3D11_TEXTURE2D_DESC d{
-        1024, 768, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
-    if (FAILED(device->CreateTexture2D(&d, nullptr, target.ReleaseAndGetAddressOf()))) return false;
-    device->CreateRenderTargetView(target.Get(), nullptr, rtv.ReleaseAndGetAddressOf());
-    D3D11_TEXTURE2D_DESC s{
-        1024, 768, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0};
-    device->CreateTexture2D(&s, nullptr, staging.ReleaseAndGetAddressOf());
+    if (!MakeTarget(1024, 768)) return false;
     std::vector<std::uint32_t> texels(16 * 16, 0x80FFFFFFu);
     D3D11_TEXTURE2D_DESC t{
         16, 16, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_IMMUTABLE, D3D11_BIND_SHADER_RESOURCE, 0, 0};
     D3D11_SUBRESOURCE_DATA init{texels.data(), 64, 0};
     ComPtr<ID3D11Texture2D> texture;
-    device->CreateTexture2D(&t, &init, texture.ReleaseAndGetAddressOf());
-    device->CreateShaderResourceView(texture.Get(), nullptr, sprite.ReleaseAndGetAddressOf());
-    context->OMSetRenderTargets(1, rtv.GetAddressOf(), nullptr);
-    D3D11_VIEWPORT vp{0, 0, 1024, 768, 0, 1};
-    context->RSSetViewports(1, &vp);
-    return rtv && staging && sprite;
-  }
-  // Waits until the GPU has drawn everything: a read-back of the target
-  // (its own cost is BM_FinishByReadBack).
-  void Finish() {
-    context->CopyResource(staging.Get(), target.Get());
-    D3D11_MAPPED_SUBRESOURCE m{};
-    if (SUCCEEDED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &m))) context->Unmap(staging.Get(), 0);
-  }
-  ~Scene() {
-    if (context != nullptr) context->ClearState();
+    GetDevice()->CreateTexture2D(&t, &init, texture.ReleaseAndGetAddressOf());
+    GetDevice()->CreateShaderResourceView(texture.Get(), nullptr, sprite.ReleaseAndGetAddressOf());
+    return static_cast<bool>(sprite);
   }
 };
 

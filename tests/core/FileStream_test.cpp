@@ -13,6 +13,7 @@
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "tests/core/FullDiskChild.h"
+#include "tests/platform/ScratchFolderTest.h"
 
 using VTR::Core::FileStream;
 using VTR::Core::FileStreamCell;
@@ -22,36 +23,7 @@ using VTR::Core::StringBuffer;
 
 namespace {
 
-class FileStreamTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pel_stream_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::wstring W(const std::string& rel) const { return pel::PathFromNative((dir_ + "/" + rel).c_str()); }
-  std::string N(const std::string& rel) const { return dir_ + "/" + rel; }
-  void Put(const std::string& rel, const std::string& bytes) {
-    FILE* f = std::fopen(N(rel).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  std::string Get(const std::string& rel) {
-    FILE* f = std::fopen(N(rel).c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = std::getc(f)) != EOF) s += static_cast<char>(c);
-    std::fclose(f);
-    return s;
-  }
-  std::string dir_;
-};
+using FileStreamTest = pel_test::ScratchFolderTest;
 
 TEST(FileStreamMode, ModeTexts) {
   struct Case {
@@ -93,7 +65,7 @@ TEST_F(FileStreamTest, PercentInAPathIsPrintedAsItIs) {
 }
 
 TEST_F(FileStreamTest, UnknownAccessFails) {
-  Put("f", "x");
+  WriteNative("f", "x");
   pel::DebugCapture cap;
   FileStream s;
   EXPECT_FALSE(s.Open(W("f").c_str(), 7, 64));
@@ -114,7 +86,7 @@ TEST_F(FileStreamTest, CreatesMissingFoldersOnWrite) {
     FileStream s(W(c.rel).c_str(), 274, 64);
     EXPECT_EQ(s.Write("data", 4), 4);
     s.Close();
-    EXPECT_EQ(Get(c.native), "data") << c.rel;
+    EXPECT_EQ(ReadNative(c.native), "data") << c.rel;
   }
   // Absolute paths start with a separator: the empty first component must
   // not stop the folders from being made.
@@ -128,17 +100,17 @@ TEST_F(FileStreamTest, CreatesMissingFoldersOnWrite) {
   struct stat st;
   EXPECT_NE(::stat(N("m").c_str(), &st), 0);
   // A file where a folder should be ends the open as failed.
-  Put("blocker", "x");
+  WriteNative("blocker", "x");
   EXPECT_FALSE(plain.Open(W("blocker/sub/f.bin").c_str(), 274, 64));
 }
 
 TEST_F(FileStreamTest, AppendKeepsWhatWasThere) {
-  Put("log.txt", "one\n");
+  WriteNative("log.txt", "one\n");
   for (unsigned mode : {3u, 19u}) {
     FileStream s(W("log.txt").c_str(), mode, 64);
     s.WriteText("two\n");
   }
-  EXPECT_EQ(Get("log.txt"), "one\ntwo\ntwo\n");
+  EXPECT_EQ(ReadNative("log.txt"), "one\ntwo\ntwo\n");
 }
 
 TEST_F(FileStreamTest, WriteThenReadBack) {
@@ -152,7 +124,7 @@ TEST_F(FileStreamTest, WriteThenReadBack) {
     w.SeekSet(0);
     EXPECT_EQ(w.Write("x", 1), 1);  // overwrites at the file's offset
   }
-  EXPECT_EQ(Get("rec.bin"), "x123456789AB");
+  EXPECT_EQ(ReadNative("rec.bin"), "x123456789AB");
   FileStream r(W("rec.bin").c_str(), 17, 64);
   EXPECT_EQ(r.Size(), 12u);
   EXPECT_EQ(r.GetEnd(), 12u);
@@ -165,7 +137,7 @@ TEST_F(FileStreamTest, WriteThenReadBack) {
 }
 
 TEST_F(FileStreamTest, SeeksOfTheOwningStreamGoStraightToTheFile) {
-  Put("s", "0123456789");
+  WriteNative("s", "0123456789");
   FileStream s(W("s").c_str(), 17, 64);
   struct Case {
     std::int64_t offset;
@@ -186,7 +158,7 @@ TEST_F(FileStreamTest, SeeksOfTheOwningStreamGoStraightToTheFile) {
 }
 
 TEST_F(FileStreamTest, CellSeeksStayInTheirWindow) {
-  Put("s", "0123456789");
+  WriteNative("s", "0123456789");
   FileStream s(W("s").c_str(), 17, 64);
   auto cell = s.SubStream(2, 6);  // bytes 2..7
   ASSERT_TRUE(cell);
@@ -214,7 +186,7 @@ TEST_F(FileStreamTest, CellSeeksStayInTheirWindow) {
 }
 
 TEST_F(FileStreamTest, SubStreamsShareTheFileButNotThePosition) {
-  Put("s", "0123456789");
+  WriteNative("s", "0123456789");
   FileStream s(W("s").c_str(), 20, 64);  // "r+b"
   auto wide = s.SubStream(2, 100);
   EXPECT_EQ(wide->GetBegin(), 2u);
@@ -250,7 +222,7 @@ TEST_F(FileStreamTest, SubStreamsShareTheFileButNotThePosition) {
 }
 
 TEST_F(FileStreamTest, ClonesShareTheFile) {
-  Put("s", "abcdef");
+  WriteNative("s", "abcdef");
   auto s = std::make_shared<FileStream>(W("s").c_str(), 17, 64);
   s->SeekSet(2);
   auto c = std::static_pointer_cast<FileStream>(s->Clone());
@@ -268,7 +240,7 @@ TEST_F(FileStreamTest, ClonesShareTheFile) {
 
 TEST_F(FileStreamTest, WholeFilesThroughMemory) {
   std::string content = "line 1\r\nline \xe5\xb0\x86\n";
-  Put("in.txt", content);
+  WriteNative("in.txt", content);
   FileStream in(W("in.txt").c_str(), 17, 64);
   MemoryStream mem;
   EXPECT_EQ(in.WriteTo(mem), static_cast<std::int64_t>(content.size()));
@@ -277,7 +249,7 @@ TEST_F(FileStreamTest, WholeFilesThroughMemory) {
   FileStream out(W("out.txt").c_str(), 18, 64);
   EXPECT_EQ(mem.WriteTo(out), static_cast<std::int64_t>(content.size()));
   out.Close();
-  EXPECT_EQ(Get("out.txt"), content);
+  EXPECT_EQ(ReadNative("out.txt"), content);
 
   FileStream empty(W("empty").c_str(), 18, 64);
   MemoryStream m2;
@@ -294,13 +266,13 @@ TEST_F(FileStreamTest, TextWritesHaveNoTerminator) {
     EXPECT_EQ(s.WriteText(""), 0);
     EXPECT_EQ(s.WriteText(static_cast<const char*>(nullptr)), 0);
   }
-  EXPECT_EQ(Get("t"), std::string("ab\x06\x5c"
-                                  "c\0",
-                                  6));
+  EXPECT_EQ(ReadNative("t"), std::string("ab\x06\x5c"
+                                         "c\0",
+                                         6));
 }
 
 TEST_F(FileStreamTest, NumberReads) {
-  Put("n", "  42\n-7 3.25 x");
+  WriteNative("n", "  42\n-7 3.25 x");
   FileStream s(W("n").c_str(), 1, 64);
   int v = 0;
   EXPECT_EQ(s.ReadInt(&v), 4);
@@ -321,7 +293,7 @@ TEST_F(FileStreamTest, NumberReads) {
 }
 
 TEST_F(FileStreamTest, TextIntoAFixedArray) {
-  Put("t", "first line\n   word  second\nlast");
+  WriteNative("t", "first line\n   word  second\nlast");
   FileStream s(W("t").c_str(), 1, 64);
   char line[64];
   EXPECT_EQ(s.ReadText(line, sizeof line, true), 11);
@@ -347,7 +319,7 @@ TEST_F(FileStreamTest, TextIntoAFixedArray) {
 
 TEST_F(FileStreamTest, LongLinesComeInPieces) {
   std::string big(20000, 'z');
-  Put("t", big + "\nend\n");
+  WriteNative("t", big + "\nend\n");
   FileStream s(W("t").c_str(), 1, 64);
   std::vector<char> buf(FileStreamCell::kTextBufferSize + 100);
   std::int64_t total = 0;
@@ -371,7 +343,7 @@ TEST_F(FileStreamTest, JapanesePaths) {
     FileStream s(path.c_str(), 274, 64);
     s.Write("k", 1);
   }
-  EXPECT_EQ(Get("\xe6\xa3\x8b\xe8\xad\x9c/\xe5\xb0\x86.bin"), "k");
+  EXPECT_EQ(ReadNative("\xe6\xa3\x8b\xe8\xad\x9c/\xe5\xb0\x86.bin"), "k");
 }
 
 // Selects a code page for one test and restores the previous one.
@@ -385,7 +357,7 @@ class CodePageScope {
 };
 
 TEST_F(FileStreamTest, TextIntoStringObjects) {
-  Put("t", "  alpha beta\nsecond line\n");
+  WriteNative("t", "  alpha beta\nsecond line\n");
   FileStream s(String(W("t").c_str()), 1, 64);
   StringBuffer word("old");
   EXPECT_EQ(s.ReadText(word, false), 7);
@@ -405,7 +377,7 @@ TEST_F(FileStreamTest, TextIntoStringObjects) {
 TEST_F(FileStreamTest, WideTextInUtf8) {
   CodePageScope page(pel::CodePage::Utf8);
   // 将棋 (3 bytes each), a four-byte character, then an invalid byte.
-  Put("t", " \xe5\xb0\x86\xe6\xa3\x8b \xf0\x9f\x98\x80x\xff\nnext");
+  WriteNative("t", " \xe5\xb0\x86\xe6\xa3\x8b \xf0\x9f\x98\x80x\xff\nnext");
   FileStream s(W("t").c_str(), 1, 64);
   String word;
   EXPECT_EQ(s.ReadText(word, false), 7);
@@ -423,7 +395,7 @@ TEST_F(FileStreamTest, WideTextInUtf8) {
 TEST_F(FileStreamTest, WideTextInShiftJis) {
   CodePageScope page(pel::CodePage::Cp932);
   // 将棋 in Shift_JIS; the second byte of 0x8B 0x5C is a backslash in ASCII.
-  Put("t", "\x8f\xab\x8a\xfb \x8b\x5c\n");
+  WriteNative("t", "\x8f\xab\x8a\xfb \x8b\x5c\n");
   FileStream s(W("t").c_str(), 1, 64);
   String word;
   EXPECT_EQ(s.ReadText(word, false), 4);
@@ -439,7 +411,7 @@ TEST_F(FileStreamTest, WideLinesAreCutAtTheBufferSize) {
   for (int i = 0; i < 8190; ++i) text += 'a';
   text += "\xf0\x9f\x98\x80";  // a pair that no longer fits beside 8190 units
   text += "\n";
-  Put("t", text);
+  WriteNative("t", text);
   FileStream s(W("t").c_str(), 1, 64);
   String line;
   EXPECT_EQ(s.ReadText(line, true), 8190);
@@ -454,7 +426,7 @@ TEST_F(FileStreamTest, StringObjectsAsText) {
     EXPECT_EQ(s.WriteText(StringBuffer("ab")), 2);
     EXPECT_EQ(s.WriteText(String(L"\x5c06")), 2);
   }
-  EXPECT_EQ(Get("t"), "ab\x06\x5c");
+  EXPECT_EQ(ReadNative("t"), "ab\x06\x5c");
   MemoryStream m;
   m.WriteText(StringBuffer("xy"));
   m.WriteText(String(L"z"));
@@ -465,7 +437,7 @@ TEST_F(FileStreamTest, StringObjectsAsText) {
 }
 
 TEST_F(FileStreamTest, FixedArrayNeverTakesHalfACharacter) {
-  Put("t", "\xe5\xb0\x86\xe6\xa3\x8b\n\x8f\xab\x8a\xfb\n");
+  WriteNative("t", "\xe5\xb0\x86\xe6\xa3\x8b\n\x8f\xab\x8a\xfb\n");
   FileStream s(W("t").c_str(), 1, 64);
   char small[6];
   {
@@ -496,7 +468,7 @@ TEST_F(FileStreamTest, AFullDiskIsAFailureEverywhere) {
                                      }),
             testdisk::Result::Saved);
   // A cell over the file fails the same way.
-  Put("cell.bin", std::string(400, 'o'));
+  WriteNative("cell.bin", std::string(400, 'o'));
   EXPECT_EQ(testdisk::SaveOnFullDisk(100,
                                      [&] {
                                        FileStream f(W("cell.bin").c_str(), 0x14, 64);  // "r+b"
@@ -505,18 +477,18 @@ TEST_F(FileStreamTest, AFullDiskIsAFailureEverywhere) {
                                      }),
             testdisk::Result::Saved);
 
-  Put("old.bin", "the old content");
+  WriteNative("old.bin", "the old content");
   EXPECT_EQ(testdisk::SaveOnFullDisk(
                 100, [&] { return VTR::Core::SaveFileReplacing(W("old.bin").c_str(), payload.data(), 4000, false); }),
             testdisk::Result::Failed);
-  EXPECT_EQ(Get("old.bin"), "the old content");
-  EXPECT_EQ(Get("old.bin.tmp"), "<missing>");
+  EXPECT_EQ(ReadNative("old.bin"), "the old content");
+  EXPECT_EQ(ReadNative("old.bin.tmp"), "<missing>");
   // With room it replaces the file whole.
   ASSERT_TRUE(VTR::Core::SaveFileReplacing(W("old.bin").c_str(), payload.data(), 4000, false));
-  EXPECT_EQ(Get("old.bin"), payload);
-  EXPECT_EQ(Get("old.bin.tmp"), "<missing>");
+  EXPECT_EQ(ReadNative("old.bin"), payload);
+  EXPECT_EQ(ReadNative("old.bin.tmp"), "<missing>");
   // Into a missing folder only when asked to make it.
   EXPECT_FALSE(VTR::Core::SaveFileReplacing(W("new/a.bin").c_str(), "x", 1, false));
   EXPECT_TRUE(VTR::Core::SaveFileReplacing(W("new/a.bin").c_str(), "x", 1, true));
-  EXPECT_EQ(Get("new/a.bin"), "x");
+  EXPECT_EQ(ReadNative("new/a.bin"), "x");
 }

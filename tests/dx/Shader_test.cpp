@@ -16,6 +16,7 @@
 #include "dx/VTR_DX_State.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
+#include "tests/platform/d3d11/D3D11TestParts.h"
 
 namespace VTR::DX::Shader {
 namespace {
@@ -194,13 +195,8 @@ class ShaderDrawTest : public dxtest::DeviceTest {
   Core::ComPtr<ID3D11RenderTargetView> rtv_;
 };
 
-int Channel(std::uint32_t p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); }
-void ExpectNear(std::uint32_t got, std::uint32_t expected, int tolerance, const char* where) {
-  for (int c = 0; c < 4; ++c) {
-    EXPECT_LE(std::abs(Channel(got, c) - Channel(expected, c)), tolerance)
-        << where << std::hex << ": 0x" << got << " expected 0x" << expected;
-  }
-}
+using d3dtest::Channel;
+using d3dtest::ExpectNear;
 
 TEST_F(ShaderDrawTest, ColourPipelineQuad) {
   auto vs = std::make_shared<VertexShader>(*BuildVertexShaderSource("VS_Main", ColorVertexFragments()));
@@ -252,15 +248,7 @@ TEST_F(ShaderDrawTest, SpritePipelineTextureAndHalfAlpha) {
   sd.AddressU = sd.AddressV = sd.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
   sd.ComparisonFunc = D3D11_COMPARISON_NEVER;
   sd.MaxLOD = D3D11_FLOAT32_MAX;
-  D3D11_BLEND_DESC bd{};
-  bd.RenderTarget[0] = {TRUE,
-                        D3D11_BLEND_SRC_ALPHA,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_BLEND_ONE,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        0x0F};
+  D3D11_BLEND_DESC bd = d3dtest::AlphaBlendDesc();
   auto vertices = std::make_shared<Buffer::zzz_::DynamicEX_Bind<1>>(0);
   RenderCollection pipeline;
   pipeline.Add(vs)

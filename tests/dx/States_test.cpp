@@ -12,6 +12,7 @@
 
 #include "dx/VTR_DX_Exception.h"
 #include "tests/dx/DxTestDevice.h"
+#include "tests/platform/d3d11/D3D11TestParts.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ TEST(RenderCollectionTest, AppliesInOrderIncludingRepeats) {
   EXPECT_EQ(3, a.use_count()) << "shared by the collection";
 }
 
-D3D11_BLEND_DESC AlphaBlend() {
-  D3D11_BLEND_DESC d{};
-  d.RenderTarget[0] = {TRUE,
-                       D3D11_BLEND_SRC_ALPHA,
-                       D3D11_BLEND_INV_SRC_ALPHA,
-                       D3D11_BLEND_OP_ADD,
-                       D3D11_BLEND_ONE,
-                       D3D11_BLEND_INV_SRC_ALPHA,
-                       D3D11_BLEND_OP_ADD,
-                       D3D11_COLOR_WRITE_ENABLE_ALL};
-  return d;
-}
 D3D11_DEPTH_STENCIL_DESC NoDepth() {
   D3D11_DEPTH_STENCIL_DESC d{};
   d.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
@@ -82,7 +71,7 @@ class StatesTest : public dxtest::DeviceTest {};
 
 TEST_F(StatesTest, WithoutADeviceEveryStateThrowsEPointer) {
   dxtest::NoDeviceScope none;
-  const D3D11_BLEND_DESC blend = AlphaBlend();
+  const D3D11_BLEND_DESC blend = d3dtest::AlphaBlendDesc();
   const D3D11_DEPTH_STENCIL_DESC depth = NoDepth();
   const D3D11_RASTERIZER_DESC raster = NoCull();
   const D3D11_SAMPLER_DESC sampler = Linear();
@@ -107,7 +96,7 @@ TEST_F(StatesTest, WithoutADeviceEveryStateThrowsEPointer) {
 }
 
 TEST_F(StatesTest, StatesApplyTheirObjects) {
-  const D3D11_BLEND_DESC bd = AlphaBlend();
+  const D3D11_BLEND_DESC bd = d3dtest::AlphaBlendDesc();
   const D3D11_DEPTH_STENCIL_DESC dd = NoDepth();
   const D3D11_RASTERIZER_DESC rd = NoCull();
   const D3D11_SAMPLER_DESC sd = Linear();

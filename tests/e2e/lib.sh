@@ -8,6 +8,18 @@
 #   png=$(e2e_shot "$wid" board); e2e_expect_pixel "$png" 40 40 230 220 190
 #   e2e_close "$wid"; e2e_wait_exit 10; e2e_expect_status 0
 #
+# Besides, each documented where it is defined: waiting (e2e_wait_for),
+# rectangles (e2e_centre, e2e_click_rect), dark pixels (e2e_dark_at),
+# Pelmora's layout dump (e2e_layout_*, e2e_wait_shown, e2e_wait_gone,
+# e2e_main_*, e2e_click_id), its menu bar (e2e_menu by clicks,
+# e2e_open_entry and e2e_toggle_view by resting), its board on screenshots
+# (e2e_read_squares, e2e_square_left, e2e_square_top, e2e_click_square,
+# e2e_board), its title, file dialog, engine registration and new-game
+# dialog (e2e_wait_title, e2e_zenity_answer, e2e_register_engine,
+# e2e_new_game_engine_second), and the common starts and ends
+# (e2e_pelmora_stage, e2e_pelmora_start, e2e_gallery_start, e2e_gallery_at,
+# e2e_leak_check, e2e_finish).
+#
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in
 # a session of its own; a watchdog kills that whole group after
@@ -130,7 +142,8 @@ e2e_stage() {
 # (after e2e_stage), as a file the program wrote at an earlier run.
 # windata.dat places the views side by side with the board uncovered; a
 # Pelmora that has read it is titled "Pelmora ver1.0RC2 ".
-E2E_FIXTURES=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fixtures
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_FIXTURES=$E2E_HERE/fixtures
 e2e_fixture() {
   [[ -f $E2E_FIXTURES/$1 ]] || e2e_fail "no fixture $1"
   cp "$E2E_FIXTURES/$1" "$E2E_ROOT/$1"
@@ -303,6 +316,13 @@ e2e_expect_pixel() {
   done
 }
 
+# e2e_dark_at PNG X Y [BELOW=96]: whether every channel of the pixel is below.
+e2e_dark_at() {
+  local r g b
+  read -r r g b _ <<<"$(e2e_probe "$1" "$2" "$3")"
+  ((r < ${4:-96} && g < ${4:-96} && b < ${4:-96}))
+}
+
 # The layout dump ($PEL_LAYOUT_DUMP, tab-separated: frame, user id, class,
 # caption, "l t r b"). Each prints the rectangle of the first line that
 # matches, or nothing.
@@ -347,4 +367,290 @@ e2e_move_view() {
     sleep 0.1
   done
   e2e_fail "$id is at ($l, $t) after the drag, not ($x, $y)"
+}
+
+# ---- waiting
+
+# e2e_wait_for [SECONDS=10] COMMAND...: runs the command until it prints
+# something; prints that. Returns 1 when it has printed nothing by then.
+e2e_wait_for() {
+  local seconds=10 i out
+  [[ $1 =~ ^[0-9]+$ ]] && { seconds=$1; shift; }
+  for ((i = 0; i < seconds * 10; ++i)); do
+    out=$("$@")
+    [[ -n $out ]] && { echo "$out"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# ---- rectangles "l t r b" in client coordinates
+
+# e2e_centre RECT: prints "x y", the centre.
+e2e_centre() {
+  local l t r b
+  read -r l t r b <<<"$1"
+  echo "$(((l + r) / 2)) $(((t + b) / 2))"
+}
+# e2e_click_rect WID RECT: a click at its centre.
+e2e_click_rect() {
+  local x y
+  read -r x y <<<"$(e2e_centre "$2")"
+  e2e_click "$1" "$x" "$y"
+}
+
+# ---- more of the layout dump
+#
+# e2e_layout_find FIELD VALUE: the rectangle of the first line whose field
+# (2 the user id, 4 the caption) is VALUE, in any frame; returns 1 when none.
+e2e_layout_find() {
+  local r
+  r=$(awk -F'\t' -v f="$1" -v v="$2" '$f == v { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null || true)
+  [[ -n $r ]] || return 1
+  echo "$r"
+}
+# e2e_wait_shown FIELD VALUE [SECONDS=10]: waits until the dump shows it and
+# prints its rectangle; fails when it does not.
+e2e_wait_shown() {
+  e2e_wait_for "${3:-10}" e2e_layout_find "$1" "$2" ||
+    e2e_fail "the layout dump shows no \"$2\" within ${3:-10}s"
+}
+# e2e_wait_gone FIELD VALUE [SECONDS=10]: waits until the dump no longer
+# shows it; fails when it still does.
+e2e_wait_gone() {
+  local i
+  for ((i = 0; i < ${3:-10} * 10; ++i)); do
+    e2e_layout_find "$1" "$2" >/dev/null || return 0
+    sleep 0.1
+  done
+  e2e_fail "\"$2\" is still shown after ${3:-10}s"
+}
+# The main frame's lines only. A scope is a view's user id (the lines of its
+# subtree, up to the next view's line) or "*" (every line of the main frame:
+# dialogs and open lists live outside the views).
+e2e_layout_rows() {
+  awk -F'\t' -v v="$1" '$1 != "MainFrame" { next } v == "*" { print; next }
+    $2 == v { on = 1; print; next } on && $2 ~ /^View/ { on = 0 } on' "$PEL_LAYOUT_DUMP" 2>/dev/null || true
+}
+# e2e_main_rect USERID: the rectangle of the main frame's component with that
+# user id, or nothing.
+e2e_main_rect() { e2e_layout_rows "*" | awk -F'\t' -v id="$1" '$2 == id { print $5; exit }'; }
+# e2e_main_text SCOPE TEXT [CLASS-SUFFIX]: the rectangle of the first line
+# of the scope showing the text (of a class ending so), or nothing.
+e2e_main_text() {
+  e2e_layout_rows "$1" | awk -F'\t' -v t="$2" -v cls="${3:-}" '$4 == t && $3 ~ (cls "$") { print $5; exit }'
+}
+# e2e_main_near SCOPE CLASS-SUFFIX RECT WHERE: "text<TAB>l t r b" of the first
+# line of the class beside the rectangle: WHERE right (level, starting right
+# of it), left (level, ending left of it; the nearest) or below (same left
+# edge, top within 8 under it): the control beside or under a caption.
+e2e_main_near() {
+  e2e_layout_rows "$1" | awk -F'\t' -v cls="$2" -v where="$4" -v rect="$3" 'BEGIN { split(rect, a, " ") }
+    $3 ~ (cls "$") { split($5, q, " "); d = q[2] - a[2]; if (d < 0) d = -d
+      if (where == "right" && d <= 4 && q[1] + 0 >= a[3] - 1) { print $4 "\t" $5; exit }
+      if (where == "left" && d <= 4 && q[3] + 0 <= a[1] + 1) best = $4 "\t" $5
+      if (where == "below" && q[1] - a[1] <= 2 && a[1] - q[1] <= 2 && q[2] + 0 >= a[4] && q[2] + 0 <= a[4] + 8) { print $4 "\t" $5; exit } }
+    END { if (best != "") print best }'
+}
+# e2e_click_id WID USERID: waits for the main frame's component, clicks it.
+e2e_click_id() {
+  local rect
+  rect=$(e2e_wait_for e2e_main_rect "$2") || e2e_fail "no \"$2\" in the layout dump"
+  e2e_click_rect "$1" "$rect"
+}
+
+# ---- Pelmora's menu bar (its entries' user ids are MID_...)
+
+# e2e_menu WID ID...: clicks the bar's entry, each submenu, the last entry.
+e2e_menu() {
+  local wid=$1 id
+  shift
+  for id in "$@"; do
+    e2e_click_rect "$wid" "$(e2e_wait_shown 2 "$id")"
+    sleep 0.3
+  done
+}
+# e2e_open_entry WID PARENT CHILD: rests on a menu entry (a click if resting
+# does not do it) until its sub-menu shows CHILD.
+e2e_open_entry() {
+  local wid=$1 rect x y
+  rect=$(e2e_wait_for e2e_main_rect "$2") || e2e_fail "no menu entry \"$2\" in the layout dump"
+  read -r x y <<<"$(e2e_centre "$rect")"
+  e2e_move "$wid" "$x" "$y"
+  e2e_wait_for e2e_main_rect "$3" >/dev/null && return 0
+  e2e_click "$wid" "$x" "$y"
+  e2e_wait_for e2e_main_rect "$3" >/dev/null || e2e_fail "the menu entry \"$2\" did not open"
+}
+# e2e_toggle_view WID ENTRY: 設定 > 表示 > ウィンドウ > the entry, by resting.
+e2e_toggle_view() {
+  e2e_open_entry "$1" MID_Setup MID_View
+  e2e_open_entry "$1" MID_View MID_View_Window
+  e2e_open_entry "$1" MID_View_Window "$2"
+  e2e_click_id "$1" "$2"
+}
+
+# ---- Pelmora's board on screenshots
+
+# e2e_read_squares: notes where the squares are (waiting up to 10 s for them). The dump names
+# square (x, y) "Square<x><y>" with its rectangle (x = 0 the rightmost
+# column); e2e_square_left X and e2e_square_top Y print a column's left and a
+# row's top. Fields are tab-separated and a square's caption is empty: awk
+# keeps empty fields where the shell's read would merge the tabs.
+declare -A e2e_square_lefts e2e_square_tops
+e2e_read_squares() {
+  local id l t
+  e2e_wait_shown 2 Square48 >/dev/null
+  while read -r id l t; do
+    [[ $id =~ ^Square([0-8])([0-8])$ ]] || continue
+    e2e_square_lefts[${BASH_REMATCH[1]}${BASH_REMATCH[2]}]=$l
+    e2e_square_tops[${BASH_REMATCH[1]}${BASH_REMATCH[2]}]=$t
+  done < <(awk -F'\t' '{ split($5, r, " "); print $2, r[1], r[2] }' "$PEL_LAYOUT_DUMP")
+  ((${#e2e_square_lefts[@]} == 81)) || e2e_fail "the layout dump names ${#e2e_square_lefts[@]} squares, not 81"
+}
+e2e_square_left() { echo "${e2e_square_lefts[${1}0]}"; }
+e2e_square_top() { echo "${e2e_square_tops[0${1}]}"; }
+# e2e_click_square WID X Y: a click on the piece of square (x, y) (after
+# e2e_read_squares).
+e2e_click_square() {
+  e2e_click "$1" $(($(e2e_square_left "$2") + 30)) $(($(e2e_square_top "$3") + 32))
+}
+# e2e_board PNG [MIN_RED=150] [MIN_BLUE=145]: 81 digits from one reading of
+# the shot, square (x, y) at y * 9 + x: 0 empty, 1 a first player's piece
+# (pointing up), 2 a second player's (down), 3 both probes on a body. A piece
+# is drawn one pixel left of and one below its square's corner; its body
+# probe is (10, 56) pointing up, (49, 7) down. A body is ivory, or tinted in
+# its side's colour when it made the last move (blue for the first player:
+# red falls to about 175); wood's blue stays at most 135.
+e2e_board() {
+  local min_red=${2:-150} min_blue=${3:-145} x y l t points=() pixels=() out="" i up down r g b
+  for y in {0..8}; do
+    for x in {0..8}; do
+      l=${e2e_square_lefts[${x}0]}
+      t=${e2e_square_tops[0${y}]}
+      points+=($((l - 1 + 10)) $((t + 1 + 56)) $((l - 1 + 49)) $((t + 1 + 7)))
+    done
+  done
+  mapfile -t pixels < <("$E2E_X11_TOOL" probe "$1" "${points[@]}") || e2e_fail "cannot probe $1"
+  ((${#pixels[@]} == 162)) || e2e_fail "probing $1 gave ${#pixels[@]} pixels"
+  for ((i = 0; i < 81; ++i)); do
+    read -r r g b _ <<<"${pixels[2 * i]}"
+    up=$((r >= min_red && b >= min_blue))
+    read -r r g b _ <<<"${pixels[2 * i + 1]}"
+    down=$((r >= min_red && b >= min_blue))
+    if ((up && !down)); then out+=1; elif ((down && !up)); then out+=2; elif ((up)); then out+=3; else out+=0; fi
+  done
+  echo "$out"
+}
+
+# ---- Pelmora's windows and dialogs
+
+# e2e_wait_title WID TEXT yes|no [SECONDS=10]: waits until the title has the
+# text (yes) or has it no longer (no).
+e2e_wait_title() {
+  local i
+  for ((i = 0; i < ${4:-10} * 10; ++i)); do
+    if [[ $(e2e_title "$1") == *"$2"* ]]; then [[ $3 == yes ]] && return 0; else [[ $3 == no ]] && return 0; fi
+    sleep 0.1
+  done
+  e2e_fail "the title \"$(e2e_title "$1")\" $([[ $3 == yes ]] && echo lacks || echo still has) \"$2\""
+}
+# e2e_zenity_answer TEXT KEYS...: in the file dialog that opens (zenity),
+# the keys, then the text, then Return.
+e2e_zenity_answer() {
+  local text=$1 zid i
+  shift
+  for ((i = 0; i < 200; ++i)); do
+    zid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -n 1 || true)
+    [[ -n $zid ]] && break
+    sleep 0.1
+  done
+  [[ -n $zid ]] || e2e_fail "no file dialog"
+  sleep 1
+  xdotool windowfocus --sync "$zid"
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+  xdotool type --delay 30 -- "$text"
+  # The name entry looks the folder up after each key: a Return that comes
+  # before it has settled is swallowed.
+  sleep 1
+  xdotool key Return
+}
+# e2e_register_engine WID PATH: 設定 > エンジン登録 > 追加 with the path typed
+# into the file dialog; waits for the engine's id name ("Pelmora" for tovik)
+# in the dialog's list, then closes the dialog.
+e2e_register_engine() {
+  local wid=$1 add close i
+  e2e_menu "$wid" MID_Setup MID_Engine
+  e2e_wait_shown 2 EngineSetupDialog >/dev/null
+  add=$(e2e_layout_caption_in 追加 EngineSetupDialog)
+  [[ -n $add ]] || e2e_fail "no 追加 in the registration dialog"
+  e2e_click_rect "$wid" "$add"
+  e2e_zenity_answer "$2" ctrl+l
+  for ((i = 0; i < 200; ++i)); do
+    [[ -n $(e2e_layout_caption_in Pelmora EngineSetupDialog) ]] && break
+    sleep 0.1
+  done
+  ((i < 200)) || e2e_fail "the registration list does not show the engine's id name"
+  close=$(awk -F'\t' '$2 == "EngineSetupDialog" { on = 1 } on && $3 == "VTR::GUC::CloseButton" { print $5; exit }' \
+    "$PEL_LAYOUT_DUMP")
+  [[ -n $close ]] || e2e_fail "no close button on the registration dialog"
+  e2e_click_rect "$wid" "$close"
+  e2e_wait_gone 2 EngineSetupDialog
+}
+# e2e_new_game_engine_second WID: in the new-game dialog (対局 > 通常対局,
+# opened by the caller), 後手 becomes the registered engine (the selector's
+# second row, after the person).
+e2e_new_game_engine_second() {
+  local wid=$1 l t r b i
+  e2e_click_rect "$wid" "$(e2e_wait_shown 2 NewGameSecondPlayer)"
+  read -r l t r b <<<"$(e2e_wait_shown 3 VTR::GUC::ActiveSelectorList)"
+  e2e_click "$wid" $(((l + r) / 2)) $((t + (b - t) * 3 / 4))
+  for ((i = 0; i < 50; ++i)); do
+    [[ $(awk -F'\t' '$2 == "NewGameSecondPlayer" { print $4 }' "$PEL_LAYOUT_DUMP") == Pelmora ]] && return 0
+    sleep 0.1
+  done
+  e2e_fail "後手 did not become the engine"
+}
+
+# ---- starting and ending
+
+# e2e_leak_check: the program runs under LeakSanitizer (suppressions for
+# system libraries only).
+e2e_leak_check() {
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$E2E_HERE/../lsan.supp:print_suppressions=0
+}
+# e2e_gallery_start PAGE: the toolkit gallery ($PEL_E2E_GALLERY) staged and
+# started on the page under LeakSanitizer, once it printed READY; E2E_WID is
+# its window. e2e_gallery_at NAME prints the "x y" it printed for NAME.
+e2e_gallery_start() {
+  : "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
+  e2e_leak_check
+  e2e_stage "$PEL_E2E_GALLERY"
+  e2e_start ./toolkit_gallery "$1"
+  e2e_wait_output READY
+  E2E_WID=$(e2e_wait_window toolkit_gallery)
+}
+e2e_gallery_at() { grep -m1 "^AT $1 " "$E2E_ROOT/stdout.log" | cut -d' ' -f3-; }
+# e2e_pelmora_stage: Pelmora ($PEL_E2E_PELMORA) staged, its layout dump
+# (PEL_LAYOUT_DUMP) in the scratch root.
+e2e_pelmora_stage() {
+  : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
+  e2e_stage "$PEL_E2E_PELMORA"
+  export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
+}
+# e2e_pelmora_start [TITLE=Pelmora]: starts the staged Pelmora; E2E_WID is
+# its window once it shows the title.
+e2e_pelmora_start() {
+  e2e_start ./Pelmora
+  E2E_WID=$(e2e_wait_window "${1:-Pelmora}" 10)
+}
+# e2e_finish WID [SECONDS=20]: a polite close that must end the program with
+# status 0 (its stderr shown when not); the scenario has passed.
+e2e_finish() {
+  e2e_close "$1"
+  e2e_wait_exit "${2:-20}"
+  [[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
+  e2e_expect_status 0
+  e2e_log "passed"
 }

@@ -25,7 +25,7 @@
 #include "guc/VTR_GUC_State.h"
 #include "guc/VTR_GUC_TextBox.h"
 #include "guc/VTR_GUC_Window.h"
-#include "tests/guc/GucTestFrame.h"
+#include "tests/guc/OwnerTestFrame.h"
 
 namespace {
 
@@ -33,46 +33,9 @@ using VTR::Core::Factory;
 using namespace VTR::GUC;
 using Str = VTR::Core::String;
 
-struct Note {
-  std::uint32_t id;
-  const Component* source;
-  WPARAM wParam;
-  LPARAM lParam;
-  double w;  // what wParam points to, read while the message is handled
-};
+using guctest::Note;
 
-// The framework class on the receiving end: keeps what reaches it.
-class Receiver : public Container {
- public:
-  Receiver(const ComponentPtr& parent, const PointF& position, const PointF& size)
-      : Container(parent, position, size) {}
-  EventResult OnMessage(const ComponentPtr& source, std::uint32_t m, WPARAM w, LPARAM l) override {
-    const bool value = m >= GucMessage::ValueChanging && m <= GucMessage::ValueCommitted && w != 0;
-    notes.push_back({m, source.get(), w, l, value ? *reinterpret_cast<const double*>(w) : 0.0});
-    return kEventConsumed;
-  }
-  std::vector<Note> Of(std::uint32_t id) const {
-    std::vector<Note> out;
-    for (const Note& n : notes)
-      if (n.id == id) out.push_back(n);
-    return out;
-  }
-  std::vector<Note> notes;
-};
-
-class ControlContractTest : public guctest::GucFrameTest {
- protected:
-  void SetUp() override {
-    GucFrameTest::SetUp();
-    owner_ = Factory<Receiver>::Create(Level0(), PointF(0, 0), PointF(320, 240));
-  }
-  void TearDown() override {
-    if (owner_) owner_->DetachSubtree(false);
-    owner_.reset();
-    GucFrameTest::TearDown();
-  }
-  std::shared_ptr<Receiver> owner_;
-};
+using ControlContractTest = guctest::OwnerTest<>;
 
 // The frame hands characters only to a focused edit control, and focus
 // moves start and stop its caret timer: the text box and the editor are

@@ -17,7 +17,7 @@
 #include "guc/VTR_GUC_ScrollBar.h"
 #include "guc/VTR_GUC_State.h"
 #include "platform/user.h"
-#include "tests/guc/GucTestFrame.h"
+#include "tests/guc/OwnerTestFrame.h"
 
 namespace {
 
@@ -25,37 +25,19 @@ using VTR::Core::Factory;
 using namespace VTR::GUC;
 using Str = VTR::Core::String;
 
-struct Note {
-  std::uint32_t id;
-  const Component* source;
-  WPARAM wParam;
-  LPARAM lParam;
-};
+using guctest::Note;
 
-// The list's owner: keeps the notifications that reach it and consumes them.
-class ListOwner : public Container {
- public:
-  ListOwner(const ComponentPtr& parent, const PointF& position, const PointF& size)
-      : Container(parent, position, size) {}
-  EventResult OnMessage(const ComponentPtr& source, std::uint32_t m, WPARAM w, LPARAM l) override {
-    if (m == GucMessage::ListSelectionChanged) notes.push_back({m, source.get(), w, l});
-    return kEventConsumed;
-  }
-  std::vector<Note> notes;
-};
-
-class ListBoxTest : public guctest::GucFrameTest {
+// The list's owner keeps its selection notifications only.
+class ListBoxTest : public guctest::OwnerTest<> {
  protected:
   void SetUp() override {
-    GucFrameTest::SetUp();
-    owner_ = Factory<ListOwner>::Create(Level0(), PointF(0, 0), PointF(320, 240));
+    OwnerTest::SetUp();
+    owner_->only = GucMessage::ListSelectionChanged;
   }
   void TearDown() override {
     KeyUp(VK_CONTROL);
     KeyUp(VK_SHIFT);
-    if (owner_) owner_->DetachSubtree(false);
-    owner_.reset();
-    GucFrameTest::TearDown();
+    OwnerTest::TearDown();
   }
 
   std::shared_ptr<ListBox> MakeList(int rows, const PointF& size = PointF(200, 150)) {
@@ -89,8 +71,6 @@ class ListBoxTest : public guctest::GucFrameTest {
     auto s = [](std::size_t v) { return v == ListBox::npos ? std::string("-") : std::to_string(v); };
     return s(list.GetFirstSelected()) + ".." + s(list.GetLastSelected());
   }
-
-  std::shared_ptr<ListOwner> owner_;
 };
 
 TEST_F(ListBoxTest, ClickSelectsAndNotifiesWhileCtrlAndShiftClicksOnlyChangeTheSelection) {

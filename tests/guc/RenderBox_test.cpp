@@ -21,43 +21,16 @@
 #include "guc/VTR_GUC_Window.h"
 #include "platform/testing.h"
 #include "tests/guc/GucTestFrame.h"
+#include "tests/guc/PixelTestParts.h"
 
 namespace {
 
 using VTR::Core::Factory;
 using namespace VTR::GUC;
 
-// A component filled with one colour (background only, no frame).
-class Swatch : public Container {
- public:
-  Swatch(const ComponentPtr& parent, const PointF& position, const PointF& size, const VTR::DX::ColorType& colour)
-      : Container(parent, position, size), colour_(colour) {
-    SetDrawFlags(false, false, true);
-    SetFrameWidthRaw(0);  // the content is the whole rect
-  }
-  void DrawContent(const RectF& rect) override {
-    ++draws;
-    FillRect(RectF(rect.x, rect.y, rect.z - 1, rect.w - 1), colour_);
-  }
-  int draws = 0;
-
- private:
-  VTR::DX::ColorType colour_;
-};
-
-std::uint8_t Channel(std::uint32_t p, int c) { return static_cast<std::uint8_t>(p >> (8 * c)); }
-
-// Each of r, g, b within tolerance of the expected 0..1 values.
-::testing::AssertionResult Near(std::uint32_t pixel, float r, float g, float b, int tolerance = 1) {
-  const float e[3] = {r, g, b};
-  for (int c = 0; c < 3; ++c) {
-    const int want = static_cast<int>(std::lround(e[c] * 255.0f));
-    if (std::abs(Channel(pixel, c) - want) > tolerance)
-      return ::testing::AssertionFailure() << "pixel " << std::hex << pixel << " channel " << c << " is " << std::dec
-                                           << int(Channel(pixel, c)) << ", expected " << want;
-  }
-  return ::testing::AssertionSuccess();
-}
+using guctest::Channel;
+using guctest::Near;
+using guctest::Swatch;
 
 UINT Width(RenderBox& box) {
   D3D11_TEXTURE2D_DESC d{};

@@ -18,37 +18,17 @@
 #include "guc/VTR_GUC_ScrollBar.h"
 #include "guc/VTR_GUC_State.h"
 #include "tests/guc/GucTestFrame.h"
+#include "tests/guc/PixelTestParts.h"
 #include "tests/guc/RecordingComponent.h"
 
 namespace {
 
 using guctest::EventLog;
+using guctest::IsColour;
 using guctest::RecordingComponent;
+using guctest::Swatch;
 using VTR::Core::Factory;
 using namespace VTR::GUC;
-
-class Swatch : public Container {
- public:
-  Swatch(const ComponentPtr& parent, const PointF& position, const PointF& size, const VTR::DX::ColorType& colour)
-      : Container(parent, position, size), colour_(colour) {
-    SetDrawFlags(false, false, true);
-    SetFrameWidthRaw(0);  // the content is the whole rect
-  }
-  void DrawContent(const RectF& rect) override {
-    ++draws;
-    FillRect(RectF(rect.x, rect.y, rect.z - 1, rect.w - 1), colour_);
-  }
-  int draws = 0;
-
- private:
-  VTR::DX::ColorType colour_;
-};
-
-std::uint8_t Channel(std::uint32_t p, int c) { return static_cast<std::uint8_t>(p >> (8 * c)); }
-bool IsColour(std::uint32_t p, const VTR::DX::ColorType& c) {
-  return std::abs(Channel(p, 0) - std::lround(c.x * 255)) <= 1 &&
-         std::abs(Channel(p, 1) - std::lround(c.y * 255)) <= 1 && std::abs(Channel(p, 2) - std::lround(c.z * 255)) <= 1;
-}
 
 bool SameRect(const RectF& a, const RectF& b) {
   return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f &&

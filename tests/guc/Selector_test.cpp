@@ -16,7 +16,7 @@
 #include "guc/VTR_GUC_Selector.h"
 #include "guc/VTR_GUC_State.h"
 #include "platform/user.h"
-#include "tests/guc/GucTestFrame.h"
+#include "tests/guc/OwnerTestFrame.h"
 
 namespace {
 
@@ -24,46 +24,21 @@ using VTR::Core::Factory;
 using namespace VTR::GUC;
 using Str = VTR::Core::String;
 
-struct Note {
-  std::uint32_t id;
-  const Component* source;
-  WPARAM wParam;
-};
+using guctest::Note;
 
-// The selector's owner: keeps what reaches it and consumes it.
-class FormOwner : public Container {
+// The selector's owner: the wheel is consumed there too.
+class FormOwner : public guctest::NoteOwner {
  public:
-  FormOwner(const ComponentPtr& parent, const PointF& position, const PointF& size)
-      : Container(parent, position, size) {}
-  EventResult OnMessage(const ComponentPtr& source, std::uint32_t m, WPARAM w, LPARAM) override {
-    notes.push_back({m, source.get(), w});
-    return kEventConsumed;
-  }
+  using NoteOwner::NoteOwner;
   EventResult OnMouseWheel(const ComponentPtr&, int, int delta) override {
     wheels.push_back(delta);
     return kEventConsumed;
   }
-  int Count(std::uint32_t id) const {
-    int n = 0;
-    for (const Note& note : notes) n += note.id == id ? 1 : 0;
-    return n;
-  }
-  std::vector<Note> notes;
   std::vector<int> wheels;
 };
 
-class SelectorTest : public guctest::GucFrameTest {
+class SelectorTest : public guctest::OwnerTest<FormOwner> {
  protected:
-  void SetUp() override {
-    GucFrameTest::SetUp();
-    owner_ = Factory<FormOwner>::Create(Level0(), PointF(0, 0), PointF(320, 240));
-  }
-  void TearDown() override {
-    if (owner_) owner_->DetachSubtree(false);
-    owner_.reset();
-    GucFrameTest::TearDown();
-  }
-
   std::shared_ptr<ActiveSelector> Make(int items, const PointF& position = PointF(40, 100), float width = 120) {
     auto s = Factory<ActiveSelector>::Create(owner_, position, width);
     for (int i = 0; i < items; ++i) s->AddItem(Str((L"item " + std::to_wstring(i)).c_str()));
@@ -97,8 +72,6 @@ class SelectorTest : public guctest::GucFrameTest {
     }
     return true;
   }
-
-  std::shared_ptr<FormOwner> owner_;
 };
 
 TEST_F(SelectorTest, ItemsAndChoice) {

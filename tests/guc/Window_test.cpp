@@ -21,12 +21,15 @@
 #include "guc/VTR_GUC_State.h"
 #include "guc/VTR_GUC_Window.h"
 #include "tests/guc/GucTestFrame.h"
+#include "tests/guc/PixelTestParts.h"
 #include "tests/guc/RecordingComponent.h"
 
 namespace {
 
+using guctest::Channel;
 using guctest::ComponentNames;
 using guctest::EventLog;
+using guctest::IsColour;
 using guctest::RecordingComponent;
 using guctest::RecordingEdit;
 using VTR::Core::Factory;
@@ -44,12 +47,6 @@ class ProbeWindow : public Window {
   std::vector<VTR::DX::ColorType> captions;
 };
 
-std::uint8_t Channel(std::uint32_t p, int c) { return static_cast<std::uint8_t>(p >> (8 * c)); }
-bool IsColour(std::uint32_t p, const VTR::DX::ColorType& c) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(Channel(p, i) - std::lround((&c.x)[i] * 255)) > 1) return false;
-  return true;
-}
 bool IsWhite(std::uint32_t p) { return Channel(p, 0) > 240 && Channel(p, 1) > 240 && Channel(p, 2) > 240; }
 
 void ExpectColour(const VTR::DX::ColorType& want, const VTR::DX::ColorType& got, const char* what) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/frame/OVV_MainFrame.h"
+#include "gui/frame/OVV_MessageId.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "platform/testing.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,12 +33,38 @@ inline HWND MakeFrameWindow(const wchar_t* className, WNDPROC proc) {
   return hwnd;
 }
 
+// A frame message (kID_VTR_USER and above) as the frame window got it.
+struct Noted {
+  UINT msg;
+  WPARAM wParam;
+};
+// Where NotingGameProc notes the frame messages; nowhere while null.
+inline std::vector<Noted>* gNoted = nullptr;
+
+// A frame window procedure: notes the frame messages and hands the game's
+// messages to the main frame's game handling.
+inline LRESULT NotingGameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (gNoted != nullptr && msg >= OVV::kID_VTR_USER) gNoted->push_back(Noted{msg, w});
+  if (OVV::MainFrame::GetInstance()->HandleGameMessage(msg, w, l)) return 0;
+  return DefWindowProcW(hwnd, msg, w, l);
+}
+
 // Detaches and destroys the frame window and drops what is still queued.
 inline void DropFrameWindow(HWND hwnd) {
   OVV::MainFrame::GetInstance()->SetHWnd(nullptr);
   DestroyWindow(hwnd);
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
+}
+
+// Ends a main frame made on its real window: the window, what it left
+// queued, then the frame's own end; the frame is let go.
+inline void EndMainFrameWindow(std::shared_ptr<OVV::MainFrame>& frame) {
+  if (frame->GetHwnd() != nullptr) DestroyWindow(frame->GetHwnd());
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
+  frame->OnTerminate();
+  frame.reset();
 }
 
 inline void Pump() {

@@ -8,42 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/platform/ScratchFolderTest.h"
+
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class FilesTest : public ::testing::Test {
+class FilesTest : public pel_test::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pel_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::wstring W(const std::string& rel) const { return pel::PathFromNative((dir_ + "/" + rel).c_str()); }
-  std::string N(const std::string& rel) const { return dir_ + "/" + rel; }
   static bool Exists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
   }
-  void WriteNative(const std::string& rel, const std::string& text) {
-    FILE* f = std::fopen(N(rel).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  std::string ReadNative(const std::string& rel) {
-    FILE* f = std::fopen(N(rel).c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = std::getc(f)) != EOF) s += static_cast<char>(c);
-    std::fclose(f);
-    return s;
-  }
-  std::string dir_;
 };
 
 TEST(PathToNative, ConvertsUtf16ToUtf8WithSlashes) {

@@ -8,12 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PEL_HAVE_LSAN 1
-#endif
-#endif
+#include "tests/platform/OffscreenVideo.h"
 
 namespace {
 
@@ -23,12 +18,7 @@ using VTR::WIN::Window;
 
 class Settings : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-#ifdef PEL_HAVE_LSAN
-    __lsan_disable();  // Mesa's driver allocations cannot be told apart by name
-#endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  }
+  static void SetUpTestSuite() { pel_test::UseOffscreenVideo(); }
 };
 
 std::string Save(Window& w, std::int64_t mask) {

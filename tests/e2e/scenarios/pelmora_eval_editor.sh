@@ -12,69 +12,31 @@
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
-: "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
-e2e_stage "$PEL_E2E_PELMORA"
+e2e_pelmora_stage
 # The views side by side, the editor 1100 x 400 below the board.
 e2e_fixture windata.dat
-export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
 eva_file=$E2E_ROOT/engine/eva/default.ovep
 [[ -f $eva_file ]] || e2e_fail "the build left no $eva_file"
 cp "$eva_file" "$E2E_ROOT/default.ovep.before"
-e2e_start ./Pelmora
-wid=$(e2e_wait_window Pelmora 10)
+e2e_pelmora_start
+wid=$E2E_WID
 
-# The dump: frame, user id, class, text, "l t r b" (tab-separated; the text
-# may be empty, so awk reads it, not the shell).
-rect_of_id() { awk -F'\t' -v id="$1" '$1 == "MainFrame" && $2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
-centre() { local l t r b; read -r l t r b <<<"$1"; echo "$(((l + r) / 2)) $(((t + b) / 2))"; }
-wait_for() { # COMMAND...: until it prints something (10 s)
-  local i out
-  for ((i = 0; i < 100; ++i)); do
-    out=$("$@")
-    [[ -n $out ]] && { echo "$out"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() { [[ -z $(rect_of_id "$1") ]] && echo gone; }
-click_id() {
-  local rect x y
-  rect=$(wait_for rect_of_id "$1") || e2e_fail "no \"$1\" in the layout dump"
-  read -r x y <<<"$(centre "$rect")"
-  e2e_click "$wid" "$x" "$y"
-}
-# open_entry PARENT CHILD: rests on a menu entry (a click if resting does
-# not do it) until its sub-menu shows CHILD.
-open_entry() {
-  local rect x y
-  rect=$(wait_for rect_of_id "$1") || e2e_fail "no menu entry \"$1\" in the layout dump"
-  read -r x y <<<"$(centre "$rect")"
-  e2e_move "$wid" "$x" "$y"
-  wait_for rect_of_id "$2" >/dev/null && return 0
-  e2e_click "$wid" "$x" "$y"
-  wait_for rect_of_id "$2" >/dev/null || e2e_fail "the menu entry \"$1\" did not open"
-}
-toggle_editor() { # 設定 > 表示 > ウィンドウ > 評価設定
-  open_entry MID_Setup MID_View
-  open_entry MID_View MID_View_Window
-  open_entry MID_View_Window MID_View_Window_Evaluate
-  click_id MID_View_Window_Evaluate
-}
+gone() { [[ -z $(e2e_main_rect "$1") ]] && echo gone; }
 
-wait_for rect_of_id MID_Setup >/dev/null || e2e_fail "the toolbar is not in the layout dump"
+e2e_wait_for e2e_main_rect MID_Setup >/dev/null || e2e_fail "the toolbar is not in the layout dump"
 # 1. Through the view menu (a layout that shows it is toggled off first).
-if [[ -n $(rect_of_id ViewEvaluate) ]]; then
-  toggle_editor
-  wait_for gone ViewEvaluate >/dev/null || e2e_fail "評価設定 did not hide"
+if [[ -n $(e2e_main_rect ViewEvaluate) ]]; then
+  e2e_toggle_view "$wid" MID_View_Window_Evaluate
+  e2e_wait_for gone ViewEvaluate >/dev/null || e2e_fail "評価設定 did not hide"
 fi
-toggle_editor
-wait_for rect_of_id ViewEvaluate >/dev/null || e2e_fail "評価設定 did not show"
+e2e_toggle_view "$wid" MID_View_Window_Evaluate
+e2e_wait_for e2e_main_rect ViewEvaluate >/dev/null || e2e_fail "評価設定 did not show"
 awk -F'\t' '$1 == "MainFrame" && $4 == "評価設定"' "$PEL_LAYOUT_DUMP" | grep -q . ||
   e2e_fail "the editor's title is not in the layout dump"
 # The saved layout makes the window shorter than its board: the list of sets
 # still shows several rows (20 high) inside the window.
-view=$(rect_of_id ViewEvaluate)
+view=$(e2e_main_rect ViewEvaluate)
 listbox=$(awk -F'\t' -v v="$view" 'BEGIN { split(v, w, " ") }
   $1 == "MainFrame" && $3 ~ /::ListBox$/ { split($5, r, " ")
     if (r[1] >= w[1] && r[3] <= w[3] && r[2] >= w[2] && r[2] < w[4]) { print $5; exit } }' "$PEL_LAYOUT_DUMP")
@@ -83,7 +45,7 @@ read -r _ lt _ lb <<<"$listbox"
 read -r _ _ _ vb <<<"$view"
 ((lb - lt >= 100)) || e2e_fail "the list of sets is $((lb - lt)) pixels high: fewer than five rows"
 ((lb <= vb)) || e2e_fail "the list of sets reaches below its window ($listbox in $view)"
-cell=$(wait_for rect_of_id ValueCell62) || e2e_fail "no value cell (6, 2) in the layout dump"
+cell=$(e2e_wait_for e2e_main_rect ValueCell62) || e2e_fail "no value cell (6, 2) in the layout dump"
 read -r l t r b <<<"$cell"
 # The wood shows between the cell's piece picture and its right edge.
 wood=0
@@ -112,7 +74,4 @@ done
 { cmp -l "$E2E_ROOT/default.ovep.before" "$eva_file" || true; } | awk -v o="$offset" \
   '$1 - 1 < o || $1 - 1 >= o + 4 { bad = 1 } END { exit bad }' || e2e_fail "bytes besides the cell's entry changed"
 
-e2e_close "$wid"
-e2e_wait_exit 20
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid"

@@ -9,12 +9,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
 : "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
+e2e_leak_check
 
 e2e_stage "$PEL_E2E_PELMORA"
-e2e_start ./Pelmora
-wid=$(e2e_wait_window Pelmora 10)
+e2e_pelmora_start
+wid=$E2E_WID
 
 # The first paint can come a moment after the map: wait for the grey of the
 # view layer, then check that the area below y = 26 is even beside the game

@@ -11,55 +11,41 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # Each menu walk rests on two entries; under the sanitizers this takes a while.
 export E2E_TIMEOUT=${E2E_TIMEOUT:-150}
 source "$here/lib.sh"
-: "${PEL_E2E_PELMORA:?PEL_E2E_PELMORA names the Pelmora program}"
 
-e2e_stage "$PEL_E2E_PELMORA"
-export PEL_LAYOUT_DUMP=$E2E_ROOT/layout.txt
-e2e_start ./Pelmora
-wid=$(e2e_wait_window Pelmora 10)
+e2e_pelmora_stage
+e2e_pelmora_start
+wid=$E2E_WID
 
-# rect USERID: "l t r b" of the visible component with that user id in the
-# main frame, empty while there is none (fields are tab-separated; awk keeps
-# empty captions).
-rect() { awk -F'\t' -v id="$1" '$1 == "MainFrame" && $2 == id { print $5; exit }' "$PEL_LAYOUT_DUMP" 2>/dev/null; }
 wait_rect() { # USERID [SECONDS=5]: waits until it is shown, prints its rect
-  local i r
-  for ((i = 0; i < ${2:-5} * 10; ++i)); do
-    r=$(rect "$1")
-    [[ -n $r ]] && { echo "$r"; return 0; }
-    sleep 0.1
-  done
-  e2e_fail "no $1 in the layout dump within ${2:-5}s"
+  e2e_wait_for "${2:-5}" e2e_main_rect "$1" || e2e_fail "no $1 in the layout dump within ${2:-5}s"
 }
-centre() { local l t r b; read -r l t r b <<<"$1"; echo "$(((l + r) / 2)) $(((t + b) / 2))"; }
 rest_on() { # USERID: the pointer on its centre long enough for its page to open
   local x y
-  read -r x y <<<"$(centre "$(wait_rect "$1")")"
+  read -r x y <<<"$(e2e_centre "$(wait_rect "$1")")"
   e2e_move "$wid" "$x" "$y"
   sleep 0.8
 }
 width() { local l t r b; read -r l t r b <<<"$1"; echo $((r - l)); }
 
 large=$(wait_rect Square44 10)
-read -r x y <<<"$(centre "$(wait_rect MID_Setup)")"
-[[ -z $(rect MID_View) ]] || e2e_fail "the setup page shows before any click"
-e2e_click "$wid" "$x" "$y"
+setup=$(wait_rect MID_Setup)
+[[ -z $(e2e_main_rect MID_View) ]] || e2e_fail "the setup page shows before any click"
+e2e_click_rect "$wid" "$setup"
 wait_rect MID_View >/dev/null
 rest_on MID_View
 rest_on MID_BoardSize
-read -r x y <<<"$(centre "$(wait_rect BoardSize_Small)")"
-e2e_click "$wid" "$x" "$y"
+e2e_click_rect "$wid" "$(wait_rect BoardSize_Small)"
 
 # The command reached the frame: the board is laid out small.
 for ((i = 0; i < 50; ++i)); do
-  small=$(rect Square44)
+  small=$(e2e_main_rect Square44)
   [[ -n $small ]] && (($(width "$small") < $(width "$large"))) && break
   sleep 0.1
 done
 (($(width "$small") < $(width "$large"))) ||
   e2e_fail "square (4, 4) is still $(width "$small") wide after choosing the small board (large: $(width "$large"))"
 # And drawn there: the empty square (4, 4) shows wood where it now is.
-read -r x y <<<"$(centre "$small")"
+read -r x y <<<"$(e2e_centre "$small")"
 woody=0
 for ((i = 0; i < 30; ++i)); do
   png=$(e2e_shot "$wid" small)
@@ -73,20 +59,17 @@ done
 # and comes back from the menu; hovering the pawn on (6, 6) tints (6, 5)
 # only while it is on.
 toggle_highlight() {
-  local x y
   e2e_move "$wid" 1100 800
   sleep 1
-  read -r x y <<<"$(centre "$(wait_rect MID_Setup)")"
-  e2e_click "$wid" "$x" "$y"
+  e2e_click_rect "$wid" "$(wait_rect MID_Setup)"
   rest_on MID_View
   rest_on MID_ViewSupport
-  read -r x y <<<"$(centre "$(wait_rect MID_ViewSupport_ShowMoveTarget)")"
-  e2e_click "$wid" "$x" "$y"
+  e2e_click_rect "$wid" "$(wait_rect MID_ViewSupport_ShowMoveTarget)"
   e2e_move "$wid" 1100 800
   sleep 1
 }
 read -r tl tt _ _ <<<"$(wait_rect Square65)"
-read -r px py <<<"$(centre "$(wait_rect Square66)")"
+read -r px py <<<"$(e2e_centre "$(wait_rect Square66)")"
 tx=$((tl + 10)) ty=$((tt + 10))
 read -r r g b _ <<<"$(e2e_probe "$(e2e_shot "$wid" plain)" "$tx" "$ty")"
 toggle_highlight
@@ -98,7 +81,4 @@ e2e_move "$wid" "$px" "$py"
 # The first player's blue at 0.66 over the wood.
 e2e_wait_pixel "$wid" "$tx" "$ty" $((r * 34 / 100)) $((g * 34 / 100)) $((168 + b * 34 / 100)) 4 >/dev/null
 
-e2e_close "$wid"
-e2e_wait_exit 10
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid" 10

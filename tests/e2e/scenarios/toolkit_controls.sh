@@ -8,17 +8,9 @@
 # Needs PEL_E2E_GALLERY (the gallery program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
-: "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
-
-e2e_stage "$PEL_E2E_GALLERY"
-e2e_start ./toolkit_gallery controls
-e2e_wait_output READY
-wid=$(e2e_wait_window toolkit_gallery)
+e2e_gallery_start controls
+wid=$E2E_WID
 out=$E2E_ROOT/stdout.log
-at() { grep -m1 "^AT $1 " "$out" | cut -d' ' -f3-; }
 # The last printed rect of the window: x y w h.
 window_rect() { grep '^WINDOW window ' "$out" | tail -1 | cut -d' ' -f3-; }
 # Waits until the last printed rect of the window is the given one.
@@ -73,22 +65,22 @@ e2e_wait_pixel "$wid" 419 160 0 0 255 >/dev/null
 e2e_shot "$wid" after_resize >/dev/null
 
 # One click on the scroll bar's increment arrow: the value goes 10 -> 11.
-read -r ax ay <<<"$(at bar-increment)"
+read -r ax ay <<<"$(e2e_gallery_at bar-increment)"
 e2e_click "$wid" "$ax" "$ay"
 e2e_wait_output "VALUE bar 11" 5
 
 # Auto-check toggles; an auto-radio leaves only itself checked among its
 # sibling buttons.
-read -r cx cy <<<"$(at auto)"
+read -r cx cy <<<"$(e2e_gallery_at auto)"
 e2e_click "$wid" "$cx" "$cy"
 e2e_wait_output "CHECKED auto" 5
-read -r rx ry <<<"$(at radio2)"
+read -r rx ry <<<"$(e2e_gallery_at radio2)"
 e2e_click "$wid" "$rx" "$ry"
 e2e_wait_output "CHECKED radio2" 5 # a radio unchecks every sibling button
 
 # The scroll button: pressed on its upper half (+0.01), then dragged up 20
 # pixels with a relative move; the value rises and the pointer is put back.
-read -r sx sy <<<"$(at spin-first)"
+read -r sx sy <<<"$(e2e_gallery_at spin-first)"
 e2e_move "$wid" "$sx" "$sy"
 before=$(xdotool getmouselocation --shell | grep -E '^(X|Y)=' | tr '\n' ' ')
 xdotool mousedown 1
@@ -102,8 +94,4 @@ after=$(xdotool getmouselocation --shell | grep -E '^(X|Y)=' | tr '\n' ' ')
 last=$(grep '^VALUE spin ' "$out" | tail -1 | cut -d' ' -f3)
 awk -v v="$last" 'BEGIN { exit !(v > 1.01 + 0.1) }' || e2e_fail "the drag did not raise the value (last $last)"
 
-e2e_close "$wid"
-e2e_wait_exit 20
-[[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid"

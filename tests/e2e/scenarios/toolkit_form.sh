@@ -9,17 +9,9 @@
 # Needs PEL_E2E_GALLERY (the gallery program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
-: "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
-
-e2e_stage "$PEL_E2E_GALLERY"
-e2e_start ./toolkit_gallery form
-e2e_wait_output READY
-wid=$(e2e_wait_window toolkit_gallery)
+e2e_gallery_start form
+wid=$E2E_WID
 out=$E2E_ROOT/stdout.log
-at() { grep -m1 "^AT $1 " "$out" | cut -d' ' -f3-; }
 # Dark pixels (text, caret) in a rect of a shot.
 dark() { "$E2E_X11_TOOL" dark "$1" "$2" "$3" "$4" "$5" 90 || e2e_fail "cannot count pixels of $1"; }
 # How many times an edit menu entry was reported so far.
@@ -38,7 +30,7 @@ edit_entry() {
 }
 
 # The name box: empty, then "abc 123" typed after a click.
-read -r nx ny <<<"$(at name)"
+read -r nx ny <<<"$(e2e_gallery_at name)"
 box="$((nx - 94)) $((ny - 6)) $((nx + 94)) $((ny + 6))" # inside the frame
 # (the first frame reaches the screen a moment after READY)
 before=$(dark "$(e2e_wait_pixel "$wid" $((nx + 60)) "$ny" 255 255 255 8)" $box)
@@ -49,16 +41,16 @@ after=$(dark "$(e2e_shot "$wid" name_typed)" $box)
 ((after > before + 25)) || e2e_fail "the typed text does not show (dark pixels $before -> $after)"
 
 # A decimal typed into the one-decimal number box (two decimals shown).
-read -r sx sy <<<"$(at seconds)"
+read -r sx sy <<<"$(e2e_gallery_at seconds)"
 e2e_click "$wid" "$sx" "$sy"
 xdotool click --repeat 2 --delay 80 1 # a double click selects all
 e2e_type "$wid" "12.5"
 e2e_wait_output "VALUE seconds 12.5" 5
 
 # The red slider's thumb dragged right: the value rises, the swatch reddens.
-read -r swx swy <<<"$(at red-swatch)"
+read -r swx swy <<<"$(e2e_gallery_at red-swatch)"
 read -r r0 _ <<<"$(e2e_probe "$(e2e_shot "$wid" swatch_before)" "$swx" "$swy")"
-read -r tx ty <<<"$(at red-thumb)"
+read -r tx ty <<<"$(e2e_gallery_at red-thumb)"
 e2e_move "$wid" "$tx" "$ty"
 xdotool mousedown 1
 for d in 10 20 30 40; do e2e_move "$wid" $((tx + d)) "$ty"; done
@@ -81,10 +73,10 @@ e2e_click "$wid" "$cx" "$cy"
 sleep 0.2
 
 # Open the dialog, paste into its box, press OK.
-read -r ox oy <<<"$(at open-dialog)"
+read -r ox oy <<<"$(e2e_gallery_at open-dialog)"
 e2e_click "$wid" "$ox" "$oy"
 sleep 0.3
-read -r dx dy <<<"$(at dialog-text)"
+read -r dx dy <<<"$(e2e_gallery_at dialog-text)"
 e2e_click "$wid" "$dx" "$dy"
 sleep 0.2
 seen=$(edit_count 36878)
@@ -92,13 +84,9 @@ xdotool click 3
 read -r px py <<<"$(edit_entry 36878 "$seen")" # 貼り付け
 e2e_click "$wid" "$px" "$py"
 sleep 0.2
-read -r kx ky <<<"$(at dialog-ok)"
+read -r kx ky <<<"$(e2e_gallery_at dialog-ok)"
 e2e_click "$wid" "$kx" "$ky"
 e2e_wait_output "DIALOG OK abc 123" 5
 e2e_shot "$wid" after_dialog >/dev/null
 
-e2e_close "$wid"
-e2e_wait_exit 20
-[[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid"

@@ -7,15 +7,8 @@
 # Needs PEL_E2E_GALLERY (the gallery program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
-: "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
-
-e2e_stage "$PEL_E2E_GALLERY"
-e2e_start ./toolkit_gallery core
-e2e_wait_output READY
-wid=$(e2e_wait_window toolkit_gallery)
+e2e_gallery_start core
+wid=$E2E_WID
 read -r _ hx hy _ < <(grep -m1 '^HINT ' "$E2E_ROOT/stdout.log")
 [[ -n $hx && -n $hy ]] || e2e_fail "the gallery named no hinted component"
 
@@ -44,8 +37,4 @@ done
 xdotool click 1
 e2e_wait_output "DOWN hint1" 5
 
-e2e_close "$wid"
-e2e_wait_exit 20
-[[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid"

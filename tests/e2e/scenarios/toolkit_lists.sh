@@ -9,29 +9,16 @@
 # Needs PEL_E2E_GALLERY (the gallery program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
-: "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
-
-e2e_stage "$PEL_E2E_GALLERY"
-e2e_start ./toolkit_gallery lists
-e2e_wait_output READY
-wid=$(e2e_wait_window toolkit_gallery)
+e2e_gallery_start lists
+wid=$E2E_WID
 out=$E2E_ROOT/stdout.log
-at() { grep -m1 "^AT $1 " "$out" | cut -d' ' -f3-; }
-# Dark: every channel below 80 (a selected row's frame is black shaded).
-is_dark() {
-  local r g b _
-  read -r r g b _ <<<"$(e2e_probe "$1" "$2" "$3")"
-  ((r < 80 && g < 80 && b < 80))
-}
 # Waits until the pixel is dark (1) or not dark (0); prints the shot.
 wait_dark() {
   local want=$1 x=$2 y=$3 name=$4 i png
   for ((i = 0; i < 50; ++i)); do
     png=$(e2e_shot "$wid" "$name")
-    if is_dark "$png" "$x" "$y"; then
+    # Dark: every channel below 80 (a selected row's frame is black shaded).
+    if e2e_dark_at "$png" "$x" "$y" 80; then
       ((want == 1)) && { echo "$png"; return 0; }
     else
       ((want == 0)) && { echo "$png"; return 0; }
@@ -42,8 +29,8 @@ wait_dark() {
 }
 
 # The selector: the list opens over it, its third row is chosen.
-read -r sx sy <<<"$(at sel)"
-read -r bx by <<<"$(at sel-below)"
+read -r sx sy <<<"$(e2e_gallery_at sel)"
+read -r bx by <<<"$(e2e_gallery_at sel-below)"
 before=$(e2e_probe "$(e2e_shot "$wid" closed)" "$bx" "$by")
 e2e_click "$wid" "$sx" "$sy"
 opened=""
@@ -53,7 +40,7 @@ for ((i = 0; i < 50; ++i)); do
   sleep 0.1
 done
 [[ -n $opened ]] || e2e_fail "the selector's list did not appear"
-read -r rx ry <<<"$(at sel-row2)"
+read -r rx ry <<<"$(e2e_gallery_at sel-row2)"
 e2e_click "$wid" "$rx" "$ry"
 e2e_wait_output "SELECTOR sel 2" 5
 closed=""
@@ -65,10 +52,10 @@ done
 [[ -n $closed ]] || e2e_fail "the selector's list stayed open"
 
 # The list box: a click on row 1, a Ctrl-click on row 3.
-read -r r1x r1y <<<"$(at list-row1)"
-read -r e1x e1y <<<"$(at list-row1-edge)"
-read -r r3x r3y <<<"$(at list-row3)"
-read -r e3x e3y <<<"$(at list-row3-edge)"
+read -r r1x r1y <<<"$(e2e_gallery_at list-row1)"
+read -r e1x e1y <<<"$(e2e_gallery_at list-row1-edge)"
+read -r r3x r3y <<<"$(e2e_gallery_at list-row3)"
+read -r e3x e3y <<<"$(e2e_gallery_at list-row3-edge)"
 e2e_click "$wid" "$r1x" "$r1y"
 e2e_wait_output "LIST list 1" 5
 e2e_wait_output "SELECTED list 1" 5
@@ -83,14 +70,10 @@ wait_dark 1 "$e3x" "$e3y" selected >/dev/null
 
 # One wheel notch down over the list: the value rises by 120 and the rows
 # move up, row 1's frame with them.
-read -r cx cy <<<"$(at list-centre)"
+read -r cx cy <<<"$(e2e_gallery_at list-centre)"
 e2e_move "$wid" "$cx" "$cy"
 xdotool click 5
 e2e_wait_output "VALUE list-bar 120" 5
 wait_dark 0 "$e1x" "$e1y" scrolled >/dev/null
 
-e2e_close "$wid"
-e2e_wait_exit 20
-[[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid"

@@ -7,15 +7,8 @@
 # Needs PEL_E2E_GALLERY (the gallery program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
-: "${PEL_E2E_GALLERY:?PEL_E2E_GALLERY names the toolkit gallery}"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
-
-e2e_stage "$PEL_E2E_GALLERY"
-e2e_start ./toolkit_gallery menus
-e2e_wait_output READY
-wid=$(e2e_wait_window toolkit_gallery)
+e2e_gallery_start menus
+wid=$E2E_WID
 item() { grep -m1 "^ITEM $1 " "$E2E_ROOT/stdout.log" | cut -d' ' -f3-; }
 read -r fx fy < <(item file)
 read -r rx ry < <(item recent)
@@ -30,6 +23,17 @@ region() {  # region SHOT WANT: the file page's box drawn or plain
   python3 "$here/../xvfb/xwd_region.py" "$1" "$geometry" "$px0" "$py0" "$px1" "$py1" 96 96 104 "$2" \
     "${1%.xwd}.png"
 }
+# region_becomes NAME WANT TRIES: screenshots (shots/NAME.xwd), 0.3 s apart,
+# until the file page's box is WANT; false after TRIES.
+region_becomes() {
+  local i
+  for ((i = 0; i < $3; ++i)); do
+    xwd -root -silent >"$E2E_ROOT/shots/$1.xwd"
+    region "$E2E_ROOT/shots/$1.xwd" "$2" 2>/dev/null && return 0
+    sleep 0.3
+  done
+  return 1
+}
 geometry=$(xdotool getwindowgeometry --shell "$wid" | tr '\n' ' ')
 e2e_move "$wid" 630 390
 sleep 0.3
@@ -38,16 +42,7 @@ region "$E2E_ROOT/shots/closed-before.xwd" plain || e2e_fail "a page shows befor
 
 e2e_move "$wid" "$fx" "$fy"
 sleep 0.7
-opened=0
-for _ in 1 2 3 4 5; do
-  xwd -root -silent > "$E2E_ROOT/shots/open.xwd"
-  if region "$E2E_ROOT/shots/open.xwd" drawn 2>/dev/null; then
-    opened=1
-    break
-  fi
-  sleep 0.3
-done
-[[ $opened == 1 ]] || e2e_fail "resting on the bar entry opened no page"
+region_becomes open drawn 5 || e2e_fail "resting on the bar entry opened no page"
 
 # Down onto the page, rest on the sub-menu entry, then over to its leaf.
 e2e_move "$wid" "$fx" "$ry"
@@ -65,19 +60,6 @@ e2e_move "$wid" "$fx" "$fy"
 sleep 0.8
 e2e_move "$wid" 630 390
 sleep 0.8
-closed=0
-for _ in 1 2 3; do
-  xwd -root -silent > "$E2E_ROOT/shots/closed.xwd"
-  if region "$E2E_ROOT/shots/closed.xwd" plain 2>/dev/null; then
-    closed=1
-    break
-  fi
-  sleep 0.3
-done
-[[ $closed == 1 ]] || e2e_fail "the page stayed open after the pointer left"
+region_becomes closed plain 3 || e2e_fail "the page stayed open after the pointer left"
 
-e2e_close "$wid"
-e2e_wait_exit 20
-[[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
-e2e_expect_status 0
-e2e_log "passed"
+e2e_finish "$wid"

@@ -10,29 +10,6 @@
 
 namespace dialogtest {
 
-namespace {
-
-std::shared_ptr<VTR::DX::Graphics> SharedGraphics() {
-  static std::shared_ptr<VTR::DX::Graphics> graphics = [] {
-    auto g = std::make_shared<VTR::DX::Graphics>();
-    if (!VTR::DX::GetDevice()) {
-      VTR::DX::GraphicsDesc desc;
-      desc.target = g.get();
-      if (!g->Create(desc)) return std::shared_ptr<VTR::DX::Graphics>();
-    }
-    return g;
-  }();
-  return graphics;
-}
-
-std::shared_ptr<VTR::DX::FontDrawManager> SharedFont() {
-  static std::shared_ptr<VTR::DX::FontDrawManager> font =
-      std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ Ｐゴシック", 14);
-  return font;
-}
-
-}  // namespace
-
 std::int64_t DialogFrame::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= 43008 && message <= 43088) {
     noted.push_back({message, wParam, lParam});
@@ -59,14 +36,12 @@ void ResetGame() {
 }
 
 void DialogTest::SetUp() {
-  std::shared_ptr<VTR::DX::Graphics> graphics = SharedGraphics();
+  std::shared_ptr<VTR::DX::Graphics> graphics = frametest::SharedGraphics();
   ASSERT_TRUE(graphics) << "no Direct3D device";
-  previousDevice_ = *VTR::GUC::GetDeviceSlot();
-  previousFont_ = VTR::GUC::GetSharedFontDrawManagerCopy();
-  liveWindowsAtStart_ = static_cast<long>(pel::LiveWindowCount());
+  NoteProcessState();
   frame_ = std::make_shared<DialogFrame>(graphics, nullptr);
   ASSERT_TRUE(frame_->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)));
-  ASSERT_TRUE(frame_->InitializeLayers(graphics, SharedFont(), 2));
+  ASSERT_TRUE(frame_->InitializeLayers(graphics, frametest::SharedFont(L"ＭＳ Ｐゴシック", 14), 2));
   VTR::GUC::SetApplicationFrame(frame_);
   ShowWindow(Hwnd(), SW_SHOW);
   PumpPending();
@@ -94,30 +69,9 @@ void DialogTest::TearDown() {
     frame_->Destroy();
     frame_.reset();
   }
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
-  VTR::DX::GetDeviceContext()->ClearState();
-  VTR::GUC::Component::SetFocus(nullptr);
-  VTR::GUC::ReleaseCapture();
-  VTR::GUC::SetDevice(previousDevice_);
-  VTR::GUC::SetFontManager(previousFont_);
+  RestoreProcessState();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
-  EXPECT_EQ(liveWindowsAtStart_, static_cast<long>(pel::LiveWindowCount())) << "windows left alive";
-}
-
-void DialogTest::PumpPending() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) continue;
-    DispatchMessageW(&m);
-  }
-}
-
-void DialogTest::Click(int x, int y) {
-  SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-  SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  SendMessageW(Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 void DialogTest::ClickOn(const VTR::GUC::ComponentPtr& component) {

@@ -19,6 +19,7 @@
 #include "guc/VTR_GUC_Layer.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
+#include "tests/guc/support/FrameTestSupport.h"
 
 namespace dialogtest {
 
@@ -37,7 +38,7 @@ class DialogFrame : public VTR::GUC::FrameEvent {
   bool toHub = false;
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public frametest::FrameTestBase {
  protected:
   static constexpr int kWidth = 900;
   static constexpr int kHeight = 700;
@@ -45,13 +46,11 @@ class DialogTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  HWND Hwnd() const { return frame_->GetHwnd(); }
+  HWND Hwnd() const override { return frame_->GetHwnd(); }
   std::shared_ptr<VTR::GUC::MasterLayer> Layer(int index) const { return frame_->GetLayer(index); }
 
-  void PumpPending();
   // A left click at the centre of the component, in frame coordinates.
   void ClickOn(const VTR::GUC::ComponentPtr& component);
-  void Click(int x, int y);
   // Focus on the component, then the text typed (WM_CHAR per character).
   void TypeInto(const VTR::GUC::ComponentPtr& component, const std::wstring& text);
   int Count(UINT message) const;
@@ -65,11 +64,6 @@ class DialogTest : public ::testing::Test {
   std::vector<std::wstring> boxes_;  // "text|caption"
   std::function<bool(const OPENFILENAMEW&, std::wstring&)> fileAnswer_;
   std::filesystem::path dir_;
-
- private:
-  long liveWindowsAtStart_ = 0;
-  ID3D11Device* previousDevice_ = nullptr;
-  std::shared_ptr<VTR::DX::FontDrawManager> previousFont_;
 };
 
 // The game manager back at rest: no game, no engines registered or loaded,

@@ -9,19 +9,12 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
 #include "platform/testing.h"
-#include "tests/gui/views/ViewTestFrame.h"
 
 namespace editorwin {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::shared_ptr<VTR::DX::FontDrawManager> SharedFont() {
-  static std::shared_ptr<VTR::DX::FontDrawManager> font =
-      std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ Ｐゴシック", 14);
-  return font;
-}
 
 std::vector<OVV::ParameterListManager*> Lists() {
   return {OVV::AIParamListManager::GetInstance().get(), OVV::SearchParamListManager::GetInstance().get(),
@@ -61,16 +54,14 @@ void EditorTest::SetUp() {
   OVV::GameManager::GetInstance()->SetRootDirectory(root_.wstring() + L"/");
   ResetLists();
 
-  std::shared_ptr<VTR::DX::Graphics> graphics = viewtest::SharedGraphics();
+  std::shared_ptr<VTR::DX::Graphics> graphics = frametest::SharedGraphics();
   ASSERT_TRUE(graphics) << "no Direct3D device";
-  previousDevice_ = *VTR::GUC::GetDeviceSlot();
-  previousFont_ = VTR::GUC::GetSharedFontDrawManagerCopy();
-  liveWindowsAtStart_ = static_cast<long>(pel::LiveWindowCount());
+  NoteProcessState();
   frame_ = std::make_shared<RecordingFrame>(graphics, nullptr);
   ASSERT_TRUE(frame_->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)));
-  ASSERT_TRUE(frame_->InitializeLayers(graphics, SharedFont(), 2));
+  ASSERT_TRUE(frame_->InitializeLayers(graphics, frametest::SharedFont(L"ＭＳ Ｐゴシック", 14), 2));
   VTR::GUC::SetApplicationFrame(frame_);
-  ShowWindow(frame_->GetHwnd(), SW_SHOW);
+  ShowWindow(Hwnd(), SW_SHOW);
   PumpPending();
 }
 
@@ -79,31 +70,16 @@ void EditorTest::TearDown() {
     frame_->Destroy();
     frame_.reset();
   }
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
-  VTR::DX::GetDeviceContext()->ClearState();
-  VTR::GUC::Component::SetFocus(nullptr);
-  VTR::GUC::ReleaseCapture();
-  VTR::GUC::SetDevice(previousDevice_);
-  VTR::GUC::SetFontManager(previousFont_);
+  RestoreProcessState();
   ResetLists();
   OVV::GameManager::GetInstance()->SetRootDirectory(L"");
   std::error_code ec;
   fs::remove_all(root_, ec);
-  EXPECT_EQ(liveWindowsAtStart_, static_cast<long>(pel::LiveWindowCount())) << "windows left alive";
 }
 
 VTR::GUC::ComponentPtr EditorTest::ViewArea() const {
   const auto layer = frame_->GetLayer(0);
   return layer ? layer->GetContentContainer() : nullptr;
-}
-
-void EditorTest::PumpPending() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) continue;
-    DispatchMessageW(&m);
-  }
 }
 
 void EditorTest::Type(const std::shared_ptr<VTR::GUC::CaptionNumBox>& box, const std::wstring& text) {

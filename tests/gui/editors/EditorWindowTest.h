@@ -17,6 +17,7 @@
 #include "guc/VTR_GUC_Frame.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "platform/user.h"
+#include "tests/guc/support/FrameTestSupport.h"
 
 namespace VTR::GUC {
 class ActiveSelector;
@@ -39,17 +40,17 @@ class RecordingFrame : public VTR::GUC::FrameEvent {
   int Count(UINT message) const;
 };
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public frametest::FrameTestBase {
  protected:
   static constexpr int kWidth = 900;
   static constexpr int kHeight = 800;
 
   void SetUp() override;
   void TearDown() override;
+  HWND Hwnd() const override { return frame_->GetHwnd(); }
 
   // Where views go: layer 0's main area.
   VTR::GUC::ComponentPtr ViewArea() const;
-  void PumpPending();
   std::filesystem::path Folder(const char* kind) const { return root_ / "engine" / kind; }
 
   // Types text into the box as a person would: the whole text selected,
@@ -60,11 +61,6 @@ class EditorTest : public ::testing::Test {
 
   std::shared_ptr<RecordingFrame> frame_;
   std::filesystem::path root_;
-
- private:
-  long liveWindowsAtStart_ = 0;
-  ID3D11Device* previousDevice_ = nullptr;
-  std::shared_ptr<VTR::DX::FontDrawManager> previousFont_;
 };
 
 }  // namespace editorwin

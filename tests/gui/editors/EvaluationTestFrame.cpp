@@ -47,13 +47,6 @@ std::shared_ptr<OVV::EvaluationParamManager> EvaluationTest::MakeCurrentSet(cons
   return m->GetCurrentEvaluation();
 }
 
-VTR::GUC::RectF EvaluationTest::InFrame(const VTR::GUC::Component& c) {
-  const VTR::GUC::RectF r = c.GetRect();
-  VTR::GUC::PointF corners[2] = {VTR::GUC::PointF(r.x, r.y), VTR::GUC::PointF(r.z, r.w)};
-  VTR::GUC::ConvertPoints(c.GetRelative(VTR::GUC::kRelationOwner).get(), nullptr, corners, 2);
-  return VTR::GUC::RectF(corners[0], corners[1]);
-}
-
 VTR::Core::Point2<int> EvaluationTest::Centre(const VTR::GUC::Component& c) {
   const VTR::GUC::RectF r = InFrame(c);
   return {static_cast<int>((r.x + r.z) / 2), static_cast<int>((r.y + r.w) / 2)};

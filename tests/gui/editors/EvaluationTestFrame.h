@@ -25,8 +25,7 @@ class EvaluationTest : public viewtest::ViewTest {
   std::shared_ptr<OVV::EvaluationParamManager> MakeCurrentSet(const std::string& name);
   static std::shared_ptr<OVV::EvaluationEditManager> Manager() { return OVV::EvaluationEditManager::GetInstance(); }
 
-  // A component's rect in frame pixels, and the frame pixel at its centre.
-  static VTR::GUC::RectF InFrame(const VTR::GUC::Component& c);
+  // The frame pixel at a component's centre.
   static VTR::Core::Point2<int> Centre(const VTR::GUC::Component& c);
   void ClickOn(const VTR::GUC::Component& c) {
     const auto p = Centre(c);

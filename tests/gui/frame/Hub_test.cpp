@@ -16,18 +16,8 @@
 
 namespace {
 
-struct Noted {
-  UINT msg;
-  WPARAM wParam;
-};
-
-std::vector<Noted>* gNoted = nullptr;
-
-LRESULT HubProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  if (gNoted != nullptr && msg >= OVV::kID_VTR_USER) gNoted->push_back(Noted{msg, w});
-  if (OVV::MainFrame::GetInstance()->HandleGameMessage(msg, w, l)) return 0;
-  return DefWindowProcW(hwnd, msg, w, l);
-}
+using pel_test::gNoted;
+using pel_test::Noted;
 
 // The debug view as the drain sees it: the batches it was given.
 struct LineSink : OVV::EngineLineSink_i {
@@ -42,7 +32,7 @@ struct LineSink : OVV::EngineLineSink_i {
 class HubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hwnd_ = pel_test::MakeFrameWindow(L"PelHubFrame", HubProc);
+    hwnd_ = pel_test::MakeFrameWindow(L"PelHubFrame", pel_test::NotingGameProc);
     ASSERT_NE(hwnd_, nullptr);
     gNoted = &noted_;
     auto gm = Gm();

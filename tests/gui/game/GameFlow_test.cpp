@@ -28,20 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Posted {
-  UINT msg;
-  WPARAM wParam;
-};
-
-std::vector<Posted>* gPosted = nullptr;
-
-// The main frame of these tests: it notes the frame messages and hands the
+// The main frame of these tests notes the frame messages and hands the
 // game's messages to the frame's game handling.
-LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  if (gPosted != nullptr && msg >= OVV::kID_VTR_USER) gPosted->push_back(Posted{msg, w});
-  if (OVV::MainFrame::GetInstance()->HandleGameMessage(msg, w, l)) return 0;
-  return DefWindowProcW(hwnd, msg, w, l);
-}
+using pel_test::gNoted;
+using Posted = pel_test::Noted;
 
 using pel_test::ReadFileText;
 
@@ -64,8 +54,8 @@ void CountTick(HWND, UINT, UINT_PTR, DWORD) { ++gTicks; }
 class GameFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gPosted = &posted_;
-    hwnd_ = pel_test::MakeFrameWindow(L"PelGameFlowFrame", FrameProc);
+    gNoted = &posted_;
+    hwnd_ = pel_test::MakeFrameWindow(L"PelGameFlowFrame", pel_test::NotingGameProc);
     ASSERT_NE(hwnd_, nullptr);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() / ("pel_flow_" + std::to_string(getpid()) + "_" + info->name());
@@ -106,7 +96,7 @@ class GameFlowTest : public ::testing::Test {
     OVV::SetLearningSettings(nullptr);
     OVV::SetEvaluationList(nullptr);
     pel_test::DropFrameWindow(hwnd_);
-    gPosted = nullptr;
+    gNoted = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

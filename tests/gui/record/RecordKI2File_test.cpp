@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/VTR_Core_Encoding.h"
 #include "gui/record/OVV_RecordIO.h"
@@ -15,43 +12,19 @@
 #include "shogi/OV_GameRecord.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
+#include "tests/gui/record/RecordTestFiles.h"
 
 namespace {
 
 using OVV::RecordIO_KI2;
 
-std::string Sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(VTR::Core::EncodeText(VTR::Core::TextCode::ShiftJis, VTR::Core::Utf8ToWide(utf8), out));
-  return out;
-}
+using recordtest::ReadFile;
+using recordtest::Sjis;
+using recordtest::WriteFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Fixture(const char* name) { return ReadFile(recordtest::RecordData(name)); }
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string Fixture(const char* name) { return ReadFile(std::filesystem::path(PEL_TEST_DATA_DIR) / "records" / name); }
-
-// A folder of its own for each test.
-class KI2File : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("pel_ki2_" + std::to_string(::getpid()) + "_" + info->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::wstring Path(const char* name) const { return (dir_ / name).wstring(); }
-  std::filesystem::path dir_;
-};
+using KI2File = recordtest::RecordFolderTest;
 
 // Moves by USI-like squares: file, rank (1-based).
 OV::RecordMove M(int file, int rank, int toFile, int toRank, int side, bool promote = false) {

@@ -11,6 +11,7 @@
 #include "gui/record/OVV_RecordIO_KI2.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
+#include "tests/gui/record/RecordTestFiles.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ OV::Move Board(int file, int rank, int toFile, int toRank, int side, bool promot
 }
 OV::Move Drop(int kind, int toFile, int toRank, int side) { return OV::Move::Drop(kind, toFile - 1, toRank - 1, side); }
 
-std::string Sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(VTR::Core::EncodeText(VTR::Core::TextCode::ShiftJis, VTR::Core::Utf8ToWide(utf8), out));
-  return out;
-}
+using recordtest::Sjis;
 
 struct NotationCase {
   const char* what;

@@ -16,16 +16,13 @@
 #include "shogi/OV_GameRecord.h"
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
+#include "tests/gui/record/RecordTestFiles.h"
 
 namespace {
 
 using OVV::RecordIO_KI2;
 
-std::string Sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(VTR::Core::EncodeText(VTR::Core::TextCode::ShiftJis, VTR::Core::Utf8ToWide(utf8), out));
-  return out;
-}
+using recordtest::Sjis;
 
 OV::Position FromSfen(const char* sfen, int* side = nullptr) {
   OV::Position p;
@@ -144,22 +141,12 @@ OV::GameRecord OneMoveRecord() {
   return record;
 }
 
-class KI2Files : public ::testing::Test {
+class KI2Files : public recordtest::RecordFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("pel_ki2o_" + std::to_string(::getpid()) + "_" + info->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::wstring Write(const std::string& bytes) {
-    const auto path = dir_ / "t.ki2";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path.wstring();
+    recordtest::WriteFile(dir_ / "t.ki2", bytes);
+    return Path("t.ki2");
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(KI2Files, TextsThatHoldNoRecordFailAndKeepTheRecord) {

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "gui/record/OVV_RecordIO.h"
 #include "gui/record/OVV_RecordIO_OVR.h"
@@ -15,36 +12,15 @@
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
 #include "tests/core/FullDiskChild.h"
+#include "tests/gui/record/RecordTestFiles.h"
 
 namespace {
 
 using OVV::RecordIO_OVR;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-const std::filesystem::path kData = std::filesystem::path(PEL_TEST_DATA_DIR) / "records";
-
-class RecordFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("pel_ovr_" + std::to_string(::getpid()) + "_" + info->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::wstring Path(const std::string& name) const { return (dir_ / name).wstring(); }
-  std::filesystem::path dir_;
-};
+using recordtest::ReadFile;
+using recordtest::WriteFile;
+using RecordFiles = recordtest::RecordFolderTest;
 
 OV::RecordMove M(int x, int y, int tx, int ty, int side, bool promote = false) {
   return OV::RecordMove(OV::Move::Board(x, y, tx, ty, side, promote), 1.0f, -1.0f);
@@ -72,10 +48,10 @@ void ExpectSameGame(const OV::GameRecord& a, const OV::GameRecord& b) {
 }
 
 TEST_F(RecordFiles, OvrFixtureReadsAndWritesBackByteForByte) {
-  const std::string fixture = ReadFile(kData / "two_moves.ovr");
+  const std::string fixture = ReadFile(recordtest::RecordData("two_moves.ovr"));
   OV::GameRecord record;
   record.Start(OV::Position(0), 1);
-  ASSERT_TRUE(OVV::LoadRecordFile(record, (kData / "two_moves.ovr").wstring()));
+  ASSERT_TRUE(OVV::LoadRecordFile(record, (recordtest::RecordData("two_moves.ovr")).wstring()));
   ASSERT_EQ(record.Data().MoveCount(), 2u);
   EXPECT_TRUE(record.Data().PositionAt(0) == OV::Position(0));
   EXPECT_EQ(record.Data().MoveAt(0).move, M(6, 6, 6, 5, 0).move);
@@ -142,8 +118,8 @@ TEST_F(RecordFiles, GamesReloadWithTheSameStartAndSideInBothFormats) {
 }
 
 TEST_F(RecordFiles, OvrReaderTakesTurnAndHolderTagsOfTheExistingShape) {
-  const std::string layout =
-      ReadFile(kData / "two_moves.ovr").substr(0, ReadFile(kData / "two_moves.ovr").find("Hand"));
+  const std::string layout = ReadFile(recordtest::RecordData("two_moves.ovr"))
+                                 .substr(0, ReadFile(recordtest::RecordData("two_moves.ovr")).find("Hand"));
   RecordIO_OVR io(0);
   OV::RecordData data;
   // Turn{ Second } before the first move gives it to the second player.
@@ -181,7 +157,7 @@ TEST_F(RecordFiles, OvrReaderTakesTurnAndHolderTagsOfTheExistingShape) {
 }
 
 TEST_F(RecordFiles, BrokenOvrFilesFailAndKeepTheRecord) {
-  const std::string fixture = ReadFile(kData / "two_moves.ovr");
+  const std::string fixture = ReadFile(recordtest::RecordData("two_moves.ovr"));
   const std::string layout = fixture.substr(0, fixture.find("Hand"));
   std::string tooMany = "Layout{ ";
   for (int i = 0; i < 82; ++i) tooMany += "Fu_,";
@@ -312,7 +288,7 @@ TEST_F(RecordFiles, ASaveOnAFullDiskKeepsTheOldRecord) {
 TEST_F(RecordFiles, CurrentIndexStaysInsideTheLoadedMoves) {
   OV::GameRecord record = Record(OV::Position(0), 0, {M(6, 6, 6, 5, 0), M(2, 2, 2, 3, 1), M(1, 6, 1, 5, 0)});
   ASSERT_EQ(record.CurrentIndex(), 3u);
-  ASSERT_TRUE(OVV::LoadRecordFile(record, (kData / "two_moves.ovr").wstring()));
+  ASSERT_TRUE(OVV::LoadRecordFile(record, (recordtest::RecordData("two_moves.ovr")).wstring()));
   EXPECT_LE(record.CurrentIndex(), record.Data().MoveCount());
   EXPECT_EQ(record.CurrentMove().move, record.Data().MoveAt(1).move);
 }

@@ -35,13 +35,6 @@ class GameViewerTest : public ViewTest {
     game_.reset();
     ViewTest::TearDown();
   }
-  // A component's rect in frame pixels.
-  static RectF InFrame(const VTR::GUC::Component& c) {
-    const RectF r = c.GetRect();
-    PointF corners[2] = {PointF(r.x, r.y), PointF(r.z, r.w)};
-    VTR::GUC::ConvertPoints(c.GetRelative(VTR::GUC::kRelationOwner).get(), nullptr, corners, 2);
-    return RectF(corners[0], corners[1]);
-  }
   std::shared_ptr<OVV::GameViewer> game_;
 };
 

@@ -77,13 +77,6 @@ class RecordViewerTest : public ViewTest {
     ViewTest::TearDown();
   }
 
-  // A component's rect in frame pixels.
-  static RectF InFrame(const VTR::GUC::Component& c) {
-    const RectF r = c.GetRect();
-    PointF corners[2] = {PointF(r.x, r.y), PointF(r.z, r.w)};
-    VTR::GUC::ConvertPoints(c.GetRelative(VTR::GUC::kRelationOwner).get(), nullptr, corners, 2);
-    return RectF(corners[0], corners[1]);
-  }
   RectF RowInFrame(std::size_t index) const { return InFrame(*view_->GetListBox()->GetItem(index)); }
 
   std::vector<ViewFrame::Received> Sent(UINT message) const {

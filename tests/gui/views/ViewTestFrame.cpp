@@ -1,27 +1,11 @@
 #include "tests/gui/views/ViewTestFrame.h"
 
-#include <cstring>
-
-#include "core/VTR_Core_ComPtr.h"
 #include "core/VTR_Core_String.h"
 #include "guc/VTR_GUC_State.h"
 #include "gui/game/OVV_GameManager.h"
 #include "platform/testing.h"
 
 namespace viewtest {
-
-std::shared_ptr<VTR::DX::Graphics> SharedGraphics() {
-  static std::shared_ptr<VTR::DX::Graphics> graphics = [] {
-    auto g = std::make_shared<VTR::DX::Graphics>();
-    if (!VTR::DX::GetDevice()) {
-      VTR::DX::GraphicsDesc desc;
-      desc.target = g.get();
-      if (!g->Create(desc)) return std::shared_ptr<VTR::DX::Graphics>();
-    }
-    return g;
-  }();
-  return graphics;
-}
 
 std::wstring BuildRoot() {
   const char* dir = std::getenv("PEL_BUILD_DIR");
@@ -35,49 +19,12 @@ std::shared_ptr<OVV::ImageStore> SharedImages() {
   return images;
 }
 
-namespace {
-std::shared_ptr<VTR::DX::FontDrawManager> SharedFont() {
-  static std::shared_ptr<VTR::DX::FontDrawManager> font =
-      std::make_shared<VTR::DX::FontDrawManager>(VTR::DX::GetDeviceContext().Get(), L"ＭＳ Ｐゴシック", 14);
-  return font;
-}
-}  // namespace
-
 std::int64_t ViewFrame::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= 43008 && message <= 43088) {
     received.push_back({message, OVV::GameManager::GetInstance()->GetInputStep(), wParam, lParam});
     return 0;
   }
   return FrameEvent::WndProc(message, wParam, lParam);
-}
-
-std::int64_t ViewFrame::OnPaint() {
-  const std::int64_t r = FrameEvent::OnPaint();
-  if (!keepPixels) return r;
-  VTR::Core::ComPtr<ID3D11Texture2D> back;
-  if (FAILED(
-          GetSwapChain()->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(back.ReleaseAndGetAddressOf()))))
-    return r;
-  D3D11_TEXTURE2D_DESC d;
-  back->GetDesc(&d);
-  d.Usage = D3D11_USAGE_STAGING;
-  d.BindFlags = 0;
-  d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  ID3D11Device* device = VTR::DX::GetDevice().Get();
-  ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
-  VTR::Core::ComPtr<ID3D11Texture2D> staging;
-  if (FAILED(device->CreateTexture2D(&d, nullptr, staging.ReleaseAndGetAddressOf()))) return r;
-  context->CopyResource(staging.Get(), back.Get());
-  D3D11_MAPPED_SUBRESOURCE m{};
-  if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &m))) return r;
-  width = d.Width;
-  height = d.Height;
-  pixels.assign(static_cast<std::size_t>(d.Width) * d.Height, 0);
-  for (UINT y = 0; y < d.Height; ++y)
-    std::memcpy(&pixels[static_cast<std::size_t>(y) * d.Width], static_cast<std::uint8_t*>(m.pData) + y * m.RowPitch,
-                d.Width * 4);
-  context->Unmap(staging.Get(), 0);
-  return r;
 }
 
 void ResetGame() {
@@ -98,12 +45,10 @@ void ResetGame() {
 void ViewTest::SetUp() {
   std::shared_ptr<VTR::DX::Graphics> graphics = SharedGraphics();
   ASSERT_TRUE(graphics) << "no Direct3D device";
-  previousDevice_ = *VTR::GUC::GetDeviceSlot();
-  previousFont_ = VTR::GUC::GetSharedFontDrawManagerCopy();
-  liveWindowsAtStart_ = static_cast<long>(pel::LiveWindowCount());
+  NoteProcessState();
   frame_ = std::make_shared<ViewFrame>(graphics, nullptr);
   ASSERT_TRUE(frame_->Create(nullptr, {0, 0}, {kWidth, kHeight}, true, VTR::WIN::WindowStyle(WS_OVERLAPPEDWINDOW, 0)));
-  ASSERT_TRUE(frame_->InitializeLayers(graphics, SharedFont(), 2));
+  ASSERT_TRUE(frame_->InitializeLayers(graphics, frametest::SharedFont(L"ＭＳ Ｐゴシック", 14), 2));
   VTR::GUC::SetApplicationFrame(frame_);
   ShowWindow(Hwnd(), SW_SHOW);
   PumpPending();
@@ -118,47 +63,23 @@ void ViewTest::TearDown() {
     frame_->Destroy();
     frame_.reset();
   }
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
-  VTR::DX::GetDeviceContext()->ClearState();
-  VTR::GUC::Component::SetFocus(nullptr);
-  VTR::GUC::ReleaseCapture();
-  VTR::GUC::SetDevice(previousDevice_);
-  VTR::GUC::SetFontManager(previousFont_);
+  RestoreProcessState();
   sprites_.reset();
   ResetGame();
-  EXPECT_EQ(liveWindowsAtStart_, static_cast<long>(pel::LiveWindowCount())) << "windows left alive";
 }
 
-void ViewTest::PumpPending() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) continue;
-    DispatchMessageW(&m);
-  }
-}
-
-void ViewTest::MouseMove(int x, int y) { SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
-
-void ViewTest::MouseDown(int x, int y, int button) {
-  const UINT msg = button == 0 ? WM_LBUTTONDOWN : button == 1 ? WM_MBUTTONDOWN : WM_RBUTTONDOWN;
-  const WPARAM keys = button == 0 ? MK_LBUTTON : button == 1 ? MK_MBUTTON : MK_RBUTTON;
-  SendMessageW(Hwnd(), msg, keys, MAKELPARAM(x, y));
-}
-
-void ViewTest::MouseUp(int x, int y, int button) {
-  const UINT msg = button == 0 ? WM_LBUTTONUP : button == 1 ? WM_MBUTTONUP : WM_RBUTTONUP;
-  SendMessageW(Hwnd(), msg, 0, MAKELPARAM(x, y));
+VTR::GUC::RectF ViewTest::InFrame(const VTR::GUC::Component& c) {
+  const VTR::GUC::RectF r = c.GetRect();
+  VTR::GUC::PointF corners[2] = {VTR::GUC::PointF(r.x, r.y), VTR::GUC::PointF(r.z, r.w)};
+  VTR::GUC::ConvertPoints(c.GetRelative(VTR::GUC::kRelationOwner).get(), nullptr, corners, 2);
+  return VTR::GUC::RectF(corners[0], corners[1]);
 }
 
 std::vector<std::uint32_t> ViewTest::Paint() {
-  frame_->keepPixels = true;
-  frame_->pixels.clear();
-  frame_->Render();
-  frame_->keepPixels = false;
+  std::vector<std::uint32_t> pixels = frame_->PaintAndRead();
   EXPECT_EQ(static_cast<UINT>(kWidth), frame_->width);
   EXPECT_EQ(static_cast<UINT>(kHeight), frame_->height);
-  return frame_->pixels;
+  return pixels;
 }
 
 }  // namespace viewtest

@@ -18,30 +18,24 @@
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/views/OVV_ImageStore.h"
 #include "platform/user.h"
+#include "tests/guc/support/FrameTestSupport.h"
 
 namespace viewtest {
 
-// The program's graphics object with its device, made once.
-std::shared_ptr<VTR::DX::Graphics> SharedGraphics();
+using frametest::SharedGraphics;
 // The build folder with a trailing '/': image/ lies below it.
 std::wstring BuildRoot();
 // The image store over the build's images, made once.
 std::shared_ptr<OVV::ImageStore> SharedImages();
 
-struct Rgba {
-  int r, g, b, a;
-};
-inline Rgba Unpack(std::uint32_t p) {
-  return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>((p >> 16) & 0xFF),
-          static_cast<int>(p >> 24)};
-}
+using frametest::Rgba;
+using frametest::Unpack;
 
-class ViewFrame : public VTR::GUC::FrameEvent {
+class ViewFrame : public frametest::PixelFrame<VTR::GUC::FrameEvent> {
  public:
-  using FrameEvent::FrameEvent;
+  using PixelFrame::PixelFrame;
 
   std::int64_t WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  std::int64_t OnPaint() override;
 
   struct Received {
     UINT message;
@@ -50,12 +44,9 @@ class ViewFrame : public VTR::GUC::FrameEvent {
     LPARAM lParam = 0;
   };
   std::vector<Received> received;
-  bool keepPixels = false;
-  std::vector<std::uint32_t> pixels;  // RGBA8, red in the low byte
-  UINT width = 0, height = 0;
 };
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public frametest::FrameTestBase {
  protected:
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 760;
@@ -63,18 +54,8 @@ class ViewTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  HWND Hwnd() const { return frame_->GetHwnd(); }
+  HWND Hwnd() const override { return frame_->GetHwnd(); }
   std::shared_ptr<VTR::GUC::MasterLayer> Layer(int index) const { return frame_->GetLayer(index); }
-
-  void PumpPending();
-  void MouseMove(int x, int y);
-  void MouseDown(int x, int y, int button = 0);
-  void MouseUp(int x, int y, int button = 0);
-  void Click(int x, int y, int button = 0) {
-    MouseMove(x, y);
-    MouseDown(x, y, button);
-    MouseUp(x, y, button);
-  }
 
   // One paint pass, read back.
   std::vector<std::uint32_t> Paint();
@@ -82,15 +63,12 @@ class ViewTest : public ::testing::Test {
     return pixels[static_cast<std::size_t>(y) * kWidth + x];
   }
   static Rgba PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) { return Unpack(At(pixels, x, y)); }
+  // A component's rect in frame pixels.
+  static VTR::GUC::RectF InFrame(const VTR::GUC::Component& c);
 
   std::shared_ptr<ViewFrame> frame_;
   std::shared_ptr<VTR::DX::SpriteDrawManager> sprites_;
   std::shared_ptr<OVV::ImageStore> images_;
-
- private:
-  long liveWindowsAtStart_ = 0;
-  ID3D11Device* previousDevice_ = nullptr;
-  std::shared_ptr<VTR::DX::FontDrawManager> previousFont_;
 };
 
 // The game manager back at the start: even game, no game running, nothing

@@ -14,28 +14,21 @@
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/frame/OVV_ChildFrame.h"
 #include "platform/user.h"
+#include "tests/guc/support/FrameTestSupport.h"
 
 namespace wintest {
 
-// The program's graphics object with its device, made once.
-std::shared_ptr<VTR::DX::Graphics> SharedGraphics();
-
-struct Rgba {
-  int r, g, b, a;
-};
-inline Rgba Unpack(std::uint32_t p) {
-  return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>((p >> 16) & 0xFF),
-          static_cast<int>(p >> 24)};
-}
+using frametest::Rgba;
+using frametest::SharedGraphics;
+using frametest::Unpack;
 
 // A frame of the application on its own window (no owner): private messages
 // are noted, not passed on; a paint can be kept.
-class HostFrame : public OVV::ChildFrame {
+class HostFrame : public frametest::PixelFrame<OVV::ChildFrame> {
  public:
-  using ChildFrame::ChildFrame;
+  using PixelFrame::PixelFrame;
 
   std::int64_t OnUserMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-  std::int64_t OnPaint() override;
 
   struct Received {
     UINT message;
@@ -45,33 +38,21 @@ class HostFrame : public OVV::ChildFrame {
     LPARAM lParam = 0;
   };
   std::vector<Received> received;
-  bool keepPixels = false;
-  std::vector<std::uint32_t> pixels;  // RGBA8, red in the low byte
-  UINT width = 0, height = 0;
 };
 
 // Makes the frame's window (client size given, shown) with its two layers.
 std::shared_ptr<HostFrame> MakeHostFrame(const std::string& userId, int width, int height);
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public frametest::FrameTestBase {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // Components of the tests go into layer 0's main area of the host.
   VTR::GUC::ComponentPtr Level0() const;
-  HWND Hwnd() const { return host_->GetHwnd(); }
+  HWND Hwnd() const override { return host_->GetHwnd(); }
 
-  void PumpPending();
-  void MouseMove(int x, int y);
-  void MouseDown(int x, int y, int button = 0);
-  void MouseUp(int x, int y, int button = 0);
-  void Click(int x, int y) {
-    MouseMove(x, y);
-    MouseDown(x, y);
-    MouseUp(x, y);
-  }
-  std::vector<std::uint32_t> Paint();
+  std::vector<std::uint32_t> Paint() { return host_->PaintAndRead(); }
   Rgba PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) const {
     return Unpack(pixels[static_cast<std::size_t>(y) * host_->width + x]);
   }
@@ -80,11 +61,6 @@ class WindowsTest : public ::testing::Test {
   static constexpr int kHeight = 300;
 
   std::shared_ptr<HostFrame> host_;
-
- private:
-  long liveWindowsAtStart_ = 0;
-  ID3D11Device* previousDevice_ = nullptr;
-  std::shared_ptr<VTR::DX::FontDrawManager> previousFont_;
 };
 
 }  // namespace wintest

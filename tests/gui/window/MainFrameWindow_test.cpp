@@ -54,11 +54,7 @@ class MainFrameWindow : public ::testing::Test {
     hiddenAtFirst_ = initialized_ && !IsWindowVisible(frame_->GetHwnd());
   }
   static void TearDownTestSuite() {
-    if (frame_->GetHwnd() != nullptr) DestroyWindow(frame_->GetHwnd());
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
-    frame_->OnTerminate();
-    frame_.reset();
+    pel_test::EndMainFrameWindow(frame_);
     delete capture_;
   }
   void SetUp() override { ASSERT_TRUE(initialized_) << "the main window could not be made"; }

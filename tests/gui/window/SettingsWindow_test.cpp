@@ -42,11 +42,7 @@ class SettingsWindow : public ::testing::Test {
                                                        std::chrono::seconds(10));
   }
   static void TearDownTestSuite() {
-    if (frame_->GetHwnd() != nullptr) DestroyWindow(frame_->GetHwnd());
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
-    frame_->OnTerminate();
-    frame_.reset();
+    pel_test::EndMainFrameWindow(frame_);
     pel::SetMessageBoxResponder(nullptr);
     OVV::GameManager::GetInstance()->SetRootDirectory(L"");
     fs::remove_all(root_);

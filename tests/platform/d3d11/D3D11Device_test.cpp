@@ -5,6 +5,7 @@
 #include "platform/crt.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
+#include "tests/platform/d3d11/D3D11TestParts.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -16,32 +17,8 @@
 
 namespace {
 
-template <class T>
-struct Owned {  // releases what it holds
-  T* p = nullptr;
-  Owned() = default;
-  Owned(const Owned&) = delete;
-  ~Owned() {
-    if (p) p->Release();
-  }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-  operator T*() const { return p; }
-};
-
-D3D11_TEXTURE2D_DESC TexDesc(UINT w, UINT h, DXGI_FORMAT format, D3D11_USAGE usage, UINT bind, UINT cpu = 0) {
-  D3D11_TEXTURE2D_DESC d{};
-  d.Width = w;
-  d.Height = h;
-  d.MipLevels = 1;
-  d.ArraySize = 1;
-  d.Format = format;
-  d.SampleDesc = {1, 0};
-  d.Usage = usage;
-  d.BindFlags = bind;
-  d.CPUAccessFlags = cpu;
-  return d;
-}
+using d3dtest::Owned;
+using d3dtest::TexDesc;
 
 class D3D11Test : public ::testing::Test {
  protected:
@@ -68,19 +45,7 @@ class D3D11Test : public ::testing::Test {
 
   // Every pixel of a colour texture, read back through a staging copy.
   std::vector<std::uint32_t> ReadPixels(ID3D11Texture2D* texture) {
-    D3D11_TEXTURE2D_DESC d;
-    texture->GetDesc(&d);
-    Owned<ID3D11Texture2D> staging;
-    staging.p = MakeTexture(TexDesc(d.Width, d.Height, d.Format, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ));
-    if (!staging.p) return {};
-    context_->CopyResource(staging, texture);
-    D3D11_MAPPED_SUBRESOURCE m{};
-    EXPECT_EQ(S_OK, context_->Map(staging, 0, D3D11_MAP_READ, 0, &m));
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(d.Width) * d.Height);
-    for (UINT y = 0; y < d.Height; ++y)
-      std::memcpy(&out[y * d.Width], static_cast<std::uint8_t*>(m.pData) + y * m.RowPitch, d.Width * 4);
-    context_->Unmap(staging, 0);
-    return out;
+    return d3dtest::ReadPixels(device_, context_, texture);
   }
 
   ID3D11Device* device_ = nullptr;
@@ -454,15 +419,7 @@ TEST_F(D3D11Test, ContextRecordsStateAndGettersAddReferences) {
   EXPECT_EQ(30.0f, back[0].Width);
   EXPECT_EQ(0.5f, back[1].MaxDepth);
 
-  D3D11_BLEND_DESC bd{};
-  bd.RenderTarget[0] = {TRUE,
-                        D3D11_BLEND_SRC_ALPHA,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_BLEND_ONE,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_COLOR_WRITE_ENABLE_ALL};
+  D3D11_BLEND_DESC bd = d3dtest::AlphaBlendDesc();
   Owned<ID3D11BlendState> blend;
   ASSERT_EQ(S_OK, device_->CreateBlendState(&bd, &blend));
   const float factor[4] = {0.5f, 0.5f, 0.5f, 0.5f};

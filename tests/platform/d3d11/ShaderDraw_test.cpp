@@ -4,6 +4,7 @@
 #include "platform/d3dcompiler.h"
 #include "platform/kernel.h"
 #include "platform/testing.h"
+#include "tests/platform/d3d11/D3D11TestParts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,7 @@
 
 namespace {
 
-template <class T>
-struct Owned {  // releases what it holds
-  T* p = nullptr;
-  Owned() = default;
-  Owned(const Owned&) = delete;
-  ~Owned() {
-    if (p) p->Release();
-  }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-  operator T*() const { return p; }
-};
+using d3dtest::Owned;
 
 const char* const kColorVertex =
     "struct INPUT{\n\tfloat4  in_positiont : POSITIONT;\n\tfloat4  in_color0 : COLOR0;\n}\n;\nstruct OUTPUT{\n\tfloat4 "
@@ -149,17 +139,7 @@ class ShaderDrawTest : public ::testing::Test {
   }
 
   static D3D11_TEXTURE2D_DESC TexDesc(UINT w, UINT h, D3D11_USAGE usage, UINT bind, UINT cpu = 0) {
-    D3D11_TEXTURE2D_DESC d{};
-    d.Width = w;
-    d.Height = h;
-    d.MipLevels = 1;
-    d.ArraySize = 1;
-    d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    d.SampleDesc = {1, 0};
-    d.Usage = usage;
-    d.BindFlags = bind;
-    d.CPUAccessFlags = cpu;
-    return d;
+    return d3dtest::TexDesc(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, usage, bind, cpu);
   }
 
   // Compiles and creates both shaders and binds them.
@@ -199,20 +179,7 @@ class ShaderDrawTest : public ::testing::Test {
     context_->IASetIndexBuffer(ib, DXGI_FORMAT_R32_UINT, 0);
   }
 
-  std::vector<std::uint32_t> Pixels() {
-    D3D11_TEXTURE2D_DESC d = TexDesc(kSize, kSize, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ);
-    Owned<ID3D11Texture2D> staging;
-    EXPECT_EQ(S_OK, device_->CreateTexture2D(&d, nullptr, &staging));
-    context_->CopyResource(staging, target_);
-    D3D11_MAPPED_SUBRESOURCE m{};
-    EXPECT_EQ(S_OK, context_->Map(staging, 0, D3D11_MAP_READ, 0, &m));
-    std::vector<std::uint32_t> out(kSize * kSize);
-    for (UINT y = 0; y < kSize; ++y) {
-      std::memcpy(&out[y * kSize], static_cast<std::uint8_t*>(m.pData) + y * m.RowPitch, kSize * 4);
-    }
-    context_->Unmap(staging, 0);
-    return out;
-  }
+  std::vector<std::uint32_t> Pixels() { return d3dtest::ReadPixels(device_, context_, target_); }
 
   ID3D11Device* device_ = nullptr;
   ID3D11DeviceContext* context_ = nullptr;
@@ -226,14 +193,8 @@ struct ColorVertex {
   float x, y, z, w, r, g, b, a;
 };
 
-int Channel(std::uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
-
-void ExpectNear(std::uint32_t pixel, std::uint32_t expected, int tolerance, const char* where) {
-  for (int c = 0; c < 4; ++c) {
-    EXPECT_LE(std::abs(Channel(pixel, c) - Channel(expected, c)), tolerance)
-        << where << std::hex << ": got 0x" << pixel << " expected 0x" << expected;
-  }
-}
+using d3dtest::Channel;
+using d3dtest::ExpectNear;
 
 TEST_F(ShaderDrawTest, ColourQuadIndexedWithLayoutBySemantic) {
   Owned<ID3DBlob> vsCode;
@@ -372,15 +333,7 @@ TEST_F(ShaderDrawTest, SpriteTextureStretchedAndBlended) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(px[centres[i][1] * kSize + centres[i][0]], texels[i]) << i;
 
   // Colour (1, 1, 1, 0.5) blended over black halves every texel.
-  D3D11_BLEND_DESC bd{};
-  bd.RenderTarget[0] = {TRUE,
-                        D3D11_BLEND_SRC_ALPHA,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        D3D11_BLEND_ONE,
-                        D3D11_BLEND_INV_SRC_ALPHA,
-                        D3D11_BLEND_OP_ADD,
-                        0x0F};
+  D3D11_BLEND_DESC bd = d3dtest::AlphaBlendDesc();
   Owned<ID3D11BlendState> blend;
   ASSERT_EQ(S_OK, device_->CreateBlendState(&bd, &blend));
   context_->OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);

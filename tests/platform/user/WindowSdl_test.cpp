@@ -18,12 +18,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PEL_HAVE_LSAN 1
-#endif
-#endif
+#include "tests/platform/OffscreenVideo.h"
 
 namespace {
 
@@ -102,10 +97,7 @@ LRESULT LogProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 class WindowSdlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-#ifdef PEL_HAVE_LSAN
-    __lsan_disable();  // Mesa's driver allocations cannot be told apart by name
-#endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    pel_test::UseOffscreenVideo();
     setenv("LP_NUM_THREADS", "2", 0);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;

@@ -34,11 +34,7 @@ class HubWindow : public ::testing::Test {
         frame_->OnInitialize() && pel_test::PumpUntil([] { return IsWindowVisible(frame_->GetHwnd()) != FALSE; }, 10s);
   }
   static void TearDownTestSuite() {
-    if (frame_->GetHwnd() != nullptr) DestroyWindow(frame_->GetHwnd());
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
-    frame_->OnTerminate();
-    frame_.reset();
+    pel_test::EndMainFrameWindow(frame_);
     pel::SetMessageBoxResponder(nullptr);
   }
   void SetUp() override { ASSERT_TRUE(started_) << "the main window could not be made"; }
