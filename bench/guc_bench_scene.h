@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -101,6 +102,21 @@ struct TargetScene {
   ~TargetScene() {
     if (context != nullptr) context->ClearState();
   }
+};
+
+// The process's processor time (every thread: llvmpipe rasterizes on threads
+// of its own) per iteration of a benchmark loop, in milliseconds, as the
+// counter "process_cpu_ms". Started before the loop, set after it.
+class ProcessCpu {
+ public:
+  void Report(benchmark::State& state) const {
+    if (state.iterations() == 0) return;
+    const double ms = 1000.0 * static_cast<double>(std::clock() - start_) / CLOCKS_PER_SEC;
+    state.counters["process_cpu_ms"] = ms / static_cast<double>(state.iterations());
+  }
+
+ private:
+  std::clock_t start_ = std::clock();
 };
 
 // A frame that waits for the GPU after each paint by reading one texel of

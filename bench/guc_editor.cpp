@@ -64,6 +64,7 @@ void Keystrokes(benchmark::State& state, bool paint) {
   scene.frame->Render();
   const HWND hwnd = scene.frame->GetHwnd();
   int step = 0;
+  const gucbench::ProcessCpu cpu;
   for (auto _ : state) {
     if (step++ % 2 == 0) {
       SendMessageW(hwnd, WM_CHAR, L'a', 1);
@@ -72,6 +73,7 @@ void Keystrokes(benchmark::State& state, bool paint) {
     }
     if (paint) scene.frame->Render();
   }
+  cpu.Report(state);
   if (scene.editor->GetLine(kLines / 2).size() != static_cast<std::size_t>(kLineLength))
     state.SkipWithError("the keystrokes did not edit the line");
 }
@@ -87,11 +89,13 @@ void Appends(benchmark::State& state, bool paint) {
   while (line.size() < 200) line += L"7g7f 3c3d 2g2f ";
   line.resize(200);
   line += L'\n';
+  const gucbench::ProcessCpu cpu;
   for (auto _ : state) {
     scene.editor->InsertString(std::wstring_view(line));
     scene.editor->ScrollToCaret();
     if (paint) scene.frame->Render();
   }
+  cpu.Report(state);
   state.counters["lines"] = scene.editor->GetLineCount();
 }
 void BM_AppendEngineLineWithRepaint(benchmark::State& state) { Appends(state, true); }
@@ -103,10 +107,12 @@ BENCHMARK(BM_AppendEngineLineWithRepaint)->Apply(gucbench::RealTimeRuns<40>);
 void BM_RepaintOnly(benchmark::State& state) {
   Scene scene;
   if (!scene.Make()) return state.SkipWithError("no Direct3D device");
+  const gucbench::ProcessCpu cpu;
   for (auto _ : state) {
     scene.editor->Redraw();
     scene.frame->Render();
   }
+  cpu.Report(state);
 }
 BENCHMARK(BM_RepaintOnly)->Apply(gucbench::RealTimeRuns<40>);
 

@@ -128,6 +128,46 @@ SpritePipeline& Pipeline(bool build) {
   return pipeline;
 }
 
+// How far right and down, in the NDC space that Draw maps to, the bound
+// render target reaches. A render box's texture is often smaller than the
+// viewport its sprites are placed against; a quad wholly past the target's
+// edge covers no pixel. No limit without a viewport or a colour target.
+struct TargetLimit {
+  float right = FLT_MAX;
+  float bottom = -FLT_MAX;
+};
+
+TargetLimit BoundTargetLimit(ID3D11DeviceContext* context) {
+  TargetLimit limit;
+  D3D11_VIEWPORT vp{};
+  UINT n = 1;
+  context->RSGetViewports(&n, &vp);
+  if (n == 0 || !(vp.Width > 0) || !(vp.Height > 0)) return limit;
+  Core::ComPtr<ID3D11RenderTargetView> view;
+  context->OMGetRenderTargets(1, view.ReleaseAndGetAddressOf(), nullptr);
+  if (!view) return limit;
+  Core::ComPtr<ID3D11Resource> resource;
+  view->GetResource(resource.ReleaseAndGetAddressOf());
+  Core::ComPtr<ID3D11Texture2D> texture;
+  if (!resource ||
+      FAILED(resource->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(texture.ReleaseAndGetAddressOf()))))
+    return limit;
+  D3D11_TEXTURE2D_DESC d{};
+  texture->GetDesc(&d);
+  limit.right = (static_cast<float>(d.Width) - vp.TopLeftX) * 2.0f / vp.Width - 1.0f;
+  limit.bottom = 1.0f - (static_cast<float>(d.Height) - vp.TopLeftY) * 2.0f / vp.Height;
+  return limit;
+}
+
+bool IsPast(const SpriteDrawManager::Entity::Quad& q, const TargetLimit& limit) {
+  float minX = q.corner[0].x, maxY = q.corner[0].y;
+  for (int k = 1; k < 4; ++k) {
+    minX = std::min(minX, q.corner[k].x);
+    maxY = std::max(maxY, q.corner[k].y);
+  }
+  return minX >= limit.right || maxY <= limit.bottom;
+}
+
 }  // namespace
 
 int GetSpritePipelineBuildCount() { return Pipeline(false).builds; }
@@ -241,6 +281,10 @@ void SpriteDrawManager::Draw(ID3D11ShaderResourceView* view, const Core::Matrix3
 
 // --- drawing ------------------------------------------------------------------------
 
+namespace {
+constexpr std::uint64_t kSmallestClass = 16;  // quads in the smallest vertex buffer
+}  // namespace
+
 void SpriteDrawManager::Flush(bool backToFront) {
   Entity& e = *entity_;
   SpritePipeline& pipeline = Pipeline(true);
@@ -260,15 +304,24 @@ void SpriteDrawManager::Flush(bool backToFront) {
   context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
   pipeline.collection.Apply(context.Get());
 
+  const TargetLimit limit = BoundTargetLimit(context.Get());
   const std::uint64_t count = e.lists.Count();
   for (std::uint64_t i = 0; i < count; ++i) {
     Entity::DrawTexSprList& list = *e.lists.At(backToFront ? count - 1 - i : i);
+    std::erase_if(list.quads, [&limit](const Entity::Quad& quad) { return IsPast(quad, limit); });
     const std::uint64_t q = list.quads.size();
     if (list.texture == nullptr || q == 0) continue;
 
-    if (e.vertices->GetCount() != 4 * q) e.vertices->Create(SpriteLayout().GetStride(0), 4 * q, nullptr);
+    std::size_t sizeClass = 0;
+    while ((kSmallestClass << sizeClass) < q) ++sizeClass;
+    if (e.vertexClasses.size() <= sizeClass) e.vertexClasses.resize(sizeClass + 1);
+    auto& vertices = e.vertexClasses[sizeClass];
+    if (!vertices) vertices = std::make_shared<Buffer::zzz_::DynamicEX_Bind<1>>(-1);
+    const std::uint64_t capacity = 4 * (kSmallestClass << sizeClass);
+    if (vertices->GetCount() != capacity) vertices->Create(SpriteLayout().GetStride(0), capacity, nullptr);
+    e.vertices = vertices;
     auto* out = reinterpret_cast<Entity::Quad*>(e.vertices->GetData(0, 0));
-    if (out == nullptr || e.vertices->GetCount() != 4 * q) {
+    if (out == nullptr || e.vertices->GetCount() != capacity) {
       Core::DebugPrintF("VTR::DX::SpriteDrawManager::Flush: no vertex buffer for %llu sprites\n",
                         static_cast<unsigned long long>(q));
       continue;
@@ -280,11 +333,11 @@ void SpriteDrawManager::Flush(bool backToFront) {
     e.vertices->SetDirty();
 
     const std::uint64_t have = e.indices->GetCount();
-    if (have != 6 * q) {
+    if (have < 6 * q) {
       if (have == 0) e.indices->Create(4, 6 * q, nullptr);
       e.indices->Resize(6 * q);
       auto* index = reinterpret_cast<std::uint32_t*>(e.indices->GetData(0, 0));
-      if (index == nullptr || e.indices->GetCount() != 6 * q) {
+      if (index == nullptr || e.indices->GetCount() < 6 * q) {
         Core::DebugPrintF("VTR::DX::SpriteDrawManager::Flush: no index buffer for %llu sprites\n",
                           static_cast<unsigned long long>(q));
         continue;

@@ -78,7 +78,13 @@ class SpriteDrawManager {
     Entity();
 
     Core::Array::Dynamic<DrawTexSprList> lists;
+    // The vertex buffer of the last flushed list. One frame flushes lists of
+    // very different sizes (a page of glyphs, one render-box quad): each size
+    // class (powers of two quads) keeps a buffer of its own, made once, so no
+    // flush remakes a buffer and none uploads more than twice its quads.
     std::shared_ptr<Buffer::zzz_::DynamicEX_Bind<1>> vertices;
+    std::vector<std::shared_ptr<Buffer::zzz_::DynamicEX_Bind<1>>> vertexClasses;
+    // Only grows: a smaller list draws a prefix of the same indices.
     std::shared_ptr<Buffer::zzz_::DynamicEX_Bind<2>> indices;
   };
 

@@ -202,7 +202,10 @@ std::int64_t Window::Render() {
   const float color[4] = {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                           static_cast<float>((c >> 16) & 0xFF) / 255.0f, 1.0f};
   context->ClearRenderTargetView(target, color);
-  if (depthStencil_) context->ClearDepthStencilView(depthStencil_.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+  // Stencil too: no pass keeps stencil across frames, and a whole clear is
+  // cheaper than one that must keep the stencil bits of every pixel.
+  if (depthStencil_)
+    context->ClearDepthStencilView(depthStencil_.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
   const std::int64_t r = OnPaint();
   swapChain_->Present(0, 0);
   ::ValidateRect(GetHwnd(), nullptr);

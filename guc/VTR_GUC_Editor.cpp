@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "core/VTR_Core_Encoding.h"
 #include "core/VTR_Core_Factory.h"
 #include "core/VTR_Core_Trace.h"
 #include "dx/VTR_DX_Font.h"
+#include "dx/VTR_DX_Graphics.h"
 #include "guc/VTR_GUC_Clone.h"
 #include "guc/VTR_GUC_ColorSet.h"
 #include "guc/VTR_GUC_Ids.h"
@@ -278,6 +280,7 @@ Editor::Position Editor::InsertText(std::wstring_view piece, std::optional<Posit
     Line& line = LineAt(p.line);
     line.text.insert(static_cast<std::size_t>(p.column), piece.data(), n);
     line.width = -1;
+    Changed(p.line);
     p.column += static_cast<int>(n);
   }
   EditState& s = State();
@@ -307,6 +310,7 @@ Editor::Position Editor::InsertString(std::wstring_view text, std::optional<Posi
       Line& line = LineAt(p.line);
       line.text.insert(static_cast<std::size_t>(p.column), run);
       line.width = -1;
+      Changed(p.line);
       p.column += static_cast<int>(run.size());
     }
     if (end < text.size()) {
@@ -329,6 +333,7 @@ Editor::Position Editor::SplitLine(std::optional<Position> at) {
   line.text.resize(static_cast<std::size_t>(p.column));
   line.width = -1;
   lines_.insert(lines_.begin() + p.line + 1, std::move(rest));
+  Changed(p.line);
   p = Position{0, p.line + 1};
   EditState& s = State();
   s.caret = s.anchor = caret_ = anchor_ = p;
@@ -340,6 +345,7 @@ void Editor::DeleteRange(Position& a, Position& b) {
   b = ClampPosition(b);
   if (b < a) std::swap(a, b);
   if (!(a == b)) {
+    Changed(a.line);
     if (b.line - a.line > 1) {
       lines_.erase(lines_.begin() + a.line + 1, lines_.begin() + b.line);
       // b's line now follows a's directly.
@@ -700,15 +706,16 @@ ComponentPtr Editor::Clone(const ComponentPtr& parent, const PointF& offset) {
 void Editor::DrawContent(const RectF& rect) {
   // The content box calls this only while it renders its texture, which it
   // has just cleared: the visible lines are drawn every time it asks.
-  if (!font_) {
-    ClearDirty();
-    return;
-  }
+  if (font_) DrawLines(rect, 0);
+  ClearDirty();
+}
+
+void Editor::DrawLines(const RectF& rect, int from) {
   const int lh = GetLineHeight();
   float hxf = 0, vyf = 0;
   ReadScroll(hxf, vyf);
   const int hx = static_cast<int>(hxf), vy = static_cast<int>(vyf);
-  const int firstLine = vy / lh;
+  const int firstLine = std::max(vy / lh, from);
   const ColorRow row = GetTextColors();
   const DX::FontDrawManager::Packed4 textColour = Packed(row);
   const DX::FontDrawManager::Packed4 selectedColour = Packed(Inverted(row));
@@ -727,7 +734,7 @@ void Editor::DrawContent(const RectF& rect) {
   const Core::Point2<int> ex = GetCharPosition(query, end);
 
   const float left = static_cast<float>(kTextInset - hx);
-  float y = static_cast<float>(kTextInset - vy % lh);
+  float y = static_cast<float>(kTextInset + firstLine * lh - vy);
   for (int i = firstLine; i < GetLineCount() && y < rect.Height(); ++i, y += static_cast<float>(lh)) {
     Line& line = LineAt(i);
     const float width = static_cast<float>(LineWidth(line));
@@ -752,7 +759,109 @@ void Editor::DrawContent(const RectF& rect) {
     FillRect(RectF(cx, cy, cx + static_cast<float>(s.blink) - 1, cy + static_cast<float>(lh) - 1), fill);
   }
   DX::FlushText(*font_);
+}
+
+Editor::Picture Editor::DescribePicture(const RectF& rect) const {
+  Picture p;
+  float hx = 0, vy = 0;
+  ReadScroll(hx, vy);
+  p.hx = static_cast<int>(hx);
+  p.vy = static_cast<int>(vy);
+  p.width = rect.Width();
+  p.height = rect.Height();
+  p.font = font_.get();
+  p.colour = Packed(GetTextColors());
+  p.focused = IsFocusedHere();
+  const EditState& s = GetEditState();
+  const bool owner = s.owner.lock().get() == this;
+  const Position caret = ClampPosition(owner ? s.caret : caret_);
+  const Position anchor = ClampPosition(owner ? s.anchor : anchor_);
+  p.selection = p.focused && !(caret == anchor);
+  if (p.focused && s.blink > 0) p.caretLine = std::max(caret.line, anchor.line);
+  return p;
+}
+
+namespace {
+
+// How far the cached glyphs reach above their line's top (up) and below its
+// bottom (down): a glyph may be taller than the line height.
+struct InkReach {
+  int up = 0, down = 0;
+  friend bool operator==(const InkReach&, const InkReach&) = default;
+};
+
+InkReach ReachOf(const DX::FontDrawManager& font, int lineHeight) {
+  InkReach reach;
+  const auto& records = font.GetRecords();
+  for (std::uint64_t i = 0; i < records.Count(); ++i) {
+    const auto& r = *records.At(i);
+    reach.up = std::max(reach.up, -static_cast<int>(r.topOffset));
+    reach.down =
+        std::max(reach.down, static_cast<int>(r.topOffset) + static_cast<int>(r.cell.Height() + 0.999f) - lineHeight);
+  }
+  return reach;
+}
+
+}  // namespace
+
+bool Editor::UpdatePicture(RenderBox& box, const Picture& now, const RectF& rect) {
+  const Picture& was = picture_;
+  DX::RenderTexture* target = box.GetTarget();
+  ID3D11DeviceContext* context = DX::GetDeviceContext().Get();
+  // Only a move down keeps rows; a selection is drawn across lines.
+  if (!was.valid || !target || !context || !font_ || was.font != now.font || was.hx != now.hx ||
+      was.width != now.width || was.height != now.height || was.colour != now.colour || was.focused != now.focused ||
+      was.selection || now.selection || now.vy < was.vy)
+    return false;
+  D3D11_TEXTURE2D_DESC desc{};
+  target->GetTexture()->GetDesc(&desc);
+  const long long lh = GetLineHeight(), rows = desc.Height, shift = now.vy - was.vy;
+  long long from = changedFrom_;
+  if (was.caretLine >= 0) from = std::min<long long>(from, was.caretLine);
+  if (now.caretLine >= 0) from = std::min<long long>(from, now.caretLine);
+  const InkReach reach = ReachOf(*font_, static_cast<int>(lh));
+  // Rows above the cut show the same lines as before, moved up by the
+  // shift; no changed line reaches into them.
+  const long long cut = std::min(std::min(kTextInset + from * lh - now.vy - reach.up, rows - shift),
+                                 static_cast<long long>(rect.Height()));
+  if (cut <= 0) return false;
+  if (keptRows_) {
+    D3D11_TEXTURE2D_DESC k{};
+    keptRows_->GetDesc(&k);
+    if (k.Width != desc.Width || k.Height != desc.Height) keptRows_.Reset();
+  }
+  if (!keptRows_) {
+    D3D11_TEXTURE2D_DESC k = desc;
+    k.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    k.MipLevels = 1;
+    if (FAILED(DX::GetDevice()->CreateTexture2D(&k, nullptr, keptRows_.ReleaseAndGetAddressOf()))) return false;
+  }
+  const D3D11_BOX keep{0, static_cast<UINT>(shift), 0, desc.Width, static_cast<UINT>(shift + cut), 1};
+  context->CopySubresourceRegion(keptRows_.Get(), 0, 0, 0, 0, target->GetTexture(), 0, &keep);
+  // Every line that reaches the cut's rows is drawn onto a cleared picture;
+  // what they draw above the cut is then covered by the kept rows.
+  box.BeginRender();
+  const long long first = (now.vy + cut - kTextInset - reach.down) / lh - 1;
+  DrawLines(rect, static_cast<int>(std::max(0LL, first)));
+  // A glyph made just now for the new lines may reach further than the
+  // cut allowed for: then the whole picture is drawn.
+  if (!(ReachOf(*font_, static_cast<int>(lh)) == reach)) return false;
+  const D3D11_BOX back{0, 0, 0, desc.Width, static_cast<UINT>(cut), 1};
+  context->CopySubresourceRegion(target->GetTexture(), 0, 0, 0, 0, keptRows_.Get(), 0, &back);
+  return true;
+}
+
+void Editor::RenderContent(RenderBox& box, const RectF& rect, bool kept) {
+  Picture now = DescribePicture(rect);
+  if (!kept) picture_.valid = false;
+  if (!UpdatePicture(box, now, rect)) {
+    box.BeginRender();
+    DrawContent(rect);
+  }
   ClearDirty();
+  now.valid = font_ != nullptr;
+  picture_ = now;
+  changedFrom_ = std::numeric_limits<int>::max();
 }
 
 }  // namespace VTR::GUC

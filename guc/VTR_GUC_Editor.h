@@ -6,6 +6,7 @@
 // width until it changes, and only the visible lines are drawn.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/VTR_Core_ComPtr.h"
 #include "core/VTR_Core_Point.h"
 #include "core/VTR_Core_String.h"
 #include "dx/VTR_DX_Font.h"
@@ -115,6 +117,11 @@ class Editor : public RenderOwner, public EditBase {
 
   ComponentPtr Clone(const ComponentPtr& parent, const PointF& offset) override;
   void DrawContent(const RectF& rect) override;
+  // When only lines from some line on changed and the view moved down, as
+  // an appended engine line does, the kept picture's rows above them are
+  // moved up by a texture copy and only the rest is drawn again; the result
+  // is what DrawContent draws. Anything else draws all of it.
+  void RenderContent(RenderBox& box, const RectF& rect, bool kept) override;
 
   EventResult OnMouseDown(const ComponentPtr& source, float x, float y, int& button) override;
   EventResult OnMouseUp(const ComponentPtr& source, float x, float y, int& button) override;
@@ -152,7 +159,31 @@ class Editor : public RenderOwner, public EditBase {
   bool CopySelection();
   void ReadScroll(float& hx, float& vy) const;
 
+  // What decides the content box's picture, besides the lines.
+  struct Picture {
+    bool valid = false;  // the box's texture holds this picture
+    int hx = 0, vy = 0;
+    float width = 0, height = 0;
+    const DX::FontDrawManager* font = nullptr;
+    DX::FontDrawManager::Packed4 colour{};
+    bool focused = false;
+    bool selection = false;
+    int caretLine = -1;  // the line with the caret bar; -1 none
+    friend bool operator==(const Picture&, const Picture&) = default;
+  };
+  Picture DescribePicture(const RectF& rect) const;
+  // Draws the visible lines from line `from` on (the caret and the selection
+  // as DrawContent does) and flushes the text.
+  void DrawLines(const RectF& rect, int from);
+  // Brings the kept picture up to date; false when it cannot be done exactly.
+  bool UpdatePicture(RenderBox& box, const Picture& now, const RectF& rect);
+  // Lines from this one on differ from the picture (text or place).
+  void Changed(int line) { changedFrom_ = std::min(changedFrom_, line); }
+
   std::deque<Line> lines_;
+  Picture picture_;
+  int changedFrom_ = 0;
+  Core::ComPtr<ID3D11Texture2D> keptRows_;  // the rows kept while the rest is drawn
   std::shared_ptr<DX::FontDrawManager> font_;
   Core::Point2<int> contentSize_{0, 0};
   // This editor's caret and anchor while another editor holds the record.

@@ -74,6 +74,7 @@ bool RenderBox::ResizeTexture(float width, float height) {
                       kMaxTextureSize);
     return false;
   }
+  pictureKept_ = false;  // a new texture holds nothing yet
   if (target_) return target_->Create(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
   // The first texture: made in place, so a failure leaves no half-made one.
   target_.emplace(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
@@ -104,10 +105,20 @@ PointF RenderBox::Draw(const ComponentPtr& target, const PointF&) {
     FlushShared();
     {
       DX::RenderTargetScope scope(DX::GetDeviceContext().Get(), 1);
-      BeginRender();
       const ComponentPtr self = GetSelf();
       const std::shared_ptr<RenderOwner> owner = GetRenderOwner(*this);
-      if (owner && owner->IsDrawContent()) owner->DrawContent(RectF(0, 0, w, h));
+      // The inner layer draws nothing itself: with no other child and none
+      // inside it, the picture is the owner's content alone.
+      const ComponentPtr first = GetFirstChild();
+      const bool children = first != layer_ || (first && first->GetNext()) || (layer_ && layer_->GetFirstChild());
+      if (owner && owner->IsDrawContent()) {
+        target_->SetRenderTarget();
+        owner->RenderContent(*this, RectF(0, 0, w, h), pictureKept_);
+        pictureKept_ = !children;
+      } else {
+        BeginRender();
+        pictureKept_ = false;
+      }
       DrawChildren(self, PointF(0, 0));
       FlushShared();
     }

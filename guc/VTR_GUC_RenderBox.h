@@ -54,6 +54,9 @@ class RenderBox : public Container {
  private:
   std::optional<DX::RenderTexture> target_;
   std::shared_ptr<Layer> layer_;
+  // The texture holds the picture its owner's content left at the last
+  // render, with no child drawn over it.
+  bool pictureKept_ = false;
 };
 
 // The sprite batch that puts render-box textures on screen, kept apart from

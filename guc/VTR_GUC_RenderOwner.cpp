@@ -112,6 +112,11 @@ void RenderOwner::PlaceContentLayer() {
   if (layer->SetPosition(PointF(-h, -v)) && content_) content_->Redraw();
 }
 
+void RenderOwner::RenderContent(RenderBox& box, const RectF& rect, bool) {
+  box.BeginRender();
+  DrawContent(rect);
+}
+
 ComponentPtr RenderOwner::Clone(const ComponentPtr& parent, const PointF& offset) {
   return CloneAs<RenderOwner>(*this, parent, offset);
 }

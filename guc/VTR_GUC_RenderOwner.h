@@ -50,6 +50,13 @@ class RenderOwner : public Container {
   PointF GetContentSize() const { return contentSize_; }
   RectF GetView() const { return view_; }
 
+  // Renders the content into the content box's texture, which is bound as
+  // the target: by default the box clears it and DrawContent draws all of
+  // it. kept: the texture still holds exactly what the previous call left
+  // in it (same texture, nothing else drawn into it), so a view may bring
+  // that picture up to date for less.
+  virtual void RenderContent(RenderBox& box, const RectF& rect, bool kept);
+
   ComponentPtr Clone(const ComponentPtr& parent, const PointF& offset) override;
   // Background and frame, then the children (the content box marked dirty
   // while the view is); the view's own content is drawn by the box.

@@ -149,6 +149,51 @@ TEST_F(SpriteTest, BuffersKeptBetweenFramesAndIndicesOnlyExtended) {
   EXPECT_TRUE(std::equal(last, last + 6, idx + 24));
 }
 
+// A frame flushes lists of very different sizes (a page of glyphs, then one
+// render-box quad): each size keeps its buffer, and the indices only grow.
+TEST_F(SpriteTest, AlternatingListSizesRemakeNoBuffer) {
+  SpriteDrawManager m;
+  auto flush = [&](int quads) {
+    for (int i = 0; i < quads; ++i) Sprite(m, texture_.Get(), static_cast<float>(i % 140), 0, 4);
+    FlushSprites(m, false);
+    return m.GetEntity().vertices->GetBuffer();
+  };
+  ID3D11Buffer* many = flush(200);
+  ID3D11Buffer* indices = m.GetEntity().indices->GetBuffer();
+  ID3D11Buffer* one = flush(1);
+  EXPECT_NE(many, one);
+  pel::D3DRecordDraws(true);
+  EXPECT_EQ(many, flush(190)) << "the same size class";
+  EXPECT_EQ(one, flush(1));
+  EXPECT_EQ(indices, m.GetEntity().indices->GetBuffer()) << "no smaller index buffer was made";
+  const auto draws = pel::D3DRecordedDraws();
+  ASSERT_EQ(2u, draws.size());
+  EXPECT_EQ(6u * 190, draws[0].count);
+  EXPECT_EQ(6u, draws[1].count);
+}
+
+// A render box's texture is smaller than the frame's viewport its sprites
+// are placed against: quads wholly past the bound target are left out, the
+// rest draw as before.
+TEST_F(SpriteTest, QuadsPastTheBoundTargetAreLeftOut) {
+  D3D11_VIEWPORT vp{0, 0, 320, 320, 0, 1};
+  context_->RSSetViewports(1, &vp);
+  SpriteDrawManager m;
+  Sprite(m, texture_.Get(), 100, 100);  // inside
+  Sprite(m, texture_.Get(), 150, 150);  // across the right and bottom edges
+  Sprite(m, texture_.Get(), 170, 10);   // right of the target
+  Sprite(m, texture_.Get(), 10, 160);   // below it, touching its last row's edge
+  pel::D3DRecordDraws(true);
+  FlushSprites(m, false);
+  const auto draws = pel::D3DRecordedDraws();
+  ASSERT_EQ(1u, draws.size());
+  EXPECT_EQ(12u, draws[0].count);
+  const auto px = Pixels();
+  ExpectNear(At(px, 104, 104), kRed, 0, "inside");
+  ExpectNear(At(px, 158, 158), kRed, 0, "the part across the edge");
+  ExpectNear(At(px, 12, 158), 0xFF000000u, 0, "nothing above the cut one");
+}
+
 TEST_F(SpriteTest, PixelsScaleRotationColourAndBlend) {
   SpriteDrawManager m;
   // At (10, 20), scale 2: the four quadrant colours at the quarters' centres.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -585,3 +586,92 @@ TEST_F(EditorTest, CloneCopiesTheLines) {
 }
 
 }  // namespace
+
+// After each change the content box brings its kept picture up to date
+// (rows copied, the rest drawn again); the frame must then show exactly what
+// a whole redraw of the same state shows. The text draws show which way the
+// box went: a partial update draws fewer glyph quads.
+TEST_F(EditorTest, PartialRedrawsShowWhatAWholeRedrawShows) {
+  std::wstring text;
+  // Descenders, accents and kana: glyphs that may reach past the line box.
+  for (int i = 0; i < 30; ++i) text += L"gjpqy ÅÉ 探索 line " + std::to_wstring(i) + L"\n";
+  editor_->InsertString(std::wstring_view(text));
+  Component::SetFocus(editor_);
+  ASSERT_EQ(editor_, Component::GetFocus());
+  State().blink = 2;
+  editor_->ScrollToCaret();
+  editor_->Redraw();
+  Paint();
+  const auto box = editor_->GetContentContainer();
+  // The largest text draw of one paint, in indices.
+  auto paintCountingText = [&](std::vector<std::uint32_t>& pixels) {
+    pel::D3DRecordDraws(true);
+    pixels = Paint();
+    UINT most = 0;
+    for (const auto& d : pel::D3DRecordedDraws()) most = std::max(most, d.count);
+    pel::D3DRecordDraws(false);
+    return most;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool partial;  // expected to keep rows
+  };
+  const std::vector<Step> steps = {
+      {"an engine line appended", [&] { editor_->InsertString(std::wstring_view(L"info depth 1 pv 7g7f gjpq\n")); },
+       true},
+      {"another, with kana", [&] { editor_->InsertString(std::wstring_view(L"探索 depth 2 ÅÉgy\n")); }, true},
+      {"text added to the last line", [&] { editor_->InsertString(std::wstring_view(L"bestmove 7g7f")); }, true},
+      {"the caret hidden", [&] { State().blink = -2; }, true},
+      {"the caret shown on a line above",
+       [&] {
+         State().blink = 2;
+         editor_->SetCaret(Pos{3, editor_->GetLineCount() - 4}, Pos{3, editor_->GetLineCount() - 4});
+       },
+       true},
+      {"a character typed there", [&] { Char(L'Z'); }, true},
+      {"a middle line deleted: the view at the bottom moves up",
+       [&] {
+         Pos a{0, editor_->GetLineCount() - 6}, b{0, editor_->GetLineCount() - 5};
+         editor_->DeleteRange(a, b);
+       },
+       false},
+      {"the view moved down a notch",
+       [&] { editor_->GetVerticalScrollBar()->SetValue(editor_->GetVerticalScrollBar()->GetValue() + 3, false); },
+       true},
+      {"the view moved up", [&] { editor_->GetVerticalScrollBar()->SetValue(0, false); }, false},
+      {"a selection",
+       [&] {
+         editor_->SetCaret(Pos{1, 1}, Pos{4, 2});
+       },
+       false},
+      {"lines appended after the selection ended",
+       [&] {
+         editor_->SetCaret(Pos{0, editor_->GetLineCount() - 1}, Pos{0, editor_->GetLineCount() - 1});
+         editor_->InsertString(std::wstring_view(L"info a\ninfo b\n"));
+       },
+       false},
+      {"and one more", [&] { editor_->InsertString(std::wstring_view(L"info c\n")); }, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    if (step.what != std::string("the view moved up") && step.what != std::string("the view moved down a notch"))
+      editor_->ScrollToCaret();
+    editor_->Redraw();
+    std::vector<std::uint32_t> updated, whole;
+    const UINT updatedText = paintCountingText(updated);
+    // The same state drawn whole: a texture made again holds no picture.
+    ASSERT_TRUE(box->ResizeTexture(box->GetSize().x, box->GetSize().y));
+    box->Redraw();
+    const UINT wholeText = paintCountingText(whole);
+    ASSERT_EQ(whole.size(), updated.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) differ += whole[i] != updated[i];
+    EXPECT_EQ(0u, differ) << step.what;
+    if (step.partial) {
+      EXPECT_LT(updatedText, wholeText) << step.what << ": rows kept";
+    } else {
+      EXPECT_EQ(updatedText, wholeText) << step.what << ": drawn whole";
+    }
+  }
+}
