@@ -11,6 +11,8 @@ export XDG_DATA_HOME=$out/share XDG_CONFIG_HOME=$out/config XDG_CACHE_HOME=$out/
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 "$probe" > "$out/log" 2> "$out/err" &
 pid=$!
+# Where it got to, for a run that times out.
+step() { echo "window_probe: $*" >&2; }
 # A window by its title; a search that meets a window closing meanwhile
 # (BadWindow) is tried again.
 find_window() {
@@ -22,6 +24,7 @@ find_window() {
   echo "$id"
 }
 for _ in $(seq 100); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1; done
+step "clicks, keys, wheel, a drag and a warp"
 main=$(xdotool search --sync --name "PelProbe main" | head -1)
 second=$(xdotool search --sync --name "PelProbe second" | head -1)
 xdotool windowfocus --sync "$main"
@@ -52,6 +55,7 @@ sleep 0.3
 xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool key Escape
+step "the Yes/No box"
 # The Yes/No box: Return takes the first (default) button, "はい".
 box=$(xdotool search --sync --name "確認" | head -1)
 sleep 1
@@ -60,9 +64,11 @@ xwd -root -silent > "$out/shot.xwd"
 python3 "$(dirname "$0")/xwd_check.py" "$out/shot.xwd" "$(xdotool getwindowgeometry --shell "$box" | tr '\n' ' ')" ${PEL_SCREENSHOT:+"$PEL_SCREENSHOT.png"}
 xdotool windowfocus --sync "$box" key Return
 # Abort/Retry/Ignore: the second button, "再試行".
+step "the Abort/Retry/Ignore box"
 err=$(find_window "エラー")
 sleep 1
 xdotool windowfocus --sync "$err" key Tab Return
+step "the save dialog"
 dlg=$(find_window "PelProbe save")
 sleep 2.5
 xdotool windowfocus --sync "$dlg"
@@ -70,6 +76,7 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$out/record.ovr"
 xdotool key Return
 wait "$pid"
+step "compared"
 # Focus traffic while the two windows first appear depends on the order the
 # server maps them: the log is compared from the first click on.
 sed -n '/^LBUTTONDOWN$/,$p' "$out/log" > "$out/got"

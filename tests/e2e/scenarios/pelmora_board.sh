@@ -42,24 +42,40 @@ done < <(awk -F'\t' '{ split($5, r, " "); print $2, r[1], r[2] }' "$PEL_LAYOUT_D
 ((${#square_left[@]} == 81)) || e2e_fail "the layout dump names ${#square_left[@]} squares, not 81"
 left() { echo "${square_left[${1}0]}"; }
 top() { echo "${square_top[0${1}]}"; }
-is_body() { # PNG X Y: ivory, not wood (wood's blue stays at most 135)
-  local r g b
-  read -r r g b _ <<<"$(e2e_probe "$1" "$2" "$3")"
-  ((b >= 200 && r >= 200))
+is_body() { # R G B: ivory, not wood (wood's blue stays at most 135)
+  (($3 >= 200 && $1 >= 200))
 }
-occupant() { # PNG X Y -> 0 empty, 1 up (first player), 2 down (second)
-  local l t up=0 down=0
-  l=$(left "$2")
-  t=$(top "$3")
-  is_body "$1" $((l - 1 + 10)) $((t + 1 + 56)) && up=1
-  is_body "$1" $((l - 1 + 49)) $((t + 1 + 7)) && down=1
-  if ((up && !down)); then echo 1; elif ((down && !up)); then echo 2; elif ((up)); then echo 3; else echo 0; fi
+# occupants PNG: fills occupant[xy] with 0 empty, 1 up (first player), 2 down
+# (second), 3 both, from one probe of every square's two body points (one
+# program run, not 162: on a loaded machine each run is slow).
+declare -A occupant
+occupants() {
+  local points=() keys=() x y l t up down r g b
+  for y in {0..8}; do
+    for x in {0..8}; do
+      l=$(left "$x") t=$(top "$y")
+      points+=($((l - 1 + 10)) $((t + 1 + 56)) $((l - 1 + 49)) $((t + 1 + 7)))
+      keys+=("$x$y")
+    done
+  done
+  local -a pixels
+  mapfile -t pixels < <("$E2E_X11_TOOL" probe "$1" "${points[@]}")
+  ((${#pixels[@]} == 2 * ${#keys[@]})) || e2e_fail "the probe of $1 gave ${#pixels[@]} pixels"
+  for i in "${!keys[@]}"; do
+    up=0 down=0
+    read -r r g b _ <<<"${pixels[2 * i]}"
+    is_body "$r" "$g" "$b" && up=1
+    read -r r g b _ <<<"${pixels[2 * i + 1]}"
+    is_body "$r" "$g" "$b" && down=1
+    occupant[${keys[i]}]=$((up + 2 * down))
+  done
 }
 
 # The first paint comes a moment after the map: wait for the king's body.
 for ((i = 0; i < 100; ++i)); do
   png=$(e2e_shot "$wid" start)
-  [[ $(occupant "$png" 4 8) == 1 ]] && break
+  occupants "$png"
+  [[ ${occupant[48]} == 1 ]] && break
   sleep 0.1
 done
 expected=(
@@ -75,15 +91,23 @@ expected=(
 )
 for y in {0..8}; do
   row=""
-  for x in {0..8}; do row+="$(occupant "$png" "$x" "$y") "; done
+  for x in {0..8}; do row+="${occupant[$x$y]} "; done
   [[ ${row% } == "${expected[y]}" ]] || e2e_fail "row $y reads \"${row% }\", expected \"${expected[y]}\""
 done
 # The first player's king points up: the body right under its tip.
-is_body "$png" $(($(left 4) - 1 + 30)) $(($(top 8) + 1 + 7)) || e2e_fail "the king at (4, 8) does not point up"
+read -r r g b _ <<<"$(e2e_probe "$png" $(($(left 4) - 1 + 30)) $(($(top 8) + 1 + 7)))"
+is_body "$r" "$g" "$b" || e2e_fail "the king at (4, 8) does not point up"
 
 # Hover with the real mouse: (6, 5) takes 0.66 of the first player's blue.
+# The wood under the target is read once the frame has settled: a shot taken
+# while the record view's drag still shows can be lighter everywhere.
 tx=$(($(left 6) + 30)) ty=$(($(top 5) + 20))
-read -r r g b _ <<<"$(e2e_probe "$png" "$tx" "$ty")"
+for ((i = 0; i < 50; ++i)); do
+  read -r r g b _ <<<"$(e2e_probe "$(e2e_shot "$wid" rest)" "$tx" "$ty")"
+  ((b <= 135)) && break
+  sleep 0.1
+done
+((b <= 135)) || e2e_fail "($tx, $ty) shows $r $g $b, not the board's wood"
 e2e_move "$wid" $(($(left 6) + 30)) $(($(top 6) + 32))
 e2e_wait_pixel "$wid" "$tx" "$ty" $((r * 34 / 100)) $((g * 34 / 100)) $((168 + b * 34 / 100)) 4 >/dev/null
 e2e_move "$wid" 1100 800
