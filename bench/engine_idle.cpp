@@ -119,11 +119,11 @@ void BM_TovikIdleGrid(benchmark::State& state) {
   for (auto _ : state) {
     TovikChild server;
     if (!Start(server, state, 1)) return;
-    std::string line, before;
+    std::string line, said;
     server.Send("setoption name GridMode value server");
     server.Send("isready");
-    if (!server.ReadUntil("readyok", line, std::chrono::seconds(30), nullptr, &before) ||
-        before.find("grid mode") != std::string::npos) {
+    if (!server.ReadUntil("readyok", line, std::chrono::seconds(30), nullptr, &said) ||
+        said.find("grid mode") != std::string::npos) {
       state.SkipWithError("the grid server did not start (is its port free?)");
       return;
     }

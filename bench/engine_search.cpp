@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,7 +42,7 @@ void Search(benchmark::State& state, Position pos, int mode) {
   std::vector<std::unique_ptr<SearchThread>> ts;
   for (int i = 0; i < threads; ++i) ts.push_back(std::make_unique<SearchThread>(OV::SearchParamV2(mode)));
   int64_t nodes = 0;
-  double seconds = 0;
+  double seconds = 0, cpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     pool.Clear();
@@ -63,6 +64,7 @@ void Search(benchmark::State& state, Position pos, int mode) {
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     for (auto& t : ts) {
       t->SetHold(false);
       t->RequestRun();
@@ -75,9 +77,13 @@ void Search(benchmark::State& state, Position pos, int mode) {
     for (auto& t : ts)
       while (t->busy.load()) std::this_thread::yield();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     for (auto& t : ts) nodes += t->TakeNodeCount();
   }
   state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes) / seconds);
+  // Per CPU second of the whole process: what the threads cost each other,
+  // whatever else the machine runs.
+  state.counters["nodes_per_cpu_s"] = benchmark::Counter(static_cast<double>(nodes) / cpuSeconds);
   state.counters["pool_MB"] = benchmark::Counter(static_cast<double>(pool.InUse() * 72) / 1048576.0);
   ts.clear();
   pool.Clear();

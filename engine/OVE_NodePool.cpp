@@ -30,6 +30,7 @@ void SearchNode::Init() {
   attacks[1].store(0, std::memory_order_relaxed);
   reserved = 0;
   ply.store(0, std::memory_order_relaxed);
+  searchers.store(0, std::memory_order_relaxed);
   visits.store(0, std::memory_order_relaxed);
   score.store(kUnevaluated, std::memory_order_relaxed);
   staticEval.store(kUnevaluated, std::memory_order_relaxed);
@@ -61,6 +62,8 @@ float SearchNode::WaitEvaluated() const {
     std::this_thread::yield();
   }
 }
+
+bool SearchNode::IsBeingEvaluated() const { return IsPending(staticEval.load(std::memory_order_relaxed)); }
 
 void SearchNode::AttachChild(SearchNode* p, SearchNode* c) {
   std::lock_guard<std::recursive_mutex> g(TypePool::Instance().Lock());

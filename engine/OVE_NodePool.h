@@ -8,7 +8,8 @@
 // first-child pointer with one compare-and-swap (the locked changes are
 // made while no search thread runs). Value fields (score, ply, static
 // evaluation, attack counts, best child, visits) are written by any search
-// thread without the lock, so each is a relaxed atomic.
+// thread without the lock, so each is a relaxed atomic, as is the count of
+// threads searching below a node.
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +34,10 @@ class SearchNode {
   std::atomic<uint8_t> attacks[2]{};
   uint8_t reserved = 0;
   std::atomic<int16_t> ply{0};
+  // Threads inside the full-width negamax of this node right now (in the
+  // slot's padding): a thread that finds a sibling taken searches another
+  // first, so that the threads spread over the tree.
+  std::atomic<uint16_t> searchers{0};
   std::atomic<int32_t> visits{0};
   std::atomic<float> score{kUnevaluated};
   std::atomic<float> staticEval{kUnevaluated};
@@ -59,6 +64,8 @@ class SearchNode {
   bool ClaimEvaluation();
   void SetEvaluation(float v);
   float WaitEvaluated() const;
+  // True while a claim on the evaluation has not been answered.
+  bool IsBeingEvaluated() const;
 
   // Tree links, under the pool lock.
   static void AttachChild(SearchNode* parent, SearchNode* child);

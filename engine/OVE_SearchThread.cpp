@@ -89,11 +89,16 @@ int SearchThread::Simulate() {
     gen_.seed(rd());
     seeded_ = true;
   }
+  const double decay = params_->priorityCorrection;
   int m;
   {
     std::lock_guard<std::mutex> g(set->lock);
     m = static_cast<int>(std::min<size_t>(set->weights.size(), kMaxRootMoves));
     std::copy(set->weights.begin(), set->weights.begin() + m, draw_);
+    // Another thread's simulation under way weighs as if it were done (a
+    // thread alone never sees one, and draws from the weights as they are).
+    for (int k = 0; k < m; ++k)
+      for (int32_t run = set->infos[k].running; run > 0; --run) draw_[k] *= decay;
   }
   if (m == 0) return 0;
   MakeCumulative(draw_, m);
@@ -102,16 +107,18 @@ int SearchThread::Simulate() {
   {
     std::lock_guard<std::mutex> g(set->lock);
     c = set->infos[i].node;
+    set->infos[i].running += 1;
   }
   Position q = context_.rootPosition;
   ApplyMove(q, c->move);
   const int r = Descend(c, q, static_cast<int>(context_.rootPly + 1));
-  if (r < 0) return -1;
-  const double w = weights_->Weight(c->Score());
+  const double w = r < 0 ? 0.0 : weights_->Weight(c->Score());
   std::lock_guard<std::mutex> g(set->lock);
   NodeSimInfo& info = set->infos[i];
+  info.running -= 1;
+  if (r < 0) return -1;
   info.count += 1;
-  info.weight *= params_->priorityCorrection;
+  info.weight *= decay;
   set->weights[i] = info.weight * w;
   return r;
 }
@@ -159,45 +166,65 @@ int SearchThread::Negamax(SearchNode* n, const Position& pos, int ply, int limit
   if (e == 0) return 0;
   if (e == -2)  // the pool is full: the thread idles until it is cleared
     return -1;
-  SearchNode* best = n->FirstChild();
-  float bestScore = -SearchNode::kNoLegalMove;
-  for (SearchNode* c = best; c; c = c->Next()) {
-    Position q = pos;
-    ApplyMove(q, c->move);
-    if (c->IsUnevaluated() && c->ClaimEvaluation()) {
-      uint8_t counts[kAttackMapBytes];
-      ComputeAttackMaps(q, counts);
-      float v = Evaluate(tables_, q, c->move.Side(), counts);
-      const float ns = n->WaitEvaluated();
-      if (ns != SearchNode::kUnevaluated) v = (v - ns) * 0.5f;
-      const int to = SquareY(c->move.to) * 9 + SquareX(c->move.to);
-      c->attacks[0].store(counts[to], std::memory_order_relaxed);
-      c->attacks[1].store(counts[kSecondAttackOffset + to], std::memory_order_relaxed);
-      c->SetEvaluation(v);
-      nodeCounter_.fetch_add(1, std::memory_order_relaxed);
-    } else {
-      c->WaitEvaluated();
+  NegamaxFrame f{n, pos, ply, limit0, limit1, alpha, filter, n->FirstChild(), -SearchNode::kNoLegalMove};
+  // A child that another thread is evaluating, or searching below, waits
+  // until the siblings after it are done: the threads spread over the tree
+  // instead of waiting for each other or walking one behind the other. A
+  // thread alone never finds such a child, and searches in list order.
+  SearchNode* later[kMaxDeferred];
+  int deferred = 0;
+  int r = 0;
+  for (SearchNode* c = n->FirstChild(); c && r == 0; c = c->Next()) {
+    if (deferred < kMaxDeferred &&
+        (c->IsBeingEvaluated() || (ply < limit0 && c->searchers.load(std::memory_order_relaxed) != 0))) {
+      later[deferred++] = c;
+      continue;
     }
-    if (ply < limit0) {
-      const int r = Negamax(c, q, ply + 1, limit0, limit1, -bestScore, -1);
-      if (r < 0) return r;
-    } else if (ply < limit1) {
-      const int opp = c->move.Side() ^ 1;
-      if (c->attacks[opp].load(std::memory_order_relaxed) != 0 && (filter < 0 || c->move.to == filter)) {
-        if (Negamax(c, q, ply + 1, limit0, limit1, -bestScore, c->move.to) < 0 && ShouldAbandon()) return -1;
-      }
-    }
-    const float s = c->Score();
-    if (s > bestScore) {
-      best = c;
-      bestScore = s;
-    }
-    if (s > alpha) break;
+    r = SearchChild(f, c);
   }
-  n->score.store(-best->Score(), std::memory_order_relaxed);
-  n->ply.store(static_cast<int16_t>(best->Ply()), std::memory_order_relaxed);
-  n->bestChild.store(best, std::memory_order_relaxed);
+  for (int i = 0; i < deferred && r == 0; ++i) r = SearchChild(f, later[i]);
+  if (r < 0) return r;
+  n->score.store(-f.best->Score(), std::memory_order_relaxed);
+  n->ply.store(static_cast<int16_t>(f.best->Ply()), std::memory_order_relaxed);
+  n->bestChild.store(f.best, std::memory_order_relaxed);
   return 1;
+}
+
+int SearchThread::SearchChild(NegamaxFrame& f, SearchNode* c) {
+  SearchNode* n = f.node;
+  Position q = f.pos;
+  ApplyMove(q, c->move);
+  if (c->IsUnevaluated() && c->ClaimEvaluation()) {
+    uint8_t counts[kAttackMapBytes];
+    ComputeAttackMaps(q, counts);
+    float v = Evaluate(tables_, q, c->move.Side(), counts);
+    const float ns = n->WaitEvaluated();
+    if (ns != SearchNode::kUnevaluated) v = (v - ns) * 0.5f;
+    const int to = SquareY(c->move.to) * 9 + SquareX(c->move.to);
+    c->attacks[0].store(counts[to], std::memory_order_relaxed);
+    c->attacks[1].store(counts[kSecondAttackOffset + to], std::memory_order_relaxed);
+    c->SetEvaluation(v);
+    nodeCounter_.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    c->WaitEvaluated();
+  }
+  if (f.ply < f.limit0) {
+    c->searchers.fetch_add(1, std::memory_order_relaxed);
+    const int r = Negamax(c, q, f.ply + 1, f.limit0, f.limit1, -f.bestScore, -1);
+    c->searchers.fetch_sub(1, std::memory_order_relaxed);
+    if (r < 0) return r;
+  } else if (f.ply < f.limit1) {
+    const int opp = c->move.Side() ^ 1;
+    if (c->attacks[opp].load(std::memory_order_relaxed) != 0 && (f.filter < 0 || c->move.to == f.filter)) {
+      if (Negamax(c, q, f.ply + 1, f.limit0, f.limit1, -f.bestScore, c->move.to) < 0 && ShouldAbandon()) return -1;
+    }
+  }
+  const float s = c->Score();
+  if (s > f.bestScore) {
+    f.best = c;
+    f.bestScore = s;
+  }
+  return s > f.alpha ? 1 : 0;  // 1: cut-off
 }
 
 int SearchThread::FullPass() {

@@ -53,7 +53,24 @@ class SearchThread : public OVEThreadBase {
   int Run() override;
 
  private:
+  // One negamax call's node, bounds and best child so far.
+  struct NegamaxFrame {
+    SearchNode* node;
+    const Position& pos;
+    int ply, limit0, limit1;
+    float alpha;
+    int filter;
+    SearchNode* best;
+    float bestScore;
+  };
+  // Children left for later because another thread has them: more than
+  // the other threads can hold at once.
+  static constexpr int kMaxDeferred = 16;
+
   void Init();
+  // Evaluates one child of the frame's node and searches below it as the
+  // limits say: -1 abandoned, 1 cut-off, 0 go on with the next child.
+  int SearchChild(NegamaxFrame& f, SearchNode* c);
   bool ShouldAbandon() const { return runRequest.load(std::memory_order_relaxed) == 0 || IsStopRequested(); }
 
   SearchContext context_;

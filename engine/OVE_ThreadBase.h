@@ -23,6 +23,9 @@ struct NodeSimInfo {
   SearchNode* node = nullptr;
   int32_t count = 0;    // completed simulations through this child
   double weight = 1.0;  // decayed weight
+  // Simulations through this child under way now: the draw counts them as
+  // made already, so that threads starting together spread over the moves.
+  int32_t running = 0;
 };
 
 // The simulation records of one root and the weights the draw uses, at the

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -251,4 +253,159 @@ TEST(SearchThreadFile, AnUnreadableParameterFileEndsTheThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(t.IsRunning());
   EXPECT_EQ(t.busy.load(), 0);
+}
+
+namespace {
+
+// Every node's score, static evaluation, ply and move below n, in tree order.
+uint64_t TreeDigest(const SearchNode* n, uint64_t h = 1469598103934665603ull) {
+  for (const SearchNode* c = n->FirstChild(); c; c = c->Next()) {
+    const uint32_t words[] = {std::bit_cast<uint32_t>(c->Score()), std::bit_cast<uint32_t>(c->StaticEval()),
+                              static_cast<uint32_t>(c->Ply()),
+                              static_cast<uint32_t>(c->move.from | c->move.to << 8 | c->move.flags << 16)};
+    for (uint32_t w : words) h = (h ^ w) * 1099511628211ull;
+    h = TreeDigest(c, h);
+  }
+  return h;
+}
+
+constexpr const char* kOpening = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+
+// Runs t's negamax of n on a thread of its own (the search thread itself
+// stays held), so that the test can play the other thread meanwhile.
+class NegamaxOnTheSide {
+ public:
+  NegamaxOnTheSide(SearchThread& t, SearchNode* n, const Position& pos, int ply, int limit)
+      : worker_([&t, n, pos, ply, limit, this] {
+          result_.store(t.Negamax(n, pos, ply, limit, limit, SearchNode::kWidest, -1));
+          done_.store(true);
+        }) {}
+  ~NegamaxOnTheSide() { worker_.join(); }
+  bool Done() const { return done_.load(); }
+  int Result() const { return result_.load(); }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<int> result_{-9};
+  std::thread worker_;
+};
+
+bool Until(const std::function<bool()>& done, int seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool Evaluated(const SearchNode* n) { return !n->IsUnevaluated() && !n->IsBeingEvaluated(); }
+
+}  // namespace
+
+// A thread alone meets nobody else's work: its passes are the same every
+// time (the order of the children decides the cut-offs).
+TEST_F(SearchThreadTest, FullPassesOfAThreadAloneAreRepeatable) {
+  uint64_t digests[2];
+  int64_t nodes[2];
+  for (int run = 0; run < 2; ++run) {
+    threads_.clear();
+    TypePool::Instance().Clear();
+    SetRoot(kOpening);
+    SearchThread& t = AddThread(OV::SearchParamV2(0, 2.0f, 0.75f, 2, 3, 1));
+    t.RequestRun();
+    ASSERT_EQ(t.FullPass(), 0);
+    ASSERT_EQ(t.FullPass(), 0);
+    digests[run] = TreeDigest(context_.root);
+    nodes[run] = t.NodeCount();
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+  EXPECT_EQ(nodes[0], nodes[1]);
+  EXPECT_GT(nodes[0], 1000);
+}
+
+// A child whose evaluation another thread has claimed is not waited for
+// while its siblings still need evaluating.
+TEST_F(SearchThreadTest, AChildAnotherThreadEvaluatesIsLeftForLast) {
+  SetRoot(kOpening);
+  SearchThread& t = AddThread(OV::SearchParamV2(0));
+  t.RequestRun();
+  SearchNode* n = context_.root->FirstChild();
+  Position q = context_.rootPosition;
+  ApplyMove(q, n->move);
+  ASSERT_GT(SearchNode::Expand(n, q), 1);
+  SearchNode* taken = n->FirstChild();
+  ASSERT_TRUE(taken->ClaimEvaluation());  // "another thread" evaluates it
+  {
+    NegamaxOnTheSide side(t, n, q, 2, 2);  // evaluates the children, no deeper
+    auto othersDone = [n, taken] {
+      for (SearchNode* c = n->FirstChild(); c; c = c->Next())
+        if (c != taken && !Evaluated(c)) return false;
+      return true;
+    };
+    EXPECT_TRUE(Until(othersDone));
+    EXPECT_TRUE(taken->IsBeingEvaluated());
+    EXPECT_FALSE(side.Done());  // it waits for the last one
+    taken->SetEvaluation(5.0f);
+    ASSERT_TRUE(Until([&side] { return side.Done(); }));
+    EXPECT_EQ(side.Result(), 1);
+  }
+  EXPECT_EQ(n->Score(), -5.0f);  // the taken child is the best one
+  EXPECT_EQ(n->bestChild.load(), taken);
+}
+
+// A child another thread searches below is left until the siblings after it
+// have been searched: here that thread holds the evaluations of all its
+// children, and a search that went into it first would wait there.
+TEST_F(SearchThreadTest, AChildAnotherThreadSearchesBelowIsLeftForLast) {
+  SetRoot(kOpening);
+  SearchThread& t = AddThread(OV::SearchParamV2(0));
+  t.RequestRun();
+  SearchNode* n = context_.root->FirstChild();
+  Position q = context_.rootPosition;
+  ApplyMove(q, n->move);
+  ASSERT_GT(SearchNode::Expand(n, q), 1);
+  SearchNode* busy = n->FirstChild();
+  ASSERT_TRUE(busy->ClaimEvaluation());
+  busy->SetEvaluation(0.0f);
+  Position q2 = q;
+  ApplyMove(q2, busy->move);
+  ASSERT_GT(SearchNode::Expand(busy, q2), 0);
+  for (SearchNode* g = busy->FirstChild(); g; g = g->Next()) ASSERT_TRUE(g->ClaimEvaluation());
+  busy->searchers.store(1);
+  {
+    NegamaxOnTheSide side(t, n, q, 2, 3);  // the children and theirs
+    auto othersSearched = [n, busy] {
+      for (SearchNode* c = n->FirstChild(); c; c = c->Next())
+        if (c != busy && (!Evaluated(c) || !c->FirstChild() || !Evaluated(c->FirstChild()))) return false;
+      return true;
+    };
+    EXPECT_TRUE(Until(othersSearched));
+    EXPECT_FALSE(side.Done());
+    for (SearchNode* g = busy->FirstChild(); g; g = g->Next()) g->SetEvaluation(0.0f);
+    busy->searchers.fetch_sub(1);
+    ASSERT_TRUE(Until([&side] { return side.Done(); }));
+    EXPECT_EQ(side.Result(), 1);
+  }
+  for (SearchNode* c = n->FirstChild(); c; c = c->Next()) EXPECT_EQ(c->searchers.load(), 0);
+}
+
+// Simulations under way count as made when another thread draws: a move
+// that many threads are simulating right now is hardly drawn again.
+TEST_F(SearchThreadTest, SimulationsUnderWayMakeTheirMoveUnlikely) {
+  SetRoot(kOpening);
+  SearchThread& t = AddThread(OV::SearchParamV2(1));
+  t.RequestRun();
+  std::vector<NodeSimInfo>& infos = context_.simulation->infos;
+  infos[0].running = 60;  // 0.75^60: about 3e-8 of its weight
+  for (int i = 0; i < 20; ++i) ASSERT_GE(t.Simulate(), 0);
+  EXPECT_EQ(infos[0].count, 0);
+  EXPECT_EQ(infos[0].running, 60);
+  int total = 0;
+  for (size_t i = 1; i < infos.size(); ++i) {
+    EXPECT_EQ(infos[i].running, 0);
+    total += infos[i].count;
+  }
+  EXPECT_EQ(total, 20);
+  infos[0].running = 0;
 }
