@@ -31,7 +31,14 @@ wait_dark() {
 # The selector: the list opens over it, its third row is chosen.
 read -r sx sy <<<"$(e2e_gallery_at sel)"
 read -r bx by <<<"$(e2e_gallery_at sel-below)"
-before=$(e2e_probe "$(e2e_shot "$wid" closed)" "$bx" "$by")
+# The first paint can reach the screen a moment after READY: until then the
+# window is black.
+for ((i = 0; i < 50; ++i)); do
+  before=$(e2e_probe "$(e2e_shot "$wid" closed)" "$bx" "$by")
+  [[ $before != "0 0 0 255" ]] && break
+  sleep 0.1
+done
+[[ $before != "0 0 0 255" ]] || e2e_fail "the page is not drawn"
 e2e_click "$wid" "$sx" "$sy"
 opened=""
 for ((i = 0; i < 50; ++i)); do
