@@ -34,11 +34,8 @@ set -euo pipefail
 if [[ -z ${E2E_IN_XVFB:-} ]]; then
   export E2E_IN_XVFB=1
   # No window manager: windows appear where the program puts them, and
-  # closing goes through x11_tool. The search for a free display starts at a
-  # random number: two runs that start together (test runs of several
-  # checkouts on one machine) would otherwise both take :99, and the second
-  # would talk to the first one's server with a cookie it refuses.
-  exec xvfb-run -a -n $((100 + RANDOM % 3000)) -s "-screen 0 1600x1200x24" bash "$0" "$@"
+  # closing goes through x11_tool.
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/../xvfb/run.sh" 1600x1200x24 bash "$0" "$@"
 fi
 
 : "${PEL_BUILD_DIR:?PEL_BUILD_DIR names the build folder}"
