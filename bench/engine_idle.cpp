@@ -229,7 +229,7 @@ SearchFigures Searches(int threads, int hashMb) {
 }
 
 // Room for the nodes 8 threads make in 2 s on an idle 8-core machine.
-constexpr int kScalingHashMb = 4096;
+constexpr int kScalingHashMb = 10240;
 
 // Arg: rounds; each round measures 1 thread and then 8 threads. "ratio" and
 // "per_cpu" are of the first search of a process (fresh memory), those with

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "core/VTR_Core_Exception.h"
@@ -161,21 +162,66 @@ TypePool::Slot* TypePool::SlotOf(SearchNode* node) {
 }
 
 TypePool::Slot* TypePool::SlotAtLocked(int64_t index) {
-  return chunks_[static_cast<size_t>(index / kChunkSlots)].slots + index % kChunkSlots;
+  return chunks_[static_cast<size_t>(index / kChunkSlots)] + index % kChunkSlots;
 }
 
-void TypePool::AdviseChunksLocked() {
+void TypePool::AdviseMappingsLocked() {
   const int64_t whole = WholeChunks();
-  for (int64_t i = static_cast<int64_t>(chunks_.size()) - 1; i >= 0 && i < whole && !chunks_[i].advised; --i) {
-    pel::AdviseLargePages(chunks_[i].slots, kChunkBytes);
-    chunks_[i].advised = true;
+  for (Mapping& m : mappings_) {
+    const int64_t within = std::min(m.chunks, whole - m.firstChunk);
+    if (within <= m.advised) continue;
+    pel::AdviseLargePages(m.base + m.advised * kChunkBytes, static_cast<SIZE_T>((within - m.advised) * kChunkBytes));
+    m.advised = within;
   }
 }
 
 void TypePool::DropChunksPastLocked(size_t keep) {
-  while (chunks_.size() > keep) {
-    VirtualFree(chunks_.back().slots, 0, MEM_RELEASE);
-    chunks_.pop_back();
+  const int64_t k = static_cast<int64_t>(keep);
+  while (!mappings_.empty() && mappings_.back().firstChunk >= k) {
+    VirtualFree(mappings_.back().base, 0, MEM_RELEASE);
+    mappings_.pop_back();
+  }
+  if (!mappings_.empty()) {
+    // A mapping partly past keep keeps its addresses; what was touched past
+    // keep is given back, and large pages there are no longer asked for
+    // (keep may have moved below the capacity).
+    Mapping& m = mappings_.back();
+    const int64_t kept = k - m.firstChunk;
+    const int64_t used = std::min(static_cast<int64_t>(chunks_.size()), m.firstChunk + m.chunks);
+    if (used > k) VirtualFree(m.base + kept * kChunkBytes, static_cast<SIZE_T>((used - k) * kChunkBytes), MEM_DECOMMIT);
+    if (m.advised > kept) {
+      pel::AdviseSmallPages(m.base + kept * kChunkBytes, static_cast<SIZE_T>((m.advised - kept) * kChunkBytes));
+      m.advised = kept;
+    }
+  }
+  if (chunks_.size() > keep) chunks_.resize(keep);
+}
+
+TypePool::Slot* TypePool::NextChunkLocked() {
+  const int64_t next = static_cast<int64_t>(chunks_.size());
+  if (!mappings_.empty()) {
+    const Mapping& m = mappings_.back();
+    if (next < m.firstChunk + m.chunks) {
+      // Never used, or given back by a Clear: committed (again).
+      char* at = m.base + (next - m.firstChunk) * kChunkBytes;
+      return static_cast<Slot*>(VirtualAlloc(at, static_cast<SIZE_T>(kChunkBytes), MEM_COMMIT, PAGE_READWRITE));
+    }
+  }
+  // The chunks up to the capacity in one mapping; less when the system
+  // refuses that much address space.
+  for (int64_t n = std::clamp<int64_t>(WholeChunks() - next, 1, kMaxMappingChunks);; n = (n + 1) / 2) {
+    void* base = VirtualAlloc(nullptr, static_cast<SIZE_T>(n * kChunkBytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (base) {
+      try {
+        mappings_.push_back(Mapping{static_cast<char*>(base), next, n, 0});
+      } catch (const std::bad_alloc&) {
+        VirtualFree(base, 0, MEM_RELEASE);
+        return nullptr;
+      }
+      AdviseMappingsLocked();
+      return static_cast<Slot*>(base);
+    }
+    if (n == 1) return nullptr;
   }
 }
 
@@ -188,21 +234,18 @@ bool TypePool::GrowStoreLocked(int64_t slots) {
     // that freeing never needs memory. It grows by doubling (up to the
     // capacity), so that it is seldom moved.
     const int64_t need = static_cast<int64_t>(chunks_.size() + 1) * kChunkSlots;
-    void* block = VirtualAlloc(nullptr, static_cast<SIZE_T>(kChunkBytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    Slot* chunk = NextChunkLocked();
     bool kept = false;
-    if (block) {
+    if (chunk) {
       try {
         if (static_cast<int64_t>(freeList_.capacity()) < need) {
           const int64_t doubled =
               std::min<int64_t>(2 * static_cast<int64_t>(freeList_.capacity()), NodesFor(Capacity()));
           freeList_.reserve(static_cast<size_t>(std::max(need, doubled)));
         }
-        chunks_.push_back(Chunk{static_cast<Slot*>(block), false});
-        AdviseChunksLocked();
+        chunks_.push_back(chunk);
         kept = true;
-      } catch (const std::bad_alloc&) {
-        VirtualFree(block, 0, MEM_RELEASE);
-      }
+      } catch (const std::bad_alloc&) {}
     }
     if (!kept) {
       // USI_Hash asked for more than the machine gives: the pool keeps
@@ -307,7 +350,11 @@ bool TypePool::Refill(ThreadBatch& b, int need) {
   // Freed slots first: the store grows only when they cannot meet the
   // need. The batch is a stack, so new slots go below the freed ones, and
   // the freed ones keep their order (last freed handed out first).
-  const int64_t want = std::min<int64_t>({room, int64_t{need} + kBatchSlots, ThreadBatch::kCapacity - b.count});
+  // A batch beyond the need is at most a small share of the capacity:
+  // slots sitting in the batch of a thread that seldom expands (the one
+  // that makes the root) are lost to the search until the next Clear.
+  const int64_t spare = std::min<int64_t>(kBatchSlots, NodesFor(Capacity()) / 256);
+  const int64_t want = std::min<int64_t>({room, need + spare, ThreadBatch::kCapacity - b.count});
   const int64_t freed = static_cast<int64_t>(freeList_.size());
   const int64_t reuse = std::min(freed, want);
   int64_t grow = reuse >= need ? 0 : want - reuse;
@@ -429,7 +476,7 @@ void TypePool::Clear() {
   // Whole chunks within the capacity stay; a capacity lowered since, or a
   // last chunk only partly within it, gives memory back.
   DropChunksPastLocked(static_cast<size_t>(WholeChunks()));
-  AdviseChunksLocked();
+  AdviseMappingsLocked();
   reserve_.reset();
   // A new free list: what the old one touched is given back, and room for
   // every slot of the kept chunks is set aside again (none when that fails).
@@ -453,6 +500,40 @@ void TypePool::SetCapacity(int64_t bytes) {
   memoryShort_.store(false, std::memory_order_relaxed);
   refused_.store(false, std::memory_order_relaxed);
   TellRoomLocked(wasFull);
+}
+
+int64_t TypePool::WarmUp(int64_t bytes, int threads) {
+  std::vector<char*> chunks;
+  {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const int64_t want = std::min(std::max<int64_t>(bytes, 0), std::max<int64_t>(Capacity(), 0)) / kChunkBytes;
+    if (static_cast<int64_t>(chunks_.size()) < want) GrowStoreLocked(want * kChunkSlots);
+    const size_t have = std::min(chunks_.size(), static_cast<size_t>(want));
+    try {
+      for (size_t i = 0; i < have; ++i) chunks.push_back(reinterpret_cast<char*>(chunks_[i]));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
+  // A write fault per page; adding 0 changes no byte, whatever the slots
+  // hold (a read would only map the shared zero page).
+  std::atomic<size_t> next{0};
+  const auto touch = [&] {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < chunks.size();)
+      for (int64_t at = 0; at < kChunkBytes; at += 4096)
+        std::atomic_ref<char>(chunks[i][at]).fetch_add(0, std::memory_order_relaxed);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads && static_cast<size_t>(t) < chunks.size(); ++t) {
+    try {
+      helpers.emplace_back(touch);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers then
+    }
+  }
+  touch();
+  for (std::thread& h : helpers) h.join();
+  return static_cast<int64_t>(chunks.size()) * kChunkBytes;
 }
 
 int64_t TypePool::StoreSize() const {

@@ -77,6 +77,14 @@ class SearchNode {
   static int Expand(SearchNode* node, const Position& pos);
 };
 
+// Stores v unless the field holds it already. Nodes near the root are read
+// by every thread, and a store of the same value would still take their
+// cache line away from all of them.
+template <class T>
+void StoreIfChanged(std::atomic<T>& field, T v) {
+  if (field.load(std::memory_order_relaxed) != v) field.store(v, std::memory_order_relaxed);
+}
+
 static_assert(sizeof(SearchNode) == 64, "a pool slot is the 8-byte header plus a 64-byte node");
 
 class TypePool {
@@ -114,6 +122,12 @@ class TypePool {
 
   // A new capacity in bytes (USI_Hash); it forgets an earlier shortage.
   void SetCapacity(int64_t bytes);
+  // Makes the store's memory resident now, up to bytes and the capacity in
+  // whole chunks, with up to threads threads, so that a search does not
+  // stop to fault fresh pages in (the system zeroes each one, and faults of
+  // several threads slow each other down). Only while no thread searches.
+  // The bytes made resident.
+  int64_t WarmUp(int64_t bytes, int threads);
   // True once after the store could not grow for want of memory and the
   // capacity was lowered to what it holds.
   bool TakeMemoryShort() { return memoryShort_.exchange(false, std::memory_order_relaxed); }
@@ -149,8 +163,10 @@ class TypePool {
   int AddRoomListener(std::function<void()> listener);
   void RemoveRoomListener(int id);
 
-  // Slots a thread takes into its batch at a time.
-  static constexpr int kBatchSlots = 2048;
+  // Slots a thread takes into its batch at a time beyond its need (fewer
+  // under a small capacity): few enough refills that the threads seldom
+  // meet at the lock.
+  static constexpr int kBatchSlots = 8192;
   // The store grows by chunks of one large page of slots.
   static constexpr int64_t kChunkBytes = int64_t{2} << 20;
   static constexpr int64_t kChunkSlots = kChunkBytes / kSlotBytes;
@@ -164,7 +180,7 @@ class TypePool {
   // A thread's batch of reserved slots, with their indices. Their memory
   // is first written when a slot is handed out, by the thread that uses it.
   struct ThreadBatch {
-    static constexpr int kCapacity = 4096;
+    static constexpr int kCapacity = 16384;
     TypePool* pool = nullptr;
     uint64_t epoch = 0;
     int count = 0;
@@ -178,13 +194,21 @@ class TypePool {
   };
 
  private:
-  // A chunk is one block of kChunkBytes; large pages are asked for when it
-  // lies wholly within the capacity, so that touching it never makes more
-  // resident than the capacity allows.
-  struct Chunk {
-    Slot* slots;
-    bool advised;
+  // The store's chunks lie in few large mappings: the first growth maps the
+  // chunks up to the capacity at once (addresses only: a page becomes
+  // resident when first touched), so that growing during a search makes no
+  // system call. Such a call waits for the page faults of the other threads
+  // to finish, and would hold the pool lock meanwhile. Large pages are asked
+  // for over the chunks that lie wholly within the capacity, so that
+  // touching them never makes more resident than the capacity allows.
+  struct Mapping {
+    char* base;
+    int64_t firstChunk;  // the store's chunks [firstChunk, firstChunk + chunks) lie in it
+    int64_t chunks;
+    int64_t advised;  // its first chunks over which large pages were asked for
   };
+  // Address space taken at a time.
+  static constexpr int64_t kMaxMappingChunks = 2048;
 
   static Slot* SlotOf(SearchNode* node);
   // The slot with that index, in a chunk the store holds (raw memory: a
@@ -194,11 +218,15 @@ class TypePool {
   // Makes chunks until the store can hold slots slots; false, with the
   // capacity lowered to what it holds, when memory runs out.
   bool GrowStoreLocked(int64_t slots);
+  // The memory of the store's next chunk, from the last mapping or a new
+  // one; null when the system has none.
+  Slot* NextChunkLocked();
   // Chunks whose every byte lies within the capacity.
   int64_t WholeChunks() const { return std::max<int64_t>(Capacity(), 0) / kChunkBytes; }
-  // Asks for large pages over the chunks that lie wholly within the
-  // capacity and have not been asked for yet (those at the end).
-  void AdviseChunksLocked();
+  // Asks for large pages over the chunks of the mappings that lie wholly
+  // within the capacity and have not been asked for yet.
+  void AdviseMappingsLocked();
+  // Keeps the first keep chunks; the memory of the others goes back.
   void DropChunksPastLocked(size_t keep);
   SearchNode* TakeSlotLocked();
   bool Refill(ThreadBatch& batch, int need);
@@ -209,7 +237,8 @@ class TypePool {
   void TellRoomLocked(bool wasFull);
 
   mutable std::recursive_mutex lock_;
-  std::vector<Chunk> chunks_;
+  std::vector<Mapping> mappings_;
+  std::vector<Slot*> chunks_;  // each chunk's first slot, in the order of the slots' indices
   int64_t storeSize_ = 0;
   std::vector<int64_t> freeList_;
   std::vector<ThreadBatch*> batches_;

@@ -153,8 +153,8 @@ int SearchThread::Descend(SearchNode* n, const Position& pos, int ply) {
         ms = s;
       }
     }
-    n->score.store(-ms, std::memory_order_relaxed);
-    n->bestChild.store(m, std::memory_order_relaxed);
+    StoreIfChanged(n->score, -ms);
+    StoreIfChanged(n->bestChild, m);
   }
   return r;
 }
@@ -184,9 +184,9 @@ int SearchThread::Negamax(SearchNode* n, const Position& pos, int ply, int limit
   }
   for (int i = 0; i < deferred && r == 0; ++i) r = SearchChild(f, later[i]);
   if (r < 0) return r;
-  n->score.store(-f.best->Score(), std::memory_order_relaxed);
-  n->ply.store(static_cast<int16_t>(f.best->Ply()), std::memory_order_relaxed);
-  n->bestChild.store(f.best, std::memory_order_relaxed);
+  StoreIfChanged(n->score, -f.best->Score());
+  StoreIfChanged(n->ply, static_cast<int16_t>(f.best->Ply()));
+  StoreIfChanged(n->bestChild, f.best);
   return 1;
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "core/VTR_Core_Exception.h"
 #include "engine/OVE_NodePool.h"
 #include "engine/OVE_Params.h"
 #include "engine/OVE_ThinkControl.h"
 #include "engine/OV_USI_ClientText.h"
+#include "platform/kernel.h"
 
 namespace OVE {
 
@@ -59,6 +61,15 @@ void UsiManager::On_IsReady(std::string& reply) {
   poolBytes_ = usiHash_ << 20;
   ai_.reset();  // the old AI's threads end before the new one loads
   TypePool::Instance().SetCapacity(poolBytes_);
+  // The tree's memory becomes resident now, while the GUI waits for
+  // readyok, instead of page by page during the first searches; never more
+  // than half of what the machine has free. Every core helps: the system
+  // zeroes each fresh page, slowly.
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof memory;
+  const int64_t room = GlobalMemoryStatusEx(&memory) ? static_cast<int64_t>(memory.ullAvailPhys / 2) : 0;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  TypePool::Instance().WarmUp(std::min(poolBytes_, room), std::max(threadNum_, cores));
   ai_ = std::make_shared<WeakAI>(
       0, threadNum_, [this](const std::string& text) { WriteLog(text); }, aiName_, folder_);
   ai_->SetHold(true);

@@ -300,6 +300,69 @@ TEST_F(NodePool, ClearKeepsTheStoreWithinTheCapacity) {
   }
 }
 
+// A capacity lowered and raised again: the store gives back what lies past
+// the low one, then grows back over the same addresses.
+TEST_F(NodePool, AStoreCutBackGrowsAgainOverTheSameMemory) {
+  constexpr int64_t kChunk = TypePool::kChunkBytes;
+  pool().Clear();
+  pool().SetCapacity(3 * kChunk);
+  const int64_t slots = TypePool::NodesFor(3 * kChunk);
+  std::vector<SearchNode*> first;
+  for (int64_t i = 0; i < slots; ++i) {
+    first.push_back(NewNode());
+    ASSERT_NE(first.back(), nullptr);
+  }
+  pool().SetCapacity(kChunk);
+  pool().Clear();
+  EXPECT_EQ(pool().StoreBytes(), kChunk);
+  pool().SetCapacity(3 * kChunk);
+  pool().Clear();
+  for (int64_t i = 0; i < slots; ++i) {
+    SearchNode* n = NewNode();
+    ASSERT_EQ(n, first[static_cast<size_t>(i)]) << i;
+    n->visits.store(static_cast<int32_t>(i));  // writable
+  }
+  EXPECT_EQ(pool().StoreBytes(), 3 * kChunk);
+}
+
+// Before a search, the store's memory is made resident in whole chunks, up
+// to the bytes asked and the capacity; nodes in use keep their values, and
+// the search then takes its nodes from that memory without a new chunk.
+TEST_F(NodePool, WarmUpReadiesWholeChunksWithinTheCapacity) {
+  constexpr int64_t kChunk = TypePool::kChunkBytes;
+  pool().SetCapacity(3 * kChunk + 1000);
+  // Enough nodes that some lie across a page boundary, where a page is
+  // touched.
+  std::vector<SearchNode*> live;
+  for (int i = 0; i < 200; ++i) {
+    live.push_back(NewNode());
+    live.back()->score.store(12.5f);
+    live.back()->firstChild.store(live.front());
+  }
+  struct Case {
+    int64_t bytes;
+    int threads;
+    int64_t warmed;
+  };
+  const Case cases[] = {
+      {10 * kChunk, 4, 3 * kChunk},  // at most the capacity's whole chunks
+      {kChunk + 5, 1, kChunk},       // whole chunks of the bytes asked
+      {kChunk - 1, 8, 0},
+      {-5, 2, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pool().WarmUp(c.bytes, c.threads), c.warmed) << c.bytes;
+  EXPECT_EQ(pool().StoreBytes(), 3 * kChunk);
+  for (SearchNode* n : live) {
+    EXPECT_EQ(n->Score(), 12.5f);
+    EXPECT_EQ(n->FirstChild(), live.front());
+  }
+
+  pool().Clear();
+  EXPECT_EQ(pool().StoreBytes(), 3 * kChunk);
+  for (int64_t i = 0; i < 3 * TypePool::kChunkSlots; ++i) ASSERT_NE(pool().Allocate(), nullptr);
+  EXPECT_EQ(pool().StoreBytes(), 3 * kChunk);
+}
+
 // Freeing a slot of a full pool, a Clear and a larger capacity each tell the
 // listeners once the pool has room; nothing is told while it stays full.
 TEST_F(NodePool, RoomListenersHearWhenAFullPoolHasRoom) {

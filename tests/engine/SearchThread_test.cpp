@@ -199,9 +199,10 @@ TEST_F(SearchThreadTest, ClearingTheRunRequestEndsAPassPromptlyAndFreesTheTree) 
 }
 
 TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack) {
-  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+  // The capacity comes first, as "isready" sets it before any position.
   const int64_t cap = 5000;
   TypePool::Instance().SetCapacity(cap * TypePool::kSlotBytes);
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
   for (int i = 0; i < 2; ++i) AddThread(OV::SearchParamV2(i));
   Release();
   // Slots taken from the store: in the tree or in a thread's batch.
@@ -222,10 +223,10 @@ TEST_F(SearchThreadTest, AFullPoolHoldsTheThreadsBack) {
 // A thread idling on a full pool sleeps without polling, and goes on as soon
 // as the pool has room again (here: a larger capacity, nothing else).
 TEST_F(SearchThreadTest, ThreadsIdlingOnAFullPoolGoOnWhenItHasRoom) {
-  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
   TypePool& pool = TypePool::Instance();
   const int64_t cap = 5000;
   pool.SetCapacity(cap * TypePool::kSlotBytes);
+  SetRoot("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
   for (int i = 0; i < 2; ++i) AddThread(OV::SearchParamV2(i));
   Release();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -81,4 +81,65 @@ TEST(VirtualMemory, LargePagesAreAskedForOnlyOverWholeLargePages) {
   EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
 }
 
+// A range of a block can give its memory back and be committed again: the
+// block keeps its addresses, the pages come back zeroed, and the bytes
+// around the range stay.
+TEST(VirtualMemory, DecommittedPagesComeBackZeroedOnceCommittedAgain) {
+  const SIZE_T large = GetLargePageMinimum();
+  auto* p = static_cast<unsigned char*>(VirtualAlloc(nullptr, 3 * large, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0x5A, 3 * large);
+  EXPECT_TRUE(VirtualFree(p + large, large, MEM_DECOMMIT));
+  // The pages the range touches, from the first one.
+  EXPECT_EQ(VirtualAlloc(p + large + 10, 100, MEM_COMMIT, PAGE_READWRITE), p + large);
+  EXPECT_EQ(VirtualAlloc(p + large, large, MEM_COMMIT, PAGE_READWRITE), p + large);
+  EXPECT_TRUE(AllZero(p + large, large));
+  EXPECT_EQ(p[large - 1], 0x5A);
+  EXPECT_EQ(p[2 * large], 0x5A);
+  p[large] = 1;
+
+  // Ranges that do not lie within one block are refused, and so is an
+  // empty one.
+  int local = 0;
+  struct Range {
+    void* address;
+    SIZE_T size;
+  };
+  const Range refused[] = {
+      {p + 3 * large - 4096, 8192},  // past the block's end
+      {&local, sizeof local},        // no block
+      {nullptr, 4096},
+      {p, 0},
+  };
+  for (const Range& r : refused) {
+    SetLastError(0);
+    EXPECT_FALSE(VirtualFree(r.address, r.size, MEM_DECOMMIT));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_EQ(VirtualAlloc(r.address, r.size, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(VirtualAlloc(p, 4096, MEM_COMMIT, 0x40), nullptr);  // executable
+  EXPECT_EQ(p[large], 1);
+  EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+  EXPECT_FALSE(VirtualFree(p, 4096, MEM_DECOMMIT));  // given back already
+}
+
+TEST(VirtualMemory, MemoryStatusTellsThePhysicalMemory) {
+  MEMORYSTATUSEX m{};
+  m.dwLength = sizeof m;
+  ASSERT_TRUE(GlobalMemoryStatusEx(&m));
+  EXPECT_GT(m.ullTotalPhys, 0u);
+  EXPECT_GT(m.ullAvailPhys, 0u);
+  EXPECT_LE(m.ullAvailPhys, m.ullTotalPhys);
+  EXPECT_LE(m.dwMemoryLoad, 100u);
+
+  MEMORYSTATUSEX wrongSize{};
+  wrongSize.dwLength = 12;
+  SetLastError(0);
+  EXPECT_FALSE(GlobalMemoryStatusEx(&wrongSize));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GlobalMemoryStatusEx(nullptr));
+}
+
 }  // namespace
