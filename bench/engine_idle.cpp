@@ -282,4 +282,4 @@ BENCHMARK(BM_TovikIdleAfterReady)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()-
 BENCHMARK(BM_TovikIdleOpponentTurn)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TovikIdleGrid)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PelmoraLinkTwoIdleEngines)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_TovikScaling8To1)->Arg(3)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TovikScaling8To1)->Arg(5)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
