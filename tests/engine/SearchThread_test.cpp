@@ -54,6 +54,15 @@ class SearchThreadTest : public ::testing::Test {
     context_ = SearchContext{evaluation_, set, root, pos, rootPly};
   }
 
+  // The first root move, expanded, and the position after it; null when it
+  // has fewer than two children.
+  SearchNode* ExpandFirstRootMove(Position& after) {
+    SearchNode* n = context_.root->FirstChild();
+    after = context_.rootPosition;
+    ApplyMove(after, n->move);
+    return SearchNode::Expand(n, after) > 1 ? n : nullptr;
+  }
+
   SearchThread& AddThread(const OV::SearchParamV2& p) {
     threads_.push_back(std::make_unique<SearchThread>(p));
     threads_.back()->SetContext(context_);
@@ -331,10 +340,9 @@ TEST_F(SearchThreadTest, AChildAnotherThreadEvaluatesIsLeftForLast) {
   SetRoot(kOpening);
   SearchThread& t = AddThread(OV::SearchParamV2(0));
   t.RequestRun();
-  SearchNode* n = context_.root->FirstChild();
-  Position q = context_.rootPosition;
-  ApplyMove(q, n->move);
-  ASSERT_GT(SearchNode::Expand(n, q), 1);
+  Position q;
+  SearchNode* n = ExpandFirstRootMove(q);
+  ASSERT_NE(n, nullptr);
   SearchNode* taken = n->FirstChild();
   ASSERT_TRUE(taken->ClaimEvaluation());  // "another thread" evaluates it
   {
@@ -362,10 +370,9 @@ TEST_F(SearchThreadTest, AChildAnotherThreadSearchesBelowIsLeftForLast) {
   SetRoot(kOpening);
   SearchThread& t = AddThread(OV::SearchParamV2(0));
   t.RequestRun();
-  SearchNode* n = context_.root->FirstChild();
-  Position q = context_.rootPosition;
-  ApplyMove(q, n->move);
-  ASSERT_GT(SearchNode::Expand(n, q), 1);
+  Position q;
+  SearchNode* n = ExpandFirstRootMove(q);
+  ASSERT_NE(n, nullptr);
   SearchNode* busy = n->FirstChild();
   ASSERT_TRUE(busy->ClaimEvaluation());
   busy->SetEvaluation(0.0f);
