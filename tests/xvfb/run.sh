@@ -25,7 +25,10 @@ for try in 1 2 3 4; do
   : >"$marker"
   # Numbers from a random start: two runs that start together would
   # otherwise race for the same one.
-  xvfb-run -a -n $((100 + RANDOM % 3000)) -s "-screen 0 $screen" bash "$0" --inside "$marker" "$@"
+  # -noreset: an X server resets when its last client leaves, and a client
+  # that connects meanwhile is refused. SDL opens the display, closes it and
+  # opens it again, so a program that is the only client can land there.
+  xvfb-run -a -n $((100 + RANDOM % 3000)) -s "-screen 0 $screen -noreset" bash "$0" --inside "$marker" "$@"
   status=$?
   [[ -s $marker ]] || exit $status
   echo "xvfb: no client reached the new server (try $try); another display number" >&2
