@@ -17,7 +17,9 @@
 // it: on a busy machine the ratio is held down by the other work, and the
 // idle figures include the scheduler's noise. The evaluations per CPU second
 // at 8 threads over those at 1 ("per_cpu_8to1") tell a lock or shared
-// counter apart from a machine that has no cores to give.
+// counter apart from a machine that has no cores to give; the ratio 8
+// separate one-thread processes reach ("ceiling_8_processes") tells what
+// the machine gives work that shares nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -230,6 +233,41 @@ SearchFigures Searches(int threads, int hashMb) {
 
 // Room for the nodes 8 threads make in 2 s on an idle 8-core machine.
 constexpr int kScalingHashMb = 10240;
+// Room for the nodes one thread makes in 2 s.
+constexpr int kOneThreadHashMb = 1536;
+
+// What the machine itself gives 8 threads that share nothing: the
+// evaluations per second of 8 one-thread tovik processes searching at once,
+// summed, over those of one alone just before. Cores that are hyperthreads
+// of each other, or a host that shares them with other machines, hold this
+// below 8; the search's ratio cannot pass it. 0 when a search failed.
+double SeparateProcessesRatio(int processes) {
+  const auto searchTogether = [](int n) {
+    std::vector<std::unique_ptr<TovikChild>> engines;
+    const std::string options =
+        "setoption name ThreadNum value 1\nsetoption name USI_Hash value " + std::to_string(kOneThreadHashMb);
+    for (int i = 0; i < n; ++i) {
+      engines.push_back(std::make_unique<TovikChild>());
+      if (!engines.back()->Running() || !engines.back()->Ready(options)) return 0.0;
+    }
+    for (auto& e : engines) e->Send(kPosition);
+    for (auto& e : engines) e->Send("go infinite");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (auto& e : engines) e->Send("stop");
+    double sum = 0;
+    for (auto& e : engines) {
+      std::string line, skipped;
+      if (!e->ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return 0.0;
+      const double eps = LastInfoRate(skipped);
+      if (eps <= 0) return 0.0;
+      sum += eps;
+    }
+    return sum;
+  };
+  const double one = searchTogether(1);
+  const double all = one > 0 ? searchTogether(processes) : 0.0;
+  return all / (one > 0 ? one : 1.0);
+}
 
 // Arg: rounds; each round measures 1 thread and then 8 threads. "ratio" and
 // "per_cpu" are of the first search of a process (fresh memory), those with
@@ -237,7 +275,7 @@ constexpr int kScalingHashMb = 10240;
 void BM_TovikScaling8To1(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    std::vector<double> ratios[2];
+    std::vector<double> ratios[2], ceilings;
     double one[2] = {0, 0}, eight[2] = {0, 0}, perCpu[2] = {0, 0}, loads = 0;
     for (int r = 0; r < rounds; ++r) {
       loads += LoadAverage();
@@ -257,7 +295,10 @@ void BM_TovikScaling8To1(benchmark::State& state) {
       }
       state.counters["ratio_" + std::to_string(r + 1)] = b.eps[0] / a.eps[0];
       state.counters["cpu_8_s"] = b.cpu[0];
+      ceilings.push_back(SeparateProcessesRatio(8));
     }
+    std::sort(ceilings.begin(), ceilings.end());
+    state.counters["ceiling_8_processes_median"] = ceilings[ceilings.size() / 2];
     state.counters["load1"] = loads / rounds;
     for (int i = 0; i < 2; ++i) {
       const std::string tag = i == 0 ? "" : "_2nd";

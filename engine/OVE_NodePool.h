@@ -257,4 +257,15 @@ class TypePool {
   std::unique_ptr<char[]> reserve_;
 };
 
+// The children of one expansion come from the thread's batch, and in a
+// store that is not reusing freed slots they lie in consecutive slots in
+// list order. A scan of a child list asks for the slots from ahead to
+// ahead + count - 1 after the node, so that it does not wait for each
+// sibling's cache line in turn. A hint only: a prefetch never faults.
+inline void PrefetchSiblingSlots(const SearchNode* node, int ahead, int count) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(node);
+  for (int k = ahead; k < ahead + count; ++k)
+    __builtin_prefetch(reinterpret_cast<const void*>(at + static_cast<uintptr_t>(k * TypePool::kSlotBytes)));
+}
+
 }  // namespace OVE

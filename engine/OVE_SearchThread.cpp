@@ -13,6 +13,9 @@ namespace {
 
 bool Higher(float a, float b) { return a > b; }
 
+// How far ahead of a child list scan its siblings are asked for.
+constexpr int kSiblingsAhead = 8;
+
 }  // namespace
 
 SearchThread::SearchThread(const std::wstring& folder, std::string_view name)
@@ -129,9 +132,13 @@ int SearchThread::Descend(SearchNode* n, const Position& pos, int ply) {
   if (ply - context_.rootPly >= kMaxTreePlies - kExtensionPlies) return 0;
   SearchNode* first = n->FirstChild();
   if (!first) return Negamax(n, pos, ply, ply, ply + kExtensionPlies, SearchNode::kWidest, -1);
+  // The scan reads every child: its misses, level after level, were most
+  // of a descent's time.
+  PrefetchSiblingSlots(first, 1, kSiblingsAhead);
   SearchNode* b = first;
   float bs = b->Score();
   for (SearchNode* c = first->Next(); c; c = c->Next()) {
+    PrefetchSiblingSlots(c, kSiblingsAhead, 1);
     const float s = c->Score();
     if (s > bs && c->Ply() >= 0) {
       b = c;
