@@ -269,22 +269,31 @@ double SeparateProcessesRatio(int processes) {
   return all / (one > 0 ? one : 1.0);
 }
 
-// Arg: rounds; each round measures 1 thread and then 8 threads. "ratio" and
-// "per_cpu" are of the first search of a process (fresh memory), those with
-// "_2nd" of the second.
+// Arg: rounds; each round measures 8 threads and then 1 thread, after a
+// first 1-thread measurement. "ratio" and "per_cpu" are of the first search
+// of a process (fresh memory), those with "_2nd" of the second.
 void BM_TovikScaling8To1(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::vector<double> ratios[2], ceilings;
     double one[2] = {0, 0}, eight[2] = {0, 0}, perCpu[2] = {0, 0}, loads = 0;
+    SearchFigures before = Searches(1, kScalingHashMb);
     for (int r = 0; r < rounds; ++r) {
       loads += LoadAverage();
-      const SearchFigures a = Searches(1, kScalingHashMb);
       const SearchFigures b = Searches(8, kScalingHashMb);
-      if (!a.Valid() || !b.Valid()) {
+      const SearchFigures after = Searches(1, kScalingHashMb);
+      if (!before.Valid() || !b.Valid() || !after.Valid()) {
         state.SkipWithError("no search figures");
         return;
       }
+      // The speed of a shared host drifts from one minute to the next: 8
+      // threads are set against one thread measured just before and after.
+      SearchFigures a;
+      for (int i = 0; i < 2; ++i) {
+        a.eps[i] = (before.eps[i] + after.eps[i]) / 2;
+        a.cpu[i] = (before.cpu[i] + after.cpu[i]) / 2;
+      }
+      before = after;
       for (int i = 0; i < 2; ++i) {
         one[i] += a.eps[i];
         eight[i] += b.eps[i];
