@@ -208,6 +208,14 @@ double LastInfoRate(const std::string& text) {
   return eps;
 }
 
+// Waits for the answer to a "stop" and gives the search's evaluations per
+// second; 0 when no answer or no figure came.
+double AnswerRate(TovikChild& tovik) {
+  std::string line, skipped;
+  if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return 0;
+  return LastInfoRate(skipped);
+}
+
 // hashMb: the USI_Hash to set, 0 for the default.
 SearchFigures Searches(int threads, int hashMb) {
   SearchFigures f;
@@ -223,9 +231,8 @@ SearchFigures Searches(int threads, int hashMb) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     f.cpu[i] = CpuSeconds(pid) - before;
     tovik.Send("stop");
-    std::string line, skipped;
-    if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return SearchFigures{};
-    f.eps[i] = LastInfoRate(skipped);
+    f.eps[i] = AnswerRate(tovik);
+    if (f.eps[i] <= 0) return SearchFigures{};
   }
   tovik.Quit();
   return f;
@@ -256,17 +263,14 @@ double SeparateProcessesRatio(int processes) {
     for (auto& e : engines) e->Send("stop");
     double sum = 0;
     for (auto& e : engines) {
-      std::string line, skipped;
-      if (!e->ReadUntil("bestmove", line, std::chrono::seconds(30), nullptr, &skipped)) return 0.0;
-      const double eps = LastInfoRate(skipped);
+      const double eps = AnswerRate(*e);
       if (eps <= 0) return 0.0;
       sum += eps;
     }
     return sum;
   };
   const double one = searchTogether(1);
-  const double all = one > 0 ? searchTogether(processes) : 0.0;
-  return all / (one > 0 ? one : 1.0);
+  return one > 0 ? searchTogether(processes) / one : 0.0;
 }
 
 // Arg: rounds; each round measures 8 threads and then 1 thread, after a
