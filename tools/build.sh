@@ -2,7 +2,8 @@
 # The two entry points of the project:
 #   tools/build.sh run   builds optimised and starts Pelmora
 #   tools/build.sh test  checks layering and format, builds with sanitizers and
-#                        runs every test
+#                        runs every test; builds the plain Release
+#                        configuration with its tests too
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmd=${1:-}
@@ -24,6 +25,10 @@ case "$cmd" in
     bash "$root/tools/check_format.sh"
     cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DPEL_SANITIZE=ON >/dev/null
     cmake --build "$root/build/test" -j "$jobs"
+    # The configuration a packager or an IDE builds (Release, tests on, no
+    # sanitizers) must keep linking; its tests are the ones run below.
+    cmake -S "$root" -B "$root/build/plain" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build/plain" -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     cd "$root/build/test"

@@ -5,19 +5,14 @@
 
 #include <cstdlib>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PEL_HAVE_LSAN 1
-#endif
-#endif
+// Weak, so that builds without the leak checker link too: the symbol is then
+// null and there is nothing to turn off.
+extern "C" __attribute__((weak)) void __lsan_disable();
 
 namespace pel_test {
 
 inline void UseOffscreenVideo() {
-#ifdef PEL_HAVE_LSAN
-  __lsan_disable();
-#endif
+  if (__lsan_disable) __lsan_disable();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
