@@ -154,11 +154,12 @@ class GameManager {
   // ---- game flow (GUI thread)
 
   // mask: bit 1 the first player is an engine, bit 0 the second; 4 a
-  // learning game (both engines, loaded here when missing). kind: the start
-  // kind; 1 keeps the position on display and its record. The engine to
-  // move first must answer "readyok" within the ready bound; otherwise the
-  // start is undone (as by BreakGame) and false returns with a text for the
-  // user in *failure.
+  // learning game (both engines, loaded here when missing or ended). kind:
+  // the start kind; 1 keeps the position on display and its record. Every
+  // engine of the mask must be there and running, and the engine to move
+  // first must answer "readyok" within the ready bound; otherwise the start
+  // is undone (as by BreakGame) and false returns with a text for the user
+  // naming the engine in *failure.
   bool StartGame(int mask, int kind, std::wstring* failure = nullptr);
   // Records one move of the game for the side to move and hands the turn to
   // the next engine. A move the position cannot take changes nothing
