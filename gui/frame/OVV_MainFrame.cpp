@@ -146,6 +146,8 @@ void MainFrame::LearnFromFinishedGame(WPARAM result) {
 
 void MainFrame::BattleFinish(WPARAM winner) {
   const auto gm = GameManager::GetInstance();
+  // Taken before the break: an engine that stopped answering or ended.
+  const std::wstring reason = gm->TakeFinishReason();
   if (gm->GetGameMode() == GameManager::kModeLearning) {
     const auto deadline = std::chrono::steady_clock::now() + learningGap_;
     LearnFromFinishedGame(winner);
@@ -173,8 +175,8 @@ void MainFrame::BattleFinish(WPARAM winner) {
   }
   BattleBreak();
   // A game without a winner has a text of its own.
-  const wchar_t* text = winner == 0 ? L"先手の勝ちです。" : winner == 1 ? L"後手の勝ちです。" : L"引き分けです。";
-  MessageBoxW(GetHWnd(), text, L"確認", MB_OK);
+  const wchar_t* result = winner == 0 ? L"先手の勝ちです。" : winner == 1 ? L"後手の勝ちです。" : L"引き分けです。";
+  MessageBoxW(GetHWnd(), (reason + result).c_str(), L"確認", MB_OK);
 }
 
 void MainFrame::OnLearningGapOver() {

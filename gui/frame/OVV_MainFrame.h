@@ -82,6 +82,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   static constexpr UINT_PTR TID_CHECK_MSG = 105;
   // The one-shot timer that starts the next learning game after the gap.
   static constexpr UINT_PTR TID_LEARNING_NEXT = 106;
+  // The game manager's bound on a turn waiting for an engine's "readyok".
+  static constexpr UINT_PTR TID_ENGINE_READY = 107;
   static constexpr std::chrono::milliseconds kDefaultLearningGap{3000};
 
   // Frame interface: the root directory from the program's path, then the

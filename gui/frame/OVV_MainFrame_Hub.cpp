@@ -29,6 +29,8 @@
 
 namespace OVV {
 
+static_assert(MainFrame::TID_ENGINE_READY == GameManager::kReadyTimer, "one timer for the ready bound");
+
 namespace {
 
 bool IsHubMessage(UINT message) {
@@ -214,6 +216,9 @@ bool MainFrame::HandleFrameTimer(UINT_PTR id) {
       return true;
     case TID_LEARNING_NEXT:
       OnLearningGapOver();
+      return true;
+    case TID_ENGINE_READY:
+      GameManager::GetInstance()->OnReadyTimer();
       return true;
     default:
       return false;

@@ -51,6 +51,10 @@ std::wstring EngineNoAnswerText(const std::string& path) {
   return L"エンジンが応答しませんでした。(" + VTR::Core::Utf8ToWide(path) + L")\n";
 }
 
+std::wstring EngineEndedText(const std::string& path) {
+  return L"エンジンが終了しました。(" + VTR::Core::Utf8ToWide(path) + L")\n";
+}
+
 EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCache dialogue)
     : OV::USI_Server(OpenServerLog(), std::make_shared<std::recursive_timed_mutex>(),
                      std::make_shared<std::recursive_timed_mutex>(), std::move(dialogue), id),
@@ -66,7 +70,8 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
   si.hStdOutput = EngineOutput();
   PROCESS_INFORMATION pi{};
   if (path == nullptr || path[0] == '\0' ||
-      !CreateProcessA(path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+      !CreateProcessA(path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                      nullptr, &si, &pi)) {
     // The reader goes before the pipes it polls.
     StopReader();
     throw std::invalid_argument("Failed to start the engine.\n");
@@ -84,7 +89,8 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
 EngineProcessUSI::~EngineProcessUSI() {
   SendQuit();
   // An engine that ignores "quit" is ended after the bound; the window is
-  // served while it is given the time.
+  // served while it is given the time. It runs in a process group of its
+  // own, which goes with it: a wrapper's child is not left running.
   if (process_ != nullptr) {
     WaitServingMessages([this] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, kQuitBound);
     if (!pel::WaitOrKillProcess(process_, 0))

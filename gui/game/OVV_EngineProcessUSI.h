@@ -24,7 +24,7 @@ class EngineProcessUSI : public OV::USI_Server {
   static constexpr int kMateScore = 10000;
 
   // Starts the engine at path (used exactly as given, never through a
-  // shell). Throws std::invalid_argument("Failed to start the engine.\n")
+  // shell), in a process group of its own. Throws std::invalid_argument("Failed to start the engine.\n")
   // when the process cannot be started.
   EngineProcessUSI(const char* path, int id, OV::USI_MessageCache dialogue);
   ~EngineProcessUSI() override;
@@ -57,10 +57,11 @@ class EngineProcessUSI : public OV::USI_Server {
   const std::uint64_t serial_;
 };
 
-// The texts shown when an engine cannot be used: it did not start, or it
-// did not answer in time.
+// The texts shown when an engine cannot be used: it did not start, it did
+// not answer in time, or it ended by itself.
 std::wstring EngineStartFailureText(const std::string& path);
 std::wstring EngineNoAnswerText(const std::string& path);
+std::wstring EngineEndedText(const std::string& path);
 
 // Starts the engine for a player and waits for its "usiok". The player gets
 // a new message cache and, while loading, the engine. Empty on failure: a

@@ -12,6 +12,7 @@
 #include "platform/user.h"
 #include "win/VTR_WIN_FileDialog.h"
 
+#include <algorithm>
 #include <iterator>
 #include <thread>
 
@@ -129,6 +130,19 @@ int GameManager::GetStartKind() const {
 // ------------------------------------------------------------ game flow
 
 bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    finishReason_.clear();
+  }
+  // A side whose engine is gone is no person: the start is refused, naming
+  // the engine.
+  std::wstring missing;
+  if (mask != 4 && !EnginesPresent(mask, missing)) {
+    if (failure != nullptr) *failure = missing;
+    Trace("GameManager: an engine of the game has ended; the start is refused\n");
+    BreakGame();
+    return false;
+  }
   if (kind != OV::kStartCurrent) SetStartPosition(kind);
   ResetClocks();
   const bool learning = mask == 4;
@@ -152,8 +166,11 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
 
   if (learning) {
     const std::string path = EnginePathUnderRoot();
-    for (int s = 0; s < 2; ++s)
-      if (!players_[s].Engine()) LoadEngine(players_[s], path.c_str(), s);
+    for (int s = 0; s < 2; ++s) {
+      const auto kept = players_[s].Engine();
+      // One that ended since the last game is replaced.
+      if (!kept || kept->HasExited()) LoadEngine(players_[s], path.c_str(), s);
+    }
   } else if (!players_[side].Engine()) {
     // A person's clock runs from the start; an engine's from its "go".
     StartClockOf(side);
@@ -185,7 +202,7 @@ bool GameManager::StartGame(int mask, int kind, std::wstring* failure) {
         engine->IsReadyOk();
     if (!ready) {
       const std::wstring text =
-          engine->IsEngineGone() ? EngineStartFailureText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
+          engine->IsEngineGone() ? EngineEndedText(engine->GetPath()) : EngineNoAnswerText(engine->GetPath());
       if (failure != nullptr) *failure = text;
       Trace("GameManager: the engine to move did not answer readyok; the start is undone\n");
       BreakGame();
@@ -208,8 +225,11 @@ void GameManager::SendTurn(int side) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!engine->IsReadyOk()) {
-      // "usinewgame" must come first: sent when "readyok" arrives.
+      // "usinewgame" must come first: sent when "readyok" arrives, which
+      // has the bound of the start.
       turnPending_[side] = true;
+      readyDeadline_[side] = std::chrono::steady_clock::now() + readyBound_;
+      ArmReadyTimer();
       return;
     }
     turnPending_[side] = false;
@@ -308,11 +328,70 @@ void GameManager::RetireAnswersLocked() {
   turnPending_[0] = turnPending_[1] = false;
 }
 
-void GameManager::FinishGame(int winner) {
+bool GameManager::EnginesPresent(int mask, std::wstring& failure) {
+  for (int side = 0; side < 2; ++side) {
+    if ((mask & (side == 0 ? 2 : 1)) == 0) continue;
+    const auto engine = players_[side].Engine();
+    if (engine && !engine->HasExited()) continue;
+    failure = EngineEndedText(engine ? engine->GetPath() : VTR::Core::WideToUtf8(players_[side].GetEnginePath()));
+    return false;
+  }
+  return true;
+}
+
+void GameManager::ArmReadyTimer() {
+  const HWND hwnd = GameNotify().Window();
+  if (hwnd == nullptr) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  bool pending = false;
+  std::chrono::steady_clock::time_point first;
+  for (int side = 0; side < 2; ++side)
+    if (turnPending_[side] && (!pending || readyDeadline_[side] < first)) {
+      first = readyDeadline_[side];
+      pending = true;
+    }
+  if (!pending) {
+    KillTimer(hwnd, kReadyTimer);
+    return;
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
+  SetTimer(hwnd, kReadyTimer, static_cast<UINT>(std::max<long long>(1, left.count())), nullptr);
+}
+
+void GameManager::OnReadyTimer() {
+  int late = -1;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const auto now = std::chrono::steady_clock::now();
+    for (int side = 0; side < 2 && late < 0; ++side)
+      if (turnPending_[side] && readyDeadline_[side] <= now) late = side;
+  }
+  if (late >= 0) {
+    const auto engine = players_[late].Engine();
+    Trace("GameManager: an engine did not answer readyok for its turn; it loses\n");
+    FinishGame(OV::OtherSide(late), EngineNoAnswerText(engine ? engine->GetPath() : std::string()));
+  }
+  // Armed again for a turn still waiting, stopped otherwise.
+  ArmReadyTimer();
+}
+
+std::wstring GameManager::TakeFinishReason() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::wstring reason;
+  reason.swap(finishReason_);
+  return reason;
+}
+
+void GameManager::FinishGame(int winner, const std::wstring& reason) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     RetireAnswersLocked();
+    finishReason_ = reason;
   }
+  // The debug view keeps the reason beside the losing engine's dialogue.
+  if (!reason.empty() && winner <= 1)
+    if (const auto cache = players_[OV::OtherSide(winner)].GetMessageCache())
+      cache->Push(VTR::Core::WideToUtf8(reason));
   StopClocks();
   // Engines may stay for the next game (learning): each hears how this one
   // ended before it hears of the next.
@@ -391,12 +470,19 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
   if (!engine || engine->GetSerial() != answer.engine) return;
   if (answer.kind == EngineAnswer::kGone) {
     const bool inGame = GetGameMode() == kModeGame || GetGameMode() == kModeLearning;
-    Trace("GameManager: an engine ended by itself and is released\n");
+    if (!inGame) {
+      // Kept (and reaped): a start with it is refused by its name, instead
+      // of its side silently becoming a person.
+      engine->HasExited();
+      Trace("GameManager: an engine ended by itself outside a game\n");
+      return;
+    }
+    Trace("GameManager: an engine ended by itself in a game and is released\n");
     // Released at once, so its process is reaped and a learning game loads
-    // a new one.
+    // a new one; it loses, as if it had resigned.
+    const std::string path = engine->GetPath();
     players_[side].SetEngine(nullptr);
-    // In a game it loses, as if it had resigned.
-    if (inGame) FinishGame(OV::OtherSide(side));
+    FinishGame(OV::OtherSide(side), EngineEndedText(path));
     return;
   }
   if (answer.kind == EngineAnswer::kReadyOk) {
@@ -406,6 +492,7 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
       pending = turnPending_[side];
     }
     if (pending) SendTurn(side);
+    ArmReadyTimer();
     return;
   }
   OV::RecordMove played;

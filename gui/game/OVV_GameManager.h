@@ -120,6 +120,12 @@ class GameManager {
   // Timers of the main frame's window that run the players' clocks.
   static constexpr UINT_PTR kFirstClockTimer = 100;
   static constexpr UINT_PTR kSecondClockTimer = 101;
+  // The timer of the same window that bounds a turn waiting for an
+  // engine's "readyok".
+  static constexpr UINT_PTR kReadyTimer = 107;
+  // How long an engine is given to answer "isready", at the start and for
+  // any later turn.
+  static constexpr std::chrono::milliseconds kReadyBound{30000};
   // A move offered when the record holds more than this many is refused.
   static constexpr std::size_t kMaxMoves = 400;
   // Answers waiting for the GUI thread; an engine flooding more is cut.
@@ -148,11 +154,12 @@ class GameManager {
   // ---- game flow (GUI thread)
 
   // mask: bit 1 the first player is an engine, bit 0 the second; 4 a
-  // learning game (both engines, loaded here when missing). kind: the start
-  // kind; 1 keeps the position on display and its record. The engine to
-  // move first must answer "readyok" within the ready bound; otherwise the
-  // start is undone (as by BreakGame) and false returns with a text for the
-  // user in *failure.
+  // learning game (both engines, loaded here when missing or ended). kind:
+  // the start kind; 1 keeps the position on display and its record. Every
+  // engine of the mask must be there and running, and the engine to move
+  // first must answer "readyok" within the ready bound; otherwise the start
+  // is undone (as by BreakGame) and false returns with a text for the user
+  // naming the engine in *failure.
   bool StartGame(int mask, int kind, std::wstring* failure = nullptr);
   // Records one move of the game for the side to move and hands the turn to
   // the next engine. A move the position cannot take changes nothing
@@ -172,8 +179,16 @@ class GameManager {
   // GUI thread, for Msg_EngineAnswer: applies the queued answers that
   // belong to the running game and drops the rest.
   void OnEngineAnswers();
-  // How long StartGame waits for "readyok".
+  // How long StartGame, and a turn of an engine that is not ready yet, wait
+  // for "readyok".
   void SetReadyBound(std::chrono::milliseconds bound) { readyBound_ = bound; }
+  // GUI thread, for the ready timer: a turn whose engine has not answered
+  // "readyok" within the bound ends the game; that engine's side loses.
+  void OnReadyTimer();
+  // Why the last game ended, when something else than a move or a clock
+  // ended it (an engine that stopped answering or ended); empty otherwise.
+  // Taking it clears it.
+  std::wstring TakeFinishReason();
 
   // The moves of the record and a copy of the record.
   std::vector<OV::RecordMove> GetMoves() const;
@@ -262,8 +277,14 @@ class GameManager {
   void RetireAnswersLocked();
   void StartClockOf(int side);
   // Ends the running game with Msg_BattleFinish: its clocks stop and no
-  // answer still on its way is applied any more.
-  void FinishGame(int winner);
+  // answer still on its way is applied any more. A reason goes to the
+  // person with the result and into the losing engine's dialogue copy.
+  void FinishGame(int winner, const std::wstring& reason = {});
+  // The engines an engine game needs (mask bits) are there and running;
+  // otherwise false with the text naming the one that is not.
+  bool EnginesPresent(int mask, std::wstring& failure);
+  // Arms the ready timer for the earliest pending turn, or stops it.
+  void ArmReadyTimer();
   // Sends the engine of side (when it has one) the game so far and "go";
   // an engine that has not answered "readyok" yet gets them when it does.
   void SendTurn(int side);
@@ -306,9 +327,11 @@ class GameManager {
   // Raised for every start, break and end, so late answers are told apart.
   std::uint64_t gameSerial_ = 1;
   bool turnPending_[2] = {false, false};
+  std::chrono::steady_clock::time_point readyDeadline_[2];
+  std::wstring finishReason_;
   std::deque<GoTag> goTags_[2];
   std::uint64_t goEngine_[2] = {0, 0};
-  std::chrono::milliseconds readyBound_{30000};
+  std::chrono::milliseconds readyBound_{kReadyBound};
 
   std::mutex answerLock_;
   std::deque<EngineAnswer> answers_;

@@ -42,9 +42,12 @@ class PipeEnd : public pel::KernelObject {
 };
 
 // A child process. The process handle and the thread handle share it.
+// A child started with a process group of its own takes what is left of
+// that group along when it ends or is killed, so nothing it started (the
+// program behind a wrapper script) outlives it.
 class Process : public pel::KernelObject {
  public:
-  explicit Process(pid_t pid) : pid_(pid) {}
+  Process(pid_t pid, bool ownGroup) : pid_(pid), ownGroup_(ownGroup) {}
   ~Process() override {
     // Reap a child that has ended, so no zombie stays behind; a running
     // child goes on (as a process does when its handles are closed).
@@ -80,7 +83,8 @@ class Process : public pel::KernelObject {
   }
   void Kill() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!ended_) ::kill(pid_, SIGKILL);
+    // Unreaped, the child still holds its pid and so its group's id.
+    if (!ended_) ::kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
   }
   DWORD ExitCode() {
     std::lock_guard<std::mutex> guard(lock_);
@@ -95,6 +99,15 @@ class Process : public pel::KernelObject {
   // after it could have been reused.
   bool Poll(bool block) {
     if (ended_) return true;
+    if (ownGroup_) {
+      // The group goes while its leader is a zombie: its id cannot have
+      // been given to another group yet.
+      siginfo_t info;
+      std::memset(&info, 0, sizeof info);
+      while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0 &&
+             errno == EINTR) {}
+      if (info.si_pid == pid_) ::kill(-pid_, SIGKILL);
+    }
     for (;;) {
       int status = 0;
       const pid_t r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
@@ -113,6 +126,7 @@ class Process : public pel::KernelObject {
 
   std::mutex lock_;
   pid_t pid_;
+  bool ownGroup_;
   bool ended_ = false;
   int status_ = 0;
 };
@@ -381,7 +395,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
   }
   // Windows and consoles do not exist here; other flags would change the
   // meaning of the call and are refused.
-  if ((creationFlags & ~static_cast<DWORD>(CREATE_NO_WINDOW | CREATE_NEW_CONSOLE)) != 0) {
+  if ((creationFlags & ~static_cast<DWORD>(CREATE_NO_WINDOW | CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP)) != 0) {
     OutputDebugStringA("CreateProcessA: unsupported creation flags\n");
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
@@ -436,7 +450,13 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const bool ownGroup = (creationFlags & CREATE_NEW_PROCESS_GROUP) != 0;
+  short spawnFlags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (ownGroup) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    spawnFlags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, spawnFlags);
 
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -461,7 +481,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     SetLastError(ErrorFromErrno(rc));
     return FALSE;
   }
-  auto process = std::make_shared<Process>(pid);
+  auto process = std::make_shared<Process>(pid, ownGroup);
   processInformation->hProcess = pel::RegisterHandle(process);
   processInformation->hThread = pel::RegisterHandle(std::make_shared<ProcessThread>(process));
   processInformation->dwProcessId = static_cast<DWORD>(pid);

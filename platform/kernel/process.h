@@ -14,6 +14,9 @@
 //   children).
 // - WaitForSingleObject on a process or its thread waits with a bound;
 //   TerminateProcess kills the child.
+// - CREATE_NEW_PROCESS_GROUP puts the child into a process group of its
+//   own; when the child ends or is killed, what is left of its group is
+//   killed with it, so nothing it started outlives it.
 #pragma once
 
 #include "platform/kernel/handle.h"
@@ -55,6 +58,7 @@
 
 #define CREATE_NO_WINDOW 0x08000000u
 #define CREATE_NEW_CONSOLE 0x00000010u
+#define CREATE_NEW_PROCESS_GROUP 0x00000200u
 #define STARTF_USESHOWWINDOW 0x00000001u
 #define STARTF_USESTDHANDLES 0x00000100u
 

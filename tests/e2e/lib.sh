@@ -22,7 +22,7 @@
 #
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in
-# a session of its own; a watchdog kills that whole group after
+# a session of its own; a watchdog kills that whole session after
 # E2E_TIMEOUT seconds (default 90), and so does the scenario's exit, so no
 # engine is ever left running.
 #
@@ -68,20 +68,24 @@ e2e_stat() {
   read -r -a e2e_fields <<<"${line##*) }"
 }
 
-# Pids of the live (not zombie) processes of a process group.
-e2e_group_members() {
-  local group=$1 stat
+# Pids of the live (not zombie) processes of a session. The program leads
+# one of its own; the engines it starts run in process groups of their own
+# inside it.
+e2e_session_members() {
+  local session=$1 stat
   for stat in /proc/[0-9]*/stat; do
     e2e_stat "$stat" || continue
-    [[ ${e2e_fields[2]} == "$group" && ${e2e_fields[0]} != Z ]] || continue
+    [[ ${e2e_fields[3]} == "$session" && ${e2e_fields[0]} != Z ]] || continue
     stat=${stat#/proc/}
     echo "${stat%/stat}"
   done
 }
 
-e2e_kill_group() {
+e2e_kill_session() {
   [[ -n $E2E_PID ]] || return 0
   kill -KILL -- "-$E2E_PID" 2>/dev/null || true
+  local pid
+  for pid in $(e2e_session_members "$E2E_PID"); do kill -KILL "$pid" 2>/dev/null || true; done
 }
 
 e2e_cleanup() {
@@ -90,8 +94,8 @@ e2e_cleanup() {
     kill -KILL -- "-$E2E_WATCHDOG" 2>/dev/null || true
     wait "$E2E_WATCHDOG" 2>/dev/null || true
   fi
-  if [[ -n $E2E_PID ]] && [[ -n $(e2e_group_members "$E2E_PID") ]]; then
-    e2e_kill_group
+  if [[ -n $E2E_PID ]] && [[ -n $(e2e_session_members "$E2E_PID") ]]; then
+    e2e_kill_session
     wait "$E2E_PID" 2>/dev/null || true
   fi
   if ((status != 0)) && [[ -d $E2E_ROOT ]]; then
@@ -158,7 +162,13 @@ e2e_start() {
   # program in this very process: its pid names the new group.
   # The scenario hears of the time-out before its program dies, so that
   # the death is never taken for an ordinary exit.
-  setsid bash -c 'sleep "$1"; touch "$2/timed-out"; kill -TERM "$4"; kill -KILL -- "-$3"' \
+  # Then the program's session goes: its group and the engines' groups.
+  setsid bash -c 'sleep "$1"; touch "$2/timed-out"; kill -TERM "$4"; kill -KILL -- "-$3"
+    for s in /proc/[0-9]*/stat; do
+      read -r l <"$s" 2>/dev/null || continue
+      read -r -a f <<<"${l##*) }"
+      [[ ${f[3]} == "$3" ]] && kill -KILL "${s//[^0-9]/}" 2>/dev/null
+    done' \
     watchdog "$E2E_TIMEOUT" "$E2E_ROOT" "$E2E_PID" "$$" </dev/null >/dev/null 2>&1 &
   E2E_WATCHDOG=$!
   # (A program that has already ended and been reaped counts as started.)
@@ -177,7 +187,7 @@ e2e_running() {
 
 # e2e_wait_exit [SECONDS=10]: waits for the program to end; E2E_STATUS is
 # its exit status. Fails when it is still running, or when anything of its
-# group (an engine it started) outlives it.
+# session (an engine it started) outlives it.
 e2e_wait_exit() {
   local seconds=${1:-10} i left
   for ((i = 0; i < seconds * 10; ++i)); do
@@ -188,7 +198,7 @@ e2e_wait_exit() {
   [[ ! -f $E2E_ROOT/timed-out ]] || e2e_fail "the program was killed at the time-out"
   E2E_STATUS=0
   wait "$E2E_PID" || E2E_STATUS=$?
-  left=$(e2e_group_members "$E2E_PID")
+  left=$(e2e_session_members "$E2E_PID")
   [[ -z $left ]] || e2e_fail "processes left behind: $(ps -o pid=,args= -p "${left//$'\n'/,}" | tr '\n' ';')"
   kill -KILL -- "-$E2E_WATCHDOG" 2>/dev/null || true
   wait "$E2E_WATCHDOG" 2>/dev/null || true
@@ -200,9 +210,9 @@ e2e_expect_status() {
   [[ $E2E_STATUS == "$1" ]] || e2e_fail "exit status $E2E_STATUS, expected $1"
 }
 
-# e2e_stop: ends the program now (the whole group).
+# e2e_stop: ends the program now (the whole session).
 e2e_stop() {
-  e2e_kill_group
+  e2e_kill_session
   e2e_wait_exit 10
 }
 

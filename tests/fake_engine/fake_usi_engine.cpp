@@ -9,6 +9,7 @@
 //                        dieongo     end when "go" arrives
 //                        nul         put a NUL byte inside the "id name" line
 //                        long        answer "usi" with an 8000-byte info line first
+//                        exitafterusi end right after answering "usiok"
 //   FAKE_USI_DELAY_MS  pause before "usiok"
 //   FAKE_USI_BESTMOVE  the move answered to "go" (default 7g7f)
 //   FAKE_USI_INFO      an "info" line sent before the best move
@@ -26,6 +27,7 @@
 //   FAKE_USI_SLOW_MS     answered only after this pause
 //   FAKE_USI_READY_MS  pause before "readyok"
 //   FAKE_USI_DIE_AT_GO end, without a word, when this many "go" have arrived
+//   FAKE_USI_PID_FILE  file receiving the engine's process id at its start
 // Started under another file name (a link to it), it gives that name as its
 // "id name", so tests can tell registered engines apart.
 #include "shogi/OV_Position.h"
@@ -144,6 +146,11 @@ int main(int argc, char** argv) {
   }
   gMode = Env("FAKE_USI_MODE");
   if (Has(gMode, "exit")) return 0;
+  if (!Env("FAKE_USI_PID_FILE").empty())
+    if (FILE* f = std::fopen(Env("FAKE_USI_PID_FILE").c_str(), "wb")) {
+      std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
+      std::fclose(f);
+    }
   FILE* log = nullptr;
   if (!Env("FAKE_USI_LOG").empty()) log = std::fopen(Env("FAKE_USI_LOG").c_str(), "ab");
 
@@ -179,6 +186,7 @@ int main(int argc, char** argv) {
       const int delay = std::atoi(Env("FAKE_USI_DELAY_MS", "0").c_str());
       if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       Say("usiok");
+      if (Has(gMode, "exitafterusi")) return 0;
     } else if (line == "isready") {
       game.newGame = false;
       if (Has(gMode, "noready")) continue;

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <fcntl.h>
@@ -24,7 +27,8 @@ struct Child {
   PROCESS_INFORMATION pi{};
   BOOL started = FALSE;
 
-  explicit Child(const char* path, const char* cmdline = nullptr, const char* dir = nullptr) {
+  explicit Child(const char* path, const char* cmdline = nullptr, const char* dir = nullptr,
+                 DWORD flags = CREATE_NO_WINDOW) {
     EXPECT_TRUE(CreatePipe(&childIn, &toChild, nullptr, 0));
     EXPECT_TRUE(CreatePipe(&fromChild, &childOut, nullptr, 0));
     STARTUPINFOA si{};
@@ -33,8 +37,8 @@ struct Child {
     si.hStdInput = childIn;
     si.hStdOutput = childOut;
     std::string cl = cmdline != nullptr ? cmdline : "";
-    started = CreateProcessA(path, cmdline != nullptr ? cl.data() : nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                             nullptr, dir, &si, &pi);
+    started = CreateProcessA(path, cmdline != nullptr ? cl.data() : nullptr, nullptr, nullptr, TRUE, flags, nullptr,
+                             dir, &si, &pi);
     // Only the child holds its ends now, so its exit breaks the pipes.
     CloseHandle(childIn);
     CloseHandle(childOut);
@@ -179,6 +183,64 @@ TEST(ProcessTest, InfiniteWaitReturnsWhenKilledFromAnotherThread) {
   });
   EXPECT_EQ(WaitForSingleObject(c.pi.hProcess, INFINITE), WAIT_OBJECT_0);
   killer.join();
+}
+
+// Whether a process runs (a zombie counts as gone), and its process group.
+bool IsRunning(pid_t pid, pid_t* group = nullptr) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // "pid (comm) state ppid pgrp ..."
+  std::istringstream rest(line.substr(line.rfind(')') + 1));
+  char state = 0;
+  long parent = 0, pgrp = 0;
+  rest >> state >> parent >> pgrp;
+  if (group != nullptr) *group = static_cast<pid_t>(pgrp);
+  return state != 'Z' && state != 'X';
+}
+
+bool GoneWithin(pid_t pid, std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (IsRunning(pid)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// A child in a group of its own takes what it started along, whether it is
+// killed or ends by itself; without the flag the program it started would
+// be left running.
+TEST(ProcessTest, AChildInAGroupOfItsOwnTakesItsGroupAlong) {
+  struct Case {
+    const char* script;  // prints the pid of the program it leaves running
+    bool killed;
+  };
+  const Case cases[] = {
+      {"sh -c \"sleep 30 >/dev/null & echo $!; wait\"", true},
+      {"sh -c \"sleep 30 >/dev/null & echo $!\"", false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.script);
+    Child c("/bin/sh", tc.script, nullptr, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP);
+    ASSERT_TRUE(c.started);
+    std::string line;
+    for (std::string part; line.find('\n') == std::string::npos && !(part = c.ReadAll(1, 2000ms)).empty();)
+      line += part;
+    const pid_t left = static_cast<pid_t>(std::atol(line.c_str()));
+    ASSERT_GT(left, 0) << line;
+    pid_t group = 0;
+    if (tc.killed) {
+      ASSERT_TRUE(IsRunning(left, &group));
+      EXPECT_EQ(group, static_cast<pid_t>(GetProcessId(c.pi.hProcess)));
+      EXPECT_NE(group, getpgrp());
+      EXPECT_FALSE(pel::WaitOrKillProcess(c.pi.hProcess, 0));
+    } else {
+      EXPECT_EQ(WaitForSingleObject(c.pi.hProcess, 5000), WAIT_OBJECT_0);
+    }
+    EXPECT_TRUE(GoneWithin(left, 5000ms));
+    if (IsRunning(left)) kill(left, SIGKILL);
+  }
 }
 
 TEST(ProcessTest, ClosedAndForeignHandlesAreRefused) {

@@ -41,7 +41,7 @@ E2E_SCENARIO=$E2E_SCENARIO.timeout E2E_TIMEOUT=2 bash -c '
 [[ $status == 124 ]] || { cat "$E2E_ROOT/nested.log" >&2; e2e_fail "the nested run ended $status, not by its time-out"; }
 grep -q "ran past 2s" "$E2E_ROOT/nested.log" || e2e_fail "the time-out was not reported"
 group=$(cat "$PEL_BUILD_DIR/e2e/$E2E_SCENARIO.timeout/pid")
-[[ -z $(e2e_group_members "$group") ]] || e2e_fail "the timed-out program's group is still alive"
+[[ -z $(e2e_session_members "$group") ]] || e2e_fail "the timed-out program's group is still alive"
 rm -rf "$PEL_BUILD_DIR/e2e/$E2E_SCENARIO.timeout"
 
 # A program that exits 0 but leaves a child running fails the check, and
@@ -55,6 +55,6 @@ E2E_SCENARIO=$E2E_SCENARIO.leftover bash -c '
 [[ $status == 1 ]] && grep -q "processes left behind:.*sleep 300" "$E2E_ROOT/nested.log" ||
   { cat "$E2E_ROOT/nested.log" >&2; e2e_fail "a child left behind went unnoticed (status $status)"; }
 group=$(cat "$PEL_BUILD_DIR/e2e/$E2E_SCENARIO.leftover/pid")
-[[ -z $(e2e_group_members "$group") ]] || e2e_fail "the left-behind child is still alive"
+[[ -z $(e2e_session_members "$group") ]] || e2e_fail "the left-behind child is still alive"
 rm -rf "$PEL_BUILD_DIR/e2e/$E2E_SCENARIO.leftover"
 e2e_log "passed"

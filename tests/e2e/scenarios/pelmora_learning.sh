@@ -129,7 +129,7 @@ e2e_wait_for 10 title_plain >/dev/null || e2e_fail "the title keeps the learning
 sleep 5
 [[ $(counter 対局数) == 2 ]] || e2e_fail "the game counter reads \"$(counter 対局数)\" after 停止, not 2"
 title_plain >/dev/null || e2e_fail "a game started after 停止"
-left=$(e2e_group_members "$E2E_PID" | grep -vx "$E2E_PID" || true)
+left=$(e2e_session_members "$E2E_PID" | grep -vx "$E2E_PID" || true)
 [[ -z $left ]] || e2e_fail "engines still run after 停止: $(ps -o pid=,args= -p "${left//$'\n'/,}" | tr '\n' ';')"
 
 # 6. The learned weights are on disk (written at the stop).

@@ -311,7 +311,7 @@ TEST_F(LearningLoopTest, LeavingTheLoopOtherwiseWritesTheLearnedSetsToo) {
     Eva()->FindEvaluation("alpha_eva")->Record().handWeights[1][0] = 42.0f;
     settings->NoteLearned("alpha");
     EXPECT_FALSE(frame->BattleStart(4, 0));
-    gm->SetReadyBound(30s);
+    gm->SetReadyBound(OVV::GameManager::kReadyBound);
     EXPECT_EQ(boxes_.size(), 1u);
     EXPECT_TRUE(Eva()->GetLearned().empty());
     auto onDisk = OV::EvaluationParam3::Create();

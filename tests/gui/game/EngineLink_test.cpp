@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -248,6 +250,50 @@ TEST_F(EngineLinkTest, ReleaseEndsAnEngineThatIgnoresQuit) {
   EXPECT_GE(took, OVV::EngineProcessUSI::kQuitBound - 100ms);
   EXPECT_LT(took, OVV::EngineProcessUSI::kQuitBound + 3000ms);
   EXPECT_TRUE(WaitEngineLog("quit"));
+}
+
+// A process that runs (a zombie counts as gone) and its parent.
+bool IsRunning(long pid, long* parent = nullptr) {
+  const std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(stat.substr(close + 1));
+  char state = 0;
+  long ppid = 0;
+  rest >> state >> ppid;
+  if (parent != nullptr) *parent = ppid;
+  return state != 'Z' && state != 'X';
+}
+
+// The engine behind a wrapper script ignores "quit"; killing the wrapper
+// alone would leave it running with no parent of ours.
+TEST_F(EngineLinkTest, ReleaseEndsTheEngineBehindAWrapperScript) {
+  const std::string base = std::string(PEL_BUILD_DIR) + "/pel_wrapper_" + std::to_string(getpid());
+  const std::string wrapper = base + ".sh";
+  const std::string pidFile = base + ".pid";
+  {
+    std::ofstream f(wrapper, std::ios::binary);
+    f << "#!/bin/sh\n'" << PEL_FAKE_ENGINE << "'\n";
+  }
+  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+  std::remove(pidFile.c_str());
+  setenv("FAKE_USI_MODE", "ignorequit", 1);
+  setenv("FAKE_USI_PID_FILE", pidFile.c_str(), 1);
+  OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
+  auto engine = OVV::LoadEngine(player, wrapper.c_str(), 0);
+  unsetenv("FAKE_USI_PID_FILE");
+  ASSERT_TRUE(engine);
+  const long child = std::atol(ReadFileText(pidFile).c_str());
+  long parent = 0;
+  ASSERT_TRUE(IsRunning(child, &parent));
+  // The engine is the wrapper's child, not ours.
+  EXPECT_NE(parent, static_cast<long>(getpid()));
+  player.SetEngine(nullptr);
+  engine.reset();
+  EXPECT_TRUE(PumpUntil([&] { return !IsRunning(child); }, 3000ms));
+  if (IsRunning(child)) kill(static_cast<pid_t>(child), SIGKILL);
+  std::remove(wrapper.c_str());
+  std::remove(pidFile.c_str());
 }
 
 TEST_F(EngineLinkTest, AnEngineThatDiesMidGameNeverBlocksTheProgram) {

@@ -1,5 +1,6 @@
 // Games between engine processes through the game manager, on a message
 // loop of the platform layer with a message-only window as the main frame.
+#include "core/VTR_Core_Encoding.h"
 #include "gui/game/OVV_EngineProcessUSI.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/frame/OVV_MainFrame.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +92,7 @@ class GameFlowTest : public ::testing::Test {
   void TearDown() override {
     auto gm = OVV::GameManager::GetInstance();
     gm->BreakGame();
-    gm->SetReadyBound(30s);
+    gm->SetReadyBound(OVV::GameManager::kReadyBound);
     pel::SetMessageBoxResponder(nullptr);
     pel::SetFileDialogResponder(nullptr);
     OVV::SetLearningSettings(nullptr);
@@ -328,6 +330,70 @@ TEST_F(GameFlowTest, AnEngineThatNeverAnswersReadyokEndsTheStart) {
   EXPECT_EQ(boxes_[0], OVV::EngineNoAnswerText(PEL_FAKE_ENGINE) + L"|エラー");
 }
 
+TEST_F(GameFlowTest, AnEngineThatNeverGetsReadyForItsTurnLosesWithinTheBound) {
+  // The person moves first; the engine answers "usi" but never "isready".
+  setenv("FAKE_USI_MODE", "noready", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(1));
+  gm->SetReadyBound(400ms);
+  ASSERT_TRUE(gm->StartGame(1, 0));
+  gm->OnBoardClick(6, 6);
+  gm->OnBoardClick(6, 5);
+  ASSERT_EQ(gm->GetMoves().size(), 1u);
+  gTicks = 0;
+  ASSERT_NE(SetTimer(hwnd_, 77, 50, CountTick), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 10s));
+  KillTimer(hwnd_, 77);
+  // The window went on being served while the turn waited.
+  EXPECT_GE(gTicks, 3);
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{OVV::EngineNoAnswerText(PEL_FAKE_ENGINE) + L"先手の勝ちです。|確認"});
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+  EXPECT_FALSE(gm->GetPlayer(1).Engine());
+  // The engine's clock never ran: it was never given its "go".
+  EXPECT_EQ(gm->GetPlayer(1).Clock().GetMainTimeUsed(), 0);
+  // The debug view's log of that engine holds the reason after the dialogue.
+  std::vector<std::string> lines;
+  std::string line;
+  for (auto cache = gm->GetPlayer(1).GetMessageCache(); cache && cache->Pop(line);) lines.push_back(line);
+  EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("S1:go", 0) == 0; }));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), VTR::Core::WideToUtf8(OVV::EngineNoAnswerText(PEL_FAKE_ENGINE))),
+            lines.end());
+}
+
+TEST_F(GameFlowTest, AnEngineThatEndsBeforeTheStartIsNamedAndTheStartRefused) {
+  struct Case {
+    WPARAM mask;
+    int dead;  // the side whose engine ends after "usiok"
+  };
+  const Case cases[] = {{1, 1}, {2, 0}, {3, 0}, {3, 1}};
+  auto gm = OVV::GameManager::GetInstance();
+  for (const auto& tc : cases) {
+    SCOPED_TRACE("mask " + std::to_string(tc.mask) + " dead " + std::to_string(tc.dead));
+    std::shared_ptr<OVV::EngineProcessUSI> dead;
+    // Loaded in the new-game dialog's order: the first player's first.
+    for (int side = 0; side < 2; ++side) {
+      if ((tc.mask & (side == 0 ? 2u : 1u)) == 0) continue;
+      setenv("FAKE_USI_MODE", side == tc.dead ? "exitafterusi" : "legal", 1);
+      const auto engine = Load(side);
+      ASSERT_TRUE(engine);
+      if (side == tc.dead) dead = engine;
+    }
+    ASSERT_TRUE(dead);
+    ASSERT_TRUE(PumpUntil([&] { return dead->IsEngineGone(); }));
+    Pump();
+    // Its end reached the game side, which still offers it for the start.
+    EXPECT_EQ(gm->GetPlayer(tc.dead).Engine(), dead);
+    dead.reset();
+    boxes_.clear();
+    SendMessageW(hwnd_, OVV::Msg_BattleStart, tc.mask, 0);
+    EXPECT_EQ(boxes_, std::vector<std::wstring>{OVV::EngineEndedText(PEL_FAKE_ENGINE) + L"|エラー"});
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+    EXPECT_FALSE(gm->GetPlayer(0).Engine());
+    EXPECT_FALSE(gm->GetPlayer(1).Engine());
+    EXPECT_EQ(ZombieChildren(), 0);
+  }
+}
+
 TEST_F(GameFlowTest, AnEngineThatEndsInAGameLosesAtOnceAndIsReaped) {
   auto gm = OVV::GameManager::GetInstance();
   setenv("FAKE_USI_DIE_AT_GO", "3", 1);
@@ -337,7 +403,7 @@ TEST_F(GameFlowTest, AnEngineThatEndsInAGameLosesAtOnceAndIsReaped) {
   PostMessageW(hwnd_, OVV::Msg_BattleStart, 3, 0);
   // The clocks have 30 minutes: only the broken pipe can end it this soon.
   ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 10s));
-  EXPECT_EQ(boxes_, std::vector<std::wstring>{L"後手の勝ちです。|確認"});
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{OVV::EngineEndedText(PEL_FAKE_ENGINE) + L"後手の勝ちです。|確認"});
   EXPECT_EQ(gm->GetMoves().size(), 4u);
   EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
   EXPECT_FALSE(gm->GetPlayer(0).Engine());
