@@ -59,6 +59,9 @@ class EngineProcessUSI : public OV::USI_Server {
 
 // The texts shown when an engine cannot be used: it did not start, or it
 // did not answer in time.
+// Where the engine link's log goes: "usi_log_svr.txt" in the program's
+// folder.
+std::wstring ServerLogPath();
 std::wstring EngineStartFailureText(const std::string& path);
 std::wstring EngineNoAnswerText(const std::string& path);
 
