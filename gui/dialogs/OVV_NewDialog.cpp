@@ -8,8 +8,10 @@
 #include "core/VTR_Core_Factory.h"
 #include "guc/VTR_GUC_Button.h"
 #include "guc/VTR_GUC_Caption.h"
+#include "guc/VTR_GUC_FrameLink.h"
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_RenderOwner.h"
 #include "guc/VTR_GUC_Selector.h"
 #include "guc/VTR_GUC_State.h"
 #include "gui/dialogs/OVV_EngineSetupDialog.h"
@@ -27,6 +29,10 @@ using VTR::GUC::PointF;
 namespace {
 
 constexpr float kMargin = 4.0f;
+// The width of an option's value box.
+constexpr float kValueWidth = 100.0f;
+// The option rows never scroll down to fewer than this many pixels.
+constexpr float kMinRowsHeight = 60.0f;
 constexpr std::int64_t kHourMs = 3600000;
 constexpr std::int64_t kMinuteMs = 60000;
 
@@ -66,31 +72,97 @@ std::shared_ptr<VTR::GUC::CaptionNumBox> MakeNumber(const ComponentPtr& parent, 
 // ---- option rows
 
 NewDialog_OptionForm::NewDialog_OptionForm(const ComponentPtr& parent, const PointF& position)
-    : Group(parent, position, PointF(-1, -1), L"オプション") {}
+    : Group(parent, position, PointF(-1, -1), L"オプション") {
+  const PointF corner(kMargin, VTR::GUC::GetUnitHeight() + kMargin);
+  view_ = VTR::Core::Factory<VTR::GUC::RenderOwner>::Create(GetSelf(), corner, PointF(kMinNameColumn, 1), PointF(0, 0),
+                                                            PointF(1, 1));
+  if (view_) view_->SetDrawFlags(false, false, true);
+  ArrangeRows();
+}
 
 NewDialog_OptionForm::~NewDialog_OptionForm() = default;
 
-void NewDialog_OptionForm::AddOption(const std::string& name, const std::string& value) {
-  const ComponentPtr last = GetFirstChild() ? GetFirstChild()->GetLast() : nullptr;
-  const float y = last ? Bottom(last) + kMargin : VTR::GUC::GetUnitHeight() + kMargin;
-  const auto row = VTR::Core::Factory<VTR::GUC::CaptionTextBox>::Create(GetSelf(), PointF(kMargin, y), Wide(name),
-                                                                        Wide(value), 100.0f, 100.0f);
-  FitToContent(PointF(kMargin, kMargin), false);
+std::vector<std::shared_ptr<VTR::GUC::CaptionTextBox>> NewDialog_OptionForm::Rows() const {
+  std::vector<std::shared_ptr<VTR::GUC::CaptionTextBox>> rows;
+  const auto content = view_ ? view_->GetContentTarget() : nullptr;
+  if (!content) return rows;
+  for (ComponentPtr c = content->GetFirstChild(); c; c = c->GetNext())
+    if (auto row = std::dynamic_pointer_cast<VTR::GUC::CaptionTextBox>(c)) rows.push_back(std::move(row));
+  return rows;
 }
 
-void NewDialog_OptionForm::ClearOptions() { DetachAllChildren(); }
+void NewDialog_OptionForm::AddOption(const std::string& name, const std::string& value) {
+  const auto content = view_ ? view_->GetContentTarget() : nullptr;
+  if (!content) return;
+  const auto rows = Rows();
+  const float y = rows.empty() ? 0.0f : Bottom(rows.back()) + kMargin;
+  VTR::Core::Factory<VTR::GUC::CaptionTextBox>::Create(ComponentPtr(content), PointF(0, y), Wide(name), Wide(value),
+                                                       kMinNameColumn, kValueWidth);
+  ArrangeRows();
+}
+
+void NewDialog_OptionForm::ClearOptions() {
+  for (const auto& row : Rows()) row->Detach(false);
+  ArrangeRows();
+}
 
 OptionValues NewDialog_OptionForm::Values() const {
   OptionValues values;
-  for (ComponentPtr c = GetFirstChild(); c; c = c->GetNext()) {
-    const auto row = std::dynamic_pointer_cast<VTR::GUC::CaptionTextBox>(c);
-    if (!row || !row->GetCaption()) continue;
+  for (const auto& row : Rows()) {
+    if (!row->GetCaption()) continue;
     values[Utf8(row->GetCaption()->GetText())] = Utf8(row->GetText());
   }
   return values;
 }
 
-int NewDialog_OptionForm::RowCount() const { return static_cast<int>(GetChildCount()); }
+int NewDialog_OptionForm::RowCount() const { return static_cast<int>(Rows().size()); }
+
+void NewDialog_OptionForm::SetMaxRowsHeight(float height) {
+  maxRowsHeight_ = std::max(0.0f, height);
+  ArrangeRows();
+}
+
+float NewDialog_OptionForm::GetRowsViewHeight() const { return view_ ? view_->GetSize().y : 0.0f; }
+
+void NewDialog_OptionForm::ArrangeRows() {
+  if (!view_) return;
+  const auto rows = Rows();
+  // Every name at its own width first, then one column for all.
+  float column = kMinNameColumn;
+  for (const auto& row : rows) {
+    if (const auto caption = row->GetCaption()) {
+      caption->FitToContent(PointF(2, 2), false);
+      column = std::max(column, caption->GetSize().x + kMargin);
+    }
+  }
+  column = std::min(column, kMaxNameColumn);
+  float width = column + kValueWidth;
+  float height = 0.0f;
+  for (const auto& row : rows) {
+    const auto caption = row->GetCaption();
+    const auto box = row->GetTextBox();
+    if (!caption || !box) continue;
+    const bool cut = caption->GetSize().x + kMargin > column;
+    if (cut) caption->SetSize(PointF(column - kMargin, caption->GetSize().y));
+    // A cut name shows whole under the mouse, on the name and on its box.
+    const VTR::Core::String hint = cut ? caption->GetText() : VTR::Core::String();
+    caption->SetHintText(hint);
+    box->SetHintText(hint);
+    box->SetPosition(PointF(column, box->GetPosition().y));
+    row->FitToContent(PointF(0, 0), false);
+    width = std::max(width, Right(row));
+    height = std::max(height, Bottom(row));
+  }
+  // Room for the vertical bar when the rows scroll.
+  const bool scrolls = maxRowsHeight_ > 0.0f && height > maxRowsHeight_;
+  const float viewHeight = std::max(1.0f, scrolls ? maxRowsHeight_ : height);
+  const float viewWidth = width + (scrolls ? VTR::GUC::RenderOwner::kBarThickness + 1.0f : 0.0f);
+  view_->SetSize(PointF(viewWidth, viewHeight));
+  view_->SetViewAndContent(VTR::GUC::RectF(0, 0, viewWidth, viewHeight),
+                           VTR::GUC::RectF(0, 0, width, std::max(1.0f, height)));
+  view_->Redraw();
+  FitToContent(PointF(kMargin, kMargin), false);
+}
 
 // ---- time
 
@@ -303,9 +375,48 @@ void NewDialog::OnSelectorChanged(const ComponentPtr& source, int index) {
       break;
     }
   }
-  body_->Relayout();
-  body_->FitToContent(PointF(GetFrameWidth(), GetFrameWidth()), false);
-  Layout(1, 5);
+  FitToFrame();
+}
+
+void NewDialog::FitToFrame() {
+  if (!body_) return;
+  auto layOut = [this](float maxRows) {
+    for (int side = 0; side < 2; ++side) {
+      const auto& form = body_->GetSideForm(side);
+      if (!form || !form->GetOptionForm()) continue;
+      form->GetOptionForm()->SetMaxRowsHeight(maxRows);
+      form->FitToContent(PointF(kMargin, kMargin), false);
+    }
+    body_->Relayout();
+    body_->FitToContent(PointF(GetFrameWidth(), GetFrameWidth()), false);
+    Layout(1, 5);
+  };
+  layOut(0.0f);
+  const auto client = VTR::GUC::zzz_::FrameClientSize(GetFrameWindow());
+  if (client.y <= 0) return;
+  const float over = GetSize().y - static_cast<float>(client.y);
+  if (over > 0.0f) {
+    // Only the option rows give way: the taller side's view shrinks by
+    // what is too much, and both sides scroll from that height on.
+    float tallest = 0.0f;
+    for (int side = 0; side < 2; ++side) {
+      const auto& form = body_->GetSideForm(side);
+      if (form && form->GetOptionForm() && form->GetOptionForm()->IsVisible())
+        tallest = std::max(tallest, form->GetOptionForm()->GetRowsViewHeight());
+    }
+    if (tallest > 0.0f) layOut(std::max(kMinRowsHeight, std::floor(tallest - over)));
+  }
+  // Inside the client area, the top-left corner first.
+  const PointF size = GetSize();
+  PointF at = GetPosition();
+  at.x = std::max(0.0f, std::min(at.x, static_cast<float>(client.x) - size.x));
+  at.y = std::max(0.0f, std::min(at.y, static_cast<float>(client.y) - size.y));
+  SetPosition(at);
+}
+
+EventResult NewDialog::OnVisibleChanged(const ComponentPtr& source, bool visible) {
+  if (source.get() == this && visible) FitToFrame();
+  return DialogWindow::OnVisibleChanged(source, visible);
 }
 
 EventResult NewDialog::OnMouseUp(const ComponentPtr& source, float x, float y, int& button) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "guc/VTR_GUC_Dialog.h"
 #include "guc/VTR_GUC_Label.h"
@@ -19,6 +20,7 @@ class Button;
 class CaptionNumBox;
 class CaptionSelector;
 class CaptionTextBox;
+class RenderOwner;
 }  // namespace VTR::GUC
 
 namespace OVV {
@@ -31,9 +33,16 @@ class NewDialog_TurnParam;
 using OptionValues = std::map<std::string, std::string>;
 
 // One row per option of the chosen engine: caption = option name, text box
-// = value.
+// = value. The rows sit in a view of their own that scrolls when they are
+// taller than the height the dialog can give them. The name column is as
+// wide as the longest name up to a limit; a name cut there shows whole as
+// the row's hint.
 class NewDialog_OptionForm : public VTR::GUC::Group {
  public:
+  // The name column's narrowest and widest.
+  static constexpr float kMinNameColumn = 100.0f;
+  static constexpr float kMaxNameColumn = 220.0f;
+
   NewDialog_OptionForm(const VTR::GUC::ComponentPtr& parent, const VTR::GUC::PointF& position);
   ~NewDialog_OptionForm() override;
 
@@ -43,6 +52,21 @@ class NewDialog_OptionForm : public VTR::GUC::Group {
   // The rows in row order: name -> typed value.
   OptionValues Values() const;
   int RowCount() const;
+  std::vector<std::shared_ptr<VTR::GUC::CaptionTextBox>> Rows() const;
+
+  // The rows scroll when taller than height (0: the view shows them all);
+  // the form fits itself.
+  void SetMaxRowsHeight(float height);
+  // The height of the rows' view as shown.
+  float GetRowsViewHeight() const;
+  const std::shared_ptr<VTR::GUC::RenderOwner>& GetRowsView() const { return view_; }
+
+ private:
+  // The name column, the view's size and the form's.
+  void ArrangeRows();
+
+  std::shared_ptr<VTR::GUC::RenderOwner> view_;
+  float maxRowsHeight_ = 0.0f;
 };
 
 // The side's clock: hours and minutes of main time, byoyomi in seconds.
@@ -147,6 +171,12 @@ class NewDialog : public VTR::GUC::DialogWindow {
 
   // A choice in one of the selectors: the side's rows, then the layout.
   void OnSelectorChanged(const VTR::GUC::ComponentPtr& source, int index);
+  // Shown again: fitted to the frame as it is now.
+  VTR::GUC::EventResult OnVisibleChanged(const VTR::GUC::ComponentPtr& source, bool visible) override;
+  // Lays the dialog out whole and, when it is taller than the frame's client
+  // area, lets the option rows scroll so that all of it, OK and CANCEL
+  // included, fits; then moves it inside the client area.
+  void FitToFrame();
   // OK: the settings into the game manager, the dialog hidden, the engines
   // loaded, the game started. False when an engine did not load (shown in
   // a box) and so no game started.

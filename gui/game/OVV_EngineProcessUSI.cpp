@@ -5,6 +5,7 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/game/OVV_GameNotifier.h"
 #include "gui/game/OVV_ModalWait.h"
+#include "platform/crt.h"
 #include "platform/kernel.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 // folder where it cannot be made must not stop the engine.
 std::shared_ptr<OV::LogFile> OpenServerLog() {
   try {
-    return std::make_shared<OV::LogFile>(L"usi_log_svr.txt");
+    return std::make_shared<OV::LogFile>(ServerLogPath().c_str());
   } catch (const std::exception&) {
     VTR::Core::DebugOutput("EngineProcessUSI : usi_log_svr.txt cannot be opened\n");
     return {};
@@ -42,6 +43,15 @@ bool ParseInt(const std::string& text, int& value) {
 std::atomic<std::uint64_t> gNextSerial{1};
 
 }  // namespace
+
+std::wstring ServerLogPath() {
+  // Beside the program, as every file of Pelmora, whatever folder it was
+  // started from.
+  std::wstring folder = GameManager::GetInstance()->GetRootDirectory();
+  if (folder.empty()) folder = pel::Utf8ToUtf16(pel::ModuleFolderUtf8());
+  if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+  return folder + L"usi_log_svr.txt";
+}
 
 std::wstring EngineStartFailureText(const std::string& path) {
   return L"エンジンのロードに失敗しました。(" + VTR::Core::Utf8ToWide(path) + L")\n";

@@ -57,6 +57,10 @@ class EngineProcessUSI : public OV::USI_Server {
   const std::uint64_t serial_;
 };
 
+// Where the engine link's log goes: "usi_log_svr.txt" in the program's
+// folder.
+std::wstring ServerLogPath();
+
 // The texts shown when an engine cannot be used: it did not start, it did
 // not answer in time, or it ended by itself.
 std::wstring EngineStartFailureText(const std::string& path);

@@ -564,7 +564,10 @@ void GameManager::SelectRecordIndex(std::uint64_t index) {
   targets_.fill(0);
   position_ = record_.CurrentPosition();
   if (index == 0) {
-    sideToMove_ = 0;
+    // The start row: the side that moves first there (the handicap giver
+    // in a handicap record), nothing marked.
+    sideToMove_ = record_.StartSide();
+    marked_ = {-1, -1};
     return;
   }
   const OV::Move& led = record_.CurrentMove().move;
@@ -593,18 +596,38 @@ void GameManager::LoadRecord() {
   const HWND owner = GameNotify().Window();
   wchar_t path[kPathCapacity] = {};
   if (VTR::WIN::OpenFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
+  LoadRecordFrom(path);
+}
+
+bool GameManager::LoadRecordFrom(const std::wstring& path) {
   RecordHeader header;
-  bool loaded;
+  RecordLoadError error;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    loaded = LoadRecordFile(record_, path, &header);
+    const bool unseen = record_.IsChanged();
+    if (!LoadRecordFile(record_, path, &header, &error)) {
+      // The record stays as it was, and so does the row it is shown at.
+      record_.SetChanged(unseen);
+    } else {
+      // The board follows the row the record view selects: the kept index,
+      // inside the new moves.
+      SelectRecordIndex(record_.CurrentIndex());
+      error.kind = RecordLoadError::kNone;
+    }
   }
-  // Only a KI2 file names the players.
-  if (loaded && RecordFileExtension(path) == L"ki2") {
-    players_[0].SetName(header.names[0]);
-    players_[1].SetName(header.names[1]);
+  if (error.kind != RecordLoadError::kNone) {
+    MessageBoxW(GameNotify().Window(), RecordLoadErrorText(path, error).c_str(), L"エラー", MB_OK);
+    return false;
   }
-  GameNotify().RecordChanged();
+  // The names are the record's: a KI2 file's headers, or the plain side
+  // names for a file that names nobody.
+  players_[0].SetName(header.names[0]);
+  players_[1].SetName(header.names[1]);
+  GameNotifier& notify = GameNotify();
+  notify.RecordChanged();
+  notify.TitleChanged();
+  notify.RedrawAll();
+  return true;
 }
 
 // --------------------------------------------------------- board input

@@ -201,6 +201,11 @@ class GameManager {
   // The file dialogs on the main frame's window; a failed write is shown.
   void SaveRecord();
   void LoadRecord();
+  // Loads the file: the board, the side to move, the names and the title
+  // follow the loaded record at the row the record view shows. A file that
+  // cannot be read is named in a message box with the reason, and the
+  // record stays as it was (false).
+  bool LoadRecordFrom(const std::wstring& path);
 
   // ---- board input (GUI thread)
   void OnBoardClick(int x, int y);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "gui/record/OVV_RecordIO_KI2.h"
 #include "gui/record/OVV_RecordIO_OVR.h"
@@ -37,7 +38,14 @@ bool SaveWith(RecordIO& io, const OV::GameRecord& record, const std::wstring& pa
 bool LoadWith(RecordIO& io, OV::GameRecord& record, const std::wstring& path, RecordHeader* header) {
   // Read into a copy: a file that fails leaves the record as it was.
   OV::RecordData data = record.Data();
-  if (!io.Load(path, data) || data.IsEmpty()) return false;
+  if (!io.Load(path, data)) {
+    if (io.error.kind == RecordLoadError::kNone) io.error.kind = RecordLoadError::kNotRecord;
+    return false;
+  }
+  if (data.IsEmpty()) {
+    io.error.kind = RecordLoadError::kNotRecord;
+    return false;
+  }
   int side = io.startSide;
   if (side < 0 && data.MoveCount() > 0) side = data.MoveAt(0).move.Side();
   record.ReplaceData(std::move(data));
@@ -66,23 +74,62 @@ bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, cons
   return false;
 }
 
-bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header) {
+bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header, RecordLoadError* error) {
+  RecordLoadError why;
   const Format format = FormatOf(path);
-  if (format == Format::None) return false;
   bool ok = false;
-  try {
-    if (format == Format::KI2) {
-      RecordIO_KI2 io(0);
-      ok = LoadWith(io, record, path, header);
-    } else {
-      RecordIO_OVR io(0);
-      ok = LoadWith(io, record, path, header);
+  if (format == Format::None) {
+    why.kind = RecordLoadError::kUnknownFormat;
+  } else {
+    try {
+      if (format == Format::KI2) {
+        RecordIO_KI2 io(0);
+        ok = LoadWith(io, record, path, header);
+        why = io.error;
+      } else {
+        RecordIO_OVR io(0);
+        ok = LoadWith(io, record, path, header);
+        why = io.error;
+      }
+    } catch (...) {
+      ok = false;
+      why = RecordLoadError{};
+      why.kind = RecordLoadError::kUnreadable;
     }
-  } catch (...) {
-    ok = false;
+    record.SetChanged(true);
   }
-  record.SetChanged(true);
+  if (error) *error = ok ? RecordLoadError{} : why;
   return ok;
+}
+
+std::wstring RecordLoadErrorText(const std::wstring& path, const RecordLoadError& error) {
+  std::wstring reason;
+  switch (error.kind) {
+    case RecordLoadError::kUnknownFormat:
+      reason = L"棋譜ファイル（.ovr、.ki2）ではありません。";
+      break;
+    case RecordLoadError::kUnreadable:
+      reason = L"ファイルを読み込めません。";
+      break;
+    case RecordLoadError::kEmpty:
+      reason = L"ファイルが空です。";
+      break;
+    case RecordLoadError::kNone:
+    case RecordLoadError::kNotRecord:
+      reason = L"棋譜ではありません。";
+      break;
+    case RecordLoadError::kDamaged:
+      reason = error.line > 0 ? L"棋譜の " + std::to_wstring(error.line) + L" 行目が読めません。"
+                              : std::wstring(L"棋譜の内容が壊れています。");
+      break;
+    case RecordLoadError::kIllegalMove:
+      reason = std::to_wstring(error.moveNumber) + L" 手目「" + error.text + L"」は指せない手です。";
+      break;
+    case RecordLoadError::kUnknownStart:
+      reason = L"手合割「" + error.text + L"」の局面が分かりません。";
+      break;
+  }
+  return L"棋譜を読み込めませんでした。\n" + path + L"\n" + reason + L"\n今の棋譜はそのままです。";
 }
 
 namespace zzz_ {

@@ -2,6 +2,7 @@
 // Game record files: the reader/writer interface shared by the OVR and KI2
 // formats, and the two functions that pick the format by extension.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,27 @@ struct RecordHeader {
   std::string event;
   std::wstring names[2] = {L"先手", L"後手"};
 };
+
+// Why a record file was not read, for the person who chose it.
+struct RecordLoadError {
+  enum Kind {
+    kNone,
+    kUnknownFormat,  // the extension is neither "ovr" nor "ki2"
+    kUnreadable,     // the file cannot be opened or read
+    kEmpty,          // the file holds nothing
+    kNotRecord,      // nothing in it is a record
+    kDamaged,        // a record, broken at line
+    kIllegalMove,    // move number moveNumber, written text, cannot be played
+    kUnknownStart,   // a start (手合割 text) this reader cannot set up
+  };
+  Kind kind = kNone;
+  std::size_t line = 0;        // kDamaged: 1-based line of the file
+  std::size_t moveNumber = 0;  // kIllegalMove: 1-based
+  std::wstring text;           // kIllegalMove: the move; kUnknownStart: the start's name
+};
+
+// The message telling the person that path was not read, and why.
+std::wstring RecordLoadErrorText(const std::wstring& path, const RecordLoadError& error);
 
 // One record format. Objects live on the caller's stack for one call.
 class RecordIO {
@@ -33,6 +55,8 @@ class RecordIO {
   int startSide = -1;
   // Header fields: Save writes them, Load fills those the file holds.
   RecordHeader header;
+  // Why the last Load failed.
+  RecordLoadError error;
 
  protected:
   ~RecordIO() = default;
@@ -44,11 +68,13 @@ class RecordIO {
 bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header = nullptr);
 
 // Loads the file into the record. On failure the record's moves and
-// positions stay as they were; the changed flag is set either way. On
-// success the side to move at the start follows the file and the replay
-// index is kept inside the new move list. header, when given, receives
-// the header fields the file holds.
-bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header = nullptr);
+// positions stay as they were and error (when given) says why; the changed
+// flag is set either way, unless the extension names no format. On success
+// the side to move at the start follows the file and the replay index is
+// kept inside the new move list. header, when given, receives the header
+// fields the file holds.
+bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header = nullptr,
+                    RecordLoadError* error = nullptr);
 
 // Text after the last "." of the path, or empty when there is none.
 std::wstring RecordFileExtension(const std::wstring& path);

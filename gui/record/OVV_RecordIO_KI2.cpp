@@ -35,13 +35,6 @@ enum Word {
   kUntil,
   kLower,
   kUpper,
-  kHc2,
-  kHc3,
-  kHc4,
-  kHc5,
-  kHc6,
-  kHc7,
-  kHc8,
   kResign,
   kBreak,
   kRepetition,
@@ -63,41 +56,34 @@ enum Word {
 };
 
 const char* const kWords[kWordCount][2] = {
-    {"\xe2\x96\xb2", "\x81\xa3"},                                                              // ▲
-    {"\xe2\x96\xb3", "\x81\xa2"},                                                              // △
-    {"\xef\xbc\x9a", "\x81\x46"},                                                              // ：
-    {"\xe5\x90\x8c", "\x93\xaf"},                                                              // 同
-    {"\xe3\x80\x80", "\x81\x40"},                                                              // full-width space
-    {"\xe5\x8f\xb3", "\x89\x45"},                                                              // 右
-    {"\xe5\xb7\xa6", "\x8d\xb6"},                                                              // 左
-    {"\xe4\xb8\x8a", "\x8f\xe3"},                                                              // 上
-    {"\xe5\xaf\x84", "\x8a\xf1"},                                                              // 寄
-    {"\xe5\xbc\x95", "\x88\xf8"},                                                              // 引
-    {"\xe7\x9b\xb4", "\x92\xbc"},                                                              // 直
-    {"\xe6\x89\x93", "\x91\xc5"},                                                              // 打
-    {"\xe6\x88\x90", "\x90\xac"},                                                              // 成
-    {"\xe4\xb8\x8d\xe6\x88\x90", "\x95\x73\x90\xac"},                                          // 不成
-    {"\xe6\xa3\x8b\xe6\x88\xa6", "\x8a\xfb\x90\xed"},                                          // 棋戦
-    {"\xe5\x85\x88\xe6\x89\x8b", "\x90\xe6\x8e\xe8"},                                          // 先手
-    {"\xe5\xbe\x8c\xe6\x89\x8b", "\x8c\xe3\x8e\xe8"},                                          // 後手
-    {"\xe5\x82\x99\xe8\x80\x83", "\x94\xf5\x8d\x6c"},                                          // 備考
-    {"\xe5\xa4\x89\xe5\x8c\x96", "\x95\xcf\x89\xbb"},                                          // 変化
-    {"\xe6\x89\x8b\xe5\x90\x88\xe5\x89\xb2", "\x8e\xe8\x8d\x87\x8a\x84"},                      // 手合割
-    {"\xe3\x81\xbe\xe3\x81\xa7", "\x82\xdc\x82\xc5"},                                          // まで
-    {"\xe4\xb8\x8b\xe6\x89\x8b", "\x89\xba\x8e\xe8"},                                          // 下手
-    {"\xe4\xb8\x8a\xe6\x89\x8b", "\x8f\xe3\x8e\xe8"},                                          // 上手
-    {"\xe9\xa6\x99\xe8\x90\xbd\xe3\x81\xa1", "\x8d\x81\x97\x8e\x82\xbf"},                      // 香落ち
-    {"\xe8\xa7\x92\xe8\x90\xbd\xe3\x81\xa1", "\x8a\x70\x97\x8e\x82\xbf"},                      // 角落ち
-    {"\xe9\xa3\x9b\xe8\xbb\x8a\xe8\x90\xbd\xe3\x81\xa1", "\x94\xf2\x8e\xd4\x97\x8e\x82\xbf"},  // 飛車落ち
-    {"\xe9\xa3\x9b\xe9\xa6\x99\xe8\x90\xbd\xe3\x81\xa1", "\x94\xf2\x8d\x81\x97\x8e\x82\xbf"},  // 飛香落ち
-    {"\xe4\xba\x8c\xe6\x9e\x9a\xe8\x90\xbd\xe3\x81\xa1", "\x93\xf1\x96\x87\x97\x8e\x82\xbf"},  // 二枚落ち
-    {"\xe5\x9b\x9b\xe6\x9e\x9a\xe8\x90\xbd\xe3\x81\xa1", "\x8e\x6c\x96\x87\x97\x8e\x82\xbf"},  // 四枚落ち
-    {"\xe5\x85\xad\xe6\x9e\x9a\xe8\x90\xbd\xe3\x81\xa1", "\x98\x5a\x96\x87\x97\x8e\x82\xbf"},  // 六枚落ち
-    {"\xe6\x8a\x95\xe4\xba\x86", "\x93\x8a\x97\xb9"},                                          // 投了
-    {"\xe4\xb8\xad\xe6\x96\xad", "\x92\x86\x92\x66"},                                          // 中断
-    {"\xe5\x8d\x83\xe6\x97\xa5\xe6\x89\x8b", "\x90\xe7\x93\xfa\x8e\xe8"},                      // 千日手
-    {"\xe6\x8c\x81\xe5\xb0\x86\xe6\xa3\x8b", "\x8e\x9d\x8f\xab\x8a\xfb"},                      // 持将棋
-    {"\xe8\xa9\xb0\xe3\x81\xbf", "\x8b\x6c\x82\xdd"},                                          // 詰み
+    {"\xe2\x96\xb2", "\x81\xa3"},                                          // ▲
+    {"\xe2\x96\xb3", "\x81\xa2"},                                          // △
+    {"\xef\xbc\x9a", "\x81\x46"},                                          // ：
+    {"\xe5\x90\x8c", "\x93\xaf"},                                          // 同
+    {"\xe3\x80\x80", "\x81\x40"},                                          // full-width space
+    {"\xe5\x8f\xb3", "\x89\x45"},                                          // 右
+    {"\xe5\xb7\xa6", "\x8d\xb6"},                                          // 左
+    {"\xe4\xb8\x8a", "\x8f\xe3"},                                          // 上
+    {"\xe5\xaf\x84", "\x8a\xf1"},                                          // 寄
+    {"\xe5\xbc\x95", "\x88\xf8"},                                          // 引
+    {"\xe7\x9b\xb4", "\x92\xbc"},                                          // 直
+    {"\xe6\x89\x93", "\x91\xc5"},                                          // 打
+    {"\xe6\x88\x90", "\x90\xac"},                                          // 成
+    {"\xe4\xb8\x8d\xe6\x88\x90", "\x95\x73\x90\xac"},                      // 不成
+    {"\xe6\xa3\x8b\xe6\x88\xa6", "\x8a\xfb\x90\xed"},                      // 棋戦
+    {"\xe5\x85\x88\xe6\x89\x8b", "\x90\xe6\x8e\xe8"},                      // 先手
+    {"\xe5\xbe\x8c\xe6\x89\x8b", "\x8c\xe3\x8e\xe8"},                      // 後手
+    {"\xe5\x82\x99\xe8\x80\x83", "\x94\xf5\x8d\x6c"},                      // 備考
+    {"\xe5\xa4\x89\xe5\x8c\x96", "\x95\xcf\x89\xbb"},                      // 変化
+    {"\xe6\x89\x8b\xe5\x90\x88\xe5\x89\xb2", "\x8e\xe8\x8d\x87\x8a\x84"},  // 手合割
+    {"\xe3\x81\xbe\xe3\x81\xa7", "\x82\xdc\x82\xc5"},                      // まで
+    {"\xe4\xb8\x8b\xe6\x89\x8b", "\x89\xba\x8e\xe8"},                      // 下手
+    {"\xe4\xb8\x8a\xe6\x89\x8b", "\x8f\xe3\x8e\xe8"},                      // 上手
+    {"\xe6\x8a\x95\xe4\xba\x86", "\x93\x8a\x97\xb9"},                      // 投了
+    {"\xe4\xb8\xad\xe6\x96\xad", "\x92\x86\x92\x66"},                      // 中断
+    {"\xe5\x8d\x83\xe6\x97\xa5\xe6\x89\x8b", "\x90\xe7\x93\xfa\x8e\xe8"},  // 千日手
+    {"\xe6\x8c\x81\xe5\xb0\x86\xe6\xa3\x8b", "\x8e\x9d\x8f\xab\x8a\xfb"},  // 持将棋
+    {"\xe8\xa9\xb0\xe3\x81\xbf", "\x8b\x6c\x82\xdd"},                      // 詰み
     {"\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xae\xe6\x8c\x81\xe9\xa7\x92",
      "\x90\xe6\x8e\xe8\x82\xcc\x8e\x9d\x8b\xee"},  // 先手の持駒
     {"\xe5\xbe\x8c\xe6\x89\x8b\xe3\x81\xae\xe6\x8c\x81\xe9\xa7\x92",
@@ -163,6 +149,53 @@ const char* const kRankNumerals[9][2] = {
 // Marks that only UTF-8 text can hold: ☗ and ☖.
 const char* const kUtf8Black = "\xe2\x98\x97";
 const char* const kUtf8White = "\xe2\x98\x96";
+// The filled and hollow marks other writers put with their tips down: ▼
+// for the first player, ▽ for the second.
+const char* const kDownMarks[2][2] = {
+    {"\xe2\x96\xbc", "\x81\xa5"},  // ▼
+    {"\xe2\x96\xbd", "\x81\xa4"},  // ▽
+};
+
+// The starts that 手合割 names: the pieces the handicap giver (上手, the
+// second player, who moves first) leaves out, as the squares they stand on
+// in the even start (file and rank digits). kind is the start kind that
+// sets up the same board, -1 where there is none.
+struct HandicapStart {
+  const wchar_t* name;
+  int kind;
+  const char* removed;
+};
+const HandicapStart kHandicapStarts[] = {
+    {L"平手", 0, ""},
+    {L"香落ち", 2, "11"},
+    {L"右香落ち", -1, "91"},
+    {L"角落ち", 3, "22"},
+    {L"飛車落ち", 4, "82"},
+    {L"飛香落ち", 5, "82 11"},
+    {L"角香落ち", -1, "22 11"},
+    {L"二枚落ち", 6, "82 22"},
+    {L"三枚落ち", -1, "82 22 11"},
+    {L"四枚落ち", 7, "82 22 11 91"},
+    {L"五枚落ち", -1, "82 22 11 91 81"},
+    {L"左五枚落ち", -1, "82 22 11 91 21"},
+    {L"六枚落ち", 8, "82 22 11 91 81 21"},
+    {L"左七枚落ち", -1, "82 22 11 91 81 21 31"},
+    {L"右七枚落ち", -1, "82 22 11 91 81 21 71"},
+    {L"八枚落ち", -1, "82 22 11 91 81 21 71 31"},
+    {L"十枚落ち", -1, "82 22 11 91 81 21 71 31 61 41"},
+};
+
+OV::Position HandicapPosition(const HandicapStart& start) {
+  OV::Position p(OV::kStartEven);
+  for (const char* r = start.removed; r[0] && r[1]; r += r[2] ? 3 : 2) p.SquareAt(r[0] - '1', r[1] - '1') = 0;
+  return p;
+}
+
+const HandicapStart* FindHandicapStart(const std::wstring& name) {
+  for (const HandicapStart& start : kHandicapStarts)
+    if (name == start.name) return &start;
+  return nullptr;
+}
 
 // Drop kind 1..7 to value index, and value index to hand kind.
 constexpr int kDropToValueIndex[8] = {0, 1, 2, 3, 5, 9, 10, 11};
@@ -207,12 +240,35 @@ size_t SkipBlanks(std::string_view s, size_t i, int col) {
   return i;
 }
 
+// The text without the blanks (full-width spaces too) around it.
+std::string_view TrimBlanks(std::string_view s, int col) {
+  s.remove_prefix(SkipBlanks(s, 0, col));
+  // Forward, character by character: a Shift_JIS trail byte must not be
+  // taken for the start of a full-width space.
+  size_t end = 0;
+  for (size_t i = 0; i < s.size();) {
+    if (const size_t n = BlankAt(s, i, col)) {
+      i += n;
+      continue;
+    }
+    i += CharLength(s, i, col);
+    end = i;
+  }
+  return s.substr(0, end);
+}
+
 // Side of the mark at i (0 or 1) with its length, or -1.
 int MarkAt(std::string_view s, size_t i, int col, size_t& len) {
   for (int side = 0; side < 2; ++side) {
     const char* mark = kWords[side == 0 ? kBlack : kWhite][col];
     if (At(s, i, mark)) {
       len = std::string_view(mark).size();
+      return side;
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (At(s, i, kDownMarks[side][col])) {
+      len = std::string_view(kDownMarks[side][col]).size();
       return side;
     }
   }
@@ -651,7 +707,11 @@ bool RecordIO_KI2::Save(const std::wstring& path, const OV::RecordData& data, ui
 
 bool RecordIO_KI2::Load(const std::wstring& path, OV::RecordData& data) {
   std::string bytes;
-  if (!zzz_::ReadWholeFile(path, bytes)) return false;
+  error = RecordLoadError{};
+  if (!zzz_::ReadWholeFile(path, bytes)) {
+    error.kind = RecordLoadError::kUnreadable;
+    return false;
+  }
   return LoadFromBytes(bytes, data);
 }
 
@@ -879,7 +939,12 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
   else if (startSide >= 0)
     firstSide = startSide;
   if (kind >= 0 && firstSide == (kind >= 2 ? 1 : 0)) {
-    if (kind >= 2) out += std::string(kWords[kHandicap][col]) + colon + kWords[kHc2 + kind - 2][col] + "\n";
+    if (kind >= 2) {
+      for (const HandicapStart& named : kHandicapStarts)
+        if (named.kind == kind)
+          out +=
+              std::string(kWords[kHandicap][col]) + colon + EncodeHeader(VTR::Core::WideToUtf8(named.name), col) + "\n";
+    }
   } else {
     for (int side = 0; side < 2; ++side)
       for (int k = 1; k <= 7; ++k)
@@ -900,6 +965,11 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
 }
 
 bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data) {
+  error = RecordLoadError{};
+  if (bytes.empty()) {
+    error.kind = RecordLoadError::kEmpty;
+    return false;
+  }
   std::string_view all(bytes);
   int col = 1;
   if (all.size() >= 3 && all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -908,12 +978,11 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
   } else if (LooksLikeUtf8(all)) {
     col = 0;
   }
-  if (EndsInsideCharacter(all, col)) return false;
   option = col == 0 ? 0 : 2;
 
   OV::RecordData work(OV::Position(0));
   RecordHeader found = header;
-  int handicap = -1;
+  int handicap = -1;         // 0 平手, 2 a handicap, -1 no 手合割 read
   bool needDiagram = false;  // 手合割：その他: the diagram gives the start
   // Something of a record was seen; a text with none is not a record and
   // must not replace the one loaded.
@@ -921,6 +990,14 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
   int expected = -1;  // side of the next move once the first is known
   Square previous = kNoSquare;
   bool done = false;
+  size_t lineNumber = 0;
+  // Why the text is refused: before anything of a record was seen it is no
+  // record at all, after that a record broken at the line.
+  auto fail = [&](RecordLoadError::Kind kind) {
+    error.kind = recognised || kind != RecordLoadError::kDamaged ? kind : RecordLoadError::kNotRecord;
+    error.line = lineNumber;
+    return false;
+  };
   // A board diagram: its rows, hands and side to move, set up before the
   // first move.
   OV::Position diagram;
@@ -944,19 +1021,20 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
     if (lineEnd == std::string_view::npos) lineEnd = all.size();
     std::string_view line = all.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
+    ++lineNumber;
 
     size_t i = SkipBlanks(line, 0, col);
     if (i >= line.size() || line[i] == '*' || line[i] == '#') continue;
 
     if (line[i] == '|') {
-      if (startFixed || diagramRows >= 9 || !ReadDiagramRow(line.substr(i), col, diagram, diagramRows)) return false;
+      if (startFixed || diagramRows >= 9 || !ReadDiagramRow(line.substr(i), col, diagram, diagramRows))
+        return fail(RecordLoadError::kDamaged);
       ++diagramRows;
       recognised = true;
       continue;
     }
     {
-      std::string_view rest = line.substr(i);
-      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+      const std::string_view rest = TrimBlanks(line.substr(i), col);
       if (rest == kWords[kFirstToMove][col] || rest == kWords[kLowerToMove][col]) diagramTurn = 0;
       if (rest == kWords[kSecondToMove][col] || rest == kWords[kUpperToMove][col]) diagramTurn = 1;
       recognised |= diagramTurn >= 0;
@@ -969,18 +1047,14 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
       size_t c = i;
       while (c < line.size() && !At(line, c, kWords[kColon][col])) c += CharLength(line, c, col);
       if (c >= line.size()) continue;
-      const std::string_view key = line.substr(i, c - i);
-      std::string_view value = line.substr(c + colonLen);
-      size_t v = SkipBlanks(value, 0, col);
-      value.remove_prefix(v);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-        value.remove_suffix(1);
+      const std::string_view key = TrimBlanks(line.substr(i, c - i), col);
+      const std::string_view value = TrimBlanks(line.substr(c + colonLen), col);
       auto is = [&](int w) { return key == kWords[w][col]; };
       if (is(kVariation)) break;  // branches follow the main line
       if (is(kHandFirst) || is(kHandLower) || is(kHandSecond) || is(kHandUpper)) {
         const int owner = is(kHandFirst) || is(kHandLower) ? 0 : 1;
-        if (startFixed || !ReadHandLine(value, col, diagram.hands[owner])) return false;
         recognised = true;
+        if (startFixed || !ReadHandLine(value, col, diagram.hands[owner])) return fail(RecordLoadError::kDamaged);
         continue;
       }
       recognised |= is(kFirst) || is(kLower) || is(kSecond) || is(kUpper) || is(kEvent) || is(kHandicap);
@@ -996,19 +1070,20 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
           found.event = VTR::Core::WideToUtf8(wide);
       } else if (is(kHandicap) && value == kWords[kOtherStart][col]) {
         // Other writers name a start of their own so, before its diagram.
-        if (work.MoveCount() > 0 || startFixed || handicap >= 0) return false;
+        if (work.MoveCount() > 0 || startFixed || handicap >= 0) return fail(RecordLoadError::kDamaged);
         needDiagram = true;
       } else if (is(kHandicap)) {
+        // The start cannot change after a move or a diagram.
         if (work.MoveCount() > 0 || startFixed || diagramRows > 0 || needDiagram)
-          return false;  // the start cannot change after a move
-        int kind = -1;
-        if (value.empty() || value == std::string_view(col == 0 ? "\xe5\xb9\xb3\xe6\x89\x8b" : "\x95\xbd\x8e\xe8"))
-          kind = 0;  // 平手
-        for (int k = 2; k <= 8; ++k)
-          if (value == kWords[kHc2 + k - 2][col]) kind = k;
-        if (kind < 0) return false;  // a start this reader cannot set up
-        handicap = kind;
-        work.Reset(OV::Position(kind));
+          return fail(RecordLoadError::kDamaged);
+        const std::wstring name = Decode(value, col);
+        const HandicapStart* start = name.empty() ? &kHandicapStarts[0] : FindHandicapStart(name);
+        if (!start) {
+          error.text = name.empty() ? std::wstring(L"?") : name;
+          return fail(RecordLoadError::kUnknownStart);
+        }
+        handicap = start == &kHandicapStarts[0] ? 0 : 2;
+        work.Reset(HandicapPosition(*start));
       }
       continue;
     }
@@ -1016,26 +1091,41 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
     // A line of moves: marks, each followed by one move text, with
     // blanks or nothing between them.
     while (i < line.size()) {
+      const size_t moveStart = i;
       const int side = MarkAt(line, i, col, markLen);
-      if (side < 0) return false;
+      if (side < 0) return fail(RecordLoadError::kDamaged);
       i += markLen;
       for (int w : {kResign, kBreak, kRepetition, kImpasse, kMate}) {
         if (At(line, i, kWords[w][col])) done = true;
       }
       if (done) break;
-      if (expected < 0 && (!fixStart() || (diagramTurn >= 0 && side != diagramTurn))) return false;
-      if (expected >= 0 && side != expected) return false;
+      recognised = true;
+      // The move as written, up to the next blank or mark.
+      auto illegal = [&]() {
+        size_t end = i;
+        size_t len = 0;
+        while (end < line.size() && !BlankAt(line, end, col) && MarkAt(line, end, col, len) < 0)
+          end += CharLength(line, end, col);
+        error.moveNumber = work.MoveCount() + 1;
+        error.text = Decode(line.substr(moveStart, end - moveStart), col);
+        return fail(RecordLoadError::kIllegalMove);
+      };
+      if (expected < 0 && !fixStart()) return fail(RecordLoadError::kDamaged);
+      if (expected < 0 && diagramTurn >= 0 && side != diagramTurn) return illegal();
+      if (expected >= 0 && side != expected) return illegal();
       OV::Move move;
       size_t used = 0;
-      if (!ParseMoveText(line.substr(i), work.LastPosition(), side, previous, move, &used)) return false;
-      if (!work.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) return false;
+      if (!ParseMoveText(line.substr(i), work.LastPosition(), side, previous, move, &used)) return illegal();
+      if (!work.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) return illegal();
       expected = OV::OtherSide(side);
-      recognised = true;
       i = SkipBlanks(line, i + used, col);
     }
   }
 
-  if (!recognised || !fixStart()) return false;
+  // A file cut inside a character lost at least its last line.
+  if (EndsInsideCharacter(all, col)) return fail(RecordLoadError::kDamaged);
+  if (!recognised) return fail(RecordLoadError::kNotRecord);
+  if (!fixStart()) return fail(RecordLoadError::kDamaged);
   if (work.MoveCount() > 0)
     startSide = work.MoveAt(0).move.Side();
   else if (diagramTurn >= 0)

@@ -63,6 +63,25 @@ bool ReadHand(const Tag& hand, int side, OV::Move& move) {
   return true;
 }
 
+// A Hand tag as one line of its text, for telling the person which move.
+std::wstring HandText(const Tag& hand) {
+  std::wstring out;
+  bool blank = false;
+  for (const char c : hand.ToString()) {
+    const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (space) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += L' ';
+    blank = false;
+    // The tag's names are ASCII when written by us; anything else shows as ?.
+    out += static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'?';
+    if (out.size() >= 60) break;
+  }
+  return out;
+}
+
 void AddHolder(std::string& out, const OV::Position& start) {
   if (start.hands[0].IsAllEmpty() && start.hands[1].IsAllEmpty()) return;
   Tag holder("Holder");
@@ -80,7 +99,11 @@ void AddHolder(std::string& out, const OV::Position& start) {
 
 bool RecordIO_OVR::Load(const std::wstring& path, OV::RecordData& data) {
   std::string text;
-  if (!zzz_::ReadWholeFile(path, text)) return false;
+  error = RecordLoadError{};
+  if (!zzz_::ReadWholeFile(path, text)) {
+    error.kind = RecordLoadError::kUnreadable;
+    return false;
+  }
   return LoadFromText(text, data);
 }
 
@@ -130,6 +153,11 @@ std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
 }
 
 bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
+  error = RecordLoadError{};
+  if (text.empty()) {
+    error.kind = RecordLoadError::kEmpty;
+    return false;
+  }
   // A file without a Layout plays from the even start, never on from the
   // record already loaded.
   OV::Position work;
@@ -152,7 +180,10 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
       work.hands[1] = hands[1];
       int cell = 0;
       for (const Tag::Ptr& value : tag->Children()) {
-        if (cell >= OV::kBoardSize) return false;  // more cells than the board holds
+        if (cell >= OV::kBoardSize) {  // more cells than the board holds
+          error.kind = RecordLoadError::kDamaged;
+          return false;
+        }
         int code = 0;
         for (int c = 0; c < 32; ++c) {
           if (*kCellNames[c] && value->GetName() == kCellNames[c]) {
@@ -175,16 +206,23 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
           target = 1;
         } else if (const int kind = DropKindOf(word)) {
           // Both hands together hold no more of a kind than the game has.
-          if (work.hands[0].Count(kind) + work.hands[1].Count(kind) >= kPiecesOfKind[kind]) return false;
+          if (work.hands[0].Count(kind) + work.hands[1].Count(kind) >= kPiecesOfKind[kind]) {
+            error.kind = RecordLoadError::kDamaged;
+            return false;
+          }
           work.hands[target].Add(kind);
         }
       }
     } else if (name == "Hand") {
       OV::Move move;
-      if (!ReadHand(*tag, side, move)) return false;
       // Only a legal move of the side to move reaches the record.
-      if (!result.LastPosition().IsLegalMove(move, side)) return false;
-      if (!result.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) return false;
+      if (!ReadHand(*tag, side, move) || !result.LastPosition().IsLegalMove(move, side) ||
+          !result.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) {
+        error.kind = RecordLoadError::kIllegalMove;
+        error.moveNumber = result.MoveCount() + 1;
+        error.text = HandText(*tag);
+        return false;
+      }
       if (firstSide < 0) firstSide = side;
       side = OV::OtherSide(side);
     } else if (name == "Turn") {
@@ -199,7 +237,11 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
     }
     return true;
   });
-  if (!read || !anyKnown) return false;
+  if (!read || !anyKnown) {
+    if (error.kind == RecordLoadError::kNone)
+      error.kind = anyKnown ? RecordLoadError::kDamaged : RecordLoadError::kNotRecord;
+    return false;
+  }
   startSide = firstSide >= 0 ? firstSide : sideKnown ? side : -1;
   data = std::move(result);
   return true;

@@ -34,8 +34,8 @@ set -euo pipefail
 if [[ -z ${E2E_IN_XVFB:-} ]]; then
   export E2E_IN_XVFB=1
   # No window manager: windows appear where the program puts them, and
-  # closing goes through x11_tool.
-  exec bash "$(dirname "${BASH_SOURCE[0]}")/../xvfb/run.sh" 1600x1200x24 bash "$0" "$@"
+  # closing goes through x11_tool. E2E_SCREEN: another screen size.
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/../xvfb/run.sh" "${E2E_SCREEN:-1600x1200x24}" bash "$0" "$@"
 fi
 
 : "${PEL_BUILD_DIR:?PEL_BUILD_DIR names the build folder}"

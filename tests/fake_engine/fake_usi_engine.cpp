@@ -28,6 +28,8 @@
 //   FAKE_USI_READY_MS  pause before "readyok"
 //   FAKE_USI_DIE_AT_GO end, without a word, when this many "go" have arrived
 //   FAKE_USI_PID_FILE  file receiving the engine's process id at its start
+//   FAKE_USI_MODE=manyoptions  declare 30 options in all, some with long
+//                      names (a dialog that must fit its screen)
 // Started under another file name (a link to it), it gives that name as its
 // "id name", so tests can tell registered engines apart.
 #include "shogi/OV_Position.h"
@@ -135,6 +137,17 @@ std::string ChooseMove(const Game& game) {
   return OV::USI_Server::MoveToUsiText(list[pick]);
 }
 
+// manyoptions: 23 more after the seven every mode declares, 30 in all.
+void DeclareManyOptions() {
+  static const char* const kLong[] = {"Analysis Contempt", "Evaluation Weight For Pieces Near The Enemy King",
+                                      "Minimum Thinking Time"};
+  for (const char* name : kLong) Say(std::string("option name ") + name + " type spin default 10 min 0 max 100");
+  for (int i = 1; i <= 20; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    Say("option name Extra Option " + number + " type string default value" + number);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +196,7 @@ int main(int argc, char** argv) {
       Say("option name Clear Hash type button");
       Say("option name Comment type string default <empty>");
       Say("option name Threads type spin min 1 max 16 default 4");
+      if (Has(gMode, "manyoptions")) DeclareManyOptions();
       const int delay = std::atoi(Env("FAKE_USI_DELAY_MS", "0").c_str());
       if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       Say("usiok");

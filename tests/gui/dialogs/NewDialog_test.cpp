@@ -178,10 +178,8 @@ TEST_F(NewDialogTest, EachSideKeepsItsOwnOptionValuesAndAPreselectedEngineKeepsI
   first->GetPlayerSelector()->GetSelector()->OnMessage(first->GetPlayerSelector()->GetSelector(),
                                                        VTR::GUC::GucMessage::SelectorChanged, 1, 0);
   EXPECT_EQ(first->GetOptionForm()->Values().at("Style"), "Solid");
-  for (auto c = first->GetOptionForm()->GetFirstChild(); c; c = c->GetNext()) {
-    const auto row = std::dynamic_pointer_cast<VTR::GUC::CaptionTextBox>(c);
+  for (const auto& row : first->GetOptionForm()->Rows())
     if (Text(row->GetCaption()->GetText()) == "Threads") row->SetText(L"2");
-  }
   ASSERT_TRUE(dialog->StartBattle());
   EXPECT_EQ(entry.firstOptions.at("Threads"), OV::USI_OptionRow("2", "spin")) << "value replaced, type kept";
   EXPECT_EQ(entry.firstOptions.at("Style"), OV::USI_OptionRow("Solid", "combo"));
@@ -245,6 +243,55 @@ TEST_F(NewDialogTest, AnEngineThatCannotBeLoadedIsShownOnceAndNoGameStarts) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], OVV::EngineStartFailureText(path) + L"|エラー");
   EXPECT_EQ(gm->GetPlayer(1).GetEnginePath(), pel::Utf8ToUtf16(path)) << "what OK wrote stays";
+}
+
+TEST_F(NewDialogTest, AnEngineOfManyOptionsScrollsItsRowsAndTheDialogStaysInsideTheFrame) {
+  setenv("FAKE_USI_MODE", "manyoptions", 1);
+  const std::string path = LinkEngine("Many");
+  ASSERT_TRUE(Register(path));
+  unsetenv("FAKE_USI_MODE");
+  const auto dialog = Make();
+  const auto second = Side(dialog, 1);
+  const auto& selector = second->GetPlayerSelector()->GetSelector();
+  selector->OnMessage(selector, VTR::GUC::GucMessage::SelectorChanged, 1, 0);
+  const auto& form = second->GetOptionForm();
+  ASSERT_TRUE(form->IsVisible());
+  ASSERT_GE(form->RowCount(), 30);
+
+  // The whole dialog inside the frame's 700 pixels, OK inside the dialog.
+  EXPECT_GE(dialog->GetPosition().y, 0.0f);
+  EXPECT_LE(dialog->GetPosition().y + dialog->GetSize().y, static_cast<float>(kHeight));
+  EXPECT_GE(dialog->GetPosition().x, 0.0f);
+  EXPECT_LE(dialog->GetPosition().x + dialog->GetSize().x, static_cast<float>(kWidth));
+  // The rows scroll: their view is shorter than they are, with its bar.
+  const auto rows = form->Rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(form->GetRowsViewHeight(), rows.back()->GetRect().w);
+  ASSERT_TRUE(form->GetRowsView()->GetVerticalScrollBar());
+  EXPECT_TRUE(form->GetRowsView()->GetVerticalScrollBar()->IsVisible());
+
+  // Names whole: the column is as wide as the longest name up to its
+  // limit; a name longer than that shows whole as the hint.
+  for (const auto& row : rows) {
+    const std::string name = Text(row->GetCaption()->GetText());
+    SCOPED_TRACE(name);
+    const float column = row->GetTextBox()->GetPosition().x;
+    EXPECT_LE(column, OVV::NewDialog_OptionForm::kMaxNameColumn);
+    EXPECT_LE(row->GetCaption()->GetRect().z, column);
+    if (name == "Evaluation Weight For Pieces Near The Enemy King") {
+      EXPECT_EQ(Text(row->GetCaption()->GetHintText()), name);
+      EXPECT_EQ(Text(row->GetTextBox()->GetHintText()), name);
+      EXPECT_FLOAT_EQ(column, OVV::NewDialog_OptionForm::kMaxNameColumn);
+    } else {
+      EXPECT_EQ(Text(row->GetCaption()->GetHintText()), "") << "shown whole";
+    }
+  }
+
+  // OK is where a click reaches it.
+  ClickOn(dialog->GetOkButton());
+  EXPECT_EQ(Count(OVV::Msg_BattleStart), 1);
+  const auto gm = GameManager::GetInstance();
+  for (int side = 0; side < 2; ++side) gm->GetPlayer(side).SetEngine(nullptr);
 }
 
 TEST_F(NewDialogTest, OkStartsAGameAgainstTheEngineThroughTheHub) {

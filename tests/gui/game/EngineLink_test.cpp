@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -154,6 +155,29 @@ TEST_F(EngineLinkTest, LoadsAnEngineAndKeepsWhatItDeclares) {
                                       "setoption name Threads value 4", "setoption name USI_Hash value 256",
                                       "setoption name USI_Ponder value true", "setoption name Use Book value true",
                                       "isready", "usinewgame", "position startpos"}));
+}
+
+TEST_F(EngineLinkTest, TheLinkLogGoesBesideTheProgramWhateverTheWorkingFolder) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::path(::testing::TempDir()) / ("pel_usi_log_" + std::to_string(getpid()));
+  const fs::path program = base / "program", elsewhere = base / "elsewhere";
+  fs::create_directories(program);
+  fs::create_directories(elsewhere);
+  auto gm = OVV::GameManager::GetInstance();
+  const std::wstring oldRoot = gm->GetRootDirectory();
+  const fs::path oldFolder = fs::current_path();
+  gm->SetRootDirectory(program.wstring() + L"/");
+  fs::current_path(elsewhere);
+  EXPECT_EQ(OVV::ServerLogPath(), program.wstring() + L"/usi_log_svr.txt");
+  auto engine = OVV::LoadEngine(gm->GetPlayer(0), PEL_FAKE_ENGINE, 0);
+  fs::current_path(oldFolder);
+  gm->SetRootDirectory(oldRoot);
+  EXPECT_TRUE(engine);
+  gm->GetPlayer(0).SetEngine(nullptr);
+  engine.reset();
+  EXPECT_TRUE(fs::exists(program / "usi_log_svr.txt"));
+  EXPECT_FALSE(fs::exists(elsewhere / "usi_log_svr.txt"));
+  fs::remove_all(base);
 }
 
 TEST_F(EngineLinkTest, ScoresInCentipawnsAndMates) {

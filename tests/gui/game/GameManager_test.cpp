@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -145,9 +146,11 @@ TEST_F(GameManagerTest, MovesAreRecordedAndReplayed) {
   gm_.SelectRecordIndex(1);
   EXPECT_EQ(gm_.GetSideToMove(), 0);
   EXPECT_EQ(gm_.GetMarkedSquare(), (Square{2, 3}));
-  // Index 0 gives the first player the move, also after a handicap start.
+  // Index 0 gives the move to the side that moves first: the handicap
+  // giver after a handicap start.
   gm_.SelectRecordIndex(0);
-  EXPECT_EQ(gm_.GetSideToMove(), 0);
+  EXPECT_EQ(gm_.GetSideToMove(), 1);
+  EXPECT_EQ(gm_.GetMarkedSquare(), (Square{-1, -1}));
   EXPECT_EQ(gm_.GetPosition(), OV::Position(4));
 }
 
@@ -444,6 +447,114 @@ TEST_F(GameManagerTest, RecordsAreSavedAndLoadedThroughTheDialogs) {
   gm_.SaveRecord();
   EXPECT_EQ(boxes, std::vector<std::wstring>{L"ファイルの書き込みに失敗しました。|エラー"});
   std::filesystem::remove_all(dir);
+}
+
+// Loading, as the person does it: the board, hands, side to move, names and
+// title follow the loaded record at the row the record view selects; the
+// start row of a handicap record gives the giver the move; a file that
+// cannot be read is named in a box with the reason and changes nothing.
+class GameManagerLoadTest : public GameManagerTest {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("pel_gm_load_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    pel::SetMessageBoxResponder([this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT) {
+      EXPECT_EQ(owner, hwnd_);
+      boxes_.push_back(text + L"|" + caption);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    GameManagerTest::TearDown();
+  }
+  std::wstring Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).wstring();
+  }
+  // 7六歩 3四歩 2二角成 同銀, looked at after 同銀: both hold a bishop.
+  void PlayBishopTrade() {
+    gm_.SetStartPosition(0);
+    gm_.GetPlayer(0).SetName(L"前の先手");
+    gm_.GetPlayer(1).SetName(L"前の後手");
+    for (const OV::Move& m : {OV::Move::Board(6, 6, 6, 5, 0, false), OV::Move::Board(2, 2, 2, 3, 1, false),
+                              OV::Move::Board(7, 7, 1, 1, 0, true), OV::Move::Board(2, 0, 1, 1, 1, false),
+                              OV::Move::Board(1, 6, 1, 5, 0, false)})
+      ASSERT_TRUE(gm_.PlayMove(OV::RecordMove(m, 0, 0)));
+    gm_.SelectRecordIndex(4);
+    ASSERT_EQ(gm_.GetPosition().HandOf(0).Count(OV::kHandBishop), 1);
+  }
+  std::filesystem::path dir_;
+  std::vector<std::wstring> boxes_;
+};
+
+TEST_F(GameManagerLoadTest, TheBoardHandsNamesAndTitleFollowTheLoadedRecordAtTheSelectedRow) {
+  PlayBishopTrade();
+  seen_.clear();
+  // A lance handicap: 上手 (the second player) moves first.
+  const std::wstring path = Write("lance.ki2", "手合割：香落ち\n上手：甲\n下手：乙\n△３四歩 ▲７六歩\n△８八角成\n");
+  ASSERT_TRUE(gm_.LoadRecordFrom(path));
+  EXPECT_TRUE(boxes_.empty());
+  const OV::GameRecord record = gm_.GetRecord();
+  ASSERT_EQ(record.Data().MoveCount(), 3u);
+  // Row 4 was selected; the new record has rows 0..3: its last row.
+  EXPECT_EQ(record.CurrentIndex(), 3u);
+  EXPECT_EQ(gm_.GetPosition(), record.Data().PositionAt(3));
+  EXPECT_EQ(gm_.GetPosition().HandOf(0).Count(OV::kHandBishop), 0);
+  EXPECT_EQ(gm_.GetPosition().HandOf(1).Count(OV::kHandBishop), 1);
+  EXPECT_EQ(gm_.GetSideToMove(), 0);
+  EXPECT_EQ(gm_.GetMarkedSquare(), (Square{7, 7}));
+  EXPECT_EQ(gm_.GetPlayer(0).GetName(), L"乙");
+  EXPECT_EQ(gm_.GetPlayer(1).GetName(), L"甲");
+  Pump();
+  EXPECT_TRUE(Saw(OVV::Msg_UpdateRecord));
+  EXPECT_TRUE(Saw(OVV::Msg_UpdateTitle));
+  EXPECT_TRUE(Saw(OVV::Msg_RedrawAllWindow));
+
+  // The start row: the handicap start with the giver to move.
+  gm_.SelectRecordIndex(0);
+  EXPECT_EQ(gm_.GetPosition(), OV::Position(OV::kStartLance));
+  EXPECT_EQ(gm_.GetSideToMove(), 1);
+  EXPECT_EQ(gm_.GetMarkedSquare(), (Square{-1, -1}));
+
+  // An OVR record names nobody: the plain side names, not the last ones.
+  gm_.SelectRecordIndex(1);
+  const std::wstring ovr = Write("even.ovr", "Hand{ 6,6,6,5 }\nHand{ 2,2,2,3 }\n");
+  ASSERT_TRUE(gm_.LoadRecordFrom(ovr));
+  EXPECT_EQ(gm_.GetRecord().CurrentIndex(), 1u);
+  EXPECT_EQ(gm_.GetPosition(), gm_.GetRecord().Data().PositionAt(1));
+  EXPECT_EQ(gm_.GetSideToMove(), 1);
+  EXPECT_EQ(gm_.GetPlayer(0).GetName(), L"先手");
+  EXPECT_EQ(gm_.GetPlayer(1).GetName(), L"後手");
+}
+
+TEST_F(GameManagerLoadTest, AFileThatCannotBeReadIsNamedWithTheReasonAndChangesNothing) {
+  PlayBishopTrade();
+  const OV::GameRecord before = gm_.GetRecord();
+  const OV::Position shown = gm_.GetPosition();
+  // The record view has shown the game.
+  OV::GameRecord taken;
+  ASSERT_TRUE(gm_.TakeChangedRecord(taken));
+  Pump();
+  seen_.clear();
+  const std::wstring path = Write("bad.ki2", "先手：山田\n後手：川口\n▲７六歩\n△３四歩\n▲７五角\n");
+  EXPECT_FALSE(gm_.LoadRecordFrom(path));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(path), std::wstring::npos);
+  EXPECT_NE(boxes_[0].find(L"3 手目「▲７五角」は指せない手です"), std::wstring::npos);
+  EXPECT_EQ(boxes_[0].substr(boxes_[0].size() - 4), L"|エラー");
+  const OV::GameRecord after = gm_.GetRecord();
+  ASSERT_EQ(after.Data().MoveCount(), before.Data().MoveCount());
+  for (std::size_t i = 0; i < before.Data().MoveCount(); ++i)
+    EXPECT_EQ(after.Data().MoveAt(i).move, before.Data().MoveAt(i).move);
+  EXPECT_EQ(after.CurrentIndex(), 4u);
+  EXPECT_EQ(gm_.GetPosition(), shown);
+  EXPECT_EQ(gm_.GetPlayer(0).GetName(), L"前の先手");
+  // The record view has nothing to rebuild.
+  EXPECT_FALSE(gm_.TakeChangedRecord(taken));
+  Pump();
+  EXPECT_FALSE(Saw(OVV::Msg_UpdateRecord));
 }
 
 TEST_F(GameManagerTest, EngineMapByIndex) {
