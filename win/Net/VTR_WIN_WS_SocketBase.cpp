@@ -504,7 +504,7 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
       {
         VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
         queued_ -= std::min<std::size_t>(queued_, zzz_::ReadU32(header->data() + 20));
-        headers_.pop_front();
+        if (!headers_.empty() && headers_.front() == header) headers_.pop_front();
         sending_ = 0;
         blockIndex_ = -1;
       }
@@ -632,8 +632,9 @@ int SocketTCP::Send(const void* data, std::size_t size, std::int64_t deadlineNs,
     // without end. Its receive thread sees the end, and its owner drops it.
     VTR::Core::DebugPrintF("VTR::WIN::SocketTCP::Send() : the peer does not read, %zu bytes queued: disconnected\n",
                            thread->Queued());
+    // The send thread drops the queue itself when its send fails (the
+    // queue is its own while it sends).
     MarkSendBroken();
-    thread->DropAll();
     const SOCKET s = socket_.load();
     if (s != INVALID_SOCKET) shutdown(s, SD_BOTH);
     SetSocketEvent();
