@@ -359,7 +359,11 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
   int AddToSendCache(const ByteBlock* blocks, int count, std::size_t maxQueued) {
     std::vector<std::uint32_t> lengths;
     for (int i = 0; i < count; ++i) lengths.push_back(static_cast<std::uint32_t>(VTR::Core::BlockSize(blocks[i])));
-    VTR::Core::MultiLock<Lock, Lock, Lock> all(cacheLock_, cacheLock2_, chunkLock_);
+    // Not the chunk lock: the send thread holds it while a flush waits for
+    // the peer to read, and a caller must never wait for the peer. The idle
+    // check of Run takes both cache locks too, so a message queued now is
+    // seen by the running thread or finds it ended.
+    VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
     // Checked under the lock that DropAll takes after a failed send.
     if (connection_->IsSendBroken() || IsStopRequested()) return -2;
     const std::uint32_t id = MessageCounter().fetch_add(1);
