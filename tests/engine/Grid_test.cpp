@@ -579,11 +579,14 @@ TEST(GridLimits, APeerThatNeverReadsIsDisconnected) {
   }
   EXPECT_TRUE(dropped) << sent << " positions sent, " << s.positions << " taken, held " << s.grid.HeldBytes();
   EXPECT_LE(most, 3 * kPeerBound);
-  // The sleeper finds its connection closed once it reads what came.
+  // The sleeper finds its connection closed once it reads what came (the
+  // server's socket still sends what it held, through a small window).
   bool closed = false;
-  for (int i = 0; i < 1000 && !closed; ++i) {
+  const auto readEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!closed && std::chrono::steady_clock::now() < readEnd) {
+    pollfd p{sleeper, POLLIN, 0};
+    ::poll(&p, 1, 100);
     closed = PeerClosed(sleeper);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(closed);
   ::close(sleeper);
