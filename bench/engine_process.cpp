@@ -7,11 +7,13 @@
 //   and smaller ones (the pool must stay within them);
 // - full pool: from "go" with byoyomi 10000 to "bestmove" at the default
 //   USI_Hash, with an AI set whose evaluation limit and think time are out
-//   of reach, so the pool fills first (the deadline is 8.5 s after "go").
+//   of reach, so the pool fills first (the deadline is 8.5 s after "go");
+//   beside it, when a "go infinite" search of the same process fills it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -134,6 +136,31 @@ void BM_FullPoolAnswer(benchmark::State& state) {
   state.counters["answer_s"] = answer;
   state.counters["deadline_s"] = 8.5;
   state.counters["nodes"] = static_cast<double>(nodes);
+  // Beside it, when the pool fills: the first half-second "info" line of a
+  // "go infinite" search whose evaluations no later line exceeds.
+  tovik.Send(kPosition);
+  tovik.Send("go infinite");
+  std::string line;
+  int64_t lastTime = -1, lastNodes = -1, fillTime = -1;
+  while (tovik.ReadUntil("info time ", line, std::chrono::seconds(5))) {
+    std::istringstream words(line);
+    std::string w;
+    int64_t time = -1, n = -1;
+    while (words >> w) {
+      if (w == "time") words >> time;
+      if (w == "nodes") words >> n;
+    }
+    if (n == lastNodes) {
+      fillTime = lastTime;
+      break;
+    }
+    if (time > 30000) break;
+    lastTime = time;
+    lastNodes = n;
+  }
+  tovik.Send("stop");
+  tovik.ReadUntil("bestmove", line, std::chrono::seconds(30));
+  state.counters["fill_s"] = fillTime / 1000.0;
   tovik.Quit();
 }
 
