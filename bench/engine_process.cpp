@@ -4,11 +4,16 @@
 // - stop: from writing "stop" during a search to reading "bestmove";
 // each at 1, 2, 8 and 16 threads;
 // - resident size once the node pool has filled, with the default USI_Hash
-//   and smaller ones (the pool must stay within them).
+//   and smaller ones (the pool must stay within them);
+// - full pool: from "go" with byoyomi 10000 to "bestmove" at the default
+//   USI_Hash, with an AI set whose evaluation limit and think time are out
+//   of reach, so the pool fills first (the deadline is 8.5 s after "go");
+//   beside it, when a "go infinite" search of the same process fills it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -100,6 +105,65 @@ void BM_ResidentSize(benchmark::State& state) {
   }
 }
 
+// Arg: threads. Counters: answer_s (go to bestmove), deadline_s (when the
+// clock would have ended it) and nodes (evaluations the answer reports).
+void BM_FullPoolAnswer(benchmark::State& state) {
+  enginetest::EngineSet set("bench_fullpool");
+  set.WriteAIOverDefaults(2000000000, 600000);
+  TovikChild tovik;
+  if (!Start(tovik, state,
+             "setoption name AI_Name value " + set.Name() + "\nsetoption name ThreadNum value " +
+                 std::to_string(state.range(0))))
+    return;
+  double answer = 0;
+  int64_t nodes = 0;
+  for (auto _ : state) {
+    tovik.Send(kPosition);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto sent = tovik.Send("go btime 0 wtime 0 byoyomi 10000");
+    std::string line, skipped;
+    TovikChild::Clock::time_point at;
+    if (!tovik.ReadUntil("bestmove", line, std::chrono::seconds(30), &at, &skipped)) {
+      state.SkipWithError("no answer");
+      return;
+    }
+    answer = Seconds(sent, at);
+    state.SetIterationTime(answer);
+    const size_t info = skipped.rfind("info time ");
+    const size_t n = info == std::string::npos ? info : skipped.find(" nodes ", info);
+    if (n != std::string::npos) nodes = std::stoll(skipped.substr(n + 7));
+  }
+  state.counters["answer_s"] = answer;
+  state.counters["deadline_s"] = 8.5;
+  state.counters["nodes"] = static_cast<double>(nodes);
+  // Beside it, when the pool fills: the first half-second "info" line of a
+  // "go infinite" search whose evaluations no later line exceeds.
+  tovik.Send(kPosition);
+  tovik.Send("go infinite");
+  std::string line;
+  int64_t lastTime = -1, lastNodes = -1, fillTime = -1;
+  while (tovik.ReadUntil("info time ", line, std::chrono::seconds(5))) {
+    std::istringstream words(line);
+    std::string w;
+    int64_t time = -1, n = -1;
+    while (words >> w) {
+      if (w == "time") words >> time;
+      if (w == "nodes") words >> n;
+    }
+    if (n == lastNodes) {
+      fillTime = lastTime;
+      break;
+    }
+    if (time > 30000) break;
+    lastTime = time;
+    lastNodes = n;
+  }
+  tovik.Send("stop");
+  tovik.ReadUntil("bestmove", line, std::chrono::seconds(30));
+  state.counters["fill_s"] = fillTime / 1000.0;
+  tovik.Quit();
+}
+
 }  // namespace
 
 BENCHMARK(BM_GoToBestmove)
@@ -118,4 +182,5 @@ BENCHMARK(BM_StopDuringSearch)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPoolAnswer)->Arg(1)->Arg(8)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ResidentSize)->Arg(0)->Arg(64)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -18,6 +18,14 @@ constexpr char kLayoutTag[] = "LAYOUT  ";
 constexpr char kHandListTag[] = "HANDLIST";
 constexpr char kMasterTag[] = "MASTER  ";
 
+VTR::WIN::ConnectionLimits GridLimits() {
+  VTR::WIN::ConnectionLimits l;
+  l.maxFrameBytes = kGridMaxFrameBytes;
+  l.maxReceivedBytes = kGridMaxReceivedBytes;
+  l.maxSendQueueBytes = kGridMaxSendQueueBytes;
+  return l;
+}
+
 bool HasTag(const std::vector<uint8_t>& m, const char* tag) {
   return m.size() >= 8 && std::memcmp(m.data(), tag, 8) == 0;
 }
@@ -108,6 +116,10 @@ void Grid::Release() {
 
 int Grid::ListeningPort() const { return server_ ? server_->LocalPort() : -1; }
 
+std::size_t Grid::HeldBytes() const { return (server_ ? server_->HeldBytes() : 0) + PartialBytes(); }
+
+std::size_t Grid::ConnectionCount() const { return server_ ? server_->Connections().size() : 0; }
+
 std::size_t Grid::PartialBytes() const {
   std::size_t n = 0;
   for (const auto& [handle, buffer] : serverBuffers_) n += buffer.size();
@@ -138,10 +150,13 @@ std::string Grid::SetOption(const std::string& name, const std::string& value) {
     if (server) {
       server_ = std::make_shared<VTR::WIN::Server>(port_, kGridBacklog);
       server_->SetArrivalNotice(hooks_.wake);
+      server_->SetLimits(kGridMaxConnections, GridLimits());
       handListStarted_ = false;
     } else {
       client_ =
-          std::make_shared<VTR::WIN::ClientTCP>(serverAddress_.c_str(), std::to_string(port_).c_str(), nullptr, true);
+          std::make_shared<VTR::WIN::ClientTCP>(serverAddress_.c_str(), std::to_string(port_).c_str(), nullptr, false);
+      client_->SetLimits(GridLimits());
+      client_->StartReceiving();
       // A message that came before this is taken at the tick after the option.
       client_->SetArrivalNotice(hooks_.wake);
       // The master asks for the server's HANDLIST reports.

@@ -27,6 +27,15 @@ inline constexpr int kGridPort = 23418;
 // A grid on one machine; the server listens on the loopback address.
 inline constexpr const char* kGridDefaultServerAddress = "localhost";
 inline constexpr int kGridBacklog = 5;
+// What a peer may hold, far above what a grid of engines needs (a LAYOUT
+// is 112 bytes, a HANDLIST at most 7,128): at most 64 connections; a frame
+// of up to 64 KiB; 256 KiB of messages received and not yet handled (the
+// peer is then read no further until they are); 256 KiB queued to send (a
+// peer that does not read is then disconnected).
+inline constexpr int kGridMaxConnections = 64;
+inline constexpr std::uint32_t kGridMaxFrameBytes = 64u << 10;
+inline constexpr std::size_t kGridMaxReceivedBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kGridMaxSendQueueBytes = std::size_t{256} << 10;
 inline constexpr std::size_t kGridLayoutBytes = 112;
 inline constexpr int kGridMaxRootMoves = 593;
 inline constexpr int64_t kGridHandListIntervalNs = 2'000'000'000LL;
@@ -95,6 +104,10 @@ class Grid {
   int ListeningPort() const;
   // Tests: bytes of partial messages the server keeps for its connections.
   std::size_t PartialBytes() const;
+  // Tests: bytes the server's connections hold for their peers (received,
+  // queued to send, and the partial messages above); connections held.
+  std::size_t HeldBytes() const;
+  std::size_t ConnectionCount() const;
   // Tests: the library to bind compression from.
   void SetCompressionLibrary(const wchar_t* name) { library_ = name; }
 

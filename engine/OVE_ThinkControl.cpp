@@ -76,7 +76,7 @@ void ThinkControl::Tick(WeakAI* ai) {
   const int64_t total = ai->NodeTotal();
   const int64_t limit = ai->Param().maxSimulations;
   const bool nodeLimit = limit >= 0 && static_cast<uint64_t>(total) >= static_cast<uint64_t>(limit);
-  if (!infinite_ && (ai->RootState() == 0 || now >= ai->deadline || nodeLimit)) {
+  if (!infinite_ && (ai->RootState() == 0 || now >= ai->deadline || nodeLimit || SearchSettled(*ai))) {
     SendBestMove(*ai);
     return;
   }
@@ -109,6 +109,15 @@ void ThinkControl::Tick(WeakAI* ai) {
     lastNodes_ = nodes;
     lastNpsTime_ = now;
   }
+}
+
+bool ThinkControl::SearchSettled(const WeakAI& ai) {
+  // The threads idle while the pool is full and nothing frees a node
+  // before the answer: the tree, and so the answer, stays as it is.
+  if (!TypePool::Instance().IsFull()) return false;
+  for (const auto& t : ai.Threads())
+    if (t->busy.load() != 0) return false;
+  return true;
 }
 
 int64_t ThinkControl::NextDue(const WeakAI* ai) const {

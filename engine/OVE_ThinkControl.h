@@ -44,6 +44,11 @@ class ThinkControl {
   // make the tick answer, and the AI wakes the dialogue for it.
   int64_t NextDue(const WeakAI* ai) const;
 
+  // True when the search can no longer change its answer: the node pool
+  // is full and every search thread is outside its passes. A timed search
+  // answers then; "go infinite" and ponder still wait for "stop".
+  static bool SearchSettled(const WeakAI& ai);
+
   void SendInfo(WeakAI& ai, SearchNode* node);
   void SendBestMove(WeakAI& ai);
 

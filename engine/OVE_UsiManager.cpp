@@ -100,25 +100,23 @@ void UsiManager::On_SetOption(std::string& reply, const char* name, const char* 
   } else if (n == "LogSave") {
     if (log_) log_->SetEnabled(v == "true");
   } else if (n == "ThreadNum") {
-    int t = 0;
-    if (!OV::zzz_::ParseDecimal(v, t)) {
-      SendLine("info string ThreadNum " + v + " is not a number");
-      return;
-    }
-    if (t >= 1 && t <= 16) threadNum_ = t;
+    int64_t t = threadNum_;
+    if (TakeNumberOption(n, v, kMinThreads, kMaxThreads, t)) threadNum_ = static_cast<int>(t);
   } else if (n == "USI_Hash") {
-    int mb = 0;
-    if (!OV::zzz_::ParseDecimal(v, mb)) {
-      SendLine("info string USI_Hash " + v + " is not a number");
-      return;
-    }
-    if (mb < kMinHashMB || mb > kMaxHashMB) {
-      SendLine("info string USI_Hash " + v + " is outside " + std::to_string(kMinHashMB) + ".." +
-               std::to_string(kMaxHashMB));
-      return;
-    }
-    usiHash_ = mb;
+    TakeNumberOption(n, v, kMinHashMB, kMaxHashMB, usiHash_);
   }
+}
+
+bool UsiManager::TakeNumberOption(const std::string& name, const std::string& text, int64_t min, int64_t max,
+                                  int64_t& value) {
+  int64_t taken = 0;
+  if (OV::zzz_::ParseOptionNumber(text, min, max, taken) == OV::zzz_::OptionNumber::Taken) {
+    value = taken;
+    return true;
+  }
+  SendLine("info string " + name + " " + ShownName(text) + " is refused: not a whole number in " + std::to_string(min) +
+           ".." + std::to_string(max) + "; " + name + " stays " + std::to_string(value));
+  return false;
 }
 
 void UsiManager::On_Position(std::string& reply, const Position& position, int side, int moveCount,
@@ -148,6 +146,12 @@ void UsiManager::On_GoPonder(std::string& reply) {
 void UsiManager::On_Go(std::string& reply, int btime, int wtime, int byoyomi) {
   reply.clear();
   if (ai_ && CanSearch()) think_.Go(*ai_, btime, wtime, byoyomi);
+}
+
+void UsiManager::On_GoMate(std::string& reply, int) {
+  // No mate search: the standard answer, so that a driver waiting for a
+  // "checkmate" line is not left waiting.
+  reply = "checkmate notimplemented";
 }
 
 void UsiManager::On_Stop(std::string& reply) {

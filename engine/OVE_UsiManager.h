@@ -33,6 +33,7 @@ class UsiManager : public OV::USI_Client {
   void On_PositionRefused(std::string& reply, const std::string& problem) override;
   void On_GoPonder(std::string& reply) override;
   void On_Go(std::string& reply, int btime, int wtime, int byoyomi) override;
+  void On_GoMate(std::string& reply, int milliseconds) override;
   void On_Stop(std::string& reply) override;
   void OnTick() override;
   std::chrono::steady_clock::time_point NextTickDue() override;
@@ -42,6 +43,9 @@ class UsiManager : public OV::USI_Client {
 
   // Host announced as the default grid server.
   static constexpr const char* kDefaultServerAddress = kGridDefaultServerAddress;
+  // Accepted search thread counts.
+  static constexpr int64_t kMinThreads = 1;
+  static constexpr int64_t kMaxThreads = 16;
   // Accepted node-pool sizes in megabytes.
   static constexpr int64_t kMinHashMB = 1;
   static constexpr int64_t kMaxHashMB = 32768;
@@ -59,6 +63,9 @@ class UsiManager : public OV::USI_Client {
   const std::shared_ptr<WeakAI>& AI() const { return ai_; }
 
  private:
+  // Takes a number option's value when it is wholly a decimal integer in
+  // min..max; otherwise keeps the old value and tells the GUI why.
+  bool TakeNumberOption(const std::string& name, const std::string& text, int64_t min, int64_t max, int64_t& value);
   // True when "go" can search; otherwise it answers "resign" with the reason.
   bool CanSearch();
   // What grid mode does with the AI and the server's reports.

@@ -74,6 +74,13 @@ void USI_Client::Dispatch(std::string& reply, const std::string& line) {
     lex.SkipToken(VTR::Core::LexicalAnalysis::Blank);
     lex.SkipToken(VTR::Core::LexicalAnalysis::Word);  // "value"
     lex.NextToken(value, true);
+    // The value runs to the next blank: "4096xyz;" is one value (refused
+    // by a number option), not "4096xyz" with the rest dropped.
+    for (VTR::Core::LexicalAnalysis::Token more;
+         value.kind != VTR::Core::LexicalAnalysis::Blank && lex.NextToken(more, false);) {
+      if (more.kind == VTR::Core::LexicalAnalysis::Blank || more.kind == VTR::Core::LexicalAnalysis::Newline) break;
+      value.text += more.text;
+    }
     On_SetOption(reply, name.text.c_str(), value.text.c_str());
   } else if (w == "usinewgame") {
     On_UsiNewGame(reply);
@@ -104,7 +111,8 @@ void USI_Client::ParsePosition(std::string& reply, VTR::Core::LexicalAnalysis& l
 
 void USI_Client::ParseGo(std::string& reply, VTR::Core::LexicalAnalysis& lex) {
   const zzz_::GoCommand g = zzz_::ReadGoCommand(lex);
-  if (!g.problem.empty()) SendLine("info string " + g.problem);
+  // "go mate" is answered by one "checkmate" line and nothing else.
+  if (!g.problem.empty() && g.kind != zzz_::GoCommand::Mate) SendLine("info string " + g.problem);
   switch (g.kind) {
     case zzz_::GoCommand::Ponder:
       On_GoPonder(reply);

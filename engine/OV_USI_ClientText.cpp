@@ -1,5 +1,6 @@
 #include "engine/OV_USI_ClientText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -45,6 +46,25 @@ bool ParseDecimal(const std::string& text, int& value) {
   if (v < INT_MIN) v = INT_MIN;
   value = static_cast<int>(v);
   return true;
+}
+
+OptionNumber ParseOptionNumber(const std::string& text, int64_t min, int64_t max, int64_t& value) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
+  if (i >= text.size()) return OptionNumber::NotANumber;
+  // Digits past what the range can hold only make the value larger: the
+  // magnitude is held just past the range instead of overflowing.
+  const uint64_t cap = static_cast<uint64_t>(std::max(max, -min)) + 1;
+  uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return OptionNumber::NotANumber;
+    magnitude = std::min(cap, magnitude * 10 + static_cast<uint64_t>(text[i] - '0'));
+  }
+  const int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  if (v < min || v > max) return OptionNumber::OutOfRange;
+  value = v;
+  return OptionNumber::Taken;
 }
 
 bool ParseSfenBoard(Lexer& lex, OVE::Position& pos, std::string& problem) {

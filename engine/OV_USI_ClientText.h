@@ -56,6 +56,11 @@ GoCommand ReadGoCommand(Lexer& lex);
 // clamped to the int range. False when no digit comes first.
 bool ParseDecimal(const std::string& text, int& value);
 
+// A number option's value: only a whole decimal integer (an optional sign
+// and digits, nothing else) within min..max is taken.
+enum class OptionNumber { Taken, NotANumber, OutOfRange };
+OptionNumber ParseOptionNumber(const std::string& text, int64_t min, int64_t max, int64_t& value);
+
 // "7g7f", "8h2b+", "P*5e".
 std::string MoveToUsiText(const OVE::Move& m);
 

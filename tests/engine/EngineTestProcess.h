@@ -11,9 +11,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/OV_USI_ClientText.h"
+#include "shogi/OV_AI_Param.h"
 #include "tests/engine/EngineTestDialogue.h"
 
 extern char** environ;
@@ -157,6 +161,48 @@ class TovikChild {
   int toChild_ = -1;
   int fromChild_ = -1;
   LineReader reader_{-1};
+};
+
+// One AI set (with its evaluation and search sets when written) beside the
+// built tovik, under a name of this process; the files go at the end.
+class EngineSet {
+ public:
+  explicit EngineSet(const std::string& tag) : name_("test_" + tag + "_" + std::to_string(getpid())) {}
+  ~EngineSet() {
+    for (const std::filesystem::path& p : written_) std::filesystem::remove(p);
+  }
+  EngineSet(const EngineSet&) = delete;
+  EngineSet& operator=(const EngineSet&) = delete;
+  const std::string& Name() const { return name_; }
+
+  template <typename Record>
+  void Write(const Record& rec, const char* sub, const char* ext) {
+    const std::filesystem::path p = std::filesystem::path(TovikPath()).parent_path() / sub / (name_ + "." + ext);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+    written_.push_back(p);
+  }
+  // An AI set of the given threads naming this set's evaluation and search files.
+  void WriteAI(int threads = 1) {
+    OV::AI_Param ai(1.0f, 5.0f, 5, 2000000000, 20000, name_, threads);
+    for (int i = 0; i < threads; ++i) ai.SetSearchName(i, name_);
+    Write(ai, "aip", "ovai");
+  }
+  // The default AI set (the files the build writes beside tovik) with
+  // other limits of evaluations and think time.
+  void WriteAIOverDefaults(int maxSimulations, int thinkMs) {
+    OV::AI_Param ai(OV::AI_Param::kDefaultSelectMargin, OV::AI_Param::kDefaultSelectWeight,
+                    OV::AI_Param::kDefaultSelectMaxCount, maxSimulations, thinkMs, "default",
+                    OV::AI_Param::kMaxThreads);
+    ai.SetSearchName(0, "default");
+    for (int i = 1; i < OV::AI_Param::kMaxThreads; ++i) ai.SetSearchName(i, "simulation");
+    Write(ai, "aip", "ovai");
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::filesystem::path> written_;
 };
 
 }  // namespace enginetest

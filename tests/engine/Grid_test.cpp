@@ -17,9 +17,14 @@
 #include "win/Net/VTR_WIN_WS_Client.h"
 #include "win/Net/VTR_WIN_WS_Frame.h"
 
+#include <dirent.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 using namespace OVE;
 
@@ -340,4 +345,257 @@ TEST(GridMode, ArrivalsWakeTheUsiThreadAndOnlyTheReportIsTimed) {
   ASSERT_TRUE(serverWakes.WaitBeyond(seen));
   gs.Tick();
   EXPECT_EQ(gs.NextDue(), INT64_MAX);
+}
+
+namespace {
+
+// A plain socket connected to a grid server on whichever loopback address it
+// took; -1 when none connects. rcvbuf > 0 sets a small receive buffer first.
+int ConnectRaw(int port, int rcvbuf = 0) {
+  int fd = -1;
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo("localhost", std::to_string(port).c_str(), &hints, &list) != 0) return -1;
+  for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+    fd = ::socket(ai->ai_family, SOCK_STREAM, 0);
+    if (fd >= 0 && rcvbuf > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    if (fd >= 0 && ::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(list);
+  return fd;
+}
+
+// True once the server has closed the peer's connection (what it had sent
+// is read and dropped on the way).
+bool PeerClosed(int fd) {
+  unsigned char b[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, b, sizeof b, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+  }
+}
+
+// The wire bytes of a frame that announces `announced` data bytes and
+// carries the bytes of body.
+std::vector<unsigned char> Framed(const std::vector<unsigned char>& body, uint32_t announced) {
+  std::vector<unsigned char> wire = VTR::WIN::BuildFrameHeader(1, {announced});
+  VTR::WIN::ChunkWriter w;
+  const VTR::WIN::ChunkWriter::SendFn keep = [&](const unsigned char* d, int n) {
+    wire.insert(wire.end(), d, d + n);
+    return n;
+  };
+  w.Feed(body.data(), body.size(), keep);
+  w.Flush(keep);
+  return wire;
+}
+
+// A frame announcing `announced` data bytes of which only the first `send`
+// come (incompressible, so the chunks are stored).
+std::vector<unsigned char> HalfFrame(uint32_t announced, std::size_t send) {
+  std::vector<unsigned char> body(send);
+  uint32_t x = 777;
+  for (auto& b : body) b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+  return Framed(body, announced);
+}
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.' ? 1 : 0;
+    ::closedir(d);
+  }
+  return n;
+}
+
+// What one peer may make the server hold at most: a frame in progress
+// (and its part already taken by the grid), the messages waiting to be
+// handled and the queue to send.
+constexpr std::size_t kPeerBound = 2 * kGridMaxFrameBytes + kGridMaxReceivedBytes + kGridMaxSendQueueBytes;
+
+struct ServerFixture {
+  int positions = 0;
+  Grid grid;
+  int port = 0;
+  ServerFixture()
+      : grid([this] {
+          Grid::Hooks h;
+          h.setPosition = [this](const Position&, int, bool) { ++positions; };
+          return h;
+        }()) {
+    grid.SetPort(0);
+    EXPECT_EQ(grid.SetOption("GridMode", "server"), "");
+    port = grid.ListeningPort();
+  }
+  // A raw peer, once the server has kept it or closed it: one at a time,
+  // so that no connection waits in the listen queue (a full queue drops
+  // connection requests, which the peer then repeats only seconds later).
+  int Connect(int rcvbuf = 0) {
+    const std::size_t before = grid.ConnectionCount();
+    const int fd = ConnectRaw(port, rcvbuf);
+    if (fd < 0) return fd;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (grid.ConnectionCount() == before && std::chrono::steady_clock::now() < end) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 1) > 0) break;  // closed at once by the server
+    }
+    return fd;
+  }
+  // Ticks until cond holds (about 30 s at most).
+  template <typename F>
+  bool TickUntil(F cond) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cond() && std::chrono::steady_clock::now() < end) {
+      grid.Tick();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return cond();
+  }
+};
+
+}  // namespace
+
+// Hundreds of connections: the server keeps its bound of them (each costs
+// a thread), closes the others at once, and goes on serving those it kept.
+TEST(GridLimits, HundredsOfConnectionsAreHeldToTheBound) {
+  ServerFixture s;
+  ASSERT_GT(s.port, 0);
+  const int threadsBefore = ThreadsOfThisProcess();
+  constexpr int kPeers = 300;
+  std::vector<int> fds;
+  for (int i = 0; i < kPeers; ++i) {
+    const int fd = s.Connect();
+    ASSERT_GE(fd, 0) << "connection " << i;
+    fds.push_back(fd);
+  }
+  std::vector<bool> closed(kPeers, false);
+  int closedCount = 0;
+  ASSERT_TRUE(s.TickUntil([&] {
+    for (int i = 0; i < kPeers; ++i)
+      if (!closed[i] && PeerClosed(fds[i])) {
+        closed[i] = true;
+        ++closedCount;
+      }
+    return closedCount == kPeers - kGridMaxConnections;
+  })) << closedCount
+      << " closed";
+  EXPECT_EQ(s.grid.ConnectionCount(), static_cast<std::size_t>(kGridMaxConnections));
+  EXPECT_LE(ThreadsOfThisProcess() - threadsBefore, kGridMaxConnections + 4);
+  // A kept peer is still served.
+  int kept = -1;
+  for (int i = 0; i < kPeers && kept < 0; ++i)
+    if (!closed[i]) kept = i;
+  ASSERT_GE(kept, 0);
+  const auto layout = BuildGridLayout(Start(), 0);
+  const auto wire = Framed(layout, static_cast<uint32_t>(layout.size()));
+  ASSERT_EQ(::write(fds[kept], wire.data(), wire.size()), static_cast<ssize_t>(wire.size()));
+  EXPECT_TRUE(s.TickUntil([&] { return s.positions == 1; }));
+  // Once the peers go, new ones are taken again.
+  for (int fd : fds) ::close(fd);
+  EXPECT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 0; }));
+  const int again = s.Connect();
+  ASSERT_GE(again, 0);
+  EXPECT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 1; }));
+  ::close(again);
+}
+
+// Peers that announce a frame past the bound lose their connection at the
+// header; peers that hold a frame within it half sent hold no more than
+// that frame.
+TEST(GridLimits, HalfFramesHoldNoMoreThanTheFrameBound) {
+  ServerFixture s;
+  ASSERT_GT(s.port, 0);
+  // Announced 4 MiB, one chunk sent: each peer in turn loses its
+  // connection at the header and holds nothing.
+  const auto big = HalfFrame((4u << 20) - 64, 5758);
+  for (int i = 0; i < 40; ++i) {
+    const int fd = s.Connect();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, big.data(), big.size()), static_cast<ssize_t>(big.size()));
+    EXPECT_TRUE(s.TickUntil([&] { return PeerClosed(fd); })) << "peer " << i;
+    EXPECT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 0; })) << "peer " << i;
+    EXPECT_EQ(s.grid.HeldBytes(), 0u);
+    ::close(fd);
+  }
+
+  // Announced just within the bound, half sent, from as many peers as the
+  // server keeps.
+  const uint32_t announced = kGridMaxFrameBytes - 64;
+  const auto half = HalfFrame(announced, announced / 2);
+  std::vector<int> holders;
+  for (int i = 0; i < kGridMaxConnections; ++i) {
+    const int fd = s.Connect();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+    holders.push_back(fd);
+  }
+  const std::size_t sent = static_cast<std::size_t>(announced / 2) * holders.size();
+  EXPECT_TRUE(s.TickUntil([&] { return s.grid.HeldBytes() >= sent; })) << s.grid.HeldBytes();
+  EXPECT_LE(s.grid.HeldBytes(), holders.size() * kGridMaxFrameBytes);
+  EXPECT_EQ(s.grid.ConnectionCount(), holders.size());
+  for (int fd : holders) ::close(fd);
+  EXPECT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 0 && s.grid.HeldBytes() == 0; }));
+}
+
+// Positions flooded to a peer that never reads: its queue stops at the
+// bound and it is disconnected; a peer that reads goes on getting them.
+TEST(GridLimits, APeerThatNeverReadsIsDisconnected) {
+  ServerFixture s;
+  ASSERT_GT(s.port, 0);
+  int clientPositions = 0;
+  Grid::Hooks ch;
+  ch.setPosition = [&](const Position&, int, bool) { ++clientPositions; };
+  Grid reader(ch);
+  reader.SetPort(s.port);
+  ASSERT_EQ(reader.SetOption("GridMode", "client"), "");
+  const int sleeper = s.Connect(4096);
+  ASSERT_GE(sleeper, 0);
+  // The sender is the master: the server forwards to everyone else.
+  VTR::WIN::ClientTCP sender("localhost", std::to_string(s.port).c_str());
+  sender.Send("MASTER  ", 8, VTR::WIN::NowNs(), nullptr);
+  ASSERT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 3; }));
+  const auto layout = BuildGridLayout(Start(), 0);
+  std::size_t most = 0;
+  int sent = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool dropped = false;
+  while (!dropped && std::chrono::steady_clock::now() < end) {
+    // Far more than the socket buffers on both sides of the loopback hold.
+    // Paced by the server's taking, so the sender's own queue stays short.
+    if (sent < 400000 && sent - s.positions < 2000) {
+      for (int k = 0; k < 50; ++k) sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
+      sent += 50;
+    }
+    for (int k = 0; k < 50; ++k) {
+      s.grid.Tick();
+      reader.Tick();
+    }
+    most = std::max(most, s.grid.HeldBytes());
+    dropped = s.grid.ConnectionCount() == 2;
+  }
+  EXPECT_TRUE(dropped) << sent << " positions sent, " << s.positions << " taken, held " << s.grid.HeldBytes();
+  EXPECT_LE(most, 3 * kPeerBound);
+  // The sleeper finds its connection closed once it reads what came (the
+  // server's socket still sends what it held, through a small window).
+  bool closed = false;
+  const auto readEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!closed && std::chrono::steady_clock::now() < readEnd) {
+    pollfd p{sleeper, POLLIN, 0};
+    ::poll(&p, 1, 100);
+    closed = PeerClosed(sleeper);
+  }
+  EXPECT_TRUE(closed);
+  ::close(sleeper);
+  // The reading peer still takes positions.
+  const int before = clientPositions;
+  sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs() + 1'000'000'000, nullptr);
+  EXPECT_TRUE(s.TickUntil([&] {
+    reader.Tick();
+    return clientPositions > before;
+  }));
+  EXPECT_EQ(s.grid.ConnectionCount(), 2u);
 }

@@ -349,6 +349,55 @@ TEST_F(ThinkControlTest, ReportsCountTheNodesOfTheRunningSearch) {
   EXPECT_GE(rates, 1);
 }
 
+// A pool too small for the search fills within a moment; a timed search
+// whose deadline and evaluation limit lie far away answers as soon as the
+// threads have gone idle on it, while "go infinite" still waits for "stop".
+TEST_F(ThinkControlTest, AFullPoolAnswersATimedSearchAtOnce) {
+  TypePool::Instance().SetCapacity(int64_t{2} << 20);
+  OV::AI_Param p;
+  p.maxSimulations = INT_MAX;
+  p.maxThinkMs = 600000;
+  MakeAI({OV::SearchParamV2(0), OV::SearchParamV2(1), OV::SearchParamV2(1)}, p);
+  using Clock = std::chrono::steady_clock;
+  for (bool infinite : {false, true}) {
+    SetPosition(kStart);
+    lines_.clear();
+    if (infinite)
+      think_.Go(*ai_, -1, -1, -1);
+    else
+      think_.Go(*ai_, 0, 0, 60000);
+    const auto start = Clock::now();
+    Clock::time_point full{}, answered{};
+    while (Clock::now() - start < std::chrono::seconds(30) && answered == Clock::time_point{}) {
+      // Seen before the tick: an answer clears the pool.
+      const auto now = Clock::now();
+      if (full == Clock::time_point{} && TypePool::Instance().IsFull()) full = now;
+      think_.Tick(ai_.get());
+      if (CountAnswers() > 0) {
+        answered = Clock::now();
+        // Nothing else can end it this early: it filled during this tick.
+        if (full == Clock::time_point{}) full = now;
+      }
+      // Once full, the infinite search is watched for a while longer.
+      if (infinite && full != Clock::time_point{} && Clock::now() - full > std::chrono::milliseconds(1500)) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_NE(full, Clock::time_point{}) << "the pool never filled";
+    if (infinite) {
+      EXPECT_EQ(CountAnswers(), 0);
+      EXPECT_TRUE(ThinkControl::SearchSettled(*ai_));
+      think_.Stop(*ai_);
+      ASSERT_EQ(CountAnswers(), 1);
+    } else {
+      ASSERT_NE(answered, Clock::time_point{}) << "no answer within 30 s";
+      // The deadline is 58.5 s away, the evaluation limit out of reach.
+      EXPECT_LT(answered - start, std::chrono::seconds(10));
+      EXPECT_LT(answered - full, std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(IsLegalAnswer(lines_.back())) << lines_.back();
+  }
+}
+
 TEST(CentiPawns, ScoresOfAnySizePrintInTheIntRange) {
   struct Case {
     float score;

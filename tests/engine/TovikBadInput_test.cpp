@@ -22,41 +22,11 @@
 #include "shogi/OV_SearchParamV2.h"
 #include "tests/engine/EngineTestProcess.h"
 
+using enginetest::EngineSet;
 using enginetest::TovikChild;
 using std::chrono::seconds;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// One AI set (with its evaluation and search sets) in tovik's folder.
-class EngineSet {
- public:
-  explicit EngineSet(const std::string& tag) : name_("test_" + tag + "_" + std::to_string(getpid())) {}
-  ~EngineSet() {
-    for (const fs::path& p : written_) fs::remove(p);
-  }
-  const std::string& Name() const { return name_; }
-
-  template <typename Record>
-  void Write(const Record& rec, const char* sub, const char* ext) {
-    const fs::path p = fs::path(enginetest::TovikPath()).parent_path() / sub / (name_ + "." + ext);
-    fs::create_directories(p.parent_path());
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
-    written_.push_back(p);
-  }
-  // An AI set of one thread naming this set's evaluation and search files.
-  void WriteAI(int threads = 1) {
-    OV::AI_Param ai(1.0f, 5.0f, 5, 2000000000, 20000, name_, threads);
-    for (int i = 0; i < threads; ++i) ai.SetSearchName(i, name_);
-    Write(ai, "aip", "ovai");
-  }
-
- private:
-  std::string name_;
-  std::vector<fs::path> written_;
-};
 
 bool Built() { return access(enginetest::TovikPath().c_str(), X_OK) == 0; }
 

@@ -121,3 +121,35 @@ TEST(TovikGame, TwoEnginesPlayWithByoyomiEveryMoveInTimeAndLegal) {
     EXPECT_EQ(p->Quit(), 0);
   }
 }
+
+// With no limit of evaluations in reach, a small node pool fills within a
+// moment: a timed search answers then, not at its deadline a minute away,
+// since nothing can change its answer any more. "go infinite" still waits
+// for "stop".
+TEST(TovikFullPool, ATimedSearchAnswersOnceThePoolIsFull) {
+  ASSERT_EQ(access(enginetest::TovikPath().c_str(), X_OK), 0) << enginetest::TovikPath() << " is not built";
+  enginetest::EngineSet set("fullpool");
+  set.WriteAIOverDefaults(2000000000, 600000);
+  for (const char* threads : {"1", "4"}) {
+    TovikChild tovik;
+    ASSERT_TRUE(tovik.Running());
+    ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
+                            "\nsetoption name USI_Hash value 1\nsetoption name ThreadNum value " + threads));
+    tovik.Send(std::string("position ") + kMoves);
+    int64_t ms = -1;
+    const std::string move = Answer(tovik, "go btime 0 wtime 0 byoyomi 60000", ms);
+    ASSERT_FALSE(move.empty()) << threads << " threads: no answer";
+    EXPECT_TRUE(enginetest::LegalAfter(kMoves, move)) << move;
+    // The pool of 1 MB is full within a fraction of a second.
+    EXPECT_LE(ms, 3000) << threads << " threads";
+
+    tovik.Send(std::string("position ") + kMoves);
+    tovik.Send("go infinite");
+    std::string line;
+    EXPECT_FALSE(tovik.ReadUntil("bestmove", line, Ms(3000))) << line;
+    tovik.Send("stop");
+    ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, std::chrono::seconds(30)));
+    EXPECT_TRUE(enginetest::LegalAfter(kMoves, line.substr(9))) << line;
+    EXPECT_EQ(tovik.Quit(), 0);
+  }
+}

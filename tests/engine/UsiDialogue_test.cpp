@@ -148,8 +148,8 @@ TEST_F(Dialogue, OptionsTakenIgnoredAndRefused) {
   };
   const Case cases[] = {
       {"setoption name ThreadNum value 16", nullptr},
-      {"setoption name ThreadNum value 0", nullptr},
-      {"setoption name ThreadNum value 17", nullptr},
+      {"setoption name ThreadNum value 0", "info string ThreadNum"},
+      {"setoption name ThreadNum value 17", "info string ThreadNum"},
       {"setoption name ThreadNum value many", "info string ThreadNum"},
       {"setoption name ThreadNum", "info string ThreadNum"},
       {"setoption name USI_Hash value 32", nullptr},
@@ -183,6 +183,64 @@ TEST_F(Dialogue, OptionsTakenIgnoredAndRefused) {
   // The last "isready" loaded the strong set from the engine's folder.
   ASSERT_NE(engine_->AI(), nullptr);
   EXPECT_EQ(engine_->AI()->Param().maxThinkMs, 4321);
+}
+
+// A number option takes only a whole decimal integer in its range; anything
+// else is refused with a line naming the option, the value and the range,
+// and the value before it stays.
+TEST_F(Dialogue, NumberOptionsTakeOnlyWholeDecimalsInRange) {
+  Start();
+  struct Case {
+    const char* name;
+    const char* value;
+    bool taken;
+    int64_t threads, hash;  // the values afterwards
+  };
+  const Case cases[] = {
+      {"USI_Hash", "64", true, 1, 64},
+      {"USI_Hash", "1e9", false, 1, 64},
+      {"USI_Hash", "4096xyz", false, 1, 64},
+      {"USI_Hash", "4096;", false, 1, 64},
+      {"USI_Hash", "0x100", false, 1, 64},
+      {"USI_Hash", "0", false, 1, 64},
+      {"USI_Hash", "-1", false, 1, 64},
+      {"USI_Hash", "32769", false, 1, 64},
+      {"USI_Hash", "99999999999999999999999", false, 1, 64},
+      {"USI_Hash", "", false, 1, 64},
+      {"USI_Hash", "+", false, 1, 64},
+      {"USI_Hash", "32768", true, 1, 32768},
+      {"USI_Hash", "0016", true, 1, 16},
+      {"ThreadNum", "4", true, 4, 16},
+      {"ThreadNum", "0", false, 4, 16},
+      {"ThreadNum", "17", false, 4, 16},
+      {"ThreadNum", "-1", false, 4, 16},
+      {"ThreadNum", "2147483648", false, 4, 16},
+      {"ThreadNum", "2^31", false, 4, 16},
+      {"ThreadNum", "8.0", false, 4, 16},
+      {"ThreadNum", "+16", true, 16, 16},
+      {"ThreadNum", "1", true, 1, 16},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.name) + " \"" + c.value + "\"";
+    Send(std::string("setoption name ") + c.name + " value " + c.value);
+    Send("usi");
+    std::string line, before;
+    ASSERT_TRUE(reader_->ReadUntil("usiok", line, &before)) << what;
+    const size_t info = before.find("info string");
+    if (c.taken) {
+      EXPECT_EQ(info, std::string::npos) << what << " gave: " << before;
+    } else {
+      ASSERT_EQ(info, 0u) << what << " gave: " << before;
+      const std::string range = c.name == std::string("ThreadNum") ? "1..16" : "1..32768";
+      const std::string text = before.substr(0, before.find('\n'));
+      EXPECT_EQ(text.rfind(std::string("info string ") + c.name + " " + c.value + " ", 0), 0u) << text;
+      EXPECT_NE(text.find(range), std::string::npos) << text;
+    }
+    // The dialogue thread has handled the option before it answered "usi".
+    EXPECT_EQ(engine_->ThreadNum(), c.threads) << what;
+    EXPECT_EQ(engine_->UsiHash(), c.hash) << what;
+  }
+  Quit();
 }
 
 TEST_F(Dialogue, AiNameReloadReadsFromTheEngineFolder) {
@@ -334,6 +392,31 @@ TEST_F(Dialogue, MalformedLinesNeverEndTheEngine) {
   EXPECT_EQ(BestMove(), "resign");
   // The next good position is played again.
   Send("position startpos moves 7g7f");
+  Send("go btime 0 wtime 0 byoyomi 1000");
+  EXPECT_TRUE(LegalAfter("startpos moves 7g7f", BestMove()));
+}
+
+// Without a mate search every "go mate" gets the one standard answer, and
+// nothing else: no search starts, no "bestmove" follows.
+TEST_F(Dialogue, GoMateAnswersNotImplemented) {
+  Start();
+  const char* lines[] = {"go mate 1000", "go mate infinite", "go mate", "go mate soon"};
+  for (bool ready : {false, true}) {
+    if (ready) {
+      Sync();
+      Send("position startpos moves 7g7f");
+    }
+    for (const char* l : lines) {
+      Send(l);
+      EXPECT_EQ(Next(), "checkmate notimplemented") << l << (ready ? " after isready" : " before isready");
+    }
+    Send("usi");
+    std::string line, before;
+    ASSERT_TRUE(reader_->ReadUntil("id name", line, &before));
+    EXPECT_EQ(before, "");
+    ASSERT_TRUE(reader_->ReadUntil("usiok", line));
+  }
+  // A "go" afterwards searches and answers as ever.
   Send("go btime 0 wtime 0 byoyomi 1000");
   EXPECT_TRUE(LegalAfter("startpos moves 7g7f", BestMove()));
 }

@@ -131,7 +131,8 @@ int ChunkWriter::Flush(const SendFn& send) {
   return d;
 }
 
-int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink& sink, const std::string& recvKey) {
+int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink& sink, const std::string& recvKey,
+                 std::uint32_t maxTotal) {
   unsigned char head[WS::kHeaderBuffer];
   int r = read(head, WS::kKeyedHeaderBytes);
   if (r != WS::kKeyedHeaderBytes) return r <= 0 ? r : WS::kBadFrame;
@@ -148,7 +149,7 @@ int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink&
   const std::uint32_t total = zzz_::ReadU32(head + 20);
   std::uint64_t data = 0;
   for (std::uint32_t i = 0; i < n; ++i) data += zzz_::ReadU32(head + 28 + 4 * i);
-  if (data == 0 || total > WS::kMaxTotal || static_cast<std::uint64_t>(total) != headerBytes + data)
+  if (data == 0 || total > std::min(maxTotal, WS::kMaxTotal) || static_cast<std::uint64_t>(total) != headerBytes + data)
     return WS::kBadFrame;
 
   sink.OnHeader(std::vector<unsigned char>(head, head + headerBytes), total);

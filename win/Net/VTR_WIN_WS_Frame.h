@@ -87,7 +87,9 @@ class FrameSink {
 // checked before use: signature, block count, total, chunk words and
 // decompressed sizes. Returns WS::kComplete, the reader's code, or
 // WS::kBadFrame; on anything but kComplete after OnHeader the sink gets
-// OnAbort, so a cut message is never handed out as whole.
-int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink& sink, const std::string& recvKey);
+// OnAbort, so a cut message is never handed out as whole. A frame whose
+// total is above maxTotal (at most WS::kMaxTotal) is a bad frame.
+int ReceiveFrame(const std::function<int(unsigned char*, int)>& read, FrameSink& sink, const std::string& recvKey,
+                 std::uint32_t maxTotal = WS::kMaxTotal);
 
 }  // namespace VTR::WIN

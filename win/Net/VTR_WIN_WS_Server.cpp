@@ -53,22 +53,42 @@ void Server::Listen(int backlog) {
 }
 
 std::shared_ptr<SocketTCP> Server::Accept() {
-  WaitRecord w;
-  w.requested = FD_ACCEPT | FD_CLOSE;
-  if (WaitEvents(w) == -1)
-    throw VTR_CORE_EXCEPTION_CODE(static_cast<std::uint64_t>(w.error),
-                                  "VTR::WIN::Server::Accept() : WaitEvents() is error.\n");
-  if (w.result != FD_ACCEPT) return nullptr;
   unsigned char address[128];
-  int length = GetAddressLength() < 128 ? GetAddressLength() : 128;
-  if (length <= 0) length = 128;
-  const SOCKET s = accept(socket_.load(), reinterpret_cast<sockaddr*>(address), &length);
-  if (s == INVALID_SOCKET) {
-    const int err = WSAGetLastError();
-    // The peer gave up between the wake-up and the accept.
-    if (err == WSAEWOULDBLOCK || err == WSAECONNABORTED) return Accept();
-    throw VTR_CORE_EXCEPTION_CODE(static_cast<std::uint64_t>(zzz_::OutputLastErrorMessage_(err)),
-                                  "VTR::WIN::Server::Accept() : accept() is error.\n");
+  int length = 0;
+  SOCKET s = INVALID_SOCKET;
+  for (;;) {
+    WaitRecord w;
+    w.requested = FD_ACCEPT | FD_CLOSE;
+    if (WaitEvents(w) == -1)
+      throw VTR_CORE_EXCEPTION_CODE(static_cast<std::uint64_t>(w.error),
+                                    "VTR::WIN::Server::Accept() : WaitEvents() is error.\n");
+    if (w.result != FD_ACCEPT) return nullptr;
+    length = GetAddressLength() < 128 ? GetAddressLength() : 128;
+    if (length <= 0) length = 128;
+    s = accept(socket_.load(), reinterpret_cast<sockaddr*>(address), &length);
+    if (s == INVALID_SOCKET) {
+      const int err = WSAGetLastError();
+      // The peer gave up between the wake-up and the accept.
+      if (err == WSAEWOULDBLOCK || err == WSAECONNABORTED) continue;
+      throw VTR_CORE_EXCEPTION_CODE(static_cast<std::uint64_t>(zzz_::OutputLastErrorMessage_(err)),
+                                    "VTR::WIN::Server::Accept() : accept() is error.\n");
+    }
+    // Each connection costs a thread and its buffers: past the bound the
+    // newcomer is closed at once, and those already served go on.
+    DropEnded();
+    int open = 0;
+    {
+      std::lock_guard<std::mutex> l(ListLock().Native());
+      open = static_cast<int>(connections_.size());
+    }
+    int most = 0;
+    {
+      std::lock_guard<std::mutex> l(noticeMutex_);
+      most = maxConnections_;
+    }
+    if (open < most) break;
+    closesocket(s);
+    VTR::Core::DebugPrintF("VTR::WIN::Server::Accept() : a connection refused, %d of %d already open\n", open, most);
   }
   const int one = 1;  // see ClientTCP
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
@@ -78,6 +98,7 @@ std::shared_ptr<SocketTCP> Server::Accept() {
   {
     std::lock_guard<std::mutex> l(noticeMutex_);
     c->SetArrivalNotice(notice_);
+    c->SetLimits(limits_);
   }
   {
     std::lock_guard<std::mutex> l(ListLock().Native());
@@ -128,6 +149,18 @@ void Server::DropEnded() {
 void Server::SetArrivalNotice(std::function<void()> notice) {
   std::lock_guard<std::mutex> l(noticeMutex_);
   notice_ = std::move(notice);
+}
+
+void Server::SetLimits(int maxConnections, const ConnectionLimits& limits) {
+  std::lock_guard<std::mutex> l(noticeMutex_);
+  maxConnections_ = maxConnections;
+  limits_ = limits;
+}
+
+std::size_t Server::HeldBytes() {
+  std::size_t n = 0;
+  for (const auto& c : Connections()) n += c->HeldBytes();
+  return n;
 }
 
 int Server::LocalPort() const {

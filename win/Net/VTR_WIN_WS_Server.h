@@ -46,6 +46,15 @@ class Server : public VTR::Core::ThreadEx, public SocketBase {
 
   // Given to every connection accepted from now on (SocketTCP::SetArrivalNotice).
   void SetArrivalNotice(std::function<void()> notice);
+  // Bounds for connections accepted from now on: at most maxConnections
+  // at a time (one more is closed at once, with a debug line), each with
+  // the given limits.
+  void SetLimits(int maxConnections, const ConnectionLimits& limits);
+  // Bytes all accepted connections hold for their peers now.
+  std::size_t HeldBytes();
+
+  // Connections held at once unless SetLimits says otherwise.
+  static constexpr int kDefaultMaxConnections = 64;
 
   int GetBacklog() const { return backlog_; }
   // The port listened on (useful after asking for port 0); -1 on failure.
@@ -66,6 +75,8 @@ class Server : public VTR::Core::ThreadEx, public SocketBase {
   std::vector<SOCKET> dropped_;
   std::mutex noticeMutex_;
   std::function<void()> notice_;
+  int maxConnections_ = kDefaultMaxConnections;  // under noticeMutex_
+  ConnectionLimits limits_;                      // under noticeMutex_
 };
 
 }  // namespace VTR::WIN

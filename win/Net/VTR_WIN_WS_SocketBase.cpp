@@ -230,6 +230,7 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
     const bool complete = headers_.size() > 1 || !inProgress_;
     const std::size_t before = out.size();
     bodies_.MoveFrontInto(out);
+    held_ -= out.size() - before;
     if (complete) {
       headers_.pop_front();
       ByteBlock b;
@@ -251,14 +252,28 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
 
   bool Ended() const { return ended_.load(); }
 
+  std::size_t Held() {
+    std::lock_guard<std::mutex> l(lock_.Native());
+    return held_;
+  }
+
  protected:
   int Run() override {
     for (;;) {
       SleepMicro();
       if (IsStopRequested()) break;
+      const ConnectionLimits limits = connection_->Limits();
+      // Messages the caller has not taken yet: the peer waits (TCP holds it
+      // back) instead of this cache growing without end.
+      while (Held() >= limits.maxReceivedBytes && !IsStopRequested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (IsStopRequested()) break;
       const int r = ReceiveFrame([this](unsigned char* b, int n) { return connection_->ReadExact(b, n); }, *this,
-                                 connection_->GetRecvKey());
+                                 connection_->GetRecvKey(), limits.maxFrameBytes);
       if (r > 0) continue;
+      if (r == WS::kBadFrame)
+        VTR::Core::DebugPrintF("VTR::WIN::SocketTCP: a frame from the peer was refused (bad or above %u bytes)\n",
+                               static_cast<unsigned>(limits.maxFrameBytes));
       if ((r == -2 || r == -4) && connection_->GetSocket() != INVALID_SOCKET) connection_->OnDisconnect(connection_);
       break;
     }
@@ -284,6 +299,7 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
     std::lock_guard<std::mutex> l(lock_.Native());
     ByteBlock back = bodies_.Back();
     back->insert(back->end(), data, data + size);
+    held_ += size;
     received_ += static_cast<std::uint32_t>(size);
     const auto& h = *headers_.back();
     const std::uint32_t n = zzz_::ReadU32(h.data() + 24);
@@ -306,6 +322,7 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
     if (inProgress_ && !headers_.empty()) {
       // Part of it may already have been handed out: tell the caller.
       headers_.pop_back();
+      held_ -= VTR::Core::BlockSize(bodies_.Back());
       bodies_.PopBack();
       dropped_ = true;
     }
@@ -323,6 +340,7 @@ class SocketTCP::ThreadRecv : public VTR::Core::ThreadEx, private FrameSink {
   int blockIndex_ = -1;
   bool inProgress_ = false;
   bool dropped_ = false;
+  std::size_t held_ = 0;  // bytes of the queued bodies
   std::atomic<bool> ended_{false};
   Lock lock_;
 };
@@ -336,16 +354,24 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
   }
 
   // Queues a message; returns its id, -1 when it holds no byte, -2 when
-  // the stream is cut or stopping (a message queued then would never leave).
-  int AddToSendCache(const ByteBlock* blocks, int count) {
+  // the stream is cut or stopping (a message queued then would never leave),
+  // -3 when it would take the queue past maxQueued bytes.
+  int AddToSendCache(const ByteBlock* blocks, int count, std::size_t maxQueued) {
     std::vector<std::uint32_t> lengths;
     for (int i = 0; i < count; ++i) lengths.push_back(static_cast<std::uint32_t>(VTR::Core::BlockSize(blocks[i])));
-    VTR::Core::MultiLock<Lock, Lock, Lock> all(cacheLock_, cacheLock2_, chunkLock_);
+    // Not the chunk lock: the send thread holds it while a flush waits for
+    // the peer to read, and a caller must never wait for the peer. The idle
+    // check of Run takes both cache locks too, so a message queued now is
+    // seen by the running thread or finds it ended.
+    VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
     // Checked under the lock that DropAll takes after a failed send.
     if (connection_->IsSendBroken() || IsStopRequested()) return -2;
     const std::uint32_t id = MessageCounter().fetch_add(1);
     std::vector<unsigned char> header = BuildFrameHeader(id, lengths);
     if (header.empty()) return -1;
+    const std::size_t total = zzz_::ReadU32(header.data() + 20);
+    if (queued_ + total > maxQueued) return -3;
+    queued_ += total;
     headers_.push_back(std::make_shared<std::vector<unsigned char>>(std::move(header)));
     for (int i = 0; i < count; ++i)
       if (VTR::Core::BlockSize(blocks[i]) > 0) blocks_.Push(blocks[i], false);
@@ -393,6 +419,12 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
     VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
     headers_.clear();
     blocks_.Clear();
+    queued_ = 0;
+  }
+
+  std::size_t Queued() {
+    VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
+    return queued_;
   }
 
  protected:
@@ -475,7 +507,8 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
       }
       {
         VTR::Core::MultiLock<Lock, Lock> both(cacheLock_, cacheLock2_);
-        headers_.pop_front();
+        queued_ -= std::min<std::size_t>(queued_, zzz_::ReadU32(header->data() + 20));
+        if (!headers_.empty() && headers_.front() == header) headers_.pop_front();
         sending_ = 0;
         blockIndex_ = -1;
       }
@@ -499,6 +532,7 @@ class SocketTCP::ThreadSend : public VTR::Core::ThreadEx {
   std::deque<ByteBlock> headers_;
   VTR::Core::MessageBlockQueue blocks_;
   std::uint64_t sent_ = 0;
+  std::size_t queued_ = 0;  // frame bytes of the queued messages
   int sending_ = 0;
   int blockIndex_ = -1;
   std::atomic<int> running_{0};
@@ -550,6 +584,28 @@ bool SocketTCP::StartReceiving() {
   return recvThread_->Start();
 }
 
+void SocketTCP::SetLimits(const ConnectionLimits& limits) {
+  std::lock_guard<std::mutex> l(limitsMutex_);
+  limits_ = limits;
+}
+
+ConnectionLimits SocketTCP::Limits() const {
+  std::lock_guard<std::mutex> l(limitsMutex_);
+  return limits_;
+}
+
+std::size_t SocketTCP::HeldBytes() const {
+  auto* self = const_cast<SocketTCP*>(this);
+  std::shared_ptr<ThreadRecv> r;
+  std::shared_ptr<ThreadSend> s;
+  {
+    std::lock_guard<std::mutex> l(self->threadMutex_);
+    r = recvThread_;
+    s = sendThread_;
+  }
+  return (r ? r->Held() : 0) + (s ? s->Queued() : 0);
+}
+
 bool SocketTCP::IsReceiveEnded() const {
   auto* self = const_cast<SocketTCP*>(this);
   std::lock_guard<std::mutex> l(self->threadMutex_);
@@ -573,8 +629,21 @@ int SocketTCP::Send(const void* data, std::size_t size, std::int64_t deadlineNs,
     if (!sendThread_) sendThread_ = std::make_shared<ThreadSend>(this);
     thread = sendThread_;
   }
-  const int id = thread->AddToSendCache(&block, 1);
+  const int id = thread->AddToSendCache(&block, 1, Limits().maxSendQueueBytes);
   if (id == -2) return kSendQueued;
+  if (id == -3) {
+    // The peer does not read: cut it off rather than hold its messages
+    // without end. Its receive thread sees the end, and its owner drops it.
+    VTR::Core::DebugPrintF("VTR::WIN::SocketTCP::Send() : the peer does not read, %zu bytes queued: disconnected\n",
+                           thread->Queued());
+    // The send thread drops the queue itself when its send fails (the
+    // queue is its own while it sends).
+    MarkSendBroken();
+    const SOCKET s = socket_.load();
+    if (s != INVALID_SOCKET) shutdown(s, SD_BOTH);
+    SetSocketEvent();
+    return kSendQueued;
+  }
   if (idOut) *idOut = id;
   if (id < 0) return 0;
   for (;;) {

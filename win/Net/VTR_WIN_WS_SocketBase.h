@@ -42,6 +42,20 @@ struct WaitRecord {
 // block index (32), n (32), n block lengths (32 each).
 using Report = VTR::Core::ByteBlock;
 
+// What one connection may hold in memory for its peer. A peer that goes
+// past a bound is not buffered without end: a larger frame is refused (the
+// connection ends), reading pauses while received messages wait to be
+// taken, and a peer that does not read what is sent to it is cut off.
+struct ConnectionLimits {
+  // A frame being received, header included.
+  std::uint32_t maxFrameBytes = WS::kMaxTotal;
+  // Received message bytes not yet taken by Recv; reading resumes below it.
+  std::size_t maxReceivedBytes = std::size_t{16} << 20;
+  // Message bytes queued for sending; one more message past it cuts the
+  // connection.
+  std::size_t maxSendQueueBytes = std::size_t{16} << 20;
+};
+
 class Socket_i_ : public VTR::Core::Sender, public VTR::Core::Receiver {
  public:
   using VTR::Core::Sender::Send;
@@ -137,6 +151,12 @@ class SocketTCP : public SocketBase {
 
   // Makes and starts the receive thread (once).
   bool StartReceiving();
+  // The bounds from the next frame and the next message on.
+  void SetLimits(const ConnectionLimits& limits);
+  ConnectionLimits Limits() const;
+  // Bytes the connection holds for its peer now: received and not yet
+  // taken (a frame in progress included), and queued for sending.
+  std::size_t HeldBytes() const;
   // True once the receive thread has ended (peer closed, bad frame, error).
   bool IsReceiveEnded() const;
   // True after a send failed: the stream is cut and nothing more is sent.
@@ -167,6 +187,8 @@ class SocketTCP : public SocketBase {
   std::function<void()> notice_;
   std::atomic<bool> sendBroken_{false};
   std::atomic<bool> closing_{false};
+  mutable std::mutex limitsMutex_;
+  ConnectionLimits limits_;
 };
 
 }  // namespace VTR::WIN

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -463,4 +464,79 @@ TEST(Socket, ClosingFromTwoThreadsWhileSendingEndsCleanly) {
       return server->Connections().empty();
     }));
   }
+}
+
+// The server's bounds: connections past the count are closed at once; a
+// peer's messages that nobody takes stop its reading at the bound (and all
+// arrive once taken); a frame above the bound ends the connection; a peer
+// that does not read is cut off when its send queue would pass the bound.
+TEST(Socket, LimitsBoundWhatAPeerHolds) {
+  auto server = MakeServer();
+  ConnectionLimits limits;
+  limits.maxFrameBytes = 1024;
+  limits.maxReceivedBytes = 4096;
+  limits.maxSendQueueBytes = 8192;
+  server->SetLimits(2, limits);
+  ClientTCP a("127.0.0.1", PortOf(*server).c_str());
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
+  std::shared_ptr<SocketTCP> fromA = server->Connections()[0];
+  ClientTCP b("127.0.0.1", PortOf(*server).c_str());
+  ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 2; }));
+  {
+    RawPeer third(server->LocalPort());
+    unsigned char byte;
+    EXPECT_EQ(::read(third.fd, &byte, 1), 0);  // closed by the server
+    EXPECT_EQ(server->Connections().size(), 2u);
+  }
+
+  // 100 messages of 500 bytes, none taken: the connection holds no more
+  // than the bound and one frame.
+  std::thread sender([&] {
+    for (int i = 0; i < 100; ++i) {
+      std::vector<unsigned char> m(500, static_cast<unsigned char>(i));
+      EXPECT_EQ(a.Send(m, In(20000), nullptr), 0) << i;
+    }
+  });
+  ASSERT_TRUE(WaitFor([&] { return fromA->HeldBytes() >= limits.maxReceivedBytes; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(fromA->HeldBytes(), limits.maxReceivedBytes + limits.maxFrameBytes);
+  int got = 0;
+  std::vector<unsigned char> out;
+  ASSERT_TRUE(WaitFor([&] {
+    while (fromA->Recv(out, 0) == 2) {
+      EXPECT_EQ(out, std::vector<unsigned char>(500, static_cast<unsigned char>(got))) << got;
+      out.clear();
+      ++got;
+    }
+    return got == 100;
+  })) << got;
+  sender.join();
+
+  // A frame above the bound ends b's connection.
+  b.Send(std::vector<unsigned char>(2000, 'b'), In(5000), nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    std::vector<Report> rs;
+    server->GetRecvReport(rs);
+    return server->Connections().size() == 1;
+  }));
+
+  // a reads nothing (it has no receive thread): the server's queue to it
+  // stops at the bound and the connection is cut, not grown.
+  std::mt19937 g(9);
+  std::size_t most = 0;
+  bool cut = false;
+  for (int i = 0; i < 200000 && !cut; ++i) {
+    std::vector<unsigned char> m(1000);
+    for (auto& x : m) x = static_cast<unsigned char>(g());
+    fromA->Send(m, NowNs(), nullptr);
+    most = std::max(most, fromA->HeldBytes());
+    cut = fromA->IsSendBroken();
+  }
+  EXPECT_TRUE(cut);
+  EXPECT_LE(most, limits.maxSendQueueBytes);
+  EXPECT_TRUE(WaitFor([&] {
+    std::vector<Report> rs;
+    server->GetRecvReport(rs);
+    return server->Connections().empty();
+  }));
 }
