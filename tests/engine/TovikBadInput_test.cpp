@@ -116,10 +116,8 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   set.WriteAI(2);
   TovikChild tovik("/");
   ASSERT_TRUE(tovik.Running());
-  ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
-                          "\nsetoption name USI_Hash value 32768\nsetoption name ThreadNum value 2"));
-  // Cap the address space a little above what the engine holds now: the
-  // node pool meets the cap within the first second of search.
+  // Cap the address space a little above what the engine holds before
+  // "isready": the node pool is mapped there, and only part of it fits.
   long vmKb = 0;
   {
     std::ifstream status("/proc/" + std::to_string(tovik.Pid()) + "/status");
@@ -136,9 +134,13 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   if (vmKb > (64l << 20))
     GTEST_SKIP() << "tovik is built with AddressSanitizer (" << (vmKb >> 20)
                  << " GB of address space): a cap cannot work there; run with PEL_BUILD_DIR of a plain build";
-  const rlim_t cap = static_cast<rlim_t>(vmKb) * 1024 + (40u << 20);
+  // Room for the evaluation set, the threads and their stacks, and a pool
+  // far smaller than the 32 GB asked for.
+  const rlim_t cap = static_cast<rlim_t>(vmKb) * 1024 + (256u << 20);
   const rlimit lim{cap, cap};
   ASSERT_EQ(prlimit(tovik.Pid(), RLIMIT_AS, &lim, nullptr), 0);
+  ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
+                          "\nsetoption name USI_Hash value 32768\nsetoption name ThreadNum value 2"));
   std::string line, before;
   tovik.Send("position startpos");
   tovik.Send("go btime 0 wtime 0 byoyomi 12000");
