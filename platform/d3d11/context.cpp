@@ -773,13 +773,31 @@ void Context::CopyResource(ID3D11Resource* dst, ID3D11Resource* src) {
   DebugLine("CopyResource: a texture and a buffer, or a resource of another device");
 }
 
+GLuint Context::ClearFramebuffer(GlCore& core, RenderTargetView* rtv, DepthStencilView* dsv) const {
+  // A view cleared while bound is cleared through the framebuffer the draws
+  // use: a software driver then records the colour and depth clears and the
+  // draws after them as one pass instead of finishing a pass per
+  // framebuffer. Only when both views are the same size: GL clears the
+  // intersection of the attachments, Direct3D the whole view.
+  RenderTargetView* boundRtv = state_.renderTarget.get();
+  DepthStencilView* boundDsv = state_.depthStencil.get();
+  if (boundRtv && boundDsv && (rtv == boundRtv || dsv == boundDsv)) {
+    const D3D11_TEXTURE2D_DESC& c = boundRtv->Texture()->Desc();
+    const D3D11_TEXTURE2D_DESC& d = boundDsv->Texture()->Desc();
+    if (c.Width == d.Width && c.Height == d.Height) {
+      if (const GLuint pair = core.Framebuffer(boundRtv, boundDsv); pair != 0) return pair;
+    }
+  }
+  return core.Framebuffer(rtv, dsv);
+}
+
 void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]) {
   GlCore* core = GlCore::IfAlive();
   if (!view || !color || !core) {
     DebugLine("ClearRenderTargetView: no view or colour");
     return;
   }
-  const GLuint fbo = core->Framebuffer(static_cast<RenderTargetView*>(view), nullptr);
+  const GLuint fbo = ClearFramebuffer(*core, static_cast<RenderTargetView*>(view), nullptr);
   if (fbo == 0) return;
   // Direct3D's clears ignore write masks and the scissor; GL's do not.
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -793,7 +811,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, fl
     DebugLine("ClearDepthStencilView: no view, or flags 0x%x", flags);
     return;
   }
-  const GLuint fbo = core->Framebuffer(nullptr, static_cast<DepthStencilView*>(view));
+  const GLuint fbo = ClearFramebuffer(*core, nullptr, static_cast<DepthStencilView*>(view));
   if (fbo == 0) return;
   glDepthMask(GL_TRUE);
   glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xff);

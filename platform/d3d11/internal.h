@@ -433,6 +433,9 @@ class Context final : public ID3D11DeviceContext {
   const RecordedState& State() const { return state_; }
 
  private:
+  // The framebuffer a clear of one view goes through (see the definition).
+  GLuint ClearFramebuffer(GlCore& core, RenderTargetView* rtv, DepthStencilView* dsv) const;
+
   Device* device_;  // owner; the context lives exactly as long as it
   RecordedState state_;
 };
