@@ -525,6 +525,30 @@ std::vector<std::uint8_t> DepthD3dToGl(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+// Copies a rectangle between two GPU textures of one format. Texels in the
+// window's channel order and RGBA8 storage cannot meet in
+// glCopyImageSubData; an unscaled blit between them copies them exactly.
+void CopyTexels(const Texture2D& src, GLint srcX, GLint srcY, const Texture2D& dst, GLint dstX, GLint dstY, GLsizei w,
+                GLsizei h) {
+  if (src.windowOrder == dst.windowOrder) {
+    glCopyImageSubData(src.gl, GL_TEXTURE_2D, 0, srcX, srcY, 0, dst.gl, GL_TEXTURE_2D, 0, dstX, dstY, 0, w, h, 1);
+    return;
+  }
+  static GLuint fbos[2] = {0, 0};  // never destroyed, as the context
+  if (fbos[0] == 0) glCreateFramebuffers(2, fbos);
+  glNamedFramebufferTexture(fbos[0], GL_COLOR_ATTACHMENT0, src.gl, 0);
+  glNamedFramebufferReadBuffer(fbos[0], GL_COLOR_ATTACHMENT0);
+  glNamedFramebufferTexture(fbos[1], GL_COLOR_ATTACHMENT0, dst.gl, 0);
+  glNamedFramebufferDrawBuffer(fbos[1], GL_COLOR_ATTACHMENT0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitNamedFramebuffer(fbos[0], fbos[1], srcX, srcY, srcX + w, srcY + h, dstX, dstY, dstX + w, dstY + h,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // Detached, so that no texture is kept alive in GL by these.
+  glNamedFramebufferTexture(fbos[0], GL_COLOR_ATTACHMENT0, 0, 0);
+  glNamedFramebufferTexture(fbos[1], GL_COLOR_ATTACHMENT0, 0, 0);
+}
+
 }  // namespace
 
 HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
@@ -681,8 +705,8 @@ void Context::CopySubresourceRegion(ID3D11Resource* dst, UINT dstSubresource, UI
     glGetTextureSubImage(ts->gl, 0, static_cast<GLint>(box.left), static_cast<GLint>(box.top), 0, w, h, 1, f.format,
                          f.type, static_cast<GLsizei>(rows.size()), rows.data());
   } else {
-    glCopyImageSubData(ts->gl, GL_TEXTURE_2D, 0, static_cast<GLint>(box.left), static_cast<GLint>(box.top), 0, td->gl,
-                       GL_TEXTURE_2D, 0, static_cast<GLint>(dstX), static_cast<GLint>(dstY), 0, w, h, 1);
+    CopyTexels(*ts, static_cast<GLint>(box.left), static_cast<GLint>(box.top), *td, static_cast<GLint>(dstX),
+               static_cast<GLint>(dstY), w, h);
     return;
   }
   if (td->IsStaging()) {
@@ -713,8 +737,7 @@ void Context::CopyResource(ID3D11Resource* dst, ID3D11Resource* src) {
     TextureFormat(a.Format, &f);
     const bool depth = a.Format == DXGI_FORMAT_D24_UNORM_S8_UINT;
     if (!td->IsStaging() && !ts->IsStaging()) {
-      glCopyImageSubData(ts->gl, GL_TEXTURE_2D, 0, 0, 0, 0, td->gl, GL_TEXTURE_2D, 0, 0, 0, 0,
-                         static_cast<GLsizei>(a.Width), static_cast<GLsizei>(a.Height), 1);
+      CopyTexels(*ts, 0, 0, *td, 0, 0, static_cast<GLsizei>(a.Width), static_cast<GLsizei>(a.Height));
     } else if (td->IsStaging() && ts->IsStaging()) {
       td->cpu = ts->cpu;
     } else if (td->IsStaging()) {
@@ -750,13 +773,31 @@ void Context::CopyResource(ID3D11Resource* dst, ID3D11Resource* src) {
   DebugLine("CopyResource: a texture and a buffer, or a resource of another device");
 }
 
+GLuint Context::ClearFramebuffer(GlCore& core, RenderTargetView* rtv, DepthStencilView* dsv) const {
+  // A view cleared while bound is cleared through the framebuffer the draws
+  // use: a software driver then records the colour and depth clears and the
+  // draws after them as one pass instead of finishing a pass per
+  // framebuffer. Only when both views are the same size: GL clears the
+  // intersection of the attachments, Direct3D the whole view.
+  RenderTargetView* boundRtv = state_.renderTarget.get();
+  DepthStencilView* boundDsv = state_.depthStencil.get();
+  if (boundRtv && boundDsv && (rtv == boundRtv || dsv == boundDsv)) {
+    const D3D11_TEXTURE2D_DESC& c = boundRtv->Texture()->Desc();
+    const D3D11_TEXTURE2D_DESC& d = boundDsv->Texture()->Desc();
+    if (c.Width == d.Width && c.Height == d.Height) {
+      if (const GLuint pair = core.Framebuffer(boundRtv, boundDsv); pair != 0) return pair;
+    }
+  }
+  return core.Framebuffer(rtv, dsv);
+}
+
 void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]) {
   GlCore* core = GlCore::IfAlive();
   if (!view || !color || !core) {
     DebugLine("ClearRenderTargetView: no view or colour");
     return;
   }
-  const GLuint fbo = core->Framebuffer(static_cast<RenderTargetView*>(view), nullptr);
+  const GLuint fbo = ClearFramebuffer(*core, static_cast<RenderTargetView*>(view), nullptr);
   if (fbo == 0) return;
   // Direct3D's clears ignore write masks and the scissor; GL's do not.
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -770,7 +811,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, fl
     DebugLine("ClearDepthStencilView: no view, or flags 0x%x", flags);
     return;
   }
-  const GLuint fbo = core->Framebuffer(nullptr, static_cast<DepthStencilView*>(view));
+  const GLuint fbo = ClearFramebuffer(*core, nullptr, static_cast<DepthStencilView*>(view));
   if (fbo == 0) return;
   glDepthMask(GL_TRUE);
   glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xff);

@@ -86,7 +86,11 @@ struct CoreMaker {
     }
     auto* core = new GlCore;  // never destroyed: objects may be released at exit
     core->hidden_ = hidden;
+    core->current_ = hidden;
     core->context_ = context;
+    pel::video::SetSurfaceGoingHandler([](SDL_Window* window) {
+      if (GlCore* alive = GlCore::IfAlive()) alive->SurfaceGoing(window);
+    });
     const GLubyte* renderer = glGetString(GL_RENDERER);
     core->renderer_ = renderer ? reinterpret_cast<const char*>(renderer) : "OpenGL";
     glEnable(GL_DEBUG_OUTPUT);
@@ -125,15 +129,26 @@ GlCore* GlCore::IfAlive() {
 }
 
 bool GlCore::MakeCurrent(SDL_Window* window) {
+  // Every switch costs the driver the window's image (on X a shared-memory
+  // segment made anew), so the context stays where it is while it can.
+  if (window == current_) return true;
   if (SDL_GL_MakeCurrent(window, context_) != 0) {
     DebugLine("Direct3D: cannot use the window's surface: %s", SDL_GetError());
     MakeHiddenCurrent();
     return false;
   }
+  current_ = window;
   return true;
 }
 
-void GlCore::MakeHiddenCurrent() { SDL_GL_MakeCurrent(hidden_, context_); }
+void GlCore::MakeHiddenCurrent() {
+  SDL_GL_MakeCurrent(hidden_, context_);
+  current_ = hidden_;
+}
+
+void GlCore::SurfaceGoing(SDL_Window* window) {
+  if (window == current_ && window != hidden_) MakeHiddenCurrent();
+}
 
 GLuint GlCore::Framebuffer(RenderTargetView* rtv, DepthStencilView* dsv) {
   const auto key = std::make_pair(static_cast<const void*>(rtv), static_cast<const void*>(dsv));

@@ -75,7 +75,7 @@ class SwapChain final : public ComObject<IDXGISwapChain> {
     t.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
     if (!ValidTextureDesc(t, false)) return E_INVALIDARG;
     Texture2D* made = nullptr;
-    HRESULT hr = MakeTexture(t, nullptr, &made);
+    HRESULT hr = MakeTexture(t, nullptr, &made, true);
     if (FAILED(hr)) return hr;
     back_ = Ref<Texture2D>::Adopt(made);
     if (readFbo_ == 0) glCreateFramebuffers(1, &readFbo_);
@@ -151,10 +151,9 @@ class SwapChain final : public ComObject<IDXGISwapChain> {
         std::swap_ranges(pixels.begin() + y * dw, pixels.begin() + (y + 1) * dw, pixels.begin() + (dh - 1 - y) * dw);
       StorePresentedFrame(desc_.OutputWindow, std::move(pixels), static_cast<UINT>(dw), static_cast<UINT>(dh));
     }
+    // The context stays current on this window until another presents or
+    // it is destroyed (GlCore::SurfaceGoing).
     SDL_GL_SwapWindow(window);
-    // Back on the hidden window, so destroying this window never pulls the
-    // surface from under the current context.
-    core->MakeHiddenCurrent();
     return S_OK;
   }
 

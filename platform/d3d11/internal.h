@@ -117,9 +117,13 @@ class GlCore {
   // began): releases then free GL objects; otherwise they only free memory.
   static GlCore* IfAlive();
 
-  // Makes the context current on a window's surface, or on the hidden window.
+  // Makes the context current on a window's surface (it stays there, as all
+  // rendering goes to framebuffer objects), or on the hidden window.
   bool MakeCurrent(SDL_Window* window);
   void MakeHiddenCurrent();
+  // A window is about to be destroyed: the hidden window takes over if the
+  // context is current on it.
+  void SurfaceGoing(SDL_Window* window);
 
   const std::string& Renderer() const { return renderer_; }
 
@@ -134,6 +138,7 @@ class GlCore {
  private:
   GlCore() = default;
   SDL_Window* hidden_ = nullptr;
+  SDL_Window* current_ = nullptr;  // the surface the context is current on
   void* context_ = nullptr;
   std::string renderer_;
   std::map<std::pair<const void*, const void*>, GLuint> fbos_;
@@ -168,6 +173,10 @@ class Texture2D final : public ComObject<ID3D11Texture2D> {
   std::vector<std::uint8_t> cpu;
   GLuint gl = 0;
   bool mapped = false;
+  // Stored in the window's channel order (a swap chain's buffer): the same
+  // texels to every reader, but glCopyImageSubData pairs it only with its
+  // own kind.
+  bool windowOrder = false;
 
  protected:
   ~Texture2D() override;
@@ -424,6 +433,9 @@ class Context final : public ID3D11DeviceContext {
   const RecordedState& State() const { return state_; }
 
  private:
+  // The framebuffer a clear of one view goes through (see the definition).
+  GLuint ClearFramebuffer(GlCore& core, RenderTargetView* rtv, DepthStencilView* dsv) const;
+
   Device* device_;  // owner; the context lives exactly as long as it
   RecordedState state_;
 };
@@ -483,7 +495,9 @@ IDXGIFactory* NewFactory();
 
 // Creates the texture of a description already checked, with optional
 // initial data (rows pitch apart); the WIC loader and swap chains use it.
-HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* data, Texture2D** out);
+// windowOrder: an R8G8B8A8 target that is presented (see Texture2D).
+HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* data, Texture2D** out,
+                    bool windowOrder = false);
 // Checks a texture description; false with a debug line.
 bool ValidTextureDesc(const D3D11_TEXTURE2D_DESC& desc, bool hasData);
 

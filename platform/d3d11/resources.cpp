@@ -79,7 +79,8 @@ bool ValidTextureDesc(const D3D11_TEXTURE2D_DESC& d, bool hasData) {
   return true;
 }
 
-HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* data, Texture2D** out) {
+HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* data, Texture2D** out,
+                    bool windowOrder) {
   *out = nullptr;
   GlFormat f;
   TextureFormat(desc.Format, &f);
@@ -111,8 +112,21 @@ HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DA
     // Earlier errors went to the debug callback already: only this
     // allocation's outcome is read below.
     while (glGetError() != GL_NO_ERROR) {}
-    // Immutable storage of one level: complete for any filter.
-    glTextureStorage2D(t->gl, 1, f.internal, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height));
+    t->windowOrder = windowOrder && desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM;
+    if (t->windowOrder) {
+      // An unsized RGBA with BGRA data lets the driver keep the texels in
+      // a window's own channel order (only immutable storage has to be
+      // sized), so that presenting is a plain copy, not a per-pixel
+      // conversion. One level: complete for any filter.
+      glBindTexture(GL_TEXTURE_2D, t->gl);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height), 0,
+                   GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glTextureParameteri(t->gl, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+      // Immutable storage of one level: complete for any filter.
+      glTextureStorage2D(t->gl, 1, f.internal, static_cast<GLsizei>(desc.Width), static_cast<GLsizei>(desc.Height));
+    }
     if (glGetError() == GL_OUT_OF_MEMORY) {
       DebugLine("CreateTexture2D: %ux%u: the driver is out of memory", desc.Width, desc.Height);
       t->Release();

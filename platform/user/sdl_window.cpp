@@ -454,7 +454,10 @@ void ForgetSdlWindow(Window& w) {
   if (w.sdl == nullptr) return;
   Reg().bySdlId.erase(w.sdlId);
   gDrops.erase(w.hwnd);
-  if (VideoOnThisThread()) SDL_DestroyWindow(w.sdl);
+  if (VideoOnThisThread()) {
+    pel::video::SurfaceGoing(w.sdl);
+    SDL_DestroyWindow(w.sdl);
+  }
   w.sdl = nullptr;
   w.sdlId = 0;
 }

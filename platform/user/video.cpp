@@ -118,4 +118,15 @@ bool OnOwnerThread() {
   return v.state == State::Running && v.owner == std::this_thread::get_id();
 }
 
+namespace {
+// Set and called on the video thread only.
+SurfaceHandler surfaceGoing = nullptr;
+}  // namespace
+
+void SetSurfaceGoingHandler(SurfaceHandler handler) { surfaceGoing = handler; }
+
+void SurfaceGoing(SDL_Window* window) {
+  if (surfaceGoing != nullptr) surfaceGoing(window);
+}
+
 }  // namespace pel::video

@@ -15,6 +15,8 @@
 #define ERROR_DEVICE_NOT_AVAILABLE 4319L
 #endif
 
+struct SDL_Window;
+
 namespace pel::video {
 
 // Starts SDL video on the calling thread the first time (signal handlers
@@ -35,5 +37,13 @@ bool Started();
 
 // Whether video has started and the calling thread owns it.
 bool OnOwnerThread();
+
+// The device keeps its GL context current on the window it presented to
+// last; a window is destroyed only after the device has let go of it. The
+// device sets the one handler, the window layer calls SurfaceGoing just
+// before it destroys a window's SDL window (on the video thread).
+using SurfaceHandler = void (*)(SDL_Window* window);
+void SetSurfaceGoingHandler(SurfaceHandler handler);
+void SurfaceGoing(SDL_Window* window);
 
 }  // namespace pel::video

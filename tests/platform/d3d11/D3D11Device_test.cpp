@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -285,6 +286,48 @@ TEST_F(D3D11Test, DepthClearsAndCopiesKeepDepthAndStencil) {
   std::memcpy(&v, m.pData, 4);
   context_->Unmap(staging, 0);
   EXPECT_EQ(0x5a000000u, v) << "a depth-only clear keeps the stencil";
+}
+
+// Clears of views bound together go through the framebuffer the draws use;
+// each still covers its whole view, also beside a smaller depth buffer, and
+// leaves the other view as it was.
+TEST_F(D3D11Test, ClearsOfBoundViewsCoverTheirWholeView) {
+  for (const UINT depthSize : {8u, 4u}) {
+    const std::string at = "depth buffer " + std::to_string(depthSize);
+    Owned<ID3D11Texture2D> colour, depth, staging;
+    colour.p = MakeTexture(TexDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
+                                   D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE));
+    depth.p = MakeTexture(
+        TexDesc(depthSize, depthSize, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL));
+    staging.p = MakeTexture(
+        TexDesc(depthSize, depthSize, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ));
+    Owned<ID3D11RenderTargetView> rtv;
+    Owned<ID3D11DepthStencilView> dsv;
+    ASSERT_EQ(S_OK, device_->CreateRenderTargetView(colour, nullptr, &rtv));
+    ASSERT_EQ(S_OK, device_->CreateDepthStencilView(depth, nullptr, &dsv));
+    ID3D11RenderTargetView* targets[] = {rtv};
+    context_->OMSetRenderTargets(1, targets, dsv);
+    auto depthTexels = [&] {
+      context_->CopyResource(staging, depth);
+      D3D11_MAPPED_SUBRESOURCE m{};
+      EXPECT_EQ(S_OK, context_->Map(staging, 0, D3D11_MAP_READ, 0, &m));
+      std::vector<std::uint32_t> out(depthSize * depthSize);
+      for (UINT y = 0; y < depthSize; ++y)
+        std::memcpy(&out[y * depthSize], static_cast<std::uint8_t*>(m.pData) + y * m.RowPitch, depthSize * 4);
+      context_->Unmap(staging, 0);
+      return out;
+    };
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    context_->ClearRenderTargetView(rtv, red);
+    context_->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0x5a);
+    for (std::uint32_t p : ReadPixels(colour)) ASSERT_EQ(0xff0000ffu, p) << at;
+    for (std::uint32_t v : depthTexels()) ASSERT_EQ(0x5affffffu, v) << at;
+    context_->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH, 0.0f, 0);
+    context_->ClearRenderTargetView(rtv, green);
+    for (std::uint32_t p : ReadPixels(colour)) ASSERT_EQ(0xff00ff00u, p) << at;
+    for (std::uint32_t v : depthTexels()) ASSERT_EQ(0x5a000000u, v) << at << ": the stencil stays";
+    context_->ClearState();
+  }
 }
 
 TEST_F(D3D11Test, CopiesBetweenDifferentDescriptionsDoNothing) {
