@@ -61,6 +61,8 @@ class UsiManager : public OV::USI_Client {
  private:
   // True when "go" can search; otherwise it answers "resign" with the reason.
   bool CanSearch();
+  // Each line of a problem text as its own "info string".
+  void SendProblemLines(const std::string& problems);
   // What grid mode does with the AI and the server's reports.
   Grid::Hooks GridHooks();
 
