@@ -357,12 +357,12 @@ TEST_F(Dialogue, MissingSetsAreNamedAndTheBuiltInSetsPlay) {
   std::string line, before;
   ASSERT_TRUE(reader_->ReadUntil("readyok", line, &before));
   const std::string dir = folder_->Path().string();
-  EXPECT_NE(before.find("info string AI file " + dir + "/aip/default.ovai cannot be opened (No such file or "
+  EXPECT_NE(before.find("info string AI file " + dir +
+                        "/aip/default.ovai cannot be opened (No such file or "
                         "directory); built-in values used"),
             std::string::npos)
       << before;
-  EXPECT_NE(before.find("info string evaluation file " + dir + "/eva/default.ovep cannot be opened"),
-            std::string::npos)
+  EXPECT_NE(before.find("info string evaluation file " + dir + "/eva/default.ovep cannot be opened"), std::string::npos)
       << before;
   EXPECT_EQ(before.find("eva/.ovep"), std::string::npos) << before;
   Send("position startpos");
