@@ -3,6 +3,7 @@
 // that read whole reach the frame, its toolbar, sub windows and views, and
 // the texts the close would write are made. The first byte picks the file.
 // Engine paths are not followed: registering one starts the named program.
+// Run with ASAN_OPTIONS=detect_leaks=0: the GL driver keeps what it took.
 #include "core/VTR_Core_Tag.h"
 #include "gui/frame/OVV_ChildFrame.h"
 #include "gui/frame/OVV_MainFrame.h"
