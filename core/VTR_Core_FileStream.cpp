@@ -376,30 +376,40 @@ std::int64_t FileStream::Write(const void* src, std::uint64_t n) {
 
 std::shared_ptr<Buffer_i> FileStream::Clone() const { return zzz_::MakeStreamShared<FileStream>(*this); }
 
+bool FileStream::Commit() {
+  FILE* f = File();
+  return f != nullptr && std::fflush(f) == 0 && _commit(_fileno(f)) == 0;
+}
+
 bool SaveFileReplacing(const wchar_t* path, const void* data, std::uint64_t size, bool createFolders) {
   if (path == nullptr || *path == 0) return false;
   const std::wstring target(path);
   unsigned mode = FileStream::kWrite | FileStream::kBinary;
   if (createFolders) mode |= FileStream::kCreateFolders;
-  auto writeTo = [&](const std::wstring& where) {
+  auto writeTo = [&](const std::wstring& where, bool durable) {
     FileStream file;
     if (!file.Open(where.c_str(), mode, _SH_DENYNO)) return false;
-    const bool written = size == 0 || file.Write(data, size) == static_cast<std::int64_t>(size);
+    bool written = size == 0 || file.Write(data, size) == static_cast<std::int64_t>(size);
+    // On the disk before the rename: after a power loss the name must not
+    // point at a file whose bytes never arrived.
+    if (written && durable) written = file.Commit();
     return file.Close() == 0 && written;
   };
   // A device (or a pipe) holds no old content to keep, and must never be
   // renamed over: it is written in place.
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) return writeTo(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) return writeTo(target, false);
   const std::wstring temp = target + L".tmp";
   if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES &&
       GetFileAttributesW(temp.c_str()) != FILE_ATTRIBUTE_NORMAL)
     return false;
-  if (!writeTo(temp)) {
+  if (!writeTo(temp, true)) {
     _wremove(temp.c_str());
     return false;
   }
-  if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // Write-through: the rename itself reaches the disk (the folder is synced)
+  // before the save counts as done.
+  if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     _wremove(temp.c_str());
     return false;
   }

@@ -162,6 +162,9 @@ class FileStream : public FileStreamCell {
   // (a full disk): the caller never counts buffered bytes as saved.
   std::int64_t Write(const void* src, std::uint64_t n) override;
   std::shared_ptr<Buffer_i> Clone() const override;
+  // Pushes what was written to the disk: the C buffer, then the system's
+  // (_commit). False when there is no file or either step fails.
+  bool Commit();
 
   const std::wstring& Path() const { return path_; }
 
@@ -174,9 +177,12 @@ class FileStream : public FileStreamCell {
 };
 
 // Makes size bytes the whole content of path: they are written to a
-// temporary file beside it, checked (every byte written, flushed and
-// closed), and the temporary file is renamed over path. False on any
-// failure, with path as it was and no temporary file left.
+// temporary file beside it, checked (every byte written, pushed to the disk
+// and closed), the temporary file is renamed over path and the rename
+// itself pushed to the disk (the folder synced). False on any failure,
+// with no temporary file left and path as it was; when only the last
+// folder sync fails, path already holds the new bytes but they are not
+// known to be on the disk.
 bool SaveFileReplacing(const wchar_t* path, const void* data, std::uint64_t size, bool createFolders);
 
 // Makes the missing folders of path, then opens it with the C runtime's

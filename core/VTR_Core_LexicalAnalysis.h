@@ -97,6 +97,8 @@ class LexicalAnalysis {
   std::vector<Token> Tokenize();
 
   std::int32_t GetLine() const { return line_; }
+  // The byte offset in the source of the next token.
+  std::size_t GetOffset() const { return pos_; }
   std::int32_t GetColumn() const { return column_; }
   std::uint64_t GetEncoding() const { return encoding_; }
 

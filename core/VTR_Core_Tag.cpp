@@ -419,24 +419,44 @@ Tag::Ptr Tag::AppendChild(const Ptr& child, Ptr& lastChild) {
 std::vector<Tag::Ptr> Tag::Parse(const std::string& text) { return Parse(text.data(), text.size()); }
 
 std::vector<Tag::Ptr> Tag::Parse(const char* text, std::size_t length) {
+  std::size_t stoppedAt = 0;
+  std::vector<Ptr> result = ParseReadable(text, length, stoppedAt);
+  if (stoppedAt != length) return {};
+  return result;
+}
+
+std::vector<Tag::Ptr> Tag::ParseReadable(const std::string& text, std::size_t& stoppedAt) {
+  return ParseReadable(text.data(), text.size(), stoppedAt);
+}
+
+std::vector<Tag::Ptr> Tag::ParseReadable(const char* text, std::size_t length, std::size_t& stoppedAt) {
   std::vector<Ptr> result;
   // The root lives only for this call; the top-level tags stay linked to
   // one another as siblings.
   Tag root;
   Ptr last;
-  const bool ok = ParseEach(text, length, [&](const Ptr& tag) {
+  if (text == nullptr) length = 0;
+  stoppedAt = length;
+  ParseTopLevel(text, length, &stoppedAt, [&](const Ptr& tag) {
     root.AppendChild(tag, last);
     result.push_back(tag);
     return true;
   });
-  if (!ok) return {};
   return result;
 }
 
-bool Tag::ParseTopLevel(const char* text, std::size_t length, TopLevelSink sink, void* context) {
+bool Tag::ParseTopLevel(const char* text, std::size_t length, std::size_t* stoppedAt, TopLevelSink sink,
+                        void* context) {
+  if (stoppedAt) *stoppedAt = text == nullptr ? 0 : length;
   if (text == nullptr || length == 0) {
     return true;
   }
+  // Where the tag being read begins.
+  std::size_t start = 0;
+  const auto stop = [&] {
+    if (stoppedAt) *stoppedAt = start;
+    return false;
+  };
   try {
     const bool utf8 = IsStrictUtf8(reinterpret_cast<const unsigned char*>(text), length);
     Lex lex(text, length, utf8 ? Lex::UTF8 : Lex::ShiftJIS, false);
@@ -446,22 +466,26 @@ bool Tag::ParseTopLevel(const char* text, std::size_t length, TopLevelSink sink,
     // after its closing one still belong to it.
     Ptr current;
     Lex::Token token;
+    std::size_t before = lex.GetOffset();
     while (lex.NextToken(token, false)) {
       if (token.kind == Lex::Word || token.kind == Lex::Quoted) {
         if (current && !sink(context, current)) {
-          return false;
+          return stop();
         }
+        start = before;
         current = Make(token.text);
       } else if (token.kind == '{' && current) {
         if (!current->ParseInside(lex, 1)) {
-          return false;
+          return stop();
         }
       }
+      before = lex.GetOffset();
     }
-    return !current || sink(context, current);
+    if (current && !sink(context, current)) return stop();
+    return true;
   } catch (...) {
     // Out of memory on a huge text.
-    return false;
+    return stop();
   }
 }
 

@@ -162,8 +162,15 @@ class Tag : public IncludeSmartLinkTree<Tag> {
   // visit returns false. Never throws.
   template <class Visit>
   static bool ParseEach(const char* text, std::size_t length, Visit&& visit) {
-    return ParseTopLevel(text, length, [&visit](const Ptr& tag) -> bool { return visit(tag); });
+    return ParseTopLevel(text, length, nullptr, [&visit](const Ptr& tag) -> bool { return visit(tag); });
   }
+  // The top-level tags that read whole, in text order, up to the first
+  // damage (braces that do not close, an open quote or comment, a NUL):
+  // a damaged file keeps what came before the damage. stoppedAt is the
+  // byte offset where the damaged tag begins, or length when the whole
+  // text read. Never throws.
+  static std::vector<Ptr> ParseReadable(const char* text, std::size_t length, std::size_t& stoppedAt);
+  static std::vector<Ptr> ParseReadable(const std::string& text, std::size_t& stoppedAt);
   // Reads the inside of one pair of braces (the "{" already read) into this
   // tag. False on failure.
   bool ParseChildren(const Ptr& parent, LexicalAnalysis& lex);
@@ -171,11 +178,14 @@ class Tag : public IncludeSmartLinkTree<Tag> {
  private:
   using TopLevelSink = bool (*)(void* context, const Ptr& tag);
   template <class F>
-  static bool ParseTopLevel(const char* text, std::size_t length, F&& f) {
+  static bool ParseTopLevel(const char* text, std::size_t length, std::size_t* stoppedAt, F&& f) {
     return ParseTopLevel(
-        text, length, [](void* c, const Ptr& tag) { return (*static_cast<F*>(c))(tag); }, &f);
+        text, length, stoppedAt, [](void* c, const Ptr& tag) { return (*static_cast<F*>(c))(tag); }, &f);
   }
-  static bool ParseTopLevel(const char* text, std::size_t length, TopLevelSink sink, void* context);
+  // stoppedAt (when given): where the tag being read when reading failed
+  // begins, or length.
+  static bool ParseTopLevel(const char* text, std::size_t length, std::size_t* stoppedAt, TopLevelSink sink,
+                            void* context);
   bool ParseInside(LexicalAnalysis& lex, int depth);
   Ptr AppendChild(const Ptr& child, Ptr& lastChild);
 

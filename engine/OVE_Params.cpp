@@ -54,18 +54,73 @@ std::wstring ParamPath(const std::wstring& folder, const wchar_t* sub, std::stri
 
 OV::AI_Param StartAIParam() { return OV::AI_Param(0.0f, 0.0f, 0, 0, 0, "", 0); }
 
-bool ReadAIParam(OV::AI_Param& rec, const std::wstring& folder, std::string_view name) {
-  const std::wstring path = ParamPath(folder, L"aip", name, L"ovai");
-  return !path.empty() && rec.Load(path.c_str());
+namespace {
+
+// The path as the system names the file, as the GUI may show it in a line:
+// UTF-8, control characters '?'.
+std::string ShownPath(const std::wstring& path) {
+  std::string native;
+  if (!pel::PathToNative(path.c_str(), native)) native = VTR::Core::WideToUtf8(path);
+  return ShownName(native);
+}
+
+// Reads one set; false with problem saying which file and why.
+template <class Record>
+bool ReadSet(Record& rec, const std::wstring& folder, const wchar_t* sub, const wchar_t* ext, const char* what,
+             std::string_view name, std::string* problem) {
+  const std::wstring path = ParamPath(folder, sub, name, ext);
+  if (path.empty()) {
+    if (problem) *problem = std::string(what) + " set name \"" + ShownName(name) + "\" is not a plain file name";
+    return false;
+  }
+  OV::ParamFileStatus status;
+  if (rec.Load(path.c_str(), &status)) return true;
+  if (problem) *problem = std::string(what) + " file " + ShownPath(path) + " " + OV::ParamFileProblemText(status);
+  return false;
+}
+
+void AddProblem(std::string& problems, const std::string& line) {
+  // Threads sharing one missing set say it once.
+  if (("\n" + problems + "\n").find("\n" + line + "\n") != std::string::npos) return;
+  if (!problems.empty()) problems += '\n';
+  problems += line;
+}
+
+// Reads the named set, else the default set, else keeps the built-in
+// values rec holds; each refusal is a line of problems.
+template <class Record>
+void ReadSetOrDefault(Record& rec, const std::wstring& folder, const wchar_t* sub, const wchar_t* ext, const char* what,
+                      std::string_view name, std::string& problems) {
+  std::string problem;
+  if (!name.empty()) {
+    if (ReadSet(rec, folder, sub, ext, what, name, &problem)) return;
+    if (name == kDefaultSetName) {
+      AddProblem(problems, problem + "; built-in values used");
+      return;
+    }
+  }
+  const std::wstring fallback = ParamPath(folder, sub, kDefaultSetName, ext);
+  if (ReadSet(rec, folder, sub, ext, what, kDefaultSetName, nullptr)) {
+    if (!name.empty()) AddProblem(problems, problem + "; " + ShownPath(fallback) + " used");
+    return;
+  }
+  // No name at all is no fault; a named set that is missing is.
+  if (!name.empty())
+    AddProblem(problems, problem + "; " + ShownPath(fallback) + " unreadable too, built-in values used");
+}
+
+}  // namespace
+
+bool ReadAIParam(OV::AI_Param& rec, const std::wstring& folder, std::string_view name, std::string* problem) {
+  return ReadSet(rec, folder, L"aip", L"ovai", "AI", name, problem);
+}
+
+void ReadAIParamOrDefault(OV::AI_Param& rec, const std::wstring& folder, std::string_view name, std::string& problems) {
+  ReadSetOrDefault(rec, folder, L"aip", L"ovai", "AI", name, problems);
 }
 
 std::shared_ptr<const OV::EvaluationParam3> ReadEvaluation(const std::wstring& folder, std::string_view name,
                                                            std::string& problem) {
-  const std::wstring path = ParamPath(folder, L"eva", name, L"ovep");
-  if (path.empty()) {
-    problem = "evaluation set name \"" + ShownName(name) + "\" is not a plain file name";
-    return nullptr;
-  }
   std::shared_ptr<OV::EvaluationParam3> rec;
   try {
     rec = std::make_shared<OV::EvaluationParam3>();
@@ -73,34 +128,31 @@ std::shared_ptr<const OV::EvaluationParam3> ReadEvaluation(const std::wstring& f
     problem = "no memory for the evaluation tables";
     return nullptr;
   }
-  // The engine starts from empty tables: a short file leaves zeros behind.
-  std::memset(rec->handWeights, 0, sizeof rec->handWeights);
-  std::memset(rec->positionWeights, 0, sizeof rec->positionWeights);
-  if (!rec->Load(path.c_str())) {
-    problem = "cannot read evaluation file eva/" + ShownName(name) + ".ovep";
-    return nullptr;
-  }
-  // Learning writes these files and people edit them: a NaN or an infinity
-  // would poison every sum it enters, so it counts as no weight at all.
-  int64_t bad = 0;
-  auto clean = [&bad](float* w, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-      if (!std::isfinite(w[i])) {
-        w[i] = 0.0f;
-        ++bad;
-      }
-  };
-  clean(&rec->handWeights[0][0], sizeof rec->handWeights / sizeof(float));
-  clean(rec->Table(), sizeof rec->positionWeights / sizeof(float));
-  if (bad > 0)
-    problem = "evaluation file eva/" + ShownName(name) + ".ovep: " + std::to_string(bad) +
-              " weights are not finite numbers and count as 0";
+  if (!ReadSet(*rec, folder, L"eva", L"ovep", "evaluation", name, &problem)) return nullptr;
   return rec;
 }
 
-bool ReadSearchParam(OV::SearchParamV2& rec, const std::wstring& folder, std::string_view name) {
-  const std::wstring path = ParamPath(folder, L"sch", name, L"ovsp");
-  return !path.empty() && rec.Load(path.c_str());
+std::shared_ptr<const OV::EvaluationParam3> ReadEvaluationOrDefault(const std::wstring& folder, std::string_view name,
+                                                                    std::string& problems) {
+  std::shared_ptr<OV::EvaluationParam3> rec;
+  try {
+    rec = std::make_shared<OV::EvaluationParam3>();
+  } catch (const std::bad_alloc&) {
+    AddProblem(problems, "no memory for the evaluation tables");
+    return nullptr;
+  }
+  // An unnamed evaluation set is the default one.
+  ReadSetOrDefault(*rec, folder, L"eva", L"ovep", "evaluation", name.empty() ? kDefaultSetName : name, problems);
+  return rec;
+}
+
+bool ReadSearchParam(OV::SearchParamV2& rec, const std::wstring& folder, std::string_view name, std::string* problem) {
+  return ReadSet(rec, folder, L"sch", L"ovsp", "search", name, problem);
+}
+
+void ReadSearchParamOrDefault(OV::SearchParamV2& rec, const std::wstring& folder, std::string_view name,
+                              std::string& problems) {
+  ReadSetOrDefault(rec, folder, L"sch", L"ovsp", "search", name, problems);
 }
 
 int SearchThreadCount(int requested, int cap) {

@@ -51,18 +51,34 @@ std::wstring ParamPath(const std::wstring& folder, const wchar_t* sub, std::stri
 // The AI record the engine starts from: the signature and zeros.
 OV::AI_Param StartAIParam();
 
-// Reads folder\aip\<name>.ovai into rec; false (rec unchanged) when the name
-// is not plain or the file is missing, short of a body or foreign.
-bool ReadAIParam(OV::AI_Param& rec, const std::wstring& folder, std::string_view name);
+// The set every kind falls back on.
+constexpr std::string_view kDefaultSetName = "default";
 
-// Reads folder\eva\<name>.ovep over all-zero tables. Empty, with the
-// problem in words, when it cannot be read. A weight that is not a finite
-// number is taken as 0, and problem says how many were.
+// Reads folder\aip\<name>.ovai into rec; false (rec unchanged) when the
+// name is not plain or the file is missing, unreadable, not exactly one
+// record or holds values that are not finite; problem (when given) then
+// names the file by its real path and says why.
+bool ReadAIParam(OV::AI_Param& rec, const std::wstring& folder, std::string_view name, std::string* problem = nullptr);
+
+// Reads folder\eva\<name>.ovep the same way; empty, with problem, when it
+// is refused (weights not finite or beyond OV::kMaxParamWeight included).
 std::shared_ptr<const OV::EvaluationParam3> ReadEvaluation(const std::wstring& folder, std::string_view name,
                                                            std::string& problem);
 
 // Reads folder\sch\<name>.ovsp into rec (which holds the start values).
-bool ReadSearchParam(OV::SearchParamV2& rec, const std::wstring& folder, std::string_view name);
+bool ReadSearchParam(OV::SearchParamV2& rec, const std::wstring& folder, std::string_view name,
+                     std::string* problem = nullptr);
+
+// The sets a search uses, never none: the named set, else the default set
+// of that kind, else the values the record already holds (for evaluation
+// tables the built-in defaults). Each file refused adds a line to problems
+// naming it and saying what is used instead. An empty name asks for the
+// default set without a complaint when it reads.
+void ReadAIParamOrDefault(OV::AI_Param& rec, const std::wstring& folder, std::string_view name, std::string& problems);
+std::shared_ptr<const OV::EvaluationParam3> ReadEvaluationOrDefault(const std::wstring& folder, std::string_view name,
+                                                                    std::string& problems);
+void ReadSearchParamOrDefault(OV::SearchParamV2& rec, const std::wstring& folder, std::string_view name,
+                              std::string& problems);
 
 // Number of search threads: max(1, min(requested, cap)) compared unsigned.
 int SearchThreadCount(int requested, int cap);

@@ -76,8 +76,8 @@ void UsiManager::On_IsReady(std::string& reply) {
   // A node limit reached is seen when the AI gathers the counts.
   ai_->SetCountsListener([this] { Wake(); });
   ai_->Start();
-  // No tables, or tables with weights taken as 0: the GUI hears why.
-  if (!ai_->Problem().empty()) SendLine("info string " + ai_->Problem());
+  // Sets that could not be read, and what stands in for them: the GUI hears why.
+  SendProblemLines(ai_->Problem());
   reply = "readyok";
 }
 
@@ -93,7 +93,9 @@ void UsiManager::On_SetOption(std::string& reply, const char* name, const char* 
       return;
     }
     aiName_ = v;
-    if (ai_) ReadAIParam(ai_->Param(), folder_, aiName_);
+    std::string problem;
+    if (ai_ && !ReadAIParam(ai_->Param(), folder_, aiName_, &problem))
+      SendLine("info string " + problem + "; the AI set read before is kept");
   } else if (n == "ServerAddress" || n == "GridMode") {
     const std::string failure = grid_.SetOption(n, v);
     if (!failure.empty()) SendLine("info string " + failure);
@@ -161,7 +163,7 @@ void UsiManager::On_Stop(std::string& reply) {
 
 bool UsiManager::CanSearch() {
   if (!ai_->HasEvaluation()) {
-    SendLine("info string " + ai_->Problem());
+    SendProblemLines(ai_->Problem());
     SendLine("bestmove resign");
     return false;
   }
@@ -171,6 +173,16 @@ bool UsiManager::CanSearch() {
     return false;
   }
   return true;
+}
+
+void UsiManager::SendProblemLines(const std::string& problems) {
+  std::size_t from = 0;
+  while (from < problems.size()) {
+    std::size_t end = problems.find('\n', from);
+    if (end == std::string::npos) end = problems.size();
+    if (end > from) SendLine("info string " + problems.substr(from, end - from));
+    from = end + 1;
+  }
 }
 
 void UsiManager::OnTick() {

@@ -68,6 +68,8 @@ class UsiManager : public OV::USI_Client {
   bool TakeNumberOption(const std::string& name, const std::string& text, int64_t min, int64_t max, int64_t& value);
   // True when "go" can search; otherwise it answers "resign" with the reason.
   bool CanSearch();
+  // Each line of a problem text as its own "info string".
+  void SendProblemLines(const std::string& problems);
   // What grid mode does with the AI and the server's reports.
   Grid::Hooks GridHooks();
 

@@ -31,9 +31,11 @@ int64_t NowNs() {
 }
 
 WeakAI::WeakAI(int gameCount, int threadNum, LogSink log, const std::string& aiName, const std::wstring& folder)
-    : param_(StartAIParam()), log_(std::move(log)), gameCount_(gameCount) {
-  ReadAIParam(param_, folder, aiName);
-  evaluation_ = ReadEvaluation(folder, param_.EvaluationName(), problem_);
+    : param_(), log_(std::move(log)), gameCount_(gameCount) {
+  // A set that cannot be read is named in problem_ and the default set (or
+  // the built-in values) takes its place: the engine always plays.
+  ReadAIParamOrDefault(param_, folder, aiName, problem_);
+  evaluation_ = ReadEvaluationOrDefault(folder, param_.EvaluationName(), problem_);
   Build(threadNum, &folder, nullptr);
 }
 
@@ -52,10 +54,13 @@ void WeakAI::Build(int threadNum, const std::wstring* folder, const std::vector<
   weights_ = std::make_shared<WeightTable>(150.0f, static_cast<double>(param_.selectWeight));
   const int n = searches ? static_cast<int>(searches->size()) : SearchThreadCount(threadNum, param_.threadCount);
   for (int i = 0; i < n; ++i) {
-    if (searches)
+    if (searches) {
       threads_.push_back(std::make_shared<SearchThread>((*searches)[i]));
-    else
-      threads_.push_back(std::make_shared<SearchThread>(*folder, param_.SearchName(i)));
+    } else {
+      OV::SearchParamV2 search;
+      ReadSearchParamOrDefault(search, *folder, param_.SearchName(i), problem_);
+      threads_.push_back(std::make_shared<SearchThread>(search));
+    }
   }
   char line[256];
   std::snprintf(line, sizeof line, "AI Build (game_count:%d, thread_max:%d)\n", gameCount_, n);

@@ -68,6 +68,8 @@ class WeakAI : public OVEThreadBase {
   OV::AI_Param& Param() { return param_; }
   const OV::AI_Param& Param() const { return param_; }
   bool HasEvaluation() const { return evaluation_ != nullptr; }
+  // One line per parameter file that could not be read (its real path,
+  // why, and what is used instead); empty when every set read.
   const std::string& Problem() const { return problem_; }
   EvalTables Tables() const { return EvalTables::FromRecord(evaluation_.get()); }
   const WeightTable& Weights() const { return *weights_; }

@@ -82,6 +82,20 @@ HDROP MakeDropForTest(const std::vector<std::wstring>& paths);
 // Xvfb or off-screen to show it). False before the first.
 bool LastCompositionRect(HWND* window, RECT* rect);
 
+// --- flushes to disk ---------------------------------------------------------
+
+// One flush to disk: _commit of a file, or the folder sync that
+// MoveFileExW makes with MOVEFILE_WRITE_THROUGH. The path is the OS's
+// (UTF-8; for a file, as the descriptor names it).
+struct FlushCall {
+  bool folder;
+  std::string path;
+};
+// Sees every flush before it is made; false makes that flush fail (EIO)
+// without making it. An empty hook removes it; returns the previous one.
+using FlushHook = std::function<bool(const FlushCall& call)>;
+FlushHook SetFlushHook(FlushHook hook);
+
 // --- descriptors -------------------------------------------------------------
 
 // A pipe handle over a descriptor the caller keeps owning (a test's own pipe

@@ -1,5 +1,7 @@
 #include "shogi/OV_AI_Param.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace OV {
@@ -47,9 +49,24 @@ std::string_view AI_Param::SearchName(int thread) const {
   return ReadName(searchNames[thread]);
 }
 
-bool AI_Param::Load(const wchar_t* path) {
+namespace {
+
+// The selection values as a body read from a file holds them.
+ParamFileFault CheckBody(const void* body) {
+  const char* bytes = static_cast<const char*>(body);
+  for (const size_t at : {offsetof(AI_Param, selectMargin), offsetof(AI_Param, selectWeight)}) {
+    float v;
+    std::memcpy(&v, bytes + (at - kParamSignatureSize), sizeof v);
+    if (!std::isfinite(v)) return ParamFileFault::kNotFinite;
+  }
+  return ParamFileFault::kNone;
+}
+
+}  // namespace
+
+bool AI_Param::Load(const wchar_t* path, ParamFileStatus* status) {
   return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                             sizeof(*this) - kParamSignatureSize);
+                             sizeof(*this) - kParamSignatureSize, CheckBody, status);
 }
 
 bool AI_Param::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }

@@ -50,7 +50,10 @@ struct AI_Param {
   std::string_view EvaluationName() const;
   std::string_view SearchName(int thread) const;
 
-  bool Load(const wchar_t* path);
+  // Takes the file only when it is exactly one record with finite
+  // selection values; otherwise false, the record unchanged and status
+  // (when given) saying why.
+  bool Load(const wchar_t* path, ParamFileStatus* status = nullptr);
   bool Save(const wchar_t* path) const;
 };
 

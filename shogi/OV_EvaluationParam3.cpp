@@ -1,5 +1,6 @@
 #include "shogi/OV_EvaluationParam3.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "shogi/OV_Piece.h"
@@ -22,9 +23,24 @@ EvaluationParam3::EvaluationParam3() {
   for (size_t i = 0; i < kTableFloats; i += kRowFloats) std::memcpy(t + i, row, sizeof row);
 }
 
-bool EvaluationParam3::Load(const wchar_t* path) {
-  return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize,
-                             sizeof(*this) - kParamSignatureSize);
+namespace {
+
+constexpr size_t kBodyBytes = sizeof(EvaluationParam3) - kParamSignatureSize;
+static_assert(offsetof(EvaluationParam3, handWeights) == kParamSignatureSize &&
+                  offsetof(EvaluationParam3, positionWeights) == kParamSignatureSize + sizeof(float) * 32 &&
+                  kBodyBytes % sizeof(float) == 0,
+              "the body is nothing but weights");
+
+// Every float after the signature is a weight.
+ParamFileFault CheckBody(const void* body) {
+  return CheckWeights(static_cast<const float*>(body), kBodyBytes / sizeof(float));
+}
+
+}  // namespace
+
+bool EvaluationParam3::Load(const wchar_t* path, ParamFileStatus* status) {
+  return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize, kBodyBytes,
+                             CheckBody, status);
 }
 
 bool EvaluationParam3::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }

@@ -69,7 +69,10 @@ struct EvaluationParam3 {
     return const_cast<EvaluationParam3*>(this)->Value(code, a, b, square, king);
   }
 
-  bool Load(const wchar_t* path);
+  // Takes the file only when it is exactly one record whose weights are
+  // all finite and within kMaxParamWeight; otherwise false, the record
+  // unchanged and status (when given) saying why.
+  bool Load(const wchar_t* path, ParamFileStatus* status = nullptr);
   bool Save(const wchar_t* path) const;
 };
 

@@ -1,13 +1,16 @@
 #include "shogi/OV_ParamFile.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/VTR_Core_FileStream.h"
 #include "platform/kernel.h"
 
-namespace OV::zzz_ {
+namespace OV {
 
 namespace {
 
@@ -16,21 +19,78 @@ constexpr int kShareAll = _SH_DENYNO;  // 64: the engine may read while Pelmora 
 
 }  // namespace
 
-bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize) {
-  if (!path) return false;
-  try {
-    VTR::Core::FileStream file(path, kReadBinary, kShareAll);
-    char head[kParamSignatureSize];
-    if (file.Read(head, sizeof head) != static_cast<int64_t>(sizeof head) ||
-        std::memcmp(head, signature, sizeof head) != 0) {
-      file.Close();
-      return false;
-    }
-    const int64_t got = file.Read(body, bodySize);
-    file.Close();
-    return got > 0;
-  } catch (...) {
+std::string ParamFileProblemText(const ParamFileStatus& status) {
+  const std::string sizes = std::to_string(status.size) + " bytes where a set has " + std::to_string(status.expected);
+  switch (status.fault) {
+    case ParamFileFault::kNone:
+      return "read";
+    case ParamFileFault::kCannotOpen:
+      return status.error != 0 ? std::string("cannot be opened (") + std::strerror(status.error) + ")"
+                               : std::string("cannot be opened");
+    case ParamFileFault::kNotASet:
+      return "is not a parameter set of this kind (signature differs)";
+    case ParamFileFault::kShort:
+      return "is cut short (" + sizes + ")";
+    case ParamFileFault::kLong:
+      return "is too long (" + sizes + ")";
+    case ParamFileFault::kNotFinite:
+      return "holds values that are not finite numbers";
+    case ParamFileFault::kOutOfRange:
+      return "holds weights beyond +-100000";
+  }
+  return "cannot be read";
+}
+
+ParamFileFault CheckWeights(const float* weights, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(weights[i])) return ParamFileFault::kNotFinite;
+    if (std::fabs(weights[i]) > kMaxParamWeight) return ParamFileFault::kOutOfRange;
+  }
+  return ParamFileFault::kNone;
+}
+
+namespace zzz_ {
+
+bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize, ParamBodyCheck check,
+                   ParamFileStatus* status) {
+  ParamFileStatus local;
+  ParamFileStatus& s = status ? *status : local;
+  s = ParamFileStatus{};
+  s.expected = kParamSignatureSize + bodySize;
+  const auto refuse = [&s](ParamFileFault fault) {
+    s.fault = fault;
     return false;
+  };
+  if (!path) return refuse(ParamFileFault::kCannotOpen);
+  try {
+    VTR::Core::FileStream file;
+    errno = 0;
+    if (!file.Open(path, kReadBinary, kShareAll)) {
+      s.error = errno;
+      return refuse(ParamFileFault::kCannotOpen);
+    }
+    s.size = file.Size();
+    char head[kParamSignatureSize] = {};
+    const int64_t headRead = file.Read(head, sizeof head);
+    const size_t present = headRead > 0 ? static_cast<size_t>(headRead) : 0;
+    if (std::memcmp(head, signature, present) != 0) return refuse(ParamFileFault::kNotASet);
+    if (present < sizeof head || s.size < s.expected) return refuse(ParamFileFault::kShort);
+    if (s.size > s.expected) return refuse(ParamFileFault::kLong);
+    // Read aside first: a refused file leaves the record as it was.
+    std::vector<char> read(bodySize);
+    const int64_t got = file.Read(read.data(), bodySize);
+    if (got != static_cast<int64_t>(bodySize)) return refuse(ParamFileFault::kShort);
+    char extra = 0;
+    if (file.Read(&extra, 1) > 0) return refuse(ParamFileFault::kLong);
+    file.Close();
+    if (check) {
+      const ParamFileFault fault = check(read.data());
+      if (fault != ParamFileFault::kNone) return refuse(fault);
+    }
+    std::memcpy(body, read.data(), bodySize);
+    return true;
+  } catch (...) {
+    return refuse(ParamFileFault::kCannotOpen);
   }
 }
 
@@ -38,4 +98,5 @@ bool SaveParamFile(const wchar_t* path, const void* record, size_t size) {
   return VTR::Core::SaveFileReplacing(path, record, size, true);
 }
 
-}  // namespace OV::zzz_
+}  // namespace zzz_
+}  // namespace OV

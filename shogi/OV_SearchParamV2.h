@@ -35,9 +35,10 @@ struct SearchParamV2 {
 
   bool IsSimulation() const { return searchMode != 0; }
 
-  // False (record unchanged) for a missing file or a foreign signature; a
-  // short body overwrites only the leading fields.
-  bool Load(const wchar_t* path);
+  // Takes the file only when it is exactly one record with finite
+  // coefficients; otherwise false, the record unchanged and status (when
+  // given) saying why.
+  bool Load(const wchar_t* path, ParamFileStatus* status = nullptr);
   bool Save(const wchar_t* path) const;
 };
 

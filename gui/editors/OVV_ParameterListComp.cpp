@@ -16,6 +16,7 @@
 #include "gui/frame/OVV_MessageId.h"
 #include "gui/params/OVV_ParameterListManager.h"
 #include "platform/dialogs.h"
+#include "platform/kernel.h"
 #include "win/VTR_WIN_Utility.h"
 
 namespace OVV {
@@ -46,12 +47,29 @@ ParameterListComp::ParameterListComp(const ComponentPtr& parent, const PointF& p
   list_ = Factory<VTR::GUC::ListBox>::Create(self, PointF(add.x, add.w + kGap), PointF(del.z - add.x, kListHeight));
   FitToContent(PointF(kGap, kGap), false);
 
-  if (Rescan() == 0) {
-    AddParameter(kDefaultName);
-    // A first start would otherwise leave no set current, and every edit
-    // made before the user picks a row would go nowhere.
-    SelectName("default");
+  if (Rescan() == 0) AddDefaultSet();
+}
+
+void ParameterListComp::AddDefaultSet() {
+  if (!manager_) return;
+  const std::vector<ParameterListManager::LoadFailure> failures = manager_->GetLoadFailures();
+  const std::string name = manager_->UnusedDefaultName();
+  AddParameter(VTR::Core::Utf8ToWide(name));
+  // A first start would otherwise leave no set current, and every edit
+  // made before the user picks a row would go nowhere.
+  SelectName(name);
+  if (failures.empty()) return;
+  std::wstring text = L"次のパラメタファイルを読み込めませんでした。ファイルは変更せずに残してあります。\n";
+  for (const ParameterListManager::LoadFailure& failure : failures) {
+    // The path as the system names the file.
+    std::string native;
+    const std::wstring shown =
+        pel::PathToNative(failure.path.c_str(), native) ? VTR::Core::Utf8ToWide(native) : failure.path;
+    text += L"\n" + shown + L"\n    " + ParamFileProblemForPerson(failure.status);
   }
+  text += L"\n\n既定のパラメタを「" + VTR::Core::Utf8ToWide(name) + L"」として作成しました。";
+  VTR::GUC::FrameEvent* frame = GetFrameWindow();
+  MessageBoxW(frame ? frame->GetHwnd() : nullptr, text.c_str(), L"パラメタ読み込みエラー", MB_OK | MB_ICONWARNING);
 }
 
 ParameterListComp::~ParameterListComp() = default;

@@ -50,6 +50,10 @@ class ParameterListComp : public VTR::GUC::Group {
   // Loads the set a folder entry names (the file name up to its first dot)
   // and appends a row for it; false when it does not load.
   bool AddFileEntry(const std::wstring& path);
+  // When no set in the folder loaded: the default set under a name no file
+  // has (the person's files stay as they are), made current, and one
+  // message box naming the files that did not load and why.
+  void AddDefaultSet();
   // Creates a set of that name (empty: the name dialog's text), saved at
   // once, and appends and highlights its row. The current set stays. An
   // empty or taken name adds nothing, silently.

@@ -8,6 +8,7 @@
 #include "core/VTR_Core_IdPool.h"
 #include "gui/frame/OVV_BaseFrame.h"
 #include "gui/frame/OVV_LearningKeys.h"
+#include "gui/frame/OVV_SettingsFile.h"
 #include "gui/game/OVV_GameNotifier.h"
 #include "platform/win32_types.h"
 #include "shogi/OV_EvaluationParam3.h"
@@ -131,12 +132,19 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // file as it was: 1 written, 0 ignore, -1 abort.
   int SaveSysData();
   int SaveWinData();
-  // A missing, oversized or unreadable file, or one the Tag reader refuses,
-  // changes nothing. sysdata.dat probes every registered engine (up to 10 s
-  // each) and ends with the toolbar's enabled state; a windata.dat that was
-  // read ends with the title of the current mode.
+  // A missing, oversized or unreadable file changes nothing; a damaged one
+  // applies every record that reads whole before the damage, and is kept
+  // as "<file>.bad" before the close replaces it; an unreadable one is
+  // never replaced (each said in a debug line). sysdata.dat probes every
+  // registered engine (up to 10 s each) and ends with the toolbar's enabled
+  // state; a windata.dat that was read ends with the title of the current
+  // mode.
   void LoadSysData();
   void LoadWinData();
+  // The records of one settings file in the root directory that read whole
+  // (all of them, or those before the damage), with the file's fate at
+  // close decided and any damage said in a debug line.
+  std::vector<std::shared_ptr<VTR::Core::zzz::Tag>> ReadSettingsTags(const wchar_t* fileName, SettingsFileFate& fate);
   // The files' texts as the writers write them.
   std::string SysDataText();
   std::string WinDataText();
@@ -302,13 +310,16 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // The toolbar as the menu the settings address; null while there is none.
   std::shared_ptr<VTR::GUC::ActiveMenu> ToolbarMenu() const;
   // Writes one settings file, asking after each failure; as SaveSysData.
-  int SaveSettingsFile(const wchar_t* fileName, const std::string& text);
+  // Its fate decides first whether it is written and what is kept.
+  int SaveSettingsFile(const wchar_t* fileName, const std::string& text, SettingsFileFate& fate);
 
   std::atomic<HWND> target_{nullptr};
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;
   SettingsSaver saveSysData_, saveWinData_;
   SettingsLoader loadWinData_, loadSysData_;
   SettingsFileWriter settingsFileWriter_;
+  SettingsFileFate sysDataFate_ = SettingsFileFate::kReplace;
+  SettingsFileFate winDataFate_ = SettingsFileFate::kReplace;
   LearningKeysHolder learningKeysHolder_;
   std::shared_ptr<LearningKeys_i> learningKeys_;
   std::shared_ptr<EngineLineSink_i> engineLineSink_;

@@ -3,6 +3,7 @@
 // Both are UTF-8 whatever the process code page, written through a checked
 // temporary file and read with a size cap.
 #include "core/VTR_Core_Exception.h"
+#include "core/VTR_Core_FileStream.h"
 #include "core/VTR_Core_Tag.h"
 #include "guc/VTR_GUC_Menu.h"
 #include "gui/frame/OVV_ChildFrame.h"
@@ -15,6 +16,7 @@
 #include "gui/views/OVV_BasicWindow.h"
 #include "platform/crt.h"
 #include "platform/dialogs.h"
+#include "platform/kernel.h"
 #include "platform/user.h"
 
 #include <cmath>
@@ -156,8 +158,37 @@ std::shared_ptr<VTR::GUC::ActiveMenu> MainFrame::ToolbarMenu() const { return to
 
 void MainFrame::SetSettingsFileWriter(SettingsFileWriter writer) { settingsFileWriter_ = std::move(writer); }
 
-int MainFrame::SaveSettingsFile(const wchar_t* fileName, const std::string& text) {
+int MainFrame::SaveSettingsFile(const wchar_t* fileName, const std::string& text, SettingsFileFate& fate) {
   const std::wstring path = GameManager::GetInstance()->GetRootDirectory() + fileName;
+  const std::string name = pel::Utf16ToUtf8(fileName);
+  if (fate == SettingsFileFate::kKeep) {
+    VTR::Core::DebugPrintF("settings : %s could not be read at start: left as it is, not replaced\n", name.c_str());
+    return 0;
+  }
+  if (fate == SettingsFileFate::kReplaceKeepingBad) {
+    // The damaged file as it is now, beside the new one; the newest only.
+    std::string damaged;
+    const std::wstring bad = path + L".bad";
+    const SettingsFileState state = ReadSettingsFileState(path, damaged);
+    if (state == SettingsFileState::kRead || state == SettingsFileState::kTooLarge) {
+      // Copied, so that the file stays whole until the new one replaces
+      // it; one too large to hold in memory is moved aside instead.
+      const bool kept =
+          state == SettingsFileState::kRead
+              ? VTR::Core::SaveFileReplacing(bad.c_str(), damaged.data(), damaged.size(), false)
+              : MoveFileExW(path.c_str(), bad.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      if (!kept) {
+        VTR::Core::DebugPrintF("settings : %s.bad could not be written: the damaged %s is not replaced\n", name.c_str(),
+                               name.c_str());
+        return 0;
+      }
+      VTR::Core::DebugPrintF("settings : the damaged %s is kept as %s.bad\n", name.c_str(), name.c_str());
+    } else if (state != SettingsFileState::kMissing) {
+      VTR::Core::DebugPrintF("settings : the damaged %s cannot be read now: not replaced\n", name.c_str());
+      return 0;
+    }
+    fate = SettingsFileFate::kReplace;
+  }
   std::wstring message;
   for (;;) {
     const bool written = settingsFileWriter_ ? settingsFileWriter_(path, text) : WriteSettingsFile(path, text);
@@ -177,8 +208,8 @@ int MainFrame::SaveSettingsFile(const wchar_t* fileName, const std::string& text
   }
 }
 
-int MainFrame::SaveSysData() { return SaveSettingsFile(kSysDataFile, SysDataText()); }
-int MainFrame::SaveWinData() { return SaveSettingsFile(kWinDataFile, WinDataText()); }
+int MainFrame::SaveSysData() { return SaveSettingsFile(kSysDataFile, SysDataText(), sysDataFate_); }
+int MainFrame::SaveWinData() { return SaveSettingsFile(kWinDataFile, WinDataText(), winDataFate_); }
 
 std::string MainFrame::SysDataText() {
   const auto gm = GameManager::GetInstance();
@@ -259,19 +290,56 @@ std::string MainFrame::WinDataText() {
 
 // ---- reading -------------------------------------------------------------------------------
 
-void MainFrame::LoadSysData() {
+std::vector<Tag::Ptr> MainFrame::ReadSettingsTags(const wchar_t* fileName, SettingsFileFate& fate) {
+  const std::string name = pel::Utf16ToUtf8(fileName);
   std::string text;
-  if (ReadSettingsFile(GameManager::GetInstance()->GetRootDirectory() + kSysDataFile, text))
-    for (const Tag::Ptr& tag : Tag::Parse(text)) LoadSysDataTag(*tag);
+  switch (ReadSettingsFileState(GameManager::GetInstance()->GetRootDirectory() + fileName, text)) {
+    case SettingsFileState::kMissing:
+      fate = SettingsFileFate::kReplace;
+      return {};
+    case SettingsFileState::kUnreadable:
+      // The person's settings are still in it: never written over.
+      VTR::Core::DebugPrintF(
+          "settings : %s cannot be read: its settings are not applied, and it will not be "
+          "replaced at close\n",
+          name.c_str());
+      fate = SettingsFileFate::kKeep;
+      return {};
+    case SettingsFileState::kTooLarge:
+      fate = SettingsFileFate::kReplaceKeepingBad;
+      return {};
+    case SettingsFileState::kRead:
+      break;
+  }
+  std::size_t stoppedAt = 0;
+  std::vector<Tag::Ptr> tags = Tag::ParseReadable(text, stoppedAt);
+  // Every record is written with its braces: a text that does not end with
+  // one was cut inside a record's name, which reads as a tag of no value.
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const bool cutInName = stoppedAt == text.size() && last != std::string::npos && text[last] != '}';
+  if (cutInName) stoppedAt = text.find_last_of(" \t\r\n{},;", last) + 1;  // where that name begins
+  if (stoppedAt == text.size() && !cutInName) {
+    fate = SettingsFileFate::kReplace;
+    return tags;
+  }
+  VTR::Core::DebugPrintF(
+      "settings : %s is damaged at byte %llu of %llu: the %llu records before it are applied, "
+      "the rest is skipped; it is kept as %s.bad at close\n",
+      name.c_str(), static_cast<unsigned long long>(stoppedAt), static_cast<unsigned long long>(text.size()),
+      static_cast<unsigned long long>(tags.size() - (cutInName ? 1 : 0)), name.c_str());
+  fate = SettingsFileFate::kReplaceKeepingBad;
+  return tags;
+}
+
+void MainFrame::LoadSysData() {
+  for (const Tag::Ptr& tag : ReadSettingsTags(kSysDataFile, sysDataFate_)) LoadSysDataTag(*tag);
   if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) menu->Layout();
   // The restored enabled flags are those of the last game, not of this start.
   UpdateMenuState();
 }
 
 void MainFrame::LoadWinData() {
-  std::string text;
-  if (!ReadSettingsFile(GameManager::GetInstance()->GetRootDirectory() + kWinDataFile, text)) return;
-  const std::vector<Tag::Ptr> tags = Tag::Parse(text);
+  const std::vector<Tag::Ptr> tags = ReadSettingsTags(kWinDataFile, winDataFate_);
   for (const Tag::Ptr& tag : tags) LoadWinDataTag(*tag);
   // The stored title may carry the hints of a game that is not running.
   if (!tags.empty()) UpdateTitle();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace OVV {
 
@@ -34,24 +35,33 @@ void DebugLine(const char* what, const std::wstring& path) {
 }  // namespace
 
 bool ReadSettingsFile(const std::wstring& path, std::string& text) {
+  return ReadSettingsFileState(path, text) == SettingsFileState::kRead;
+}
+
+SettingsFileState ReadSettingsFileState(const std::wstring& path, std::string& text) {
   text.clear();
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return SettingsFileState::kMissing;
   if (attributes != FILE_ATTRIBUTE_NORMAL) {
     DebugLine("not a plain file, skipped", path);
-    return false;
+    return SettingsFileState::kUnreadable;
   }
   std::FILE* f = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
   if (f == nullptr) {
-    DebugLine("cannot be opened, skipped", path);
-    return false;
+    const int error = errno;
+    if (error == ENOENT) return SettingsFileState::kMissing;
+    VTR::Core::DebugPrintF("settings : cannot be opened (%s), skipped: %s\n", std::strerror(error),
+                           pel::Utf16ToUtf8(path).c_str());
+    return SettingsFileState::kUnreadable;
   }
+  SettingsFileState state = SettingsFileState::kRead;
   bool ok = _fseeki64(f, 0, SEEK_END) == 0;
   const std::int64_t size = ok ? _ftelli64(f) : -1;
   ok = ok && size >= 0 && _fseeki64(f, 0, SEEK_SET) == 0;
   if (ok && static_cast<std::uint64_t>(size) > kSettingsFileCap) {
     DebugLine("larger than 4 MiB, skipped", path);
     ok = false;
+    state = SettingsFileState::kTooLarge;
   } else if (ok) {
     text.resize(static_cast<std::size_t>(size));
     // Read one byte past the size, so that a file that grew is not taken
@@ -63,7 +73,8 @@ bool ReadSettingsFile(const std::wstring& path, std::string& text) {
   }
   std::fclose(f);
   if (!ok) text.clear();
-  return ok;
+  if (!ok && state == SettingsFileState::kRead) state = SettingsFileState::kUnreadable;
+  return state;
 }
 
 bool WriteSettingsFile(const std::wstring& path, const std::string& text) {

@@ -20,10 +20,26 @@ namespace OVV {
 // A settings file is a few kilobytes; anything this large is not ours.
 constexpr std::uint64_t kSettingsFileCap = 4u << 20;
 
-// The whole file into text. False, with a debug line for anything but a
-// missing file, when it is missing, no plain file, unreadable or larger
-// than the cap: the settings then keep their initial values.
+// What reading a settings file found.
+enum class SettingsFileState {
+  kMissing,     // nothing there: a first start
+  kRead,        // text holds the whole file
+  kTooLarge,    // larger than the cap: not ours, text empty
+  kUnreadable,  // there, but not a plain file, or it cannot be opened or read
+};
+
+// The whole file into text, with a debug line for anything but a missing
+// or readable file; text is empty unless the state is kRead.
+SettingsFileState ReadSettingsFileState(const std::wstring& path, std::string& text);
+// True only for kRead: the settings otherwise keep their initial values.
 bool ReadSettingsFile(const std::wstring& path, std::string& text);
+
+// What happens to a settings file at close, decided when it was read.
+enum class SettingsFileFate {
+  kReplace,            // missing or read whole: written anew
+  kReplaceKeepingBad,  // damaged: kept as "<file>.bad" (the newest only), then written anew
+  kKeep,               // unreadable: left as it is, never replaced
+};
 
 // Writes text as the whole content of path: to "<path>.tmp", checked, then
 // renamed over path. False on any failure, with path as it was.

@@ -2,6 +2,7 @@
 
 #include "core/VTR_Core_Exception.h"
 #include "shogi/OV_MoveRules.h"
+#include "shogi/OV_ParamFile.h"
 #include "shogi/OV_Piece.h"
 
 #include <algorithm>
@@ -44,16 +45,19 @@ struct Updater {
     float d;
     if (!Divisor(r, d)) return;
     const float a = sign * add * r;
-    x = (x + a) * d;
-    y = (y - a) * d;
+    x = Bound((x + a) * d);
+    y = Bound((y - a) * d);
   }
   void Loser(float& x, float& y, float r) const {
     float d;
     if (!Divisor(r, d)) return;
     const float a = sign * add * r;
-    x = x / d + a;
-    y = y / d - a;
+    x = Bound(x / d + a);
+    y = Bound(y / d - a);
   }
+  // Held to what a set file may hold, so that a learned set always loads
+  // again (and a sum of weights stays within the engine's int score).
+  static float Bound(float w) { return std::clamp(w, -OV::kMaxParamWeight, OV::kMaxParamWeight); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/user.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 
 namespace OVV {
@@ -36,6 +37,10 @@ bool CheckName(const std::string& name, const char* what) {
 std::shared_ptr<ParameterManager> ParameterListManager::Add(const std::string& name) {
   CheckThread("Add");
   if (!CheckName(name, "Add") || sets_.count(name) != 0) return nullptr;
+  if (HasFile(name)) {
+    VTR::Core::DebugPrintF("ParameterListManager : Add keeps the existing file of \"%s\"\n", name.c_str());
+    return nullptr;
+  }
   auto set = CreateParameter();
   sets_.emplace(name, set);
   // A set that cannot be written stays listed; the next save tries again.
@@ -48,7 +53,13 @@ std::shared_ptr<ParameterManager> ParameterListManager::Load(const std::string& 
   if (!CheckName(name, "Load")) return nullptr;
   auto set = Find(name);
   if (!set) set = CreateParameter();
-  if (!set->Load(name)) return nullptr;
+  OV::ParamFileStatus status;
+  if (!set->Load(name, &status)) {
+    // A name with no file behind it is not a damaged set.
+    if (!(status.fault == OV::ParamFileFault::kCannotOpen && status.error == ENOENT))
+      loadFailures_.push_back(LoadFailure{set->FileOf(name), status});
+    return nullptr;
+  }
   sets_[name] = set;
   return set;
 }
@@ -73,6 +84,22 @@ bool ParameterListManager::Delete(const std::string& name) {
 void ParameterListManager::Clear() {
   CheckThread("Clear");
   sets_.clear();
+  loadFailures_.clear();
+}
+
+bool ParameterListManager::HasFile(const std::string& name) const {
+  if (!IsValidSetName(name)) return false;
+  const std::wstring path = GetFolder() + VTR::Core::Utf8ToWide(name) + L"." + GetExtension();
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ParameterListManager::UnusedDefaultName() const {
+  const std::string base = "default";
+  if (!HasFile(base)) return base;
+  for (int n = 2;; ++n) {
+    const std::string name = base + "_" + std::to_string(n);
+    if (!HasFile(name)) return name;
+  }
 }
 
 std::shared_ptr<ParameterManager> ParameterListManager::GetCurrent() const { return current_; }
@@ -130,6 +157,7 @@ std::shared_ptr<AIParamListManager> AIParamListManager::GetInstance() {
 }
 
 std::wstring AIParamListManager::GetFolder() const { return ParameterFolder(AI_ParamManager::kFolder); }
+const wchar_t* AIParamListManager::GetExtension() const { return AI_ParamManager::kExtension; }
 
 std::shared_ptr<ParameterManager> AIParamListManager::CreateParameter() const {
   return std::make_shared<AI_ParamManager>();
@@ -147,6 +175,7 @@ std::shared_ptr<SearchParamListManager> SearchParamListManager::GetInstance() {
 }
 
 std::wstring SearchParamListManager::GetFolder() const { return ParameterFolder(SearchParamManager::kFolder); }
+const wchar_t* SearchParamListManager::GetExtension() const { return SearchParamManager::kExtension; }
 
 std::shared_ptr<ParameterManager> SearchParamListManager::CreateParameter() const {
   return std::make_shared<SearchParamManager>();
@@ -160,6 +189,7 @@ std::shared_ptr<EvaluationEditManager> EvaluationEditManager::GetInstance() {
 }
 
 std::wstring EvaluationEditManager::GetFolder() const { return ParameterFolder(EvaluationParamManager::kFolder); }
+const wchar_t* EvaluationEditManager::GetExtension() const { return EvaluationParamManager::kExtension; }
 
 std::shared_ptr<ParameterManager> EvaluationEditManager::CreateParameter() const {
   return std::make_shared<EvaluationParamManager>();

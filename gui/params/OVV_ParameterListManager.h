@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace OVV {
 
@@ -24,12 +25,15 @@ class ParameterListManager {
   virtual ~ParameterListManager() = default;
   // The kind's folder, with its trailing separator.
   virtual std::wstring GetFolder() const = 0;
+  // The kind's file extension, without the dot.
+  virtual const wchar_t* GetExtension() const = 0;
   // A new set of the kind holding its default values.
   virtual std::shared_ptr<ParameterManager> CreateParameter() const = 0;
 
   std::shared_ptr<ParameterManager> Find(const std::string& name) const;
   // A new set of defaults under the name, saved at once; empty when the
-  // name is taken or not a valid set name.
+  // name is taken, has a file (one that did not load is never written
+  // over) or is not a valid set name.
   std::shared_ptr<ParameterManager> Add(const std::string& name);
   // Loads the named set's file (into the existing set of that name, or a
   // new one that then joins the list); empty when it does not load or the
@@ -40,8 +44,24 @@ class ParameterListManager {
   // set's unsaved edits are saved first when another set is removed. False
   // when no set has the name.
   bool Delete(const std::string& name);
-  // Forgets every set; the current set, its name and the backup stay.
+  // Forgets every set and every load failure; the current set, its name
+  // and the backup stay.
   void Clear();
+
+  // A set file that is there but did not load: its path and why.
+  struct LoadFailure {
+    std::wstring path;
+    OV::ParamFileStatus status;
+  };
+  // The files that failed to load since the last Clear (a name without a
+  // file is no failure).
+  const std::vector<LoadFailure>& GetLoadFailures() const { return loadFailures_; }
+  // Whether the named set has a file in the folder, loaded or not.
+  bool HasFile(const std::string& name) const;
+  // "default", or when a file of that name is there (one that did not
+  // load, kept for the person), the first of "default_2", "default_3", ...
+  // that has no file.
+  std::string UnusedDefaultName() const;
 
   std::shared_ptr<ParameterManager> GetCurrent() const;
   std::string GetCurrentName() const;
@@ -69,6 +89,7 @@ class ParameterListManager {
 
  private:
   SetMap sets_;
+  std::vector<LoadFailure> loadFailures_;
   std::shared_ptr<ParameterManager> current_;
   std::string currentName_;
   std::shared_ptr<ParameterManager> backup_;
@@ -78,6 +99,7 @@ class AIParamListManager : public ParameterListManager {
  public:
   static std::shared_ptr<AIParamListManager> GetInstance();
   std::wstring GetFolder() const override;
+  const wchar_t* GetExtension() const override;
   // Thinking as the defaults of the AI record: evaluation set "default", one
   // thread, no search set names.
   std::shared_ptr<ParameterManager> CreateParameter() const override;
@@ -92,6 +114,7 @@ class SearchParamListManager : public ParameterListManager {
  public:
   static std::shared_ptr<SearchParamListManager> GetInstance();
   std::wstring GetFolder() const override;
+  const wchar_t* GetExtension() const override;
   std::shared_ptr<ParameterManager> CreateParameter() const override;
 
  private:
@@ -109,6 +132,7 @@ class EvaluationEditManager : public ParameterListManager {
 
   static std::shared_ptr<EvaluationEditManager> GetInstance();
   std::wstring GetFolder() const override;
+  const wchar_t* GetExtension() const override;
   std::shared_ptr<ParameterManager> CreateParameter() const override;
   std::shared_ptr<EvaluationParamManager> FindEvaluation(const std::string& name) const;
   std::shared_ptr<EvaluationParamManager> GetCurrentEvaluation() const;

@@ -5,6 +5,7 @@
 #include "gui/game/OVV_GameManager.h"
 #include "platform/kernel.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace OVV {
@@ -26,6 +27,30 @@ std::wstring ParameterFolder(const wchar_t* sub) {
   return folder + L"engine\\" + sub;
 }
 
+std::wstring ParamFileProblemForPerson(const OV::ParamFileStatus& status) {
+  const std::wstring sizes =
+      L"（" + std::to_wstring(status.size) + L" バイト、正しくは " + std::to_wstring(status.expected) + L" バイト）";
+  switch (status.fault) {
+    case OV::ParamFileFault::kNone:
+      return L"読み込めました";
+    case OV::ParamFileFault::kCannotOpen:
+      if (status.error == EACCES || status.error == EPERM) return L"ファイルを開く権限がありません";
+      if (status.error == ENOENT) return L"ファイルがありません";
+      return L"ファイルを開けません";
+    case OV::ParamFileFault::kNotASet:
+      return L"この種類のパラメタファイルではありません";
+    case OV::ParamFileFault::kShort:
+      return L"ファイルが途中で切れています" + sizes;
+    case OV::ParamFileFault::kLong:
+      return L"ファイルが長すぎます" + sizes;
+    case OV::ParamFileFault::kNotFinite:
+      return L"数値でない値が含まれています";
+    case OV::ParamFileFault::kOutOfRange:
+      return L"大きすぎる値が含まれています";
+  }
+  return L"読み込めません";
+}
+
 std::wstring ParameterManager::FilePath(const wchar_t* folder, const std::string& name, const wchar_t* extension) {
   if (!IsValidSetName(name)) {
     VTR::Core::DebugPrintF("ParameterManager : refused set name \"%s\"\n", name.c_str());
@@ -45,8 +70,12 @@ void ParameterManager::RemoveFile(const std::wstring& path) {
 namespace {
 
 template <class Record>
-bool LoadRecord(Record& record, const std::wstring& path) {
-  return !path.empty() && record.Load(path.c_str());
+bool LoadRecord(Record& record, const std::wstring& path, OV::ParamFileStatus* status) {
+  if (path.empty()) {
+    if (status) *status = OV::ParamFileStatus{OV::ParamFileFault::kCannotOpen, ENOENT, 0, 0};
+    return false;
+  }
+  return record.Load(path.c_str(), status);
 }
 
 template <class Record>
@@ -63,7 +92,9 @@ bool SameName(std::string_view a, std::string_view b) { return a == b; }
 
 // ---- AI sets
 
-bool AI_ParamManager::Load(const std::string& name) { return LoadRecord(record_, FilePath(kFolder, name, kExtension)); }
+bool AI_ParamManager::Load(const std::string& name, OV::ParamFileStatus* status) {
+  return LoadRecord(record_, FilePath(kFolder, name, kExtension), status);
+}
 bool AI_ParamManager::Save(const std::string& name) const {
   return SaveRecord(record_, FilePath(kFolder, name, kExtension));
 }
@@ -95,8 +126,8 @@ void AI_ParamManager::CopyFrom(const ParameterManager& other) {
 
 // ---- evaluation sets
 
-bool EvaluationParamManager::Load(const std::string& name) {
-  return LoadRecord(*record_, FilePath(kFolder, name, kExtension));
+bool EvaluationParamManager::Load(const std::string& name, OV::ParamFileStatus* status) {
+  return LoadRecord(*record_, FilePath(kFolder, name, kExtension), status);
 }
 bool EvaluationParamManager::Save(const std::string& name) const {
   return SaveRecord(*record_, FilePath(kFolder, name, kExtension));
@@ -115,8 +146,8 @@ void EvaluationParamManager::CopyFrom(const ParameterManager& other) {
 
 // ---- search sets
 
-bool SearchParamManager::Load(const std::string& name) {
-  return LoadRecord(record_, FilePath(kFolder, name, kExtension));
+bool SearchParamManager::Load(const std::string& name, OV::ParamFileStatus* status) {
+  return LoadRecord(record_, FilePath(kFolder, name, kExtension), status);
 }
 bool SearchParamManager::Save(const std::string& name) const {
   return SaveRecord(record_, FilePath(kFolder, name, kExtension));

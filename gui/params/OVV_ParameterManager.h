@@ -24,12 +24,19 @@ bool IsValidSetName(std::string_view name);
 // or "sch\"). A root without a trailing separator gets one.
 std::wstring ParameterFolder(const wchar_t* sub);
 
+// Why a parameter file was refused, in words for the person.
+std::wstring ParamFileProblemForPerson(const OV::ParamFileStatus& status);
+
 class ParameterManager {
  public:
   virtual ~ParameterManager() = default;
   // Reads the set's file into the record; false (record unchanged) when the
-  // file is missing or foreign, or the name is not a valid set name.
-  virtual bool Load(const std::string& name) = 0;
+  // file is missing, foreign, not exactly one record or holds unusable
+  // values, or the name is not a valid set name; status (when given) says
+  // why.
+  virtual bool Load(const std::string& name, OV::ParamFileStatus* status = nullptr) = 0;
+  // The set's file; empty for a name that is not a valid set name.
+  virtual std::wstring FileOf(const std::string& name) const = 0;
   // Writes the record to the set's file (atomically); false on failure.
   virtual bool Save(const std::string& name) const = 0;
   // Removes the set's file; a failure is ignored.
@@ -51,7 +58,8 @@ class AI_ParamManager : public ParameterManager {
   static constexpr const wchar_t* kFolder = L"aip\\";
   static constexpr const wchar_t* kExtension = L"ovai";
 
-  bool Load(const std::string& name) override;
+  bool Load(const std::string& name, OV::ParamFileStatus* status = nullptr) override;
+  std::wstring FileOf(const std::string& name) const override { return FilePath(kFolder, name, kExtension); }
   bool Save(const std::string& name) const override;
   void Delete(const std::string& name) override;
   // Signatures, the two floats (NaN never equal), the ints, the evaluation
@@ -74,7 +82,8 @@ class EvaluationParamManager : public ParameterManager {
   // The 13 MB record lives on the heap.
   EvaluationParamManager() : record_(OV::EvaluationParam3::Create()) {}
 
-  bool Load(const std::string& name) override;
+  bool Load(const std::string& name, OV::ParamFileStatus* status = nullptr) override;
+  std::wstring FileOf(const std::string& name) const override { return FilePath(kFolder, name, kExtension); }
   bool Save(const std::string& name) const override;
   void Delete(const std::string& name) override;
   // The whole record bytewise.
@@ -93,7 +102,8 @@ class SearchParamManager : public ParameterManager {
   static constexpr const wchar_t* kFolder = L"sch\\";
   static constexpr const wchar_t* kExtension = L"ovsp";
 
-  bool Load(const std::string& name) override;
+  bool Load(const std::string& name, OV::ParamFileStatus* status = nullptr) override;
+  std::wstring FileOf(const std::string& name) const override { return FilePath(kFolder, name, kExtension); }
   bool Save(const std::string& name) const override;
   void Delete(const std::string& name) override;
   // Signature, mode, the two doubles (NaN never equal) and the three depths.

@@ -1,12 +1,14 @@
 #include "platform/kernel/files.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/testing.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,10 +183,82 @@ int _wrename(const wchar_t* from, const wchar_t* to) {
   return RenameNative(a, b, false);
 }
 
+namespace {
+
+std::mutex gFlushHookLock;
+pel::FlushHook gFlushHook;
+
+// Asks the test hook, if any; false (errno EIO) when it fails the flush.
+bool FlushAllowed(bool folder, const std::string& path) {
+  pel::FlushHook hook;
+  {
+    std::lock_guard<std::mutex> lock(gFlushHookLock);
+    hook = gFlushHook;
+  }
+  if (!hook || hook(pel::FlushCall{folder, path})) return true;
+  errno = EIO;
+  return false;
+}
+
+// The folder that holds path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename's own entry reaches the disk only with its folder.
+int SyncFolder(const std::string& folder) {
+  if (!FlushAllowed(true, folder)) return -1;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int r = ::fsync(fd);
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return r;
+}
+
+}  // namespace
+
+namespace pel {
+
+FlushHook SetFlushHook(FlushHook hook) {
+  std::lock_guard<std::mutex> lock(gFlushHookLock);
+  FlushHook previous = std::move(gFlushHook);
+  gFlushHook = std::move(hook);
+  return previous;
+}
+
+}  // namespace pel
+
+int _fileno(FILE* f) {
+  if (f == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::fileno(f);
+}
+
+int _commit(int fd) {
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (!FlushAllowed(false, n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string())) return -1;
+  return ::fsync(fd);
+}
+
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   std::string a, b;
   if (!NativePath(from, a) || !NativePath(to, b)) return FALSE;
-  return RenameNative(a, b, (flags & MOVEFILE_REPLACE_EXISTING) != 0) == 0 ? TRUE : FALSE;
+  if (RenameNative(a, b, (flags & MOVEFILE_REPLACE_EXISTING) != 0) != 0) return FALSE;
+  if ((flags & MOVEFILE_WRITE_THROUGH) != 0 && SyncFolder(FolderOf(b)) != 0) return FALSE;
+  return TRUE;
 }
 
 BOOL DeleteFileW(LPCWSTR path) { return _wunlink(path) == 0 ? TRUE : FALSE; }

@@ -20,6 +20,7 @@
 #define _SH_DENYNO 0x40
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
@@ -44,13 +45,22 @@ int _wunlink(const wchar_t* path);
 int _wrename(const wchar_t* from, const wchar_t* to);
 
 // With MOVEFILE_REPLACE_EXISTING the target is replaced in one atomic step;
-// without it an existing target makes the call fail. TRUE on success.
+// without it an existing target makes the call fail. With
+// MOVEFILE_WRITE_THROUGH the call returns only once the rename is on the
+// disk (the target's folder is synced); FALSE, with the rename done but
+// not known to be durable, when that sync fails. TRUE on success.
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL DeleteFileW(LPCWSTR path);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for a plain
 // file, FILE_ATTRIBUTE_DEVICE for anything else (devices, pipes, sockets);
 // INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributesW(LPCWSTR path);
+
+// The descriptor of a C runtime file.
+int _fileno(FILE* f);
+// Pushes a descriptor's written bytes to the disk (fsync); 0, or -1 with
+// errno. Buffered bytes of a FILE must be flushed (fflush) first.
+int _commit(int fd);
 
 int _fseeki64(FILE* f, std::int64_t offset, int origin);
 std::int64_t _ftelli64(FILE* f);

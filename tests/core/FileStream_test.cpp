@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "core/VTR_Core_Exception.h"
@@ -491,4 +492,53 @@ TEST_F(FileStreamTest, AFullDiskIsAFailureEverywhere) {
   EXPECT_FALSE(VTR::Core::SaveFileReplacing(W("new/a.bin").c_str(), "x", 1, false));
   EXPECT_TRUE(VTR::Core::SaveFileReplacing(W("new/a.bin").c_str(), "x", 1, true));
   EXPECT_EQ(ReadNative("new/a.bin"), "x");
+}
+
+// Every replacing save pushes the temporary file to the disk before the
+// rename and the folder after it; a flush that fails fails the save, and a
+// failed file flush leaves the old file as it was.
+TEST_F(FileStreamTest, AReplacingSaveFlushesFileThenFolder) {
+  struct Seen {
+    bool folder;
+    std::string path;
+  };
+  std::vector<Seen> seen;
+  int failAt = -1;  // the index of the flush to fail
+  pel::FlushHook previous = pel::SetFlushHook([&](const pel::FlushCall& call) {
+    seen.push_back(Seen{call.folder, call.path});
+    return static_cast<int>(seen.size()) - 1 != failAt;
+  });
+
+  WriteNative("set.bin", "old bytes");
+  ASSERT_TRUE(VTR::Core::SaveFileReplacing(W("set.bin").c_str(), "new bytes", 9, false));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].folder);
+  EXPECT_EQ(seen[0].path, N("set.bin.tmp")) << "the temporary file, before the rename";
+  EXPECT_TRUE(seen[1].folder);
+  EXPECT_EQ(seen[1].path, dir_) << "the folder, after the rename";
+  EXPECT_EQ(ReadNative("set.bin"), "new bytes");
+
+  const struct {
+    int failAt;
+    const char* left;  // what set.bin holds after the failed save
+  } cases[] = {
+      {0, "new bytes"},    // the file's flush: nothing renamed
+      {1, "newer bytes"},  // the folder's flush: renamed, but not known to be on the disk
+  };
+  for (const auto& c : cases) {
+    WriteNative("set.bin", "new bytes");
+    seen.clear();
+    failAt = c.failAt;
+    EXPECT_FALSE(VTR::Core::SaveFileReplacing(W("set.bin").c_str(), "newer bytes", 11, false)) << c.failAt;
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(c.failAt + 1)) << "no flush after the failed one";
+    EXPECT_EQ(ReadNative("set.bin"), c.left) << c.failAt;
+    EXPECT_EQ(ReadNative("set.bin.tmp"), "<missing>") << c.failAt;
+  }
+
+  // A device is written in place: no temporary file, nothing to flush.
+  seen.clear();
+  failAt = -1;
+  EXPECT_TRUE(VTR::Core::SaveFileReplacing(L"/dev/null", "x", 1, false));
+  EXPECT_TRUE(seen.empty());
+  pel::SetFlushHook(previous);
 }

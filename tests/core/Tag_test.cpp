@@ -549,3 +549,32 @@ TEST(TagRoundTrip, UnnamedGroupsFlattenIntoTheirTag) {
 }
 
 }  // namespace
+
+// A damaged text keeps every top-level tag that reads whole before the
+// damage, and says where the damaged tag begins.
+TEST(TagParse, ReadableTagsBeforeTheDamageAndWhereItStopped) {
+  const std::string text = "SizeMode{ Large }\nEnginePath{ /e/a }\nMenu{\n\tUID{ 3 },\n\tVisible{ true }\n}\n";
+  const std::size_t menu = text.find("Menu");
+  const struct {
+    const char* what;
+    std::string text;
+    std::string shapes;
+    std::size_t stoppedAt;
+  } cases[] = {
+      {"whole", text, "[SizeMode [Large]][EnginePath [/e/a]][Menu [UID [3]] [Visible [true]]]", text.size()},
+      {"two bytes short", text.substr(0, text.size() - 2), "[SizeMode [Large]][EnginePath [/e/a]]", menu},
+      {"inside the menu", text.substr(0, menu + 12), "[SizeMode [Large]][EnginePath [/e/a]]", menu},
+      {"inside the first", text.substr(0, 12), "", 0},
+      {"an open quote", "A{ 1 }\nB{ \"x }\nC{ 2 }", "[A [1]]", 7},
+      {"a NUL", std::string("A{ 1 }\nB{ \0 }", 13), "[A [1]]", 7},
+      {"empty", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t stoppedAt = 12345;
+    const std::vector<Ptr> tags = Tag::ParseReadable(c.text, stoppedAt);
+    EXPECT_EQ(Shapes(tags), c.shapes) << c.what;
+    EXPECT_EQ(stoppedAt, c.stoppedAt) << c.what;
+    // The all-or-nothing reader still gives nothing for a damaged text.
+    EXPECT_EQ(Tag::Parse(c.text).empty(), c.stoppedAt != c.text.size() || c.shapes.empty()) << c.what;
+  }
+}

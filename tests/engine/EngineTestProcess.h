@@ -177,10 +177,13 @@ class EngineSet {
 
   template <typename Record>
   void Write(const Record& rec, const char* sub, const char* ext) {
+    WriteBytes(std::string(reinterpret_cast<const char*>(&rec), sizeof rec), sub, ext);
+  }
+  void WriteBytes(const std::string& bytes, const char* sub, const char* ext) {
     const std::filesystem::path p = std::filesystem::path(TovikPath()).parent_path() / sub / (name_ + "." + ext);
     std::filesystem::create_directories(p.parent_path());
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     written_.push_back(p);
   }
   // An AI set of the given threads naming this set's evaluation and search files.

@@ -52,13 +52,16 @@ TEST_F(EngineFolder, SearchRecordBodyLengths) {
   EXPECT_EQ(rec.initialDepth, 9);
   EXPECT_EQ(rec.quiescenceDepth, 8);
   EXPECT_EQ(rec.researchDepth, 4);
-  // 20 bytes: only the mode.
+  // 20 bytes: refused, nothing taken from it, and the file named by its
+  // real path with the reason.
   Write("sch/short.ovsp", &file, 20);
   OV::SearchParamV2 part;
-  ASSERT_TRUE(OVE::ReadSearchParam(part, folder_, "short"));
-  EXPECT_EQ(part.searchMode, 7);
-  EXPECT_EQ(part.weightCoefficient, 2.0);
+  std::string problem;
+  EXPECT_FALSE(OVE::ReadSearchParam(part, folder_, "short", &problem));
+  EXPECT_EQ(part.searchMode, 0);
   EXPECT_EQ(part.initialDepth, 3);
+  EXPECT_EQ(problem,
+            "search file " + (dir_ / "sch/short.ovsp").string() + " is cut short (20 bytes where a set has 56)");
   // The signature alone, a broken terminator, a foreign signature: refused.
   Write("sch/sig.ovsp", &file, 16);
   std::vector<char> bad(reinterpret_cast<const char*>(&file), reinterpret_cast<const char*>(&file) + 56);
@@ -121,24 +124,62 @@ TEST_F(EngineFolder, NamesNeverLeaveTheFolders) {
   EXPECT_NE(problem.find("plain"), std::string::npos);
 }
 
-TEST_F(EngineFolder, EvaluationRecordLoadsOverZeroTables) {
+TEST_F(EngineFolder, EvaluationRecordIsTakenOnlyWhole) {
   std::string problem;
   EXPECT_EQ(OVE::ReadEvaluation(folder_, "default", problem), nullptr);
-  EXPECT_NE(problem.find("default.ovep"), std::string::npos);
+  EXPECT_EQ(problem, "evaluation file " + (dir_ / "eva/default.ovep").string() +
+                         " cannot be opened (No such file or directory)");
 
-  // A file cut after the hand weights: the board tables stay zero.
+  // A file cut after the hand weights: refused, no table left at zero.
   auto full = OV::EvaluationParam3::Create();
   Write("eva/cut.ovep", full.get(), 144);
   problem.clear();
-  const auto cut = OVE::ReadEvaluation(folder_, "cut", problem);
-  ASSERT_NE(cut, nullptr) << problem;
-  EXPECT_EQ(cut->handWeights[1][1], full->handWeights[1][1]);
-  EXPECT_EQ(cut->positionWeights[76][40][0][0][7], 0.0f);
+  EXPECT_EQ(OVE::ReadEvaluation(folder_, "cut", problem), nullptr);
+  EXPECT_NE(problem.find("is cut short (144 bytes where a set has 13437072)"), std::string::npos) << problem;
 
   Write("eva/full.ovep", full.get(), sizeof *full);
   const auto whole = OVE::ReadEvaluation(folder_, "full", problem);
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(whole->positionWeights[76][40][0][0][7], 7.35f);
+}
+
+// A set that cannot be read never leaves the engine without one: the
+// default set of the kind, else the built-in values, each refusal a line
+// naming the real file.
+TEST_F(EngineFolder, UnreadableSetsFallBackToTheDefaultSet) {
+  const std::string root = dir_.string() + "/";
+  OV::AI_Param fallback(1.0f, 5.0f, 5, 100, 4321, "", 2);
+  Write("aip/default.ovai", &fallback, sizeof fallback);
+  std::string problems;
+  OV::AI_Param ai;
+  OVE::ReadAIParamOrDefault(ai, folder_, "abc", problems);
+  EXPECT_EQ(ai.maxThinkMs, 4321);
+  EXPECT_EQ(problems, "AI file " + root + "aip/abc.ovai cannot be opened (No such file or directory); " + root +
+                          "aip/default.ovai used");
+
+  // No default file either: the built-in evaluation, two lines.
+  problems.clear();
+  const auto eva = OVE::ReadEvaluationOrDefault(folder_, "lost", problems);
+  ASSERT_NE(eva, nullptr);
+  EXPECT_EQ(eva->positionWeights[76][40][0][0][7], 7.35f);
+  EXPECT_NE(problems.find("evaluation file " + root + "eva/lost.ovep cannot be opened"), std::string::npos) << problems;
+  EXPECT_NE(problems.find(root + "eva/default.ovep unreadable too, built-in values used"), std::string::npos)
+      << problems;
+
+  // An empty search name is the default set without a complaint; a named
+  // one that is missing is said once however many threads use it.
+  problems.clear();
+  OV::SearchParamV2 search(0, 1.0f, 0.5f, 9, 9, 9);
+  Write("sch/default.ovsp", &search, sizeof search);
+  OV::SearchParamV2 a, b, c;
+  OVE::ReadSearchParamOrDefault(a, folder_, "", problems);
+  EXPECT_EQ(a.initialDepth, 9);
+  EXPECT_TRUE(problems.empty()) << problems;
+  OVE::ReadSearchParamOrDefault(b, folder_, "gone", problems);
+  OVE::ReadSearchParamOrDefault(c, folder_, "gone", problems);
+  EXPECT_EQ(c.initialDepth, 9);
+  EXPECT_EQ(problems, "search file " + root + "sch/gone.ovsp cannot be opened (No such file or directory); " + root +
+                          "sch/default.ovsp used");
 }
 
 TEST(EngineText, FolderOfPath) {
@@ -151,22 +192,24 @@ TEST(EngineText, FolderOfPath) {
   EXPECT_EQ(s, L"ab");
 }
 
-TEST_F(EngineFolder, NonFiniteWeightsCountAsZeroAndAreReported) {
-  auto eva = OV::EvaluationParam3::Create();
-  eva->handWeights[1][0] = std::numeric_limits<float>::quiet_NaN();
-  eva->positionWeights[76][40][0][0][7] = std::numeric_limits<float>::infinity();
-  eva->positionWeights[0][0][3][3][31] = -std::numeric_limits<float>::infinity();
-  eva->positionWeights[80][80][1][2][3] = 1e38f;  // finite: kept
-  Write("eva/bad.ovep", eva.get(), sizeof *eva);
-  std::string problem;
-  const auto read = OVE::ReadEvaluation(folder_, "bad", problem);
-  ASSERT_NE(read, nullptr) << problem;
-  EXPECT_EQ(problem, "evaluation file eva/bad.ovep: 3 weights are not finite numbers and count as 0");
-  EXPECT_EQ(read->handWeights[1][0], 0.0f);
-  EXPECT_EQ(read->positionWeights[76][40][0][0][7], 0.0f);
-  EXPECT_EQ(read->positionWeights[0][0][3][3][31], 0.0f);
-  EXPECT_EQ(read->positionWeights[80][80][1][2][3], 1e38f);
-  EXPECT_EQ(read->handWeights[1][1], eva->handWeights[1][1]);
+TEST_F(EngineFolder, NonFiniteOrAbsurdWeightsAreRefused) {
+  const struct {
+    const char* name;
+    float weight;
+    const char* reason;
+  } cases[] = {
+      {"nan", std::numeric_limits<float>::quiet_NaN(), "holds values that are not finite numbers"},
+      {"inf", -std::numeric_limits<float>::infinity(), "holds values that are not finite numbers"},
+      {"huge", 3e38f, "holds weights beyond +-100000"},
+  };
+  for (const auto& c : cases) {
+    auto eva = OV::EvaluationParam3::Create();
+    eva->positionWeights[76][40][0][0][7] = c.weight;
+    Write(std::string("eva/") + c.name + ".ovep", eva.get(), sizeof *eva);
+    std::string problem;
+    EXPECT_EQ(OVE::ReadEvaluation(folder_, c.name, problem), nullptr) << c.name;
+    EXPECT_EQ(problem, "evaluation file " + (dir_ / "eva").string() + "/" + c.name + ".ovep " + c.reason);
+  }
 }
 
 TEST(EngineParams, DepthsAreHeldToWhatTheSearchCanTake) {

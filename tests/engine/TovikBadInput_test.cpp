@@ -28,6 +28,8 @@ using std::chrono::seconds;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 bool Built() { return access(enginetest::TovikPath().c_str(), X_OK) == 0; }
 
 // "go" is answered with a legal move, "isready" after it too, and "quit"
@@ -49,8 +51,8 @@ void ExpectAnswersAndEnds(TovikChild& tovik, const std::string& go, const char* 
 
 }  // namespace
 
-// NaN and infinite weights (learning and hand edits can leave them) count
-// as 0, with an info line; no search waits on them.
+// NaN and infinite weights (hand edits can leave them) refuse the file,
+// with an info line; the default set plays and no search waits on them.
 TEST(TovikBadInput, NonFiniteWeightsNeverHangTheSearch) {
   ASSERT_TRUE(Built());
   const float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -76,6 +78,38 @@ TEST(TovikBadInput, NonFiniteWeightsNeverHangTheSearch) {
         "setoption name AI_Name value " + set.Name() + "\nsetoption name ThreadNum value " + threads, &before));
     EXPECT_NE(before.find("not finite"), std::string::npos) << before;
     ExpectAnswersAndEnds(tovik, "go btime 0 wtime 0 byoyomi 1500", "NaN weights");
+  }
+}
+
+// An AI set that is missing or damaged: an info line names the real file
+// and why, and the engine plays with the default set instead of resigning.
+TEST(TovikBadInput, AMissingOrDamagedAISetIsNamedAndTheDefaultSetPlays) {
+  ASSERT_TRUE(Built());
+  const OV::AI_Param whole;
+  const std::string bytes(reinterpret_cast<const char*>(&whole), sizeof whole);
+  const struct {
+    const char* what;
+    const char* tag;
+    std::string file;  // empty: no file at all
+    const char* reason;
+  } cases[] = {
+      {"missing", "missing", "", "cannot be opened (No such file or directory)"},
+      {"half length", "half", bytes.substr(0, bytes.size() / 2), "is cut short (564 bytes where a set has 1128)"},
+      {"1000 bytes of text", "text", std::string(1000, 'a'), "is not a parameter set of this kind"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineSet set(c.tag);
+    const fs::path file =
+        fs::canonical(fs::path(enginetest::TovikPath()).parent_path()) / "aip" / (set.Name() + ".ovai");
+    if (!c.file.empty()) set.WriteBytes(c.file, "aip", "ovai");
+    TovikChild tovik("/");
+    ASSERT_TRUE(tovik.Running());
+    std::string before;
+    ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name(), &before));
+    EXPECT_NE(before.find("info string AI file " + file.string() + " " + c.reason), std::string::npos) << before;
+    EXPECT_EQ(before.find("eva/.ovep"), std::string::npos) << before;
+    ExpectAnswersAndEnds(tovik, "go btime 0 wtime 0 byoyomi 1000", c.what);
   }
 }
 

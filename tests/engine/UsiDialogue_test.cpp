@@ -432,15 +432,26 @@ TEST_F(Dialogue, GoAndStopBeforeIsReadyDoNothing) {
   EXPECT_EQ(before.find("bestmove"), std::string::npos) << before;
 }
 
-TEST_F(Dialogue, UnreadableEvaluationStillAnswersReadyokThenResigns) {
+// An engine folder without its sets: each missing file is named by its
+// real path, and the built-in sets play rather than resign.
+TEST_F(Dialogue, MissingSetsAreNamedAndTheBuiltInSetsPlay) {
   Start(false);
   Send("isready");
   std::string line, before;
   ASSERT_TRUE(reader_->ReadUntil("readyok", line, &before));
-  EXPECT_NE(before.find("info string cannot read evaluation file eva/.ovep"), std::string::npos) << before;
+  const std::string dir = folder_->Path().string();
+  EXPECT_NE(before.find("info string AI file " + dir +
+                        "/aip/default.ovai cannot be opened (No such file or "
+                        "directory); built-in values used"),
+            std::string::npos)
+      << before;
+  EXPECT_NE(before.find("info string evaluation file " + dir + "/eva/default.ovep cannot be opened"), std::string::npos)
+      << before;
+  EXPECT_EQ(before.find("eva/.ovep"), std::string::npos) << before;
   Send("position startpos");
-  Send("go btime 1000 wtime 1000");
-  EXPECT_EQ(BestMove(), "resign");
+  Send("go btime 0 wtime 0 byoyomi 1000");
+  const std::string move = BestMove();
+  EXPECT_TRUE(LegalAfter("startpos moves", move)) << move;
 }
 
 TEST_F(Dialogue, QueuedLinesLeaveBeforeQuitEnds) {
@@ -494,9 +505,11 @@ TEST_F(Dialogue, SetNamesWithLineBreaksAreRefused) {
   EXPECT_NE(before.find("info string evaluation set name \"x?readyok?bestmove 1a1b\" is not a plain file name"),
             std::string::npos)
       << before;
+  // The default sets stand in for the refused names: the engine plays.
   Send("position startpos");
   Send("go btime 0 wtime 0 byoyomi 100");
-  EXPECT_EQ(BestMove(), "resign");
+  const std::string move = BestMove();
+  EXPECT_TRUE(LegalAfter("startpos moves", move)) << move;
   for (const char* name : {"a\nb", "a\rb", "a\tb", "a\x7f"}) EXPECT_FALSE(OVE::IsPlainName(name)) << name;
   EXPECT_TRUE(OVE::IsPlainName("default"));
 }

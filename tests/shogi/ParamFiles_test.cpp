@@ -8,6 +8,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,44 +221,104 @@ TEST_F(ParamFiles, ForeignSignaturesLeaveTheRecordAsItWas) {
   EXPECT_EQ(evaRec->Value(1, 0, 0, {0, 0}, {0, 0}), 42.0f);
 }
 
-TEST_F(ParamFiles, ShortFilesLoadAsFarAsTheyGo) {
-  const fs::path p = Path("short.ovsp");
-  SearchParamV2 rec(0, 9.0f, 0.5f, 7, 8, 9);
-  const SearchParamV2 before = rec;
+// A file is taken only when it is exactly one record with usable values;
+// anything else is refused with the reason, the record left as it was and
+// nothing padded with zeros.
+TEST_F(ParamFiles, DamagedFilesAreRefusedWithTheReason) {
+  const SearchParamV2 search(1, 3.0f, 0.5f, 4, 6, 2);
+  const std::string sch(reinterpret_cast<const char*>(&search), sizeof search);
+  SearchParamV2 nanSearch = search;
+  nanSearch.priorityCorrection = std::nan("");
+  AI_Param infAI;
+  infAI.selectWeight = std::numeric_limits<float>::infinity();
+  const std::string bytesOf[] = {std::string(reinterpret_cast<const char*>(&nanSearch), sizeof nanSearch),
+                                 std::string(reinterpret_cast<const char*>(&infAI), sizeof infAI)};
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool ai;  // an .ovai file, else .ovsp
+    ParamFileFault fault;
+    const char* text;
+  } cases[] = {
+      {"signature only", sch.substr(0, 16), false, ParamFileFault::kShort,
+       "is cut short (16 bytes where a set has 56)"},
+      {"shorter than the signature", sch.substr(0, 10), false, ParamFileFault::kShort, "is cut short"},
+      {"truncated", sch.substr(0, 20), false, ParamFileFault::kShort, "is cut short (20 bytes"},
+      {"oversized", sch + std::string(44, '\x55'), false, ParamFileFault::kLong, "is too long (100 bytes"},
+      {"one byte over", sch + "x", false, ParamFileFault::kLong, "is too long (57 bytes"},
+      {"plain text", "plain text, no parameter set\n", false, ParamFileFault::kNotASet, "signature differs"},
+      {"NaN coefficient", bytesOf[0], false, ParamFileFault::kNotFinite, "not finite"},
+      {"infinite selection weight", bytesOf[1], true, ParamFileFault::kNotFinite, "not finite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = Path(c.ai ? "d.ovai" : "d.ovsp");
+    WriteAll(p, c.bytes.data(), c.bytes.size());
+    ParamFileStatus status;
+    if (c.ai) {
+      AI_Param rec(3.0f, 4.0f, 2, 50, 500, "mine", 2);
+      const AI_Param before = rec;
+      EXPECT_FALSE(rec.Load(Wide(p).c_str(), &status));
+      EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    } else {
+      SearchParamV2 rec(0, 9.0f, 0.25f, 7, 8, 9);
+      const SearchParamV2 before = rec;
+      EXPECT_FALSE(rec.Load(Wide(p).c_str(), &status));
+      EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    }
+    EXPECT_EQ(status.fault, c.fault);
+    EXPECT_NE(ParamFileProblemText(status).find(c.text), std::string::npos) << ParamFileProblemText(status);
+  }
 
-  // Signature only: nothing read, false.
-  WriteAll(p, SearchParamV2::kSignature, 16);
-  EXPECT_FALSE(rec.Load(Wide(p).c_str()));
-  EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
-
-  // Shorter than the signature.
-  WriteAll(p, SearchParamV2::kSignature, 10);
-  EXPECT_FALSE(rec.Load(Wide(p).c_str()));
-
-  // Signature and the mode: only the mode changes.
-  char bytes[20];
-  std::memcpy(bytes, SearchParamV2::kSignature, 16);
-  const int32_t mode = 1;
-  std::memcpy(bytes + 16, &mode, 4);
-  WriteAll(p, bytes, sizeof bytes);
-  EXPECT_TRUE(rec.Load(Wide(p).c_str()));
-  EXPECT_EQ(rec.searchMode, 1);
-  EXPECT_TRUE(rec.IsSimulation());
-  EXPECT_EQ(rec.weightCoefficient, 9.0);
-  EXPECT_EQ(rec.initialDepth, 7);
-  EXPECT_EQ(rec.researchDepth, 9);
-
-  // Longer files: the record's bytes, the rest ignored.
-  std::vector<char> longer(100, 0x55);
-  const SearchParamV2 def;
-  std::memcpy(longer.data(), &def, sizeof def);
-  WriteAll(p, longer.data(), longer.size());
-  EXPECT_TRUE(rec.Load(Wide(p).c_str()));
-  EXPECT_EQ(std::memcmp(&rec, &def, sizeof rec), 0);
-
-  // A missing file.
-  EXPECT_FALSE(rec.Load(Wide(Path("missing.ovsp")).c_str()));
+  // A missing file says so; a whole record loads.
+  SearchParamV2 rec;
+  ParamFileStatus status;
+  EXPECT_FALSE(rec.Load(Wide(Path("missing.ovsp")).c_str(), &status));
+  EXPECT_EQ(status.fault, ParamFileFault::kCannotOpen);
+  EXPECT_EQ(ParamFileProblemText(status), "cannot be opened (No such file or directory)");
   EXPECT_FALSE(rec.Load(nullptr));
+  WriteAll(Path("whole.ovsp"), sch.data(), sch.size());
+  EXPECT_TRUE(rec.Load(Wide(Path("whole.ovsp")).c_str(), &status));
+  EXPECT_EQ(status.fault, ParamFileFault::kNone);
+  EXPECT_EQ(std::memcmp(&rec, &search, sizeof rec), 0);
+}
+
+// Evaluation weights must be finite and within the bound that keeps a sum
+// of them inside the engine's int score; the defaults are far inside it.
+TEST_F(ParamFiles, EvaluationWeightsBeyondTheBoundAreRefused) {
+  const fs::path p = Path("w.ovep");
+  const struct {
+    const char* what;
+    float weight;
+    ParamFileFault fault;
+  } cases[] = {
+      {"the bound", kMaxParamWeight, ParamFileFault::kNone},
+      {"minus the bound", -kMaxParamWeight, ParamFileFault::kNone},
+      {"3e38", 3e38f, ParamFileFault::kOutOfRange},
+      {"just over", std::nextafter(kMaxParamWeight, 1e30f), ParamFileFault::kOutOfRange},
+      {"NaN", std::numeric_limits<float>::quiet_NaN(), ParamFileFault::kNotFinite},
+      {"-inf", -std::numeric_limits<float>::infinity(), ParamFileFault::kNotFinite},
+  };
+  auto file = EvaluationParam3::Create();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file->positionWeights[80][80][3][3][31] = c.weight;
+    ASSERT_TRUE(file->Save(Wide(p).c_str()));
+    auto rec = EvaluationParam3::Create();
+    rec->handWeights[1][1] = 42.0f;
+    ParamFileStatus status;
+    EXPECT_EQ(rec->Load(Wide(p).c_str(), &status), c.fault == ParamFileFault::kNone);
+    EXPECT_EQ(status.fault, c.fault);
+    EXPECT_EQ(rec->handWeights[1][1], c.fault == ParamFileFault::kNone ? file->handWeights[1][1] : 42.0f);
+  }
+  // Hand weights are weights too.
+  file->positionWeights[80][80][3][3][31] = 1.0f;
+  file->handWeights[7][3] = -3e38f;
+  ASSERT_TRUE(file->Save(Wide(p).c_str()));
+  ParamFileStatus status;
+  EXPECT_FALSE(EvaluationParam3::Create()->Load(Wide(p).c_str(), &status));
+  EXPECT_EQ(status.fault, ParamFileFault::kOutOfRange);
+  EXPECT_EQ(ParamFileProblemText(status), "holds weights beyond +-100000");
 }
 
 TEST_F(ParamFiles, SaveReplacesWholeFilesAndAFailedSaveKeepsTheOld) {

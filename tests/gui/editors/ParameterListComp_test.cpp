@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/params/OVV_ParameterListManager.h"
 #include "platform/testing.h"
+#include "tests/gui/UnreadableFile.h"
 #include "tests/gui/views/WindowsTestSupport.h"
 
 namespace {
@@ -151,11 +155,13 @@ TEST_F(ParameterListCompTest, RescanListsTheFolderInItsOrderAndMakesDefaultCurre
     std::vector<std::wstring> rows;  // sorted for the comparison
     std::string current;             // "" none
     bool defaultFile;
+    bool told = false;  // a message box names the files that did not load
   };
   const Case cases[] = {
       {"missing folder", {}, {}, {}, {L"default"}, "default", true},
       {"empty folder", {}, {}, {"."}, {L"default"}, "default", true},
-      {"nothing loads", {}, {"default.ovai", "x.ovai"}, {}, {L"default"}, "default", true},
+      // The person's files stay; the default set goes beside them.
+      {"nothing loads", {}, {"default.ovai", "x.ovai"}, {}, {L"default_2"}, "default_2", true, true},
       {"sets without default", {"a", "b"}, {}, {}, {L"a", L"b"}, "", false},
       {"a default", {"default", "a"}, {}, {}, {L"a", L"default"}, "default", true},
       {"copy up to the first dot", {"x"}, {}, {}, {L"x", L"x"}, "", false},
@@ -181,17 +187,83 @@ TEST_F(ParameterListCompTest, RescanListsTheFolderInItsOrderAndMakesDefaultCurre
     EXPECT_EQ(c.defaultFile, fs::exists(File("default")));
     if (!c.current.empty()) {
       ASSERT_EQ(1u, Highlighted().size());
-      EXPECT_EQ(L"default", Rows()[Highlighted()[0]]);
-      // The recreated file loads now.
-      if (c.defaultFile) {
-        EXPECT_TRUE(list_->Load("default"));
-      }
+      EXPECT_EQ(VTR::Core::Utf8ToWide(c.current), Rows()[Highlighted()[0]]);
+      // The created file loads now.
+      EXPECT_TRUE(list_->Load(c.current));
     } else {
       EXPECT_TRUE(Highlighted().empty());
     }
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(boxes_.size(), c.told ? 1u : 0u);
+    boxes_.clear();
     comp_->DetachSubtree(false);
     comp_.reset();
+  }
+}
+
+// A folder whose sets all fail to load: the person's file is never written
+// over, the default set is made under a name no file has, and one message
+// box names the file and why.
+TEST_F(ParameterListCompTest, DamagedSetsStayOnDiskAndTheDefaultGoesBeside) {
+  const OV::AI_Param good;
+  const std::string whole(reinterpret_cast<const char*>(&good), sizeof good);
+  OV::AI_Param nan;
+  nan.selectMargin = std::numeric_limits<float>::quiet_NaN();
+  OV::SearchParamV2 search;
+  const struct {
+    const char* what;
+    std::shared_ptr<OVV::ParameterListManager> list;
+    std::string file;  // in its kind's folder
+    std::string bytes;
+    bool unreadable;
+    const wchar_t* reason;
+  } cases[] = {
+      {"signature only", list_, "aip/default.ovai", whole.substr(0, 16), false, L"途中で切れています（16 バイト"},
+      {"truncated", list_, "aip/default.ovai", whole.substr(0, 600), false, L"途中で切れています（600 バイト"},
+      {"oversized", list_, "aip/default.ovai", whole + std::string(100, '\0'), false, L"長すぎます（1228 バイト"},
+      {"not finite", list_, "aip/default.ovai", std::string(reinterpret_cast<const char*>(&nan), sizeof nan), false,
+       L"数値でない値"},
+      {"unreadable", list_, "aip/default.ovai", whole, true, L"権限がありません"},
+      {"evaluation cut to its signature", OVV::EvaluationEditManager::GetInstance(), "eva/default.ovep",
+       std::string(OV::EvaluationParam3::kSignature, 16), false, L"途中で切れています"},
+      {"search set of plain text", OVV::SearchParamListManager::GetInstance(), "sch/default.ovsp",
+       "plain text, no parameter set\n", false, L"この種類のパラメタファイルではありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "engine");
+    const fs::path file = root_ / "engine" / c.file;
+    fs::create_directories(file.parent_path());
+    // Open to everyone: the unreadable case reads as another user.
+    fs::permissions(file.parent_path(), fs::perms::all);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    c.list->Clear();
+    boxes_.clear();
+    std::optional<pel_test::UnreadableFile> unreadable;
+    if (c.unreadable) unreadable.emplace(file);
+    comp_ = VTR::Core::Factory<ParameterListComp>::Create(Level0(), PointF(10, 10), PointF(0, 0), c.list);
+    unreadable.reset();
+    ASSERT_TRUE(comp_);
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"default_2"});
+    EXPECT_EQ(c.list->GetCurrentName(), "default_2");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(L"パラメタ読み込みエラー|", 0), 0u);
+    EXPECT_NE(boxes_[0].find(VTR::Core::Utf8ToWide(file.string())), std::wstring::npos)
+        << VTR::Core::WideToUtf8(boxes_[0]);
+    EXPECT_NE(boxes_[0].find(c.reason), std::wstring::npos) << VTR::Core::WideToUtf8(boxes_[0]);
+    EXPECT_NE(boxes_[0].find(L"「default_2」"), std::wstring::npos);
+    // The close: the current set is saved, the panel goes.
+    c.list->SaveIfModified();
+    comp_->DetachSubtree(false);
+    comp_.reset();
+    std::ifstream in(file, std::ios::binary);
+    const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(left, c.bytes) << "the person's bytes, untouched";
+    fs::path beside = file;
+    beside.replace_filename("default_2" + file.extension().string());
+    EXPECT_TRUE(fs::exists(beside));
+    EXPECT_TRUE(c.list->Load("default_2"));
+    c.list->Clear();
+    c.list->Select("\x01");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "gui/game/OVV_GameManager.h"
 #include "platform/testing.h"
 #include "tests/gui/TestFrame.h"
+#include "tests/gui/UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -241,18 +242,19 @@ TEST_F(SettingsFiles, SysdataComesBackInAFreshFrame) {
   EXPECT_DOUBLE_EQ(reader->GetLearningKeys().GetDecayValue(), 0.5);
 }
 
-TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
+TEST_F(SettingsFiles, DamagedSysdataKeepsWhatReadsWholeBeforeTheDamage) {
   struct Case {
     const char* name;
     std::string text;
+    bool applied;  // SizeMode and LearningAppend, before the damage
   };
   const std::string good = "SizeMode{ Small }\nLearningAppend{ 0.9 }\n";
   const Case cases[] = {
-      {"truncated", good + "Menu{\n\tUID{ MID_File },\n\tMenu{\n\t\tUID{ MID_FileLo"},
-      {"garbage", std::string("\x01\xff{{}}},,\"\xe3\x81", 12) + "}}}{"},
-      {"5 MiB", good + std::string(5u << 20, ' ')},
-      // The reader refuses a lone quote: the whole file, not one value.
-      {"lone quote", good + "EnginePath{ \" }\n"},
+      {"truncated", good + "Menu{\n\tUID{ MID_File },\n\tMenu{\n\t\tUID{ MID_FileLo", true},
+      {"garbage", std::string("\x01\xff{{}}},,\"\xe3\x81", 12) + "}}}{", false},
+      {"5 MiB", good + std::string(5u << 20, ' '), false},
+      // A lone quote ends the reading: the records before it stay.
+      {"lone quote", good + "EnginePath{ \" }\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,14 +262,16 @@ TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
     gm_->SetBoardSizeMode(0);
     MainFrame fresh;
     fresh.LoadSysData();
-    EXPECT_EQ(gm_->GetBoardSizeMode(), 0);
-    EXPECT_DOUBLE_EQ(fresh.GetLearningKeys().GetAppendValue(), OVV::LearningKeysHolder::kInitialAppend);
+    EXPECT_EQ(gm_->GetBoardSizeMode(), c.applied ? 2 : 0);
+    EXPECT_DOUBLE_EQ(fresh.GetLearningKeys().GetAppendValue(),
+                     c.applied ? 0.9 : OVV::LearningKeysHolder::kInitialAppend);
   }
 
   // Values no number and not finite keep the initial ones; the others apply.
   WriteText(root_ / "sysdata.dat",
             "LearningAppend{ nan }\nLearningMultiply{ inf }\nLearningDecay{ abc }\nSizeMode{ Huge }\n"
             "kwLearningSaveRecord{ TRUE }\nLearningDecay{ -nan }\nLearningMultiply{ 2.5 }\n");
+  gm_->SetBoardSizeMode(0);
   MainFrame fresh;
   fresh.LoadSysData();
   OVV::LearningKeys_i& keys = fresh.GetLearningKeys();
@@ -276,6 +280,80 @@ TEST_F(SettingsFiles, DamagedSysdataChangesNothing) {
   EXPECT_DOUBLE_EQ(keys.GetMultiplyValue(), 2.5);
   EXPECT_FALSE(keys.IsSaveRecordChecked()) << "only \"true\" is true";
   EXPECT_EQ(gm_->GetBoardSizeMode(), 0);
+}
+
+// sysdata.dat cut at several points: every record before the cut applies,
+// and the close keeps the person's bytes as sysdata.dat.bad before it
+// writes the file anew, saying so in the debug output.
+TEST_F(SettingsFiles, ACutSysdataAppliesItsWholeRecordsAndIsKeptBesideAtClose) {
+  const std::string text =
+      "SizeMode{ Middle }\nLearningAppend{ 0.125000 }\nLearningMultiply{ 1.500000 }\n"
+      "LearningDecay{ 0.750000 }\nkwLearningSaveRecord{ false }\nMenu{\n\tUID{ MID_File },\n\tVisible{ true }\n}\n";
+  const auto closedBy = [&](const std::string& key) { return text.find('}', text.find(key)) + 1; };
+  // Two bytes short, in half (inside a name), inside a value, inside the first.
+  const std::size_t cuts[] = {text.size() - 2, text.size() / 2, closedBy("LearningAppend") - 3, 12};
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << text.size());
+    const std::string damaged = text.substr(0, cut);
+    WriteText(root_ / "sysdata.dat", damaged);
+    fs::remove(root_ / "sysdata.dat.bad");
+    gm_->SetBoardSizeMode(0);
+    pel::DebugCapture capture;
+    MainFrame frame;
+    frame.LoadSysData();
+    OVV::LearningKeys_i& keys = frame.GetLearningKeys();
+    EXPECT_EQ(gm_->GetBoardSizeMode(), cut >= closedBy("SizeMode") ? 1 : 0);
+    EXPECT_DOUBLE_EQ(keys.GetAppendValue(),
+                     cut >= closedBy("LearningAppend") ? 0.125 : OVV::LearningKeysHolder::kInitialAppend);
+    EXPECT_DOUBLE_EQ(keys.GetMultiplyValue(),
+                     cut >= closedBy("LearningMultiply") ? 1.5 : OVV::LearningKeysHolder::kInitialMultiply);
+    EXPECT_DOUBLE_EQ(keys.GetDecayValue(),
+                     cut >= closedBy("LearningDecay") ? 0.75 : OVV::LearningKeysHolder::kInitialDecay);
+    EXPECT_EQ(keys.IsSaveRecordChecked(), cut < closedBy("kwLearningSaveRecord"));
+    EXPECT_NE(capture.Joined().find("sysdata.dat is damaged at byte"), std::string::npos) << capture.Joined();
+    // Started and not yet closed: the person's file is as it was.
+    EXPECT_EQ(ReadText(root_ / "sysdata.dat"), damaged);
+
+    ASSERT_EQ(frame.SaveSysData(), 1);
+    EXPECT_EQ(ReadText(root_ / "sysdata.dat.bad"), damaged) << "the person's bytes, beside the new file";
+    EXPECT_NE(capture.Joined().find("the damaged sysdata.dat is kept as sysdata.dat.bad"), std::string::npos)
+        << capture.Joined();
+    EXPECT_EQ(ReadText(root_ / "sysdata.dat"), frame.SysDataText());
+    // Kept once: a second save of the same run has nothing damaged to keep.
+    ASSERT_EQ(frame.SaveSysData(), 1);
+    EXPECT_EQ(ReadText(root_ / "sysdata.dat.bad"), damaged);
+  }
+
+  // A file that reads whole leaves no .bad behind.
+  fs::remove(root_ / "sysdata.dat.bad");
+  WriteText(root_ / "sysdata.dat", text);
+  MainFrame whole;
+  whole.LoadSysData();
+  ASSERT_EQ(whole.SaveSysData(), 1);
+  EXPECT_FALSE(fs::exists(root_ / "sysdata.dat.bad"));
+}
+
+// A settings file that is there but cannot be read is not a missing one:
+// nothing of it applies, it is said, and the close leaves it as it is.
+TEST_F(SettingsFiles, AnUnreadableSysdataIsReportedAndNeverReplaced) {
+  const std::string text = "SizeMode{ Small }\nLearningAppend{ 0.9 }\n";
+  WriteText(root_ / "sysdata.dat", text);
+  pel::DebugCapture capture;
+  MainFrame frame;
+  {
+    pel_test::UnreadableFile unreadable(root_ / "sysdata.dat");
+    frame.LoadSysData();
+  }
+  EXPECT_EQ(gm_->GetBoardSizeMode(), 0);
+  EXPECT_NE(capture.Joined().find("sysdata.dat cannot be read"), std::string::npos) << capture.Joined();
+  pel::SetMessageBoxResponder([](HWND, const std::wstring&, const std::wstring&, UINT) {
+    ADD_FAILURE() << "no question: the file is kept";
+    return IDABORT;
+  });
+  EXPECT_EQ(frame.SaveSysData(), 0) << "not written, and the close goes on";
+  EXPECT_EQ(ReadText(root_ / "sysdata.dat"), text);
+  EXPECT_FALSE(fs::exists(root_ / "sysdata.dat.bad"));
+  EXPECT_NE(capture.Joined().find("not replaced"), std::string::npos) << capture.Joined();
 }
 
 TEST_F(SettingsFiles, AFailedWriteAsksAbortRetryIgnoreAndKeepsTheOldFile) {

@@ -94,6 +94,9 @@ TEST_F(ParameterSetsTest, TheListRules) {
   auto list = OVV::SearchParamListManager::GetInstance();
   auto fresh = [&] {
     Reset(*list);
+    // Add never writes over a file the list does not hold.
+    fs::remove(SearchFile("a"));
+    fs::remove(SearchFile("b"));
     ASSERT_TRUE(list->Add("a"));
     ASSERT_TRUE(list->Add("b"));
     ASSERT_TRUE(list->Select("a"));

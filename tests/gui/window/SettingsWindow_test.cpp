@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,45 @@ TEST_F(SettingsWindow, WindataComesBackAfterTheLayoutChanged) {
   EXPECT_EQ(game->GetHoldingFrameName(), "SubWindow3");
   EXPECT_EQ(game->GetRect().x, gameRect.x);
   EXPECT_EQ(game->GetRect().w, gameRect.w);
+}
+
+// windata.dat cut short: the records that read whole before the cut are
+// restored, and the close keeps the person's bytes as windata.dat.bad.
+TEST_F(SettingsWindow, ACutWindataRestoresItsWholeRecordsAndIsKeptBesideAtClose) {
+  const HWND main = frame_->GetHwnd();
+  const std::string text =
+      "MainFrameInfo{\n\tRect{ 40, 50, 940, 750 }\n}\nSubWindowInfo{\n\tUserID{ SubWindow3 },\n\tRect{ 700, 80, "
+      "1200, 530 }\n}\nChildWindowInfo{\n\tUserID{ ViewGame },\n\tRect{ 10, 0, 310, 300 },\n\tFrameWidth{ 2.0 }\n}\n";
+  const std::size_t subClosed = text.find("}\nChildWindowInfo") + 1;
+  for (const std::size_t cut : {text.size() / 2, text.size() - 2, subClosed + 20}) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << text.size());
+    for (const auto& sub : std::vector(frame_->subWindows)) {
+      frame_->DelSubWindow(sub->GetHwnd());
+      DestroyWindow(sub->GetHwnd());
+    }
+    SetWindowPos(main, nullptr, 0, 0, 1000, 800, SWP_NOZORDER);
+    pel_test::Pump();
+    const std::string damaged = text.substr(0, cut);
+    {
+      std::ofstream out(root_ / "windata.dat", std::ios::binary);
+      out << damaged;
+    }
+    fs::remove(root_ / "windata.dat.bad");
+    pel::DebugCapture capture;
+    frame_->LoadWinData();
+    pel_test::Pump();
+    const RECT r = WindowRect(main);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(frame_->subWindows.size(), cut >= subClosed ? 1u : 0u);
+    EXPECT_NE(capture.Joined().find("windata.dat is damaged at byte"), std::string::npos) << capture.Joined();
+
+    ASSERT_EQ(frame_->SaveWinData(), 1);
+    EXPECT_EQ(pel_test::ReadFileText(root_ / "windata.dat.bad"), damaged);
+    EXPECT_EQ(pel_test::ReadFileText(root_ / "windata.dat"), frame_->WinDataText());
+    EXPECT_NE(capture.Joined().find("kept as windata.dat.bad"), std::string::npos) << capture.Joined();
+  }
 }
 
 TEST_F(SettingsWindow, OnlySubWindow3OpensOneWindowNumberedThree) {
