@@ -127,9 +127,28 @@ class BenchFrame : public GUC::FrameEvent {
   using FrameEvent::FrameEvent;
   std::int64_t OnPaint() override {
     const std::int64_t r = FrameEvent::OnPaint();
-    Finish();
+    if (!waitAfterPresent) Finish();
     return r;
   }
+  std::int64_t Render() override {
+    const std::int64_t r = FrameEvent::Render();
+    if (waitAfterPresent) Finish();
+    return r;
+  }
+  // What a frame costs with nothing drawn: the back buffer bound, cleared
+  // and presented, waited for as a paint is (waitAfterPresent).
+  void ClearAndPresent() {
+    ID3D11DeviceContext* context = VTR::DX::GetDeviceContext().Get();
+    ID3D11RenderTargetView* target = GetRenderTargetView().Get();
+    context->OMSetRenderTargets(1, &target, GetDepthStencilView().Get());
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    context->ClearRenderTargetView(target, grey);
+    GetSwapChain()->Present(0, 0);
+    Finish();
+  }
+  // Wait once after the present instead of after each paint pass (a
+  // partial frame has one pass per damaged part).
+  bool waitAfterPresent = false;
 
  private:
   void Finish() {

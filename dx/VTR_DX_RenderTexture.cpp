@@ -1,10 +1,12 @@
 #include "dx/VTR_DX_RenderTexture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/VTR_Core_Exception.h"
 #include "dx/VTR_DX_Exception.h"
 #include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_State.h"
 
 namespace VTR::DX {
 
@@ -113,8 +115,129 @@ void RenderTexture::ClearDepthStencil(float depth, std::uint8_t stencil) {
     context->ClearDepthStencilView(dsv_.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, depth, stencil);
 }
 
+namespace {
+
+// One texture per colour in use (the frame's background, transparent
+// black), grown to the largest rectangle asked for.
+struct SolidTexture {
+  float color[4];
+  UINT width, height;
+  Core::ComPtr<ID3D11Texture2D> texture;
+};
+
+std::vector<SolidTexture>& SolidTextures() {
+  static std::vector<SolidTexture> list;
+  return list;
+}
+
+constexpr std::size_t kSolidTextureLimit = 4;
+
+ID3D11Texture2D* SolidTextureOf(const float color[4], UINT width, UINT height) {
+  std::vector<SolidTexture>& list = SolidTextures();
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const SolidTexture& s) { return std::equal(s.color, s.color + 4, color); });
+  if (it != list.end() && it->width >= width && it->height >= height) return it->texture.Get();
+  if (it != list.end()) {
+    width = std::max(width, it->width);
+    height = std::max(height, it->height);
+  }
+  ID3D11Device* device = GetDevice().Get();
+  ID3D11DeviceContext* context = GetDeviceContext().Get();
+  if (!device || !context) return nullptr;
+  D3D11_TEXTURE2D_DESC td{};
+  td.Width = width;
+  td.Height = height;
+  td.MipLevels = 1;
+  td.ArraySize = 1;
+  td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  td.SampleDesc = {1, 0};
+  td.Usage = D3D11_USAGE_DEFAULT;
+  td.BindFlags = D3D11_BIND_RENDER_TARGET;
+  Core::ComPtr<ID3D11Texture2D> texture;
+  Core::ComPtr<ID3D11RenderTargetView> view;
+  if (FAILED(device->CreateTexture2D(&td, nullptr, texture.ReleaseAndGetAddressOf())) ||
+      FAILED(device->CreateRenderTargetView(texture.Get(), nullptr, view.ReleaseAndGetAddressOf())))
+    return nullptr;
+  context->ClearRenderTargetView(view.Get(), color);
+  if (it == list.end()) {
+    if (list.size() >= kSolidTextureLimit) list.erase(list.begin());
+    list.push_back(SolidTexture{{color[0], color[1], color[2], color[3]}, width, height, texture});
+    return list.back().texture.Get();
+  }
+  it->width = width;
+  it->height = height;
+  it->texture = texture;
+  return it->texture.Get();
+}
+
+}  // namespace
+
+namespace {
+
+// Rectangles this close are drawn as one.
+constexpr LONG kDamageJoinGap = 8;
+
+RECT Bounds(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+bool Near(const RECT& a, const RECT& b) {
+  return a.left <= b.right + kDamageJoinGap && b.left <= a.right + kDamageJoinGap &&
+         a.top <= b.bottom + kDamageJoinGap && b.top <= a.bottom + kDamageJoinGap;
+}
+std::int64_t Area(const RECT& r) {
+  return static_cast<std::int64_t>(r.right - r.left) * static_cast<std::int64_t>(r.bottom - r.top);
+}
+
+}  // namespace
+
+void MergeDamageRect(std::vector<RECT>& list, RECT r, std::size_t limit) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  for (;;) {
+    bool joined = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!Near(list[i], r)) continue;
+      r = Bounds(list[i], r);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      joined = true;
+      break;
+    }
+    if (joined) continue;
+    list.push_back(r);
+    if (list.size() <= std::max<std::size_t>(limit, 1)) return;
+    std::size_t bi = 0, bj = 1;
+    std::int64_t best = -1;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      for (std::size_t j = i + 1; j < list.size(); ++j) {
+        const std::int64_t waste = Area(Bounds(list[i], list[j])) - Area(list[i]) - Area(list[j]);
+        if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+      }
+    r = Bounds(list[bi], list[bj]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(bj));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(bi));
+  }
+}
+
+bool FillTextureRect(ID3D11Texture2D* target, const RECT& rect, const float color[4]) {
+  if (target == nullptr) return false;
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return true;
+  const UINT w = static_cast<UINT>(rect.right - rect.left), h = static_cast<UINT>(rect.bottom - rect.top);
+  ID3D11Texture2D* solid = SolidTextureOf(color, w, h);
+  ID3D11DeviceContext* context = GetDeviceContext().Get();
+  if (solid == nullptr || context == nullptr) return false;
+  const D3D11_BOX box{0, 0, 0, w, h, 1};
+  context->CopySubresourceRegion(target, 0, static_cast<UINT>(rect.left), static_cast<UINT>(rect.top), 0, solid, 0,
+                                 &box);
+  return true;
+}
+
 RenderTargetScope::RenderTargetScope(ID3D11DeviceContext* context, std::int32_t n)
-    : context_(context), count_(std::clamp(n, 0, 6)) {
+    : context_(context), count_(std::clamp(n, 0, 6)), frameClip_(IsFrameClipOn()) {
+  SetFrameClip(false);
+  if (context_) {
+    scissorCount_ = 1;
+    context_->RSGetScissorRects(&scissorCount_, scissors_);
+  }
   ID3D11RenderTargetView* views[6] = {};
   ID3D11DepthStencilView* depth = nullptr;
   if (context_) context_->OMGetRenderTargets(static_cast<UINT>(count_), views, &depth);
@@ -127,10 +250,12 @@ RenderTargetScope::~RenderTargetScope() {
     ID3D11RenderTargetView* views[6] = {};
     for (int i = 0; i < count_; ++i) views[i] = views_[i].Get();
     context_->OMSetRenderTargets(static_cast<UINT>(count_), views, depth_.Get());
+    context_->RSSetScissorRects(scissorCount_, scissors_);
   }
   for (auto& v : views_) v.Reset();
   depth_.Reset();
   context_.Reset();
+  SetFrameClip(frameClip_);
 }
 
 }  // namespace VTR::DX

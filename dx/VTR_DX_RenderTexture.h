@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/VTR_Core_ComPtr.h"
 #include "platform/d3d11.h"
@@ -43,8 +44,20 @@ class RenderTexture {
   Core::ComPtr<ID3D11DepthStencilView> dsv_;
 };
 
+// Adds r to a list of disjoint rectangles (right and bottom exclusive),
+// joining it with those it meets or nearly meets; past limit rectangles the
+// two whose union wastes least are joined.
+void MergeDamageRect(std::vector<RECT>& list, RECT r, std::size_t limit);
+
+// Fills a rectangle (right and bottom exclusive) of an R8G8B8A8 texture with
+// one colour by a copy from a texture of that colour: a clear covers the
+// whole target whatever the scissor. False when that texture cannot be made.
+bool FillTextureRect(ID3D11Texture2D* target, const RECT& rect, const float color[4]);
+
 // Saves up to six render targets and the depth view of a context, and binds
-// them again when it ends.
+// them again when it ends, with the first scissor rectangle. The frame clip
+// is off meanwhile: an off-screen target is drawn whole unless its own
+// drawing clips it.
 class RenderTargetScope {
  public:
   RenderTargetScope(ID3D11DeviceContext* context, std::int32_t n);
@@ -57,6 +70,9 @@ class RenderTargetScope {
   Core::ComPtr<ID3D11RenderTargetView> views_[6];
   std::int32_t count_;
   Core::ComPtr<ID3D11DepthStencilView> depth_;
+  bool frameClip_;
+  UINT scissorCount_ = 0;
+  D3D11_RECT scissors_[1] = {};
 };
 
 }  // namespace VTR::DX

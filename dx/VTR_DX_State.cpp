@@ -43,12 +43,33 @@ std::int32_t DepthStencilState::Apply(ID3D11DeviceContext* context) {
   return 0;
 }
 
-RasterizerState::RasterizerState(const D3D11_RASTERIZER_DESC* desc) {
+namespace {
+bool g_frameClip = false;
+}  // namespace
+
+void SetFrameClip(bool on) { g_frameClip = on; }
+bool IsFrameClipOn() { return g_frameClip; }
+
+RasterizerState::RasterizerState(const D3D11_RASTERIZER_DESC* desc) : desc_(desc ? *desc : D3D11_RASTERIZER_DESC{}) {
   MakeState(&ID3D11Device::CreateRasterizerState, desc, state_, "Vantor DirectX RasterizerState error\n",
             "VTR_DX_RasterizerState", 31);
 }
 
 std::int32_t RasterizerState::Apply(ID3D11DeviceContext* context) {
+  if (g_frameClip && !desc_.ScissorEnable) {
+    if (!scissored_) {
+      D3D11_RASTERIZER_DESC d = desc_;
+      d.ScissorEnable = TRUE;
+      ID3D11Device* device = GetDevice().Get();
+      if (!device || FAILED(device->CreateRasterizerState(&d, scissored_.ReleaseAndGetAddressOf()))) {
+        // Rare (the device refused a state): the draw goes unclipped.
+        context->RSSetState(state_.Get());
+        return -1;
+      }
+    }
+    context->RSSetState(scissored_.Get());
+    return 0;
+  }
   context->RSSetState(state_.Get());
   return 0;
 }

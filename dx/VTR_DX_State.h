@@ -37,6 +37,8 @@ class DepthStencilState : public RenderFragment_i_ {
   std::uint32_t stencilRef_;
 };
 
+// While the frame clip is on (SetFrameClip), Apply binds a copy of the state
+// that scissors to the context's scissor rectangle.
 class RasterizerState : public RenderFragment_i_ {
  public:
   explicit RasterizerState(const D3D11_RASTERIZER_DESC* desc);
@@ -44,8 +46,16 @@ class RasterizerState : public RenderFragment_i_ {
   ID3D11RasterizerState* Get() const { return state_.Get(); }
 
  private:
+  D3D11_RASTERIZER_DESC desc_;
   Core::ComPtr<ID3D11RasterizerState> state_;
+  Core::ComPtr<ID3D11RasterizerState> scissored_;  // made on first use
 };
+
+// Process-wide: on while a window repaints only its damaged part, so that
+// every state drawn with scissors to the rectangle the window set. Drawing
+// into an off-screen target turns it off for as long (RenderTargetScope).
+void SetFrameClip(bool on);
+bool IsFrameClipOn();
 
 // Binds at pixel-shader sampler slot 0 only.
 class SamplerState : public RenderFragment_i_ {

@@ -1,10 +1,12 @@
 #include "dx/VTR_DX_Window.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/VTR_Core_Exception.h"
 #include "dx/VTR_DX_Exception.h"
 #include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_RenderTexture.h"
 #include "dx/VTR_DX_State.h"
 
 namespace VTR::DX {
@@ -190,10 +192,75 @@ HRESULT Window::RemakeBackBuffer(Core::Point2<std::uint32_t> size) {
   }
 }
 
+namespace {
+
+// More rectangles cost more passes over the tree than their spare area.
+constexpr std::size_t kMaxDamageRects = 6;
+
+bool EmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT UnionRect(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void Window::AddDamage(const RECT& rect, bool invalidate) {
+  if (EmptyRect(rect)) return;
+  if (!damageWhole_) MergeDamageRect(damage_, rect, kMaxDamageRects);
+  if (invalidate) ::InvalidateRect(GetHwnd(), &rect, FALSE);
+}
+
+void Window::Redraw(bool erase) {
+  damageWhole_ = true;
+  WIN::Window::Redraw(erase);
+}
+
+std::vector<RECT> Window::TakeDamage(Core::Point2<std::uint16_t> size, COLORREF color) {
+  std::vector<RECT> list;
+  list.swap(damage_);
+  const bool whole =
+      damageWhole_ || list.empty() || color != paintedColor_ || size.x != paintedSize_.x || size.y != paintedSize_.y;
+  damageWhole_ = false;
+  if (whole) return {};
+  // An invalidation made past AddDamage (an expose, a test) is not known
+  // in detail: the frame is drawn whole.
+  RECT update{};
+  if (::GetUpdateRect(GetHwnd(), &update, FALSE) && !EmptyRect(update)) {
+    RECT bounds = list.front();
+    for (const RECT& r : list) bounds = UnionRect(bounds, r);
+    if (update.left < bounds.left || update.top < bounds.top || update.right > bounds.right ||
+        update.bottom > bounds.bottom)
+      return {};
+  }
+  std::vector<RECT> clipped;
+  for (RECT r : list) {
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, size.x);
+    r.bottom = std::min<LONG>(r.bottom, size.y);
+    if (!EmptyRect(r)) clipped.push_back(r);
+  }
+  // Damage wholly outside the buffer: one empty pass keeps the frame partial.
+  if (clipped.empty()) clipped.push_back(RECT{0, 0, 0, 0});
+  return clipped;
+}
+
+bool Window::ClearRect(ID3D11DeviceContext*, const RECT& r, const float color[4]) {
+  Core::ComPtr<ID3D11Resource> back;
+  renderTarget_->GetResource(back.ReleaseAndGetAddressOf());
+  Core::ComPtr<ID3D11Texture2D> texture;
+  if (!back ||
+      FAILED(back->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(texture.ReleaseAndGetAddressOf()))))
+    return false;
+  return FillTextureRect(texture.Get(), r, color);
+}
+
 std::int64_t Window::Render() {
   ID3D11DeviceContext* context = GetDeviceContext().Get();
   // Nothing to draw into: also after a failed resize left no target view.
   if (!swapChain_ || !GetDevice() || !context || !renderTarget_) return 0;
+  OnCollectDamage();
   ID3D11RenderTargetView* target = renderTarget_.Get();
   context->OMSetRenderTargets(1, &target, depthStencil_.Get());
   OnPreRender();
@@ -201,15 +268,47 @@ std::int64_t Window::Render() {
   const COLORREF c = GetColorBG();
   const float color[4] = {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                           static_cast<float>((c >> 16) & 0xFF) / 255.0f, 1.0f};
-  context->ClearRenderTargetView(target, color);
+  const Core::Point2<std::uint16_t> size = GetBackBufferSize();
+  std::vector<RECT> passes = TakeDamage(size, c);
   // Stencil too: no pass keeps stencil across frames, and a whole clear is
-  // cheaper than one that must keep the stencil bits of every pixel.
+  // cheaper than one that must keep the stencil bits of every pixel. Depth
+  // is cleared whole in a partial frame as well: each pass then starts on
+  // the depth a whole frame starts on.
   if (depthStencil_)
     context->ClearDepthStencilView(depthStencil_.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
-  const std::int64_t r = OnPaint();
+  for (const RECT& r : passes) {
+    if (!ClearRect(context, r, color)) {
+      passes.clear();
+      break;
+    }
+  }
+  std::int64_t result = 0;
+  painting_ = true;
+  if (passes.empty()) {
+    context->ClearRenderTargetView(target, color);
+    paintClip_ = RECT{0, 0, size.x, size.y};
+    result = OnPaint();
+  } else {
+    for (const RECT& r : passes) {
+      if (EmptyRect(r)) continue;
+      paintClip_ = r;
+      const D3D11_RECT scissor = r;
+      context->RSSetScissorRects(1, &scissor);
+      SetFrameClip(true);
+      result = OnPaint();
+      SetFrameClip(false);
+    }
+  }
+  painting_ = false;
+  lastRects_ = passes;
+  paintedColor_ = c;
+  paintedSize_ = size;
   swapChain_->Present(0, 0);
   ::ValidateRect(GetHwnd(), nullptr);
-  return r;
+  // What was asked for while drawing is as good as drawn, as the
+  // validation above says.
+  damage_.clear();
+  return result;
 }
 
 std::int64_t Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -224,6 +323,7 @@ std::int64_t Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         projection_->Update();
       }
       if (GetDevice() && swapChain_) RemakeBackBuffer({w, h});
+      DamageWhole();
       return WIN::Window::WndProc(message, wParam, lParam);
     }
     case WM_PAINT:

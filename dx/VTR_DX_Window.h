@@ -2,10 +2,17 @@
 // and a depth-stencil view, a viewport and a projection. WM_PAINT renders a
 // frame (targets, render collection, clear, OnPaint, Present); WM_SIZE
 // follows the client size. FrameEvent joins it with the application frame.
+//
+// The back buffer keeps the last frame's picture, so a frame whose damage is
+// known draws again only the damaged rectangles: each is cleared and then
+// drawn by one OnPaint pass scissored to it. Whatever is not known (the first
+// frame, a resize, a whole-window invalidation, a new background colour)
+// draws the whole client area.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/VTR_Core_ComPtr.h"
 #include "core/VTR_Core_Point.h"
@@ -45,6 +52,24 @@ class Window : public virtual WIN::Window {
   // keeps the old buffers and views.
   virtual HRESULT RemakeBackBuffer(Core::Point2<std::uint32_t> size);
 
+  // Damage: a client rectangle the next Render draws again; with invalidate
+  // a paint is asked for too (else it waits for the next one).
+  void AddDamage(const RECT& rect, bool invalidate);
+  // The next Render draws the whole client area.
+  void DamageWhole() { damageWhole_ = true; }
+  bool IsDamageWhole() const { return damageWhole_; }
+  // The whole window is invalidated and drawn whole.
+  void Redraw(bool erase) override;
+  // True inside Render's OnPaint passes.
+  bool IsPainting() const { return painting_; }
+  // The rectangle the current OnPaint pass draws (client pixels, right and
+  // bottom exclusive); the whole client area in a whole frame.
+  const RECT& GetPaintClip() const { return paintClip_; }
+  // Whether the last Render drew only its damage, and the rectangles it
+  // drew (none after a whole frame).
+  bool WasPartialPaint() const { return !lastRects_.empty(); }
+  const std::vector<RECT>& GetLastPaintRects() const { return lastRects_; }
+
   std::int64_t OnCreate() override;
   std::int64_t OnEraseBackground(HDC dc) override { return 1; }
   std::int64_t WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -62,8 +87,17 @@ class Window : public virtual WIN::Window {
 
  protected:
   RenderCollection& GetRenderCollection() { return collection_; }
+  // At the start of Render, before the damage is read: derived windows add
+  // what changed since the last frame.
+  virtual void OnCollectDamage() {}
 
  private:
+  // The damaged rectangles inside the back buffer, or none when the frame
+  // must be drawn whole.
+  std::vector<RECT> TakeDamage(Core::Point2<std::uint16_t> size, COLORREF color);
+  // Fills a rectangle of the back buffer with the background colour.
+  bool ClearRect(ID3D11DeviceContext* context, const RECT& r, const float color[4]);
+
   std::shared_ptr<Graphics> graphics_;
   std::shared_ptr<void> attachment_;
   std::shared_ptr<Viewport> viewport_;
@@ -72,6 +106,14 @@ class Window : public virtual WIN::Window {
   Core::ComPtr<IDXGISwapChain> swapChain_;
   Core::ComPtr<ID3D11RenderTargetView> renderTarget_;
   Core::ComPtr<ID3D11DepthStencilView> depthStencil_;
+  std::vector<RECT> damage_;
+  bool damageWhole_ = true;
+  bool painting_ = false;
+  RECT paintClip_{};
+  std::vector<RECT> lastRects_;
+  // What the kept picture was drawn with.
+  COLORREF paintedColor_ = 0;
+  Core::Point2<std::uint16_t> paintedSize_;
 };
 
 // The application frame with a Direct3D window: one WIN::Window part shared

@@ -215,7 +215,10 @@ void Component::SetFrameWidthRaw(float width) { frameWidth_ = width; }
 void Component::SetEnable(bool enable) {
   if (ChangeFlag(kFlagEnabled, enable)) Redraw();
 }
-void Component::ClearDirty() { flags_ &= ~kFlagDirty; }
+void Component::ClearDirty() {
+  flags_ &= ~kFlagDirty;
+  redrawnItself_ = false;
+}
 void Component::SetDrawBackground(bool on) {
   if (ChangeFlag(kFlagDrawBackground, on)) Redraw();
 }
@@ -426,17 +429,39 @@ ComponentPtr Component::FindByUserID(const ComponentPtr& source) const {
 
 // --- repaint, visibility, raising ----------------------------------------------------
 
-void Component::Redraw() {
-  flags_ |= kFlagDirty;
-  if (ComponentPtr parent = GetParent()) {
-    parent->Redraw();
-  } else {
-    RequestRepaint();
+void Component::MarkDirtyUp() {
+  for (Component* c = this; c != nullptr;) {
+    c->flags_ |= kFlagDirty;
+    ComponentPtr parent = c->GetParent();
+    if (!parent) {
+      // Outside the frame's tree nothing is known of where it shows.
+      if (!zzz_::IsFrameRoot(frame_, *c)) RequestRepaint();
+      return;
+    }
+    c = parent.get();
   }
+}
+
+void Component::Redraw() {
+  redrawnItself_ = true;
+  zzz_::DamageComponent(frame_, *this);
+  MarkDirtyUp();
+}
+
+void Component::RedrawArea(const RectF& area) {
+  zzz_::DamageArea(frame_, *this, area);
+  MarkDirtyUp();
+}
+
+void Component::RedrawSubtree() {
+  Redraw();
+  for (ComponentPtr c = GetFirstChild(); c; c = c->GetNext()) c->RedrawSubtree();
 }
 
 void Component::RedrawAll() {
   ComponentPtr root = GetRoot();
+  // Everything is drawn again: one whole-frame request, not one per component.
+  if (root) root->RequestRepaint();
   for (ComponentPtr c = root; c; c = c->GetNextInTree()) c->Redraw();
 }
 

@@ -159,7 +159,8 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   virtual void SetColorBG(const ColorSetPtr& set);
   virtual void SetColorFrame(const ColorSetPtr& set);
   virtual void SetColorText(const ColorSetPtr& set);
-  // Marks this and every ancestor dirty; the root asks the frame to repaint.
+  // Marks this and every ancestor dirty and asks the frame to draw again
+  // where this component and its descendants are and were.
   virtual void Redraw();
   virtual void RedrawAll();
   virtual void RequestRepaint();
@@ -274,6 +275,22 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   const ColorSetPtr& GetColorTextRef() const { return colorText_; }
   ColorSetPtr DefaultColorBG() { return GetDefaultColorBG(); }
   std::uint32_t GetFlags() const { return flags_; }
+  // Redraw for a part of this component that alone changed: the area is in
+  // the component's own space and only it is drawn again (with what
+  // overlaps it).
+  void RedrawArea(const RectF& area);
+  // Redraw of this component and every descendant: all it shows is drawn
+  // again, nothing else.
+  void RedrawSubtree();
+  // The dirty bit on this component and every ancestor, nothing else: what
+  // changed is told to the frame apart.
+  void MarkDirtyUp();
+  // Redraw was called on this component itself (not only on a descendant)
+  // since the dirty bit was last cleared.
+  bool IsRedrawnItself() const { return redrawnItself_; }
+  // Unique in the process, unlike the id: tells a new component from the
+  // one whose id and place it took.
+  std::uint64_t GetPaintSerial() const { return paintSerial_; }
 
   // --- cloning helpers for copy constructors
   // Clones every child of source (a snapshot, in order) under newParent.
@@ -324,6 +341,13 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   // The first owning pointer while no parent holds it (until OnCreate).
   ComponentPtr keepUntilCreated_;
   bool registered_ = false;
+  std::uint64_t paintSerial_ = NextPaintSerial();
+  bool redrawnItself_ = false;
+
+  static std::uint64_t NextPaintSerial() {
+    static std::uint64_t next = 0;
+    return ++next;
+  }
 };
 
 // Converts points between the own spaces of two components by the positions

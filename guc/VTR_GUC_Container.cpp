@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "guc/VTR_GUC_Clone.h"
+#include "guc/VTR_GUC_FrameLink.h"
 #include "guc/VTR_GUC_Layer.h"
 
 namespace VTR::GUC {
@@ -70,6 +71,9 @@ void Container::DrawChildren(const ComponentPtr& target, const PointF& origin) {
   }
   for (ComponentPtr c = GetFirstChild(); c; c = c->GetNext()) {
     if (!c->IsVisible()) continue;
+    // In a pass over part of the frame or of a box's picture, what lies
+    // wholly outside it is not drawn: its pixels are kept from before.
+    if (zzz_::IsOutsidePaintPass(GetFrameWindow(), *c, target.get())) continue;
     if (cull && typeid(*c) != typeid(Layer)) {
       const RectF r = c->GetRect();
       if (r.x > clip.z || clip.x > r.z || r.y > clip.w || clip.y > r.w) continue;

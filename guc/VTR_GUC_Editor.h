@@ -122,6 +122,8 @@ class Editor : public RenderOwner, public EditBase {
   // moved up by a texture copy and only the rest is drawn again; the result
   // is what DrawContent draws. Anything else draws all of it.
   void RenderContent(RenderBox& box, const RectF& rect, bool kept) override;
+  // It keeps and moves its own picture: always drawn whole.
+  bool DrawsContentInParts() const override { return false; }
 
   EventResult OnMouseDown(const ComponentPtr& source, float x, float y, int& button) override;
   EventResult OnMouseUp(const ComponentPtr& source, float x, float y, int& button) override;

@@ -1,5 +1,9 @@
 #include "guc/VTR_GUC_Frame.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "core/VTR_Core_Factory.h"
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_State.h"
@@ -8,6 +12,7 @@
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_RenderBox.h"
 #include "guc/VTR_GUC_State.h"
 #include "win/VTR_WIN_Input.h"
 #include "win/VTR_WIN_Utility.h"
@@ -24,6 +29,39 @@ std::weak_ptr<GUC::Component>& LastEntered() {
   static std::weak_ptr<GUC::Component> last;
   return last;
 }
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Unite(const RECT& a, const RECT& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return IsEmpty(r) ? RECT{} : r;
+}
+
+// Far past any client area, so the float-to-pixel conversion stays defined.
+constexpr float kPixelLimit = 1.0e6f;
+LONG Pixel(float v, bool up) {
+  const float c = std::clamp(up ? std::ceil(v) : std::floor(v), -kPixelLimit, kPixelLimit);
+  return static_cast<LONG>(c);
+}
+
+// A shape reaches one pixel past its right and bottom edges (the toolkit's
+// fills and frames include them), a text shadow one more, a smoothed line
+// one more on every side.
+RECT Widened(float left, float top, float right, float bottom) {
+  return RECT{Pixel(left, false) - 2, Pixel(top, false) - 2, Pixel(right, true) + 3, Pixel(bottom, true) + 3};
+}
+
+// Drawing state of a component besides its flags, in bits the flags leave.
+constexpr std::uint32_t kPaintHovered = 1u << 24, kPaintPressed = 1u << 25, kPaintCaptured = 1u << 26,
+                        kPaintFocused = 1u << 27, kPaintLastSibling = 1u << 28;
 
 std::weak_ptr<FrameEvent>& ApplicationFrame() {
   static std::weak_ptr<FrameEvent> frame;
@@ -240,6 +278,198 @@ void FrameEvent::ShowHint() {
   tip->FitToContent(PointF(6.0f, 6.0f), false);
   tip->SetVisible(true);
   Redraw(true);
+}
+
+// --- damage ------------------------------------------------------------------------
+
+struct FrameEvent::PaintWalk {
+  PaintMap* map;
+  const GUC::Component* hovered;
+  const GUC::Component* captured;
+  const GUC::Component* focused;
+  bool leftDown;
+};
+
+RECT FrameEvent::ClientPixels(const GUC::Component& c, const RectF& local) {
+  PointF corners[2] = {PointF(local.x, local.y), PointF(local.z, local.w)};
+  ConvertPoints(&c, nullptr, corners, 2);
+  return Widened(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+}
+
+// Follows the paint pass: each visible component at the place its Draw
+// puts it, a render box's children clipped to the box.
+RECT FrameEvent::WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::Component* parent, std::uint32_t index,
+                           bool last, const PointF& parentOrigin, const RECT& clip, std::uint32_t boxId,
+                           std::uint64_t boxSerial, const PointF& boxOrigin) const {
+  const RectF r = c.GetRect();
+  PointF pos(r.x, r.y);
+  const ComponentPtr owner = c.GetRelative(kRelationOwner);
+  if (owner.get() == parent) {
+    pos = PointF(parentOrigin.x + r.x, parentOrigin.y + r.y);
+  } else {
+    ConvertPoints(owner.get(), nullptr, &pos, 1);
+  }
+  const float w = r.z - r.x, h = r.w - r.y;
+  PaintEntry e;
+  e.own = Intersect(Widened(pos.x, pos.y, pos.x + w, pos.y + h), clip);
+  const LONG bx = boxSerial != 0 ? Pixel(boxOrigin.x, false) : 0, by = boxSerial != 0 ? Pixel(boxOrigin.y, false) : 0;
+  e.local = IsEmpty(e.own) ? RECT{} : RECT{e.own.left - bx, e.own.top - by, e.own.right - bx, e.own.bottom - by};
+  e.origin = pos;
+  e.serial = c.GetPaintSerial();
+  e.boxId = boxId;
+  e.boxSerial = boxSerial;
+  e.parent = parent;
+  e.index = index;
+  e.state = c.GetFlags() & ~static_cast<std::uint32_t>(kFlagDirty);
+  if (&c == walk.hovered) e.state |= kPaintHovered | (walk.leftDown ? kPaintPressed : 0);
+  if (&c == walk.captured) e.state |= kPaintCaptured;
+  if (&c == walk.focused) e.state |= kPaintFocused;
+  if (last) e.state |= kPaintLastSibling;
+  // A box's children are clipped to the box alone, not to where the box
+  // shows: its picture holds them all and must stay true when it scrolls.
+  const RECT inner = c.IsRenderBox() ? RECT{Pixel(pos.x, false), Pixel(pos.y, false), Pixel(pos.x + w, true) + 1,
+                                            Pixel(pos.y + h, true) + 1}
+                                     : clip;
+  RECT tree = e.own;
+  const bool box = c.IsRenderBox();
+  std::uint32_t i = 0;
+  for (ComponentPtr child = c.GetFirstChild(); child; child = child->GetNext(), ++i) {
+    if (!child->IsVisible()) continue;
+    tree = Unite(tree, WalkPaint(walk, *child, &c, i, !child->GetNext(), pos, inner, box ? c.GetId() : boxId,
+                                 box ? c.GetPaintSerial() : boxSerial, box ? pos : boxOrigin));
+  }
+  e.tree = tree;
+  (*walk.map)[c.GetId()] = e;
+  return tree;
+}
+
+void FrameEvent::OnCollectDamage() {
+  PaintMap now;
+  now.reserve(painted_.size() + 16);
+  if (root_) {
+    const ComponentPtr hovered = GetHoveredComponent(), captured = GUC::Component::GetCapture(),
+                       focused = GUC::Component::GetFocus();
+    PaintWalk walk{&now, hovered.get(), captured.get(), focused.get(), WIN::Input::IsLeftButtonDown()};
+    // Not clipped to the client area: a box's picture also holds what lies
+    // outside it, and must be kept up to date there too.
+    const LONG far = static_cast<LONG>(kPixelLimit);
+    const RECT client{-far, -far, far, far};
+    std::uint32_t i = 0;
+    for (auto child = std::dynamic_pointer_cast<GUC::Container>(root_->GetFirstChild()); child;
+         child = std::dynamic_pointer_cast<GUC::Container>(child->GetNext()), ++i)
+      WalkPaint(walk, *child, root_.get(), i, !child->GetNext(), PointF(0, 0), client, 0, 0, PointF(0, 0));
+  }
+  const float alpha = *GetDragAlpha();
+  if (alpha != paintedDragAlpha_) DamageWhole();  // every icon and caption
+  // The boxes are told even when the frame is drawn whole: their pictures
+  // are kept apart from the frame's.
+  const auto damage = [this](const PaintEntry& e, const RECT& r, const PaintMap& map) {
+    if (IsEmpty(r)) return;
+    AddDamage(r, false);
+    DamageBoxes(e, r, map, painted_);
+  };
+  for (const auto& [id, e] : now) {
+    const auto was = painted_.find(id);
+    if (was == painted_.end()) {
+      damage(e, e.own, now);
+      continue;
+    }
+    const PaintEntry& o = was->second;
+    // Inside a box, the place in its picture counts: a box that moves
+    // moves its picture, and the box's own entry tells the frame.
+    if (o.serial == e.serial && o.parent == e.parent && o.index == e.index && o.state == e.state &&
+        std::memcmp(&o.local, &e.local, sizeof(RECT)) == 0)
+      continue;
+    damage(o, o.own, painted_);
+    damage(e, e.own, now);
+  }
+  for (const auto& [id, o] : painted_)
+    if (now.find(id) == now.end()) damage(o, o.own, painted_);
+  for (const auto& [id, serial] : redrawn_) {
+    if (const auto was = painted_.find(id); was != painted_.end() && was->second.serial == serial)
+      damage(was->second, was->second.tree, painted_);
+    if (const auto is = now.find(id); is != now.end() && is->second.serial == serial)
+      damage(is->second, is->second.tree, now);
+  }
+  paintedDragAlpha_ = alpha;
+  painted_.swap(now);
+  redrawn_.clear();
+}
+
+void FrameEvent::DamageBoxes(const PaintEntry& entry, const RECT& rect, const PaintMap& map, const PaintMap& known) {
+  std::uint32_t id = entry.boxId;
+  std::uint64_t serial = entry.boxSerial;
+  while (serial != 0) {
+    const auto is = map.find(id);
+    const auto was = known.find(id);
+    if (was == known.end() || was->second.serial != serial) return;
+    GUC::Component* found = FindComponentById(id);
+    if (is == map.end() || is->second.serial != serial || !found || found->GetPaintSerial() != serial) return;
+    auto* box = dynamic_cast<RenderBox*>(found);
+    if (!box) return;
+    const PaintEntry& b = is->second;
+    const LONG x = Pixel(b.origin.x, false), y = Pixel(b.origin.y, false);
+    // One pixel more: a box placed between pixels samples its neighbours.
+    box->AddPictureDamage(RECT{rect.left - x - 1, rect.top - y - 1, rect.right - x + 1, rect.bottom - y + 1});
+    box->MarkDirtyUp();
+    id = b.boxId;
+    serial = b.boxSerial;
+  }
+}
+
+void FrameEvent::DamageComponent(const GUC::Component& component) {
+  // Asked for while drawing: dropped, as the paint's closing validation
+  // drops the invalidation.
+  if (IsPainting()) return;
+  if (root_.get() == &component) {
+    DamageWhole();
+    ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+    return;
+  }
+  const RectF r = component.GetRect();
+  const RectF local(0, 0, r.z - r.x, r.w - r.y);
+  RECT area = ClientPixels(component, local);
+  DamageBoxesAround(component, local);
+  if (const auto was = painted_.find(component.GetId());
+      was != painted_.end() && was->second.serial == component.GetPaintSerial()) {
+    DamageBoxes(was->second, was->second.tree, painted_, painted_);
+    area = Unite(area, was->second.tree);
+  }
+  redrawn_.emplace_back(component.GetId(), component.GetPaintSerial());
+  AddDamage(area, true);
+}
+
+void FrameEvent::DamageBoxesAround(const GUC::Component& component, const RectF& local) {
+  for (ComponentPtr p = component.GetParent(); p; p = p->GetParent()) {
+    auto* box = dynamic_cast<RenderBox*>(p.get());
+    if (!box) continue;
+    PointF corners[2] = {PointF(local.x, local.y), PointF(local.z, local.w)};
+    ConvertPoints(&component, box, corners, 2);
+    box->AddPictureDamage(Widened(corners[0].x, corners[0].y, corners[1].x, corners[1].y));
+  }
+}
+
+void FrameEvent::DamageArea(const GUC::Component& component, const RectF& area) {
+  if (IsPainting()) return;
+  DamageBoxesAround(component, area);
+  AddDamage(ClientPixels(component, area), true);
+}
+
+bool FrameEvent::IsOutsidePaintPass(const GUC::Component& component, const GUC::Component* target) const {
+  if (!IsPainting() || !DX::IsFrameClipOn()) return false;
+  const auto is = painted_.find(component.GetId());
+  if (is == painted_.end() || is->second.serial != component.GetPaintSerial()) return false;
+  if (target == nullptr) return IsEmpty(Intersect(is->second.tree, GetPaintClip()));
+  const auto* box = dynamic_cast<const RenderBox*>(target);
+  const RECT* part = box ? box->GetPartDrawn() : nullptr;
+  const auto at = painted_.find(target->GetId());
+  if (!part || at == painted_.end() || at->second.serial != target->GetPaintSerial()) return false;
+  // The part in client pixels, with the pixel a box between pixels samples.
+  const LONG x = Pixel(at->second.origin.x, false), y = Pixel(at->second.origin.y, false);
+  const RECT drawn{part->left + x - 1, part->top + y - 1, part->right + x + 1, part->bottom + y + 1};
+  // A component cut off by the box's own edge keeps its unclipped place: the
+  // box's picture holds it whole.
+  return IsEmpty(Intersect(is->second.tree, drawn)) && is->second.boxSerial == target->GetPaintSerial();
 }
 
 std::int64_t FrameEvent::OnPaint() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "dx/VTR_DX_Window.h"
@@ -55,6 +56,54 @@ class FrameEvent : public DX::FrameEvent {
   std::int64_t OnTimer(UINT_PTR id) override;
   std::int64_t OnPaint() override;
 
+  // Damage (see DX::Window): a component that will look different, with
+  // its descendants, where they were last drawn and where they are now.
+  void DamageComponent(const GUC::Component& component);
+  // An area in the component's own space.
+  void DamageArea(const GUC::Component& component, const RectF& area);
+  // In a pass over part of the frame (no target) or of a render box's
+  // picture (the box as target): true when the component and its
+  // descendants were found wholly outside that part.
+  bool IsOutsidePaintPass(const GUC::Component& component, const GUC::Component* target) const;
+
+ protected:
+  // What changed since the last frame: components that moved, appeared,
+  // went, changed their drawing order or state (hover, capture, focus,
+  // flags), and those redrawn.
+  void OnCollectDamage() override;
+
+ private:
+  // Where a component was drawn, in client pixels (right and bottom
+  // exclusive), and what its drawing depended on besides its content.
+  struct PaintEntry {
+    RECT own{};
+    RECT local{};   // own in its render box's picture (own without a box)
+    RECT tree{};    // own and the descendants'
+    PointF origin;  // the own space's top-left in the client area
+    std::uint64_t serial = 0;
+    const GUC::Component* parent = nullptr;
+    std::uint32_t index = 0;
+    std::uint32_t state = 0;
+    // The render box whose picture shows it (serial 0: none).
+    std::uint32_t boxId = 0;
+    std::uint64_t boxSerial = 0;
+  };
+  using PaintMap = std::unordered_map<std::uint32_t, PaintEntry>;
+  struct PaintWalk;
+  RECT WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::Component* parent, std::uint32_t index, bool last,
+                 const PointF& parentOrigin, const RECT& clip, std::uint32_t boxId, std::uint64_t boxSerial,
+                 const PointF& boxOrigin) const;
+  // Tells the render boxes whose pictures show an entry (nested ones too)
+  // that a client rectangle of theirs changed, and marks them dirty.
+  // known: only boxes that the known map holds too (a box that appeared
+  // keeps the picture it came with).
+  static void DamageBoxes(const PaintEntry& entry, const RECT& rect, const PaintMap& map, const PaintMap& known);
+  // The same for an area in a component's own space, now.
+  static void DamageBoxesAround(const GUC::Component& component, const RectF& local);
+  // The rectangle in client pixels of a rectangle in c's own space, widened
+  // by what drawing spills past a rectangle (frame, shadow, smoothing).
+  static RECT ClientPixels(const GUC::Component& c, const RectF& local);
+
  private:
   // The mouse position of the message being handled, in the frame's space.
   static void MousePoint(float& x, float& y);
@@ -68,6 +117,10 @@ class FrameEvent : public DX::FrameEvent {
   std::shared_ptr<GUC::Component::zzo_static_param> state_;
   std::shared_ptr<Layer> root_;
   std::vector<std::weak_ptr<MasterLayer>> masterLayers_;
+  PaintMap painted_;
+  // Redrawn since the last frame: id and serial.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> redrawn_;
+  float paintedDragAlpha_ = 1.0f;
 };
 
 // The application's frame: the toolkit's own components reach it here

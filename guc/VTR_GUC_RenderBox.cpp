@@ -1,11 +1,13 @@
 #include "guc/VTR_GUC_RenderBox.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/VTR_Core_Exception.h"
 #include "core/VTR_Core_Factory.h"
 #include "dx/VTR_DX_Exception.h"
 #include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_State.h"
 #include "guc/VTR_GUC_Clone.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "guc/VTR_GUC_RenderOwner.h"
@@ -17,6 +19,9 @@ namespace VTR::GUC {
 namespace {
 
 std::uint64_t g_renderCount = 0;
+
+// Parts of a picture drawn apart; more are joined.
+constexpr std::size_t kMaxPictureParts = 6;
 
 UINT TextureExtent(float v) { return static_cast<UINT>(static_cast<int>(v + 0.999f)); }
 
@@ -75,6 +80,7 @@ bool RenderBox::ResizeTexture(float width, float height) {
     return false;
   }
   pictureKept_ = false;  // a new texture holds nothing yet
+  DamageWholePicture();
   if (target_) return target_->Create(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
   // The first texture: made in place, so a failure leaves no half-made one.
   target_.emplace(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
@@ -84,9 +90,63 @@ bool RenderBox::ResizeTexture(float width, float height) {
 bool RenderBox::BeginRender() {
   if (!target_) return false;
   target_->SetRenderTarget();
+  if (drawingParts_) return true;
   const float clear[4] = {0, 0, 0, 0};
   target_->Clear(clear);
   target_->ClearDepthStencil(1.0f, 0);
+  return true;
+}
+
+void RenderBox::AddPictureDamage(const RECT& rect) {
+  if (!pictureWhole_) DX::MergeDamageRect(pictureDamage_, rect, kMaxPictureParts);
+}
+
+void RenderBox::DamageWholePicture() {
+  pictureWhole_ = true;
+  pictureDamage_.clear();
+}
+
+std::vector<RECT> RenderBox::TakePictureDamage(const RenderOwner* owner, float width, float height) {
+  // Redrawn itself (a scroll, its owner's look), a new texture, or nothing
+  // known: the whole picture.
+  if (pictureWhole_ || pictureDamage_.empty() || IsRedrawnItself()) return {};
+  if (owner && owner->IsDrawContent() && !owner->DrawsContentInParts()) return {};
+  const RECT texture{0, 0, static_cast<LONG>(TextureExtent(width)), static_cast<LONG>(TextureExtent(height))};
+  std::vector<RECT> parts;
+  for (RECT r : pictureDamage_) {
+    r.left = std::max(r.left, texture.left);
+    r.top = std::max(r.top, texture.top);
+    r.right = std::min(r.right, texture.right);
+    r.bottom = std::min(r.bottom, texture.bottom);
+    if (r.right > r.left && r.bottom > r.top) parts.push_back(r);
+  }
+  // Damage wholly outside the texture: an empty part keeps the picture.
+  if (parts.empty()) parts.push_back(RECT{0, 0, 0, 0});
+  return parts;
+}
+
+bool RenderBox::RenderParts(const std::vector<RECT>& parts, RenderOwner* owner, float width, float height) {
+  ID3D11DeviceContext* context = DX::GetDeviceContext().Get();
+  if (!context || !target_) return false;
+  const float clear[4] = {0, 0, 0, 0};
+  for (const RECT& r : parts)
+    if (!DX::FillTextureRect(target_->GetTexture(), r, clear)) return false;
+  target_->SetRenderTarget();
+  target_->ClearDepthStencil(1.0f, 0);
+  const ComponentPtr self = GetSelf();
+  drawingParts_ = true;
+  for (const RECT& r : parts) {
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    partDrawn_ = r;
+    const D3D11_RECT scissor = r;
+    context->RSSetScissorRects(1, &scissor);
+    DX::SetFrameClip(true);
+    if (owner && owner->IsDrawContent()) owner->RenderContent(*this, RectF(0, 0, width, height), false);
+    DrawChildren(self, PointF(0, 0));
+    FlushShared();
+    DX::SetFrameClip(false);
+  }
+  drawingParts_ = false;
   return true;
 }
 
@@ -111,17 +171,21 @@ PointF RenderBox::Draw(const ComponentPtr& target, const PointF&) {
       // inside it, the picture is the owner's content alone.
       const ComponentPtr first = GetFirstChild();
       const bool children = first != layer_ || (first && first->GetNext()) || (layer_ && layer_->GetFirstChild());
-      if (owner && owner->IsDrawContent()) {
-        target_->SetRenderTarget();
-        owner->RenderContent(*this, RectF(0, 0, w, h), pictureKept_);
-        pictureKept_ = !children;
-      } else {
-        BeginRender();
-        pictureKept_ = false;
+      const std::vector<RECT> parts = TakePictureDamage(owner.get(), w, h);
+      if (parts.empty() || !RenderParts(parts, owner.get(), w, h)) {
+        if (owner && owner->IsDrawContent()) {
+          target_->SetRenderTarget();
+          owner->RenderContent(*this, RectF(0, 0, w, h), pictureKept_);
+        } else {
+          BeginRender();
+        }
+        DrawChildren(self, PointF(0, 0));
+        FlushShared();
       }
-      DrawChildren(self, PointF(0, 0));
-      FlushShared();
+      pictureKept_ = owner && owner->IsDrawContent() && !children;
     }
+    pictureDamage_.clear();
+    pictureWhole_ = false;
     ++g_renderCount;
     ClearDirty();
   }

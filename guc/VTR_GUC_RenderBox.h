@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "dx/VTR_DX_RenderTexture.h"
 #include "dx/VTR_DX_Sprite.h"
@@ -15,6 +16,7 @@
 namespace VTR::GUC {
 
 class Layer;
+class RenderOwner;
 
 class RenderBox : public Container {
  public:
@@ -33,7 +35,8 @@ class RenderBox : public Container {
   // debug line) and the old texture stays. Throws DX::ExceptionHR when the
   // creation fails (the old texture stays).
   virtual bool ResizeTexture(float width, float height);
-  // Binds the texture as the render target and clears colour and depth.
+  // Binds the texture as the render target and clears colour and depth
+  // (only binds while the box draws parts of its kept picture again).
   virtual bool BeginRender();
   // The texture; null before the first successful resize.
   virtual DX::RenderTexture* GetTarget();
@@ -51,12 +54,33 @@ class RenderBox : public Container {
 
   static constexpr std::uint32_t kMaxTextureSize = 16384;
 
+  // Damage in the texture's space (right and bottom exclusive): the next
+  // render clears and draws only these parts of the kept picture. Without
+  // any, or after DamageWholePicture, a render draws the whole picture.
+  void AddPictureDamage(const RECT& rect);
+  void DamageWholePicture();
+  // While parts of the picture are drawn: the part being drawn (texture
+  // space); else null.
+  const RECT* GetPartDrawn() const { return drawingParts_ ? &partDrawn_ : nullptr; }
+
  private:
   std::optional<DX::RenderTexture> target_;
   std::shared_ptr<Layer> layer_;
   // The texture holds the picture its owner's content left at the last
   // render, with no child drawn over it.
   bool pictureKept_ = false;
+  std::vector<RECT> pictureDamage_;
+  bool pictureWhole_ = true;
+  // While parts are drawn: BeginRender keeps what lies outside them.
+  bool drawingParts_ = false;
+  RECT partDrawn_{};
+
+  // The parts the coming render draws; empty for the whole picture.
+  std::vector<RECT> TakePictureDamage(const RenderOwner* owner, float width, float height);
+  // Clears the parts and draws the owner's content and the children into
+  // each, scissored to it. False (nothing drawn) when a part cannot be
+  // cleared.
+  bool RenderParts(const std::vector<RECT>& parts, RenderOwner* owner, float width, float height);
 };
 
 // The sprite batch that puts render-box textures on screen, kept apart from

@@ -134,7 +134,15 @@ PointF RenderOwner::Draw(const ComponentPtr& target, const PointF& offset) {
   const float inset = IsDrawFrame() ? GetFrameWidth() : 0.0f;
   if (IsDrawBackground()) DrawBackground(RectF(r.x + inset, r.y + inset, r.z + 1 - inset, r.w + 1 - inset));
   if (IsDrawFrame()) DrawFrame(r);
-  if (IsDirty() && content_) content_->Redraw();
+  // Redrawn itself, its content is drawn again whole; dirty only through a
+  // descendant, the box draws again what the frame was told changed.
+  if (IsDirty() && content_) {
+    if (IsRedrawnItself()) {
+      content_->Redraw();
+    } else {
+      content_->MarkDirtyUp();
+    }
+  }
   const PointF topLeft(r.x, r.y);
   DrawChildren(target, topLeft);
   ClearDirty();

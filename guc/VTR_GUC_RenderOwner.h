@@ -56,6 +56,9 @@ class RenderOwner : public Container {
   // in it (same texture, nothing else drawn into it), so a view may bring
   // that picture up to date for less.
   virtual void RenderContent(RenderBox& box, const RectF& rect, bool kept);
+  // Whether RenderContent may be called once per damaged part of the kept
+  // picture, scissored to it, with the box clearing only those parts.
+  virtual bool DrawsContentInParts() const { return true; }
 
   ComponentPtr Clone(const ComponentPtr& parent, const PointF& offset) override;
   // Background and frame, then the children (the content box marked dirty

@@ -234,7 +234,12 @@ bool MainFrame::HandleGameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void MainFrame::ClockTick(UINT_PTR id) {
   const int winner = GameManager::GetInstance()->OnClockTimer(id);
-  RedrawGameView();
+  // The clocks are in the game window's title strip: only it is drawn again.
+  if (auto game = std::dynamic_pointer_cast<GameViewer>(FindView("ViewGame"))) {
+    game->RedrawTitle();
+  } else {
+    RedrawGameView();
+  }
   if (winner >= 0) BattleFinish(static_cast<WPARAM>(winner));
 }
 
@@ -318,11 +323,22 @@ std::shared_ptr<BasicWindow> MainFrame::FindView(const std::string& userId) cons
 }
 
 void MainFrame::RedrawViewLayer() {
-  if (const auto layer = GetLayer(0)) layer->RedrawAll();
-  // A view moved to a sub window shows the game there too.
+  // The game window redraws what changed on it; the other views show the
+  // game in many places and are drawn again whole. A view moved to a sub
+  // window shows the game there too.
+  auto refresh = [](const BaseFrame& frame) {
+    for (const std::shared_ptr<BasicWindow>& view : frame.GetViews()) {
+      if (!view) continue;
+      if (auto game = std::dynamic_pointer_cast<GameViewer>(view)) {
+        game->Refresh();
+      } else {
+        view->RedrawSubtree();
+      }
+    }
+  };
+  refresh(*this);
   for (const std::shared_ptr<ChildFrame>& sub : subWindows)
-    if (sub)
-      if (const auto layer = sub->GetLayer(0)) layer->RedrawAll();
+    if (sub) refresh(*sub);
 }
 
 void MainFrame::RedrawValueView() {

@@ -122,6 +122,17 @@ void BoardViewer::UpdatePieces() {
   shown_ = p;
 }
 
+void BoardViewer::Refresh() {
+  const auto hover = hover_;
+  const auto attackers = attackers_;
+  UpdatePieces();
+  if (GameManager::GetInstance()->GetViewSupportFlags().showHitSelfToEnemy &&
+      (hover != hover_ || attackers != attackers_)) {
+    const PointF size = GetSize();
+    RedrawArea(RectF(0, 0, size.x, size.y));
+  }
+}
+
 void BoardViewer::DrawBoardImages(const PointF& topLeft) {
   if (!sprites_ || !images_) return;
   const float s = SizeScale(GameManager::GetInstance()->GetBoardSizeMode());

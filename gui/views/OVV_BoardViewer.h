@@ -42,6 +42,9 @@ class BoardViewer : public VTR::GUC::RenderOwner {
   void Layout(int mode);
   // Copies the game manager's state into the squares.
   void UpdatePieces();
+  // UpdatePieces before a paint: the squares that change redraw themselves,
+  // and the attack arrows (drawn over the whole board) when they change.
+  void Refresh();
 
   // Square (x, y): x = 0 the rightmost column, y = 0 the top row.
   const std::shared_ptr<PieceView>& GetSquare(int x, int y) const {

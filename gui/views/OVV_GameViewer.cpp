@@ -57,4 +57,15 @@ void GameViewer::Layout() {
   RedrawAll();
 }
 
+void GameViewer::Refresh() {
+  if (board_) board_->Refresh();
+  for (const auto& holder : holders_)
+    if (holder) holder->Refresh();
+  RedrawTitle();
+}
+
+void GameViewer::RedrawTitle() {
+  if (title_) title_->Redraw();
+}
+
 }  // namespace OVV

@@ -28,6 +28,11 @@ class GameViewer : public BasicWindow {
 
   // Lays the window out for the game manager's board size mode.
   void Layout();
+  // After the game changed: the squares, hand cells and title that show
+  // something new redraw themselves, nothing else.
+  void Refresh();
+  // The title strip (names, clocks, turn) alone: a clock tick.
+  void RedrawTitle();
 
   const std::shared_ptr<TitleViewer>& GetTitleViewer() const { return title_; }
   const std::shared_ptr<BoardViewer>& GetBoardViewer() const { return board_; }

@@ -55,10 +55,14 @@ void HolderViewer::DrawContent(const RectF& rect) {
     VTR::DX::DrawSprite(*sprites_, images_->Get(ImageStore::kWood), rect.x, rect.y, 0, 0, rect.Width(), rect.Height(),
                         0.0f, VTR::DX::Color4p(VTR::DX::ColorType(1, 1, 1, 1)), 0, 0, 1, 1, 0.0f);
   }
+  Refresh();
+  if (sprites_) VTR::DX::FlushSprites(*sprites_, false);
+}
+
+void HolderViewer::Refresh() {
   const OV::Position position = GameManager::GetInstance()->GetPosition();
   for (int i = 0; i < kCells; ++i)
     cells_[static_cast<std::size_t>(i)]->SetCount(OV::HandCount(position.HandOf(side_), i + 1));
-  if (sprites_) VTR::DX::FlushSprites(*sprites_, false);
 }
 
 EventResult HolderViewer::OnMouseDown(const ComponentPtr& source, float, float, int& button) {

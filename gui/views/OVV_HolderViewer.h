@@ -31,6 +31,9 @@ class HolderViewer : public VTR::GUC::Container {
   static VTR::GUC::PointF GetSlotGrid(int mode);
   // Places the cells and sizes the hand for a board size mode.
   void Layout(int mode);
+  // The hand's counts from the game manager before a paint; the cells that
+  // change redraw themselves.
+  void Refresh();
 
   int GetSide() const { return side_; }
   const std::shared_ptr<PieceView>& GetCell(int i) const { return cells_[static_cast<std::size_t>(i)]; }

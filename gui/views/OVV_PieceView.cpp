@@ -5,8 +5,10 @@
 #include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Graphics.h"
 #include "dx/VTR_DX_Sprite.h"
+#include "guc/VTR_GUC_RenderOwner.h"
 #include "guc/VTR_GUC_State.h"
 #include "gui/game/OVV_GameManager.h"
+#include "gui/views/OVV_BoardViewer.h"
 #include "gui/views/OVV_ImageStore.h"
 #include "shogi/OV_Position.h"
 
@@ -140,6 +142,11 @@ void PieceView::DrawContent(const RectF& rect) {
   VTR::DX::FlushText(*font_);
 }
 
+void PieceView::RefreshBoard() {
+  // The hover changed marks on other squares too: they redraw before the paint.
+  if (auto* board = dynamic_cast<BoardViewer*>(VTR::GUC::GetRenderOwner(*this).get())) board->Refresh();
+}
+
 EventResult PieceView::OnMouseEnter(const ComponentPtr& source, const ComponentPtr& other) {
   if (source.get() == this && onBoard_) {
     const std::shared_ptr<GameManager> gm = GameManager::GetInstance();
@@ -152,6 +159,7 @@ EventResult PieceView::OnMouseEnter(const ComponentPtr& source, const ComponentP
       board.GetMoveTargets(map.data(), x_, y_);
       gm->SetTargetMap(map);
     }
+    RefreshBoard();
   }
   return Component::OnMouseEnter(source, other);
 }
@@ -160,6 +168,7 @@ EventResult PieceView::OnMouseLeave(const ComponentPtr& source, const ComponentP
   if (source.get() == this) {
     const std::shared_ptr<GameManager> gm = GameManager::GetInstance();
     if (gm->GetInputStep() == GameManager::kSelect) gm->ClearTargetMap();
+    if (onBoard_) RefreshBoard();
   }
   return Component::OnMouseLeave(source, other);
 }

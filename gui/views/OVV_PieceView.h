@@ -40,11 +40,12 @@ class PieceView : public VTR::GUC::Component {
             std::shared_ptr<VTR::DX::FontDrawManager> font);
   ~PieceView() override;
 
-  void SetPiece(int code) { piece_ = static_cast<std::uint8_t>(code); }
+  // Each setter redraws the cell when what it shows changes.
+  void SetPiece(int code) { Change(piece_, static_cast<std::uint8_t>(code)); }
   // The code while the cell holds a piece, else 0.
   int GetPiece() const { return count_ != 0 ? piece_ : 0; }
   int GetPieceCode() const { return piece_; }
-  void SetCount(int count) { count_ = static_cast<std::uint8_t>(count); }
+  void SetCount(int count) { Change(count_, static_cast<std::uint8_t>(count)); }
   int GetHeldCount() const { return count_; }
   // A board square; a hand slot never gets one.
   void SetSquare(int x, int y);
@@ -75,9 +76,17 @@ class PieceView : public VTR::GUC::Component {
                                      const VTR::GUC::ComponentPtr& other) override;
 
  private:
-  void SetMark(std::uint32_t bit, bool on) { marks_ = on ? (marks_ | bit) : (marks_ & ~bit); }
+  // The board this square belongs to brings all its squares up to date.
+  void RefreshBoard();
+  void SetMark(std::uint32_t bit, bool on) { Change(marks_, on ? (marks_ | bit) : (marks_ & ~bit)); }
   void SetField(int shift, int n) {
-    marks_ = (marks_ & ~(15u << shift)) | ((static_cast<std::uint32_t>(n) & 15u) << shift);
+    Change(marks_, (marks_ & ~(15u << shift)) | ((static_cast<std::uint32_t>(n) & 15u) << shift));
+  }
+  template <class T>
+  void Change(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    Redraw();
   }
   // The piece's picture at the cell's place, scaled to the board size.
   void DrawPiece(int code, const VTR::GUC::RectF& rect, float scale, const VTR::DX::ColorType& color);

@@ -589,7 +589,8 @@ TEST_F(TextBoxTest, InsideAWindowTheBoxRendersIntoTheWindowsContent) {
 
 std::uint32_t SdlWindowId() {
   std::uint32_t last = 0;
-  for (std::uint32_t id = 1; id < 64; ++id)
+  // Every frame of the program so far took an id: far more than a few.
+  for (std::uint32_t id = 1; id < 4096; ++id)
     if (SDL_GetWindowFromID(id) != nullptr) last = id;
   return last;
 }
