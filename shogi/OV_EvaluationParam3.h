@@ -70,7 +70,16 @@ struct EvaluationParam3 {
   }
 
   bool Load(const wchar_t* path);
+  // A new record read from the file, null when Load would fail; the
+  // defaults are made first only when the file is too short to fill it.
+  static std::unique_ptr<EvaluationParam3> LoadNew(const wchar_t* path);
   bool Save(const wchar_t* path) const;
+
+ private:
+  // The signature only, the weights left as they come: a whole file is
+  // read over them next.
+  struct Unfilled {};
+  explicit EvaluationParam3(Unfilled);
 };
 
 static_assert(sizeof(EvaluationParam3) == 13437072);

@@ -17,6 +17,11 @@ constexpr int kShareAll = _SH_DENYNO;  // 64: the engine may read while Pelmora 
 }  // namespace
 
 bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize) {
+  return LoadParamFileInto(path, signature, bodySize, [body](bool) { return body; });
+}
+
+bool LoadParamFileInto(const wchar_t* path, const char* signature, size_t bodySize,
+                       const std::function<void*(bool whole)>& makeBody) {
   if (!path) return false;
   try {
     VTR::Core::FileStream file(path, kReadBinary, kShareAll);
@@ -26,7 +31,8 @@ bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_
       file.Close();
       return false;
     }
-    const int64_t got = file.Read(body, bodySize);
+    void* body = makeBody(file.Size() >= kParamSignatureSize + bodySize);
+    const int64_t got = body ? file.Read(body, bodySize) : 0;
     file.Close();
     return got > 0;
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace OV {
 
@@ -20,6 +21,11 @@ namespace zzz_ {
 // was read; a missing file, a short or foreign signature gives false and
 // leaves body untouched.
 bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize);
+// The same, with the body's buffer asked of makeBody once the signature has
+// matched; it is told whether the file holds the whole body, so a record
+// that the file fills whole need not be given defaults first.
+bool LoadParamFileInto(const wchar_t* path, const char* signature, size_t bodySize,
+                       const std::function<void*(bool whole)>& makeBody);
 
 // Writes the whole record (signature included) to a temporary file beside
 // path and renames it over path, so that a reader never sees a shortened

@@ -47,10 +47,14 @@ std::shared_ptr<ParameterManager> ParameterListManager::Load(const std::string& 
   CheckThread("Load");
   if (!CheckName(name, "Load")) return nullptr;
   auto set = Find(name);
-  if (!set) set = CreateParameter();
-  if (!set->Load(name)) return nullptr;
+  if (set ? !set->Load(name) : !(set = LoadNew(name))) return nullptr;
   sets_[name] = set;
   return set;
+}
+
+std::shared_ptr<ParameterManager> ParameterListManager::LoadNew(const std::string& name) const {
+  auto set = CreateParameter();
+  return set->Load(name) ? set : nullptr;
 }
 
 std::shared_ptr<ParameterManager> ParameterListManager::LoadByWideName(const std::wstring& name) {
@@ -89,7 +93,13 @@ bool ParameterListManager::IsModified() {
 }
 
 void ParameterListManager::RefreshBackup() {
-  if (current_) GetBackup()->CopyFrom(*current_);
+  if (!current_) return;
+  // The first backup is a copy of what was loaded: the kind's defaults
+  // (13 MB for an evaluation set) would only be overwritten.
+  if (backup_)
+    backup_->CopyFrom(*current_);
+  else
+    backup_ = current_->Clone();
 }
 
 bool ParameterListManager::SaveIfModified() {
@@ -167,6 +177,10 @@ std::shared_ptr<ParameterManager> EvaluationEditManager::CreateParameter() const
 
 std::shared_ptr<EvaluationParamManager> EvaluationEditManager::FindEvaluation(const std::string& name) const {
   return std::dynamic_pointer_cast<EvaluationParamManager>(Find(name));
+}
+
+std::shared_ptr<ParameterManager> EvaluationEditManager::LoadNew(const std::string& name) const {
+  return EvaluationParamManager::LoadNew(name);
 }
 
 std::shared_ptr<EvaluationParamManager> EvaluationEditManager::GetCurrentEvaluation() const {

@@ -66,6 +66,8 @@ class ParameterListManager {
   static void CheckThread(const char* what);
   // The backup takes the current set's values: it is unmodified now.
   void RefreshBackup();
+  // A new set read from the named set's file, empty when it does not load.
+  virtual std::shared_ptr<ParameterManager> LoadNew(const std::string& name) const;
 
  private:
   SetMap sets_;
@@ -111,6 +113,9 @@ class EvaluationEditManager : public ParameterListManager {
   std::wstring GetFolder() const override;
   std::shared_ptr<ParameterManager> CreateParameter() const override;
   std::shared_ptr<EvaluationParamManager> FindEvaluation(const std::string& name) const;
+  // Reads the file straight into a new record, without making its 13 MB of
+  // defaults first when the file fills it.
+  std::shared_ptr<ParameterManager> LoadNew(const std::string& name) const override;
   std::shared_ptr<EvaluationParamManager> GetCurrentEvaluation() const;
 
   // 0 the editor shows values, 1 the user places the reference square.
