@@ -356,6 +356,14 @@ void DrawText(PaintResources& res, const RectF& rect, const wchar_t* text, const
               const Core::Point2<float>& pivot, std::uint32_t alignment, DX::FontDrawManager* font) {
   DX::FontDrawManager* manager = font != nullptr ? font : res.fontManager.get();
   if (manager == nullptr) return;
+  QueueText(res, rect, text, row, rotation, pivot, alignment, manager);
+  DX::FlushText(*manager);
+}
+
+void QueueText(PaintResources& res, const RectF& rect, const wchar_t* text, const ColorRow& row, float rotation,
+               const Core::Point2<float>& pivot, std::uint32_t alignment, DX::FontDrawManager* font) {
+  DX::FontDrawManager* manager = font != nullptr ? font : res.fontManager.get();
+  if (manager == nullptr) return;
   DX::FontDrawManager::Packed4 white{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   DX::FontDrawManager::TextInfo info(text, rect, 0.0f, white, rotation, pivot, -1, alignment,
                                      Core::Point2<float>(1, 1));
@@ -369,7 +377,6 @@ void DrawText(PaintResources& res, const RectF& rect, const wchar_t* text, const
   info.area = rect;
   row.ToRGBA8(info.color.data());
   manager->Draw(info);
-  DX::FlushText(*manager);
 }
 
 void DrawIcon(PaintResources& res, const Core::Point2<float>& position, int cell, const ColorRow& row,

@@ -116,6 +116,10 @@ void DrawPolyline(PaintResources& res, const PolylinePoint* points, std::uint32_
 // font null: the shared font of res; nothing when neither exists.
 void DrawText(PaintResources& res, const RectF& rect, const wchar_t* text, const ColorRow& row, float rotation,
               const Core::Point2<float>& pivot, std::uint32_t alignment, DX::FontDrawManager* font = nullptr);
+// The same, queued on the font without the flush: several texts drawn in a
+// row go out in one draw (DX::FlushText), in the order they were queued.
+void QueueText(PaintResources& res, const RectF& rect, const wchar_t* text, const ColorRow& row, float rotation,
+               const Core::Point2<float>& pivot, std::uint32_t alignment, DX::FontDrawManager* font = nullptr);
 // One 64 x 64 cell of the image strip with its top-left at position, scaled
 // and turned by quarter turns about the cell centre; alpha x drag alpha.
 void DrawIcon(PaintResources& res, const Core::Point2<float>& position, int cell, const ColorRow& row,

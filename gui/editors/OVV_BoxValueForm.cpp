@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dx/VTR_DX_Font.h"
 #include "dx/VTR_DX_Sprite.h"
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_NumBox.h"
@@ -143,13 +144,18 @@ void BoxValueForm::DrawValueText(const RectF& rect, float value) {
   for (; narrow[i] != '\0' && i + 1 < sizeof text / sizeof text[0]; ++i) text[i] = static_cast<wchar_t>(narrow[i]);
   text[i] = L'\0';
   const RectF band(rect.x, rect.y + 32, rect.z, rect.w);
+  VTR::GUC::PaintResources& res = VTR::GUC::GetPaintResources();
+  VTR::DX::FontDrawManager* font = font_ ? font_.get() : res.fontManager.get();
+  if (font == nullptr) return;
+  // The three passes go out in one draw: 81 cells are redrawn together.
   const auto pass = [&](float dx, float dy, const ColorType& c) {
-    DrawText(RectF(band.x + dx, band.y + dy, band.z + dx, band.w + dy), text, VTR::DX::Color4p(c), 0.0f, PointF(0, 0),
-             VTR::GUC::kAlignCentre, font_);
+    VTR::GUC::Paint::QueueText(res, RectF(band.x + dx, band.y + dy, band.z + dx, band.w + dy), text,
+                               VTR::DX::Color4p(c), 0.0f, PointF(0, 0), VTR::GUC::kAlignCentre, font);
   };
   pass(-2, -1, ColorType(1, 1, 1, 1));
   pass(0, 1, ColorType(0, 0, 0, 1));
   pass(-1, 0, color);
+  VTR::DX::FlushText(*font);
 }
 
 EventResult BoxValueForm::OnMouseEnter(const ComponentPtr& source, const ComponentPtr& other) {

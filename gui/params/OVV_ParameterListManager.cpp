@@ -116,7 +116,13 @@ bool ParameterListManager::IsModified() {
 }
 
 void ParameterListManager::RefreshBackup() {
-  if (current_) GetBackup()->CopyFrom(*current_);
+  if (!current_) return;
+  // The first backup is a copy of what was loaded: the kind's defaults
+  // (13 MB for an evaluation set) would only be overwritten.
+  if (backup_)
+    backup_->CopyFrom(*current_);
+  else
+    backup_ = current_->Clone();
 }
 
 bool ParameterListManager::SaveIfModified() {

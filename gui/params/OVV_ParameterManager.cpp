@@ -124,11 +124,14 @@ void AI_ParamManager::CopyFrom(const ParameterManager& other) {
   if (const auto* o = dynamic_cast<const AI_ParamManager*>(&other)) record_ = o->record_;
 }
 
+std::shared_ptr<ParameterManager> AI_ParamManager::Clone() const { return std::make_shared<AI_ParamManager>(*this); }
+
 // ---- evaluation sets
 
 bool EvaluationParamManager::Load(const std::string& name, OV::ParamFileStatus* status) {
   return LoadRecord(*record_, FilePath(kFolder, name, kExtension), status);
 }
+
 bool EvaluationParamManager::Save(const std::string& name) const {
   return SaveRecord(*record_, FilePath(kFolder, name, kExtension));
 }
@@ -142,6 +145,10 @@ bool EvaluationParamManager::IsEqual(const ParameterManager& other) const {
 void EvaluationParamManager::CopyFrom(const ParameterManager& other) {
   const auto* o = dynamic_cast<const EvaluationParamManager*>(&other);
   if (o != nullptr && o != this) std::memcpy(record_.get(), o->record_.get(), sizeof(OV::EvaluationParam3));
+}
+
+std::shared_ptr<ParameterManager> EvaluationParamManager::Clone() const {
+  return std::make_shared<EvaluationParamManager>(record_->Clone());
 }
 
 // ---- search sets
@@ -167,6 +174,10 @@ bool SearchParamManager::IsEqual(const ParameterManager& other) const {
 
 void SearchParamManager::CopyFrom(const ParameterManager& other) {
   if (const auto* o = dynamic_cast<const SearchParamManager*>(&other)) record_ = o->record_;
+}
+
+std::shared_ptr<ParameterManager> SearchParamManager::Clone() const {
+  return std::make_shared<SearchParamManager>(*this);
 }
 
 }  // namespace OVV

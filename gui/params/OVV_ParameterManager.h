@@ -45,6 +45,8 @@ class ParameterManager {
   virtual bool IsEqual(const ParameterManager& other) const = 0;
   // Copies the record of a set of the same kind (the backup of a list).
   virtual void CopyFrom(const ParameterManager& other) = 0;
+  // A new set holding a copy of this record (no defaults made first).
+  virtual std::shared_ptr<ParameterManager> Clone() const = 0;
 
  protected:
   ParameterManager() = default;
@@ -66,6 +68,7 @@ class AI_ParamManager : public ParameterManager {
   // name and the search names of the threads this set uses.
   bool IsEqual(const ParameterManager& other) const override;
   void CopyFrom(const ParameterManager& other) override;
+  std::shared_ptr<ParameterManager> Clone() const override;
 
   OV::AI_Param& Record() { return record_; }
   const OV::AI_Param& Record() const { return record_; }
@@ -81,6 +84,7 @@ class EvaluationParamManager : public ParameterManager {
 
   // The 13 MB record lives on the heap.
   EvaluationParamManager() : record_(OV::EvaluationParam3::Create()) {}
+  explicit EvaluationParamManager(std::unique_ptr<OV::EvaluationParam3> record) : record_(std::move(record)) {}
 
   bool Load(const std::string& name, OV::ParamFileStatus* status = nullptr) override;
   std::wstring FileOf(const std::string& name) const override { return FilePath(kFolder, name, kExtension); }
@@ -89,6 +93,7 @@ class EvaluationParamManager : public ParameterManager {
   // The whole record bytewise.
   bool IsEqual(const ParameterManager& other) const override;
   void CopyFrom(const ParameterManager& other) override;
+  std::shared_ptr<ParameterManager> Clone() const override;
 
   OV::EvaluationParam3& Record() { return *record_; }
   const OV::EvaluationParam3& Record() const { return *record_; }
@@ -109,6 +114,7 @@ class SearchParamManager : public ParameterManager {
   // Signature, mode, the two doubles (NaN never equal) and the three depths.
   bool IsEqual(const ParameterManager& other) const override;
   void CopyFrom(const ParameterManager& other) override;
+  std::shared_ptr<ParameterManager> Clone() const override;
 
   OV::SearchParamV2& Record() { return record_; }
   const OV::SearchParamV2& Record() const { return record_; }

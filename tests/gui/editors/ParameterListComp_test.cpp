@@ -26,6 +26,7 @@
 #include "gui/params/OVV_ParameterListManager.h"
 #include "platform/testing.h"
 #include "tests/gui/UnreadableFile.h"
+#include "tests/gui/FileOpenCounter.h"
 #include "tests/gui/views/WindowsTestSupport.h"
 
 namespace {
@@ -409,6 +410,33 @@ TEST_F(ParameterListCompTest, DeleteAsksThenRemovesOneSetAndEverySelectedRow) {
   ClickOn(comp_->GetDeleteButton());
   EXPECT_EQ(3u, boxes_.size());
   EXPECT_EQ(std::vector<std::wstring>{L"c"}, Rows());
+}
+
+// The evaluation editor's panel at start-up: the 13 MB set is read from
+// its file once, becomes current, and counts as unmodified.
+TEST_F(ParameterListCompTest, TheEvaluationSetIsReadOnceWhenThePanelIsBuilt) {
+  const auto eva = OVV::EvaluationEditManager::GetInstance();
+  const auto reset = [&eva] {
+    eva->Clear();
+    eva->Select("\x01");
+  };
+  reset();
+  const fs::path folder = root_ / "engine" / "eva";
+  fs::create_directories(folder);
+  ASSERT_TRUE(eva->Add("default"));
+  eva->Clear();
+  pel_test::FileOpenCounter counter(folder);
+  ASSERT_TRUE(counter.Watching());
+  comp_ = VTR::Core::Factory<ParameterListComp>::Create(Level0(), PointF(10, 10), PointF(0, 0), eva);
+  ASSERT_TRUE(comp_);
+  EXPECT_EQ(counter.Opens("default.ovep"), 1);
+  EXPECT_EQ(Rows(), std::vector<std::wstring>{L"default"});
+  EXPECT_EQ(eva->GetCurrentName(), "default");
+  EXPECT_TRUE(eva->GetCurrent());
+  EXPECT_FALSE(eva->IsModified());
+  comp_->DetachSubtree(false);
+  comp_.reset();
+  reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "gui/params/OVV_ParameterListManager.h"
 #include "gui/params/OVV_ParameterSetsInstall.h"
 #include "platform/testing.h"
+#include "tests/gui/FileOpenCounter.h"
 #include "tests/gui/TestFrame.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +397,40 @@ TEST_F(ParameterSetsTest, LearnedSetsAreWrittenWhenLearningEnds) {
   ASSERT_TRUE(eva->Delete("strong"));
   EXPECT_EQ(eva->SaveLearned(), 0);
   EXPECT_FALSE(fs::exists(strong));
+}
+
+// As the list panel's rescan does at start-up: the set is loaded, then
+// made current. Its 13 MB file is opened once; the backup is a copy of
+// what was read, a record of its own.
+TEST_F(ParameterSetsTest, AnEvaluationSetIsReadOnceAndItsBackupCopiesWhatWasRead) {
+  auto eva = OVV::EvaluationEditManager::GetInstance();
+  const fs::path folder = root_ / "engine" / "eva";
+  {
+    auto written = OV::EvaluationParam3::Create();
+    written->handWeights[1][0] = 42.0f;
+    written->Table()[OV::EvaluationParam3::kTableFloats - 1] = -7.5f;
+    ASSERT_TRUE(written->Save((folder / "default.ovep").wstring().c_str()));
+  }
+  pel_test::FileOpenCounter counter(folder);
+  ASSERT_TRUE(counter.Watching());
+  ASSERT_TRUE(eva->Load("default"));
+  ASSERT_TRUE(eva->Select("default"));
+  EXPECT_EQ(counter.Opens("default.ovep"), 1);
+
+  const auto current = eva->GetCurrentEvaluation();
+  const auto backup = std::dynamic_pointer_cast<OVV::EvaluationParamManager>(eva->GetBackup());
+  ASSERT_TRUE(current && backup);
+  EXPECT_NE(&current->Record(), &backup->Record());
+  for (const auto* set : {current.get(), backup.get()}) {
+    EXPECT_EQ(set->Record().handWeights[1][0], 42.0f);
+    EXPECT_EQ(set->Record().Table()[OV::EvaluationParam3::kTableFloats - 1], -7.5f);
+  }
+  EXPECT_FALSE(eva->IsModified());
+  // An edit shows against the backup, and auto-save writes it.
+  current->Record().Table()[0] = 3.0f;
+  EXPECT_TRUE(eva->IsModified());
+  EXPECT_TRUE(eva->SaveIfModified());
+  EXPECT_FALSE(eva->IsModified());
 }
 
 #ifndef NDEBUG
