@@ -52,6 +52,9 @@ EventResult ColorScrollBox::OnMessage(const ComponentPtr& source, std::uint32_t 
     // number box to what it kept.
     if (slider_) slider_->SetValue(static_cast<float>(*value), true);
   }
+  // The swatches beside the channels are drawn by the setup box from the
+  // sliders' values.
+  if (auto setup = std::dynamic_pointer_cast<ColorSetupBox>(GetParent())) setup->Redraw();
   return kEventToOwner;
 }
 

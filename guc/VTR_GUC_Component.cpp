@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
+#include <utility>
 
 #include "core/VTR_Core_Exception.h"
 #include "guc/VTR_GUC_FrameLink.h"
@@ -430,21 +431,24 @@ ComponentPtr Component::FindByUserID(const ComponentPtr& source) const {
 // --- repaint, visibility, raising ----------------------------------------------------
 
 void Component::MarkDirtyUp() {
-  for (Component* c = this; c != nullptr;) {
-    c->flags_ |= kFlagDirty;
-    ComponentPtr parent = c->GetParent();
-    if (!parent) {
-      // Outside the frame's tree nothing is known of where it shows.
-      if (!zzz_::IsFrameRoot(frame_, *c)) RequestRepaint();
-      return;
-    }
-    c = parent.get();
+  flags_ |= kFlagDirty;
+  if (ComponentPtr parent = GetParent()) {
+    // The parent's own Redraw, so a subclass that replaces it still sees
+    // every redraw of its descendants; it adds no damage of its own.
+    parent->redrawFromChild_ = true;
+    parent->Redraw();
+    parent->redrawFromChild_ = false;
+  } else if (!zzz_::IsFrameRoot(frame_, *this)) {
+    // Outside the frame's tree nothing is known of where it shows.
+    RequestRepaint();
   }
 }
 
 void Component::Redraw() {
-  redrawnItself_ = true;
-  zzz_::DamageComponent(frame_, *this);
+  if (!std::exchange(redrawFromChild_, false)) {
+    redrawnItself_ = true;
+    zzz_::DamageComponent(frame_, *this);
+  }
   MarkDirtyUp();
 }
 

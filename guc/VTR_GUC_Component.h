@@ -282,8 +282,9 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   // Redraw of this component and every descendant: all it shows is drawn
   // again, nothing else.
   void RedrawSubtree();
-  // The dirty bit on this component and every ancestor, nothing else: what
-  // changed is told to the frame apart.
+  // The dirty bit on this component and every ancestor (through their
+  // Redraw, which adds no damage then): what changed is told to the frame
+  // apart.
   void MarkDirtyUp();
   // Redraw was called on this component itself (not only on a descendant)
   // since the dirty bit was last cleared.
@@ -343,6 +344,8 @@ class Component : public Core::IncludeSmartLinkTree<Component>,
   bool registered_ = false;
   std::uint64_t paintSerial_ = NextPaintSerial();
   bool redrawnItself_ = false;
+  // Set while a descendant's redraw climbs through this component's Redraw.
+  bool redrawFromChild_ = false;
 
   static std::uint64_t NextPaintSerial() {
     static std::uint64_t next = 0;

@@ -457,19 +457,14 @@ void FrameEvent::DamageArea(const GUC::Component& component, const RectF& area) 
 
 bool FrameEvent::IsOutsidePaintPass(const GUC::Component& component, const GUC::Component* target) const {
   if (!IsPainting() || !DX::IsFrameClipOn()) return false;
+  // Inside a box's picture everything is drawn, scissored to the part: what
+  // was known of a component's place there did not always match the
+  // picture, and a square left out under the box's own background showed
+  // the wood without its piece.
+  if (target != nullptr) return false;
   const auto is = painted_.find(component.GetId());
   if (is == painted_.end() || is->second.serial != component.GetPaintSerial()) return false;
-  if (target == nullptr) return IsEmpty(Intersect(is->second.tree, GetPaintClip()));
-  const auto* box = dynamic_cast<const RenderBox*>(target);
-  const RECT* part = box ? box->GetPartDrawn() : nullptr;
-  const auto at = painted_.find(target->GetId());
-  if (!part || at == painted_.end() || at->second.serial != target->GetPaintSerial()) return false;
-  // The part in client pixels, with the pixel a box between pixels samples.
-  const LONG x = Pixel(at->second.origin.x, false), y = Pixel(at->second.origin.y, false);
-  const RECT drawn{part->left + x - 1, part->top + y - 1, part->right + x + 1, part->bottom + y + 1};
-  // A component cut off by the box's own edge keeps its unclipped place: the
-  // box's picture holds it whole.
-  return IsEmpty(Intersect(is->second.tree, drawn)) && is->second.boxSerial == target->GetPaintSerial();
+  return IsEmpty(Intersect(is->second.tree, GetPaintClip()));
 }
 
 std::int64_t FrameEvent::OnPaint() {

@@ -6,6 +6,7 @@
 #include "dx/VTR_DX_State.h"
 #include "guc/VTR_GUC_Layer.h"
 #include "gui/views/OVV_BasicWindow.h"
+#include "gui/views/OVV_GameViewer.h"
 #include "platform/kernel.h"
 
 #include "core/VTR_Core_Encoding.h"
@@ -152,6 +153,12 @@ std::int64_t BaseFrame::OnUserMessage(HWND, UINT message, WPARAM wParam, LPARAM 
   if (const VTR::WIN::Component* parent = FromHandle(parentHwnd_); parent != nullptr && parent->GetState() == 1)
     return 0;
   return SendToParent(message, wParam, lParam);
+}
+
+void BaseFrame::OnCollectDamage() {
+  for (const std::shared_ptr<BasicWindow>& view : views)
+    if (auto game = std::dynamic_pointer_cast<GameViewer>(view)) game->RefreshContent();
+  FrameEvent::OnCollectDamage();
 }
 
 std::int64_t BaseFrame::OnPaint() {

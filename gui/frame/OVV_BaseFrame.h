@@ -41,6 +41,9 @@ class BaseFrame : public VTR::GUC::FrameEvent {
   // The toolkit's paint; then, when PEL_LAYOUT_DUMP names a file, the
   // layout of the visible components goes there if it changed.
   std::int64_t OnPaint() override;
+  // The game views read the game as they are drawn: brought up to date
+  // first, what changed on them is part of this frame's damage.
+  void OnCollectDamage() override;
 
   // One line per visible component of this frame: the frame's UserID, the
   // component's user id, class, caption or label text and its rectangle in

@@ -58,10 +58,14 @@ void GameViewer::Layout() {
 }
 
 void GameViewer::Refresh() {
+  RefreshContent();
+  RedrawTitle();
+}
+
+void GameViewer::RefreshContent() {
   if (board_) board_->Refresh();
   for (const auto& holder : holders_)
     if (holder) holder->Refresh();
-  RedrawTitle();
 }
 
 void GameViewer::RedrawTitle() {

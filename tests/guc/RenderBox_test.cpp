@@ -131,7 +131,7 @@ TEST_F(RenderBoxTest, RendersOnlyWhileDirtyAndOnceAfterARedraw) {
   b->Redraw();
   for (int i = 0; i < 3; ++i) Paint();
   EXPECT_EQ(start + 1, RenderBox::GetRenderCount()) << "one re-render for one redraw";
-  EXPECT_EQ(drawsBefore, a->draws) << "only the redrawn child's part of the picture is drawn again";
+  EXPECT_EQ(drawsBefore + 1, a->draws) << "every child is drawn again, scissored to the redrawn child's part";
   const auto pixels = Paint();
   EXPECT_TRUE(Near(At(pixels, 25, 25), 1, 0, 0));
   EXPECT_TRUE(Near(At(pixels, 45, 25), 0, 0, 1));
