@@ -565,8 +565,9 @@ TEST(GridLimits, APeerThatNeverReadsIsDisconnected) {
   bool dropped = false;
   while (!dropped && std::chrono::steady_clock::now() < end) {
     // Far more than the socket buffers on both sides of the loopback hold.
-    // Paced by the server's taking, so the sender's own queue stays short.
-    if (sent < 400000 && sent - s.positions < 2000) {
+    // Paced by the server's taking and the reader's, so that the sender's
+    // queue and the reader's stay short: only the sleeper falls behind.
+    if (sent < 400000 && sent - s.positions < 2000 && sent - clientPositions < 500) {
       for (int k = 0; k < 50; ++k) sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
       sent += 50;
     }

@@ -32,6 +32,14 @@ namespace fs = std::filesystem;
 
 bool Built() { return access(enginetest::TovikPath().c_str(), X_OK) == 0; }
 
+// Whether the process has a shared library of this name mapped.
+bool MapsLibrary(pid_t pid, const std::string& name) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
 // "go" is answered with a legal move, "isready" after it too, and "quit"
 // ends the process with 0.
 void ExpectAnswersAndEnds(TovikChild& tovik, const std::string& go, const char* what) {
@@ -152,6 +160,11 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   ASSERT_TRUE(tovik.Running());
   // Cap the address space a little above what the engine holds before
   // "isready": the node pool is mapped there, and only part of it fits.
+  // Its first answer shows it has started (and its sanitizer, if any, has
+  // reserved its memory).
+  std::string line, before;
+  tovik.Send("usi");
+  ASSERT_TRUE(tovik.ReadUntil("usiok", line, seconds(30), nullptr, nullptr));
   long vmKb = 0;
   {
     std::ifstream status("/proc/" + std::to_string(tovik.Pid()) + "/status");
@@ -163,9 +176,9 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
       }
   }
   ASSERT_GT(vmKb, 0);
-  // A sanitized engine reserves terabytes of shadow memory up front and
-  // takes new memory from there, where an address-space cap never bites.
-  if (vmKb > (64l << 20))
+  // A sanitized engine takes its memory from shadow ranges it reserves
+  // itself, where an address-space cap fails the sanitizer, not the pool.
+  if (vmKb > (64l << 20) || MapsLibrary(tovik.Pid(), "libasan"))
     GTEST_SKIP() << "tovik is built with AddressSanitizer (" << (vmKb >> 20)
                  << " GB of address space): a cap cannot work there; run with PEL_BUILD_DIR of a plain build";
   // Room for the evaluation set, the threads and their stacks, and a pool
@@ -175,7 +188,6 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   ASSERT_EQ(prlimit(tovik.Pid(), RLIMIT_AS, &lim, nullptr), 0);
   ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
                           "\nsetoption name USI_Hash value 32768\nsetoption name ThreadNum value 2"));
-  std::string line, before;
   tovik.Send("position startpos");
   tovik.Send("go btime 0 wtime 0 byoyomi 12000");
   ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(60), nullptr, &before)) << "no bestmove";
