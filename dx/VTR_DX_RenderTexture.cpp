@@ -144,15 +144,7 @@ ID3D11Texture2D* SolidTextureOf(const float color[4], UINT width, UINT height) {
   ID3D11Device* device = GetDevice().Get();
   ID3D11DeviceContext* context = GetDeviceContext().Get();
   if (!device || !context) return nullptr;
-  D3D11_TEXTURE2D_DESC td{};
-  td.Width = width;
-  td.Height = height;
-  td.MipLevels = 1;
-  td.ArraySize = 1;
-  td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  td.SampleDesc = {1, 0};
-  td.Usage = D3D11_USAGE_DEFAULT;
-  td.BindFlags = D3D11_BIND_RENDER_TARGET;
+  const D3D11_TEXTURE2D_DESC td = TextureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
   Core::ComPtr<ID3D11Texture2D> texture;
   Core::ComPtr<ID3D11RenderTargetView> view;
   if (FAILED(device->CreateTexture2D(&td, nullptr, texture.ReleaseAndGetAddressOf())) ||
