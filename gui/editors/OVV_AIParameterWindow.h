@@ -55,6 +55,8 @@ class AIParameterWindow : public BasicWindow {
 
   EventResult On_Message(const ComponentPtr& source, std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
   EventResult On_Size(const ComponentPtr& source) override;
+  // The AI sets do not change with the game.
+  void FollowGame() override {}
 
   const std::shared_ptr<VTR::GUC::Container>& GetForm() const { return form_; }
   const std::shared_ptr<VTR::GUC::CaptionNumBox>& GetScoreWidthBox() const { return scoreWidth_; }

@@ -43,6 +43,15 @@ EvaluationValuesEditor::EvaluationValuesEditor(const ComponentPtr& parent, const
   // The content, then the window, fit the children with the margin.
   FitWindowToContent(*this, kMargin, false);
   propaty_->Refresh();
+  shownSet_ = EvaluationEditManager::GetInstance()->GetCurrentEvaluation();
+}
+
+void EvaluationValuesEditor::FollowGame() {
+  const std::shared_ptr<const void> current = EvaluationEditManager::GetInstance()->GetCurrentEvaluation();
+  if (current == shownSet_.lock()) return;
+  shownSet_ = current;
+  if (propaty_) propaty_->Refresh();
+  RedrawSubtree();
 }
 
 EvaluationValuesEditor::~EvaluationValuesEditor() = default;

@@ -39,8 +39,12 @@ class EvaluationValuesEditor : public BasicWindow {
   EventResult On_Message(const ComponentPtr& source, std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
   // Tells the frame so its view menu marks the window's state.
   EventResult OnVisibleChanged(const ComponentPtr& source, bool visible) override;
+  // A move makes the mover's evaluation set current: the editor is drawn
+  // again when that is another set than the one it shows.
+  void FollowGame() override;
 
  private:
+  std::weak_ptr<const void> shownSet_;
   std::shared_ptr<PieceSelectForm> pieces_;
   std::shared_ptr<PiecePropaty> propaty_;
   std::shared_ptr<ValuesForm> values_;

@@ -32,6 +32,8 @@ class SearchEditWindow : public BasicWindow {
   EventResult On_Message(const ComponentPtr& source, std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
   EventResult On_Size(const ComponentPtr& source) override;
   EventResult OnVisibleChanged(const ComponentPtr& source, bool visible) override;
+  // The search sets do not change with the game.
+  void FollowGame() override {}
 
   const std::shared_ptr<SearchPropatyForm>& GetForm() const { return form_; }
   const std::shared_ptr<ParameterListComp>& GetList() const { return list_; }

@@ -201,6 +201,8 @@ void MainFrame::LearningLoad() {
   const auto settings = GetLearningSettings();
   if (!settings) return;
   LearnInto(*this, *settings, 2, record);
+  // The editors show the learned values, as after a learning game.
+  Post(Msg_UpdateParam, 0, 0);
   // Outside the learning loop nothing else would write what was learned.
   if (GameManager::GetInstance()->GetGameMode() != GameManager::kModeLearning) settings->SaveLearned();
 }

@@ -323,18 +323,11 @@ std::shared_ptr<BasicWindow> MainFrame::FindView(const std::string& userId) cons
 }
 
 void MainFrame::RedrawViewLayer() {
-  // The game window redraws what changed on it; the other views show the
-  // game in many places and are drawn again whole. A view moved to a sub
+  // Each view draws again what it shows of the game; a view moved to a sub
   // window shows the game there too.
   auto refresh = [](const BaseFrame& frame) {
-    for (const std::shared_ptr<BasicWindow>& view : frame.GetViews()) {
-      if (!view) continue;
-      if (auto game = std::dynamic_pointer_cast<GameViewer>(view)) {
-        game->Refresh();
-      } else {
-        view->RedrawSubtree();
-      }
-    }
+    for (const std::shared_ptr<BasicWindow>& view : frame.GetViews())
+      if (view) view->FollowGame();
   };
   refresh(*this);
   for (const std::shared_ptr<ChildFrame>& sub : subWindows)

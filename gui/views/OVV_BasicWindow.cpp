@@ -108,6 +108,8 @@ BasicWindow::EventResult BasicWindow::OnMouseUp(const ComponentPtr& source, floa
 
 void BasicWindow::SaveToTag(VTR::Core::zzz::Tag& tag, std::uint32_t mask) { SaveInfo(tag, mask); }
 
+void BasicWindow::FollowGame() { RedrawSubtree(); }
+
 void BasicWindow::LoadCustomTag(const VTR::Core::zzz::Tag& child) { LoadInfoItem(child); }
 
 // --- handlers ---------------------------------------------------------------------------------

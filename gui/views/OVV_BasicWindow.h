@@ -67,6 +67,11 @@ class BasicWindow : public VTR::GUC::Window {
   // "DisposeForm" with a child asks the main frame to move the view there.
   virtual void LoadInfoItem(const VTR::Core::zzz::Tag& tag);
 
+  // After the game changed (a move, a start, a record loaded or a row
+  // chosen): the view draws again what it shows of the game. By default
+  // the whole view; a view that shows nothing of the game keeps its pixels.
+  virtual void FollowGame();
+
   // The frame window holding the view, as an application frame; null when it
   // is in none.
   BaseFrame* GetHoldingFrame() const;

@@ -31,6 +31,7 @@ class GameViewer : public BasicWindow {
   // After the game changed: the squares, hand cells and title that show
   // something new redraw themselves, nothing else.
   void Refresh();
+  void FollowGame() override { Refresh(); }
   // The squares and hand cells alone: they redraw themselves when what they
   // show changed, so a paint that draws them from the game finds nothing new.
   void RefreshContent();
