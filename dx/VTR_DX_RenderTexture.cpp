@@ -166,19 +166,25 @@ ID3D11Texture2D* SolidTextureOf(const float color[4], UINT width, UINT height) {
 
 namespace {
 
-// Rectangles this close are drawn as one.
-constexpr LONG kDamageJoinGap = 8;
+// Two rectangles are drawn as one when they overlap (each pass starts on
+// the cleared background: an overlap drawn twice would blend twice), or
+// when that draws at most this many pixels more than the two (a 64 x 64
+// tile): a pass over the tree costs more than that, but the strips left
+// beside a covering window must stay strips.
+constexpr std::int64_t kDamageJoinWaste = 64 * 64;
 
 RECT Bounds(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom)};
 }
-bool Near(const RECT& a, const RECT& b) {
-  return a.left <= b.right + kDamageJoinGap && b.left <= a.right + kDamageJoinGap &&
-         a.top <= b.bottom + kDamageJoinGap && b.top <= a.bottom + kDamageJoinGap;
-}
 std::int64_t Area(const RECT& r) {
   return static_cast<std::int64_t>(r.right - r.left) * static_cast<std::int64_t>(r.bottom - r.top);
+}
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool Near(const RECT& a, const RECT& b) {
+  return Overlap(a, b) || Area(Bounds(a, b)) - Area(a) - Area(b) <= kDamageJoinWaste;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/VTR_Core_Exception.h"
 #include "dx/VTR_DX_Exception.h"
@@ -208,6 +209,12 @@ RECT UnionRect(const RECT& a, const RECT& b) {
 void Window::AddDamage(const RECT& rect, bool invalidate) {
   if (EmptyRect(rect)) return;
   if (!damageWhole_) MergeDamageRect(damage_, rect, kMaxDamageRects);
+  AddCoveredDamage(rect, invalidate);
+}
+
+void Window::AddCoveredDamage(const RECT& rect, bool invalidate) {
+  if (EmptyRect(rect)) return;
+  damageBounds_ = EmptyRect(damageBounds_) ? rect : UnionRect(damageBounds_, rect);
   if (invalidate) ::InvalidateRect(GetHwnd(), &rect, FALSE);
 }
 
@@ -219,16 +226,15 @@ void Window::Redraw(bool erase) {
 std::vector<RECT> Window::TakeDamage(Core::Point2<std::uint16_t> size, COLORREF color) {
   std::vector<RECT> list;
   list.swap(damage_);
-  const bool whole =
-      damageWhole_ || list.empty() || color != paintedColor_ || size.x != paintedSize_.x || size.y != paintedSize_.y;
+  const RECT bounds = std::exchange(damageBounds_, RECT{});
+  const bool whole = damageWhole_ || EmptyRect(bounds) || color != paintedColor_ || size.x != paintedSize_.x ||
+                     size.y != paintedSize_.y;
   damageWhole_ = false;
   if (whole) return {};
   // An invalidation made past AddDamage (an expose, a test) is not known
   // in detail: the frame is drawn whole.
   RECT update{};
   if (::GetUpdateRect(GetHwnd(), &update, FALSE) && !EmptyRect(update)) {
-    RECT bounds = list.front();
-    for (const RECT& r : list) bounds = UnionRect(bounds, r);
     if (update.left < bounds.left || update.top < bounds.top || update.right > bounds.right ||
         update.bottom > bounds.bottom)
       return {};
@@ -241,7 +247,8 @@ std::vector<RECT> Window::TakeDamage(Core::Point2<std::uint16_t> size, COLORREF 
     r.bottom = std::min<LONG>(r.bottom, size.y);
     if (!EmptyRect(r)) clipped.push_back(r);
   }
-  // Damage wholly outside the buffer: one empty pass keeps the frame partial.
+  // Damage wholly outside the buffer or covered: one empty pass keeps the
+  // frame partial.
   if (clipped.empty()) clipped.push_back(RECT{0, 0, 0, 0});
   return clipped;
 }
@@ -303,11 +310,14 @@ std::int64_t Window::Render() {
   lastRects_ = passes;
   paintedColor_ = c;
   paintedSize_ = size;
-  swapChain_->Present(0, 0);
+  // A partial frame whose damage was all covered drew nothing: the window
+  // shows that picture already.
+  if (passes.empty() || !std::all_of(passes.begin(), passes.end(), EmptyRect)) swapChain_->Present(0, 0);
   ::ValidateRect(GetHwnd(), nullptr);
   // What was asked for while drawing is as good as drawn, as the
   // validation above says.
   damage_.clear();
+  damageBounds_ = RECT{};
   return result;
 }
 

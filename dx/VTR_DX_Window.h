@@ -55,6 +55,9 @@ class Window : public virtual WIN::Window {
   // Damage: a client rectangle the next Render draws again; with invalidate
   // a paint is asked for too (else it waits for the next one).
   void AddDamage(const RECT& rect, bool invalidate);
+  // A client rectangle that changed but shows nothing new (opaque content
+  // drawn above covers it): it keeps the frame partial and draws nothing.
+  void AddCoveredDamage(const RECT& rect, bool invalidate);
   // The next Render draws the whole client area.
   void DamageWhole() { damageWhole_ = true; }
   bool IsDamageWhole() const { return damageWhole_; }
@@ -107,6 +110,8 @@ class Window : public virtual WIN::Window {
   Core::ComPtr<ID3D11RenderTargetView> renderTarget_;
   Core::ComPtr<ID3D11DepthStencilView> depthStencil_;
   std::vector<RECT> damage_;
+  // The bounds of all damage asked for, covered or not.
+  RECT damageBounds_{};
   bool damageWhole_ = true;
   bool painting_ = false;
   RECT paintClip_{};

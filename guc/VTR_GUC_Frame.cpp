@@ -14,6 +14,7 @@
 #include "guc/VTR_GUC_Layer.h"
 #include "guc/VTR_GUC_RenderBox.h"
 #include "guc/VTR_GUC_State.h"
+#include "guc/VTR_GUC_Window.h"
 #include "win/VTR_WIN_Input.h"
 #include "win/VTR_WIN_Utility.h"
 
@@ -37,6 +38,14 @@ RECT Unite(const RECT& a, const RECT& b) {
   if (IsEmpty(b)) return a;
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom)};
+}
+
+// Drawn by a paint: it and every component above it visible.
+bool IsShownInTree(const GUC::Component& component) {
+  if (!component.IsVisible()) return false;
+  for (ComponentPtr p = component.GetParent(); p; p = p->GetParent())
+    if (!p->IsVisible()) return false;
+  return true;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -284,10 +293,12 @@ void FrameEvent::ShowHint() {
 
 struct FrameEvent::PaintWalk {
   PaintMap* map;
+  Occluders* occluders;
   const GUC::Component* hovered;
   const GUC::Component* captured;
   const GUC::Component* focused;
   bool leftDown;
+  std::uint32_t next = 0;
 };
 
 RECT FrameEvent::ClientPixels(const GUC::Component& c, const RectF& local) {
@@ -320,6 +331,7 @@ RECT FrameEvent::WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::
   e.boxSerial = boxSerial;
   e.parent = parent;
   e.index = index;
+  e.order = walk.next++;
   e.state = c.GetFlags() & ~static_cast<std::uint32_t>(kFlagDirty);
   if (&c == walk.hovered) e.state |= kPaintHovered | (walk.leftDown ? kPaintPressed : 0);
   if (&c == walk.captured) e.state |= kPaintCaptured;
@@ -339,6 +351,23 @@ RECT FrameEvent::WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::
                                  box ? c.GetPaintSerial() : boxSerial, box ? pos : boxOrigin));
   }
   e.tree = tree;
+  e.end = walk.next;
+  // A window drawn straight into the frame hides what was drawn before it
+  // under its opaque background, and its frame when that is drawn (both
+  // reach one pixel past the right and bottom edges): the whole pixels
+  // inside them, one more in from each side, as the rasteriser may place
+  // an edge a pixel further.
+  if (boxSerial == 0 && !IsEmpty(e.own)) {
+    const auto* window = dynamic_cast<const GUC::Window*>(&c);
+    if (window && window->HasOpaqueBackground()) {
+      const float in = window->IsDrawFrame() ? 0.0f : c.GetFrameWidth();
+      const RECT fill{static_cast<LONG>(std::ceil(pos.x + in)) + 1, static_cast<LONG>(std::ceil(pos.y + in)) + 1,
+                      static_cast<LONG>(std::floor(pos.x + w + 1 - in)) - 1,
+                      static_cast<LONG>(std::floor(pos.y + h + 1 - in)) - 1};
+      const RECT covered = Intersect(fill, clip);
+      if (!IsEmpty(covered)) walk.occluders->push_back(Occluder{e.order, covered});
+    }
+  }
   (*walk.map)[c.GetId()] = e;
   return tree;
 }
@@ -346,10 +375,11 @@ RECT FrameEvent::WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::
 void FrameEvent::OnCollectDamage() {
   PaintMap now;
   now.reserve(painted_.size() + 16);
+  Occluders occluders;
   if (root_) {
     const ComponentPtr hovered = GetHoveredComponent(), captured = GUC::Component::GetCapture(),
                        focused = GUC::Component::GetFocus();
-    PaintWalk walk{&now, hovered.get(), captured.get(), focused.get(), WIN::Input::IsLeftButtonDown()};
+    PaintWalk walk{&now, &occluders, hovered.get(), captured.get(), focused.get(), WIN::Input::IsLeftButtonDown()};
     // Not clipped to the client area: a box's picture also holds what lies
     // outside it, and must be kept up to date there too.
     const LONG far = static_cast<LONG>(kPixelLimit);
@@ -363,10 +393,8 @@ void FrameEvent::OnCollectDamage() {
   if (alpha != paintedDragAlpha_) DamageWhole();  // every icon and caption
   // The boxes are told even when the frame is drawn whole: their pictures
   // are kept apart from the frame's.
-  const auto damage = [this](const PaintEntry& e, const RECT& r, const PaintMap& map) {
-    if (IsEmpty(r)) return;
-    AddDamage(r, false);
-    DamageBoxes(e, r, map, painted_);
+  const auto damage = [&](const PaintEntry& e, const RECT& r, const PaintMap& map) {
+    AddDamageOf(e, r, map, &map == &now ? occluders : paintedOccluders_);
   };
   for (const auto& [id, e] : now) {
     const auto was = painted_.find(id);
@@ -385,15 +413,61 @@ void FrameEvent::OnCollectDamage() {
   }
   for (const auto& [id, o] : painted_)
     if (now.find(id) == now.end()) damage(o, o.own, painted_);
-  for (const auto& [id, serial] : redrawn_) {
-    if (const auto was = painted_.find(id); was != painted_.end() && was->second.serial == serial)
+  for (const Redrawn& r : redrawn_) {
+    bool known = false;
+    if (const auto was = painted_.find(r.id); was != painted_.end() && was->second.serial == r.serial) {
       damage(was->second, was->second.tree, painted_);
-    if (const auto is = now.find(id); is != now.end() && is->second.serial == serial)
+      known = true;
+    }
+    if (const auto is = now.find(r.id); is != now.end() && is->second.serial == r.serial) {
       damage(is->second, is->second.tree, now);
+      known = true;
+    }
+    // Neither drawn nor to be drawn where the walk goes: where it was asked.
+    if (!known) AddDamage(r.area, false);
   }
   paintedDragAlpha_ = alpha;
   painted_.swap(now);
+  paintedOccluders_.swap(occluders);
   redrawn_.clear();
+}
+
+void FrameEvent::AddDamageOf(const PaintEntry& entry, const RECT& rect, const PaintMap& map,
+                             const Occluders& occluders) {
+  if (IsEmpty(rect)) return;
+  DamageBoxes(entry, rect, map, painted_);
+  // In a render box it shows where the outermost box is drawn, and when.
+  const PaintEntry* drawn = &entry;
+  while (drawn && drawn->boxSerial != 0) {
+    const auto box = map.find(drawn->boxId);
+    drawn = box != map.end() ? &box->second : nullptr;
+  }
+  std::vector<RECT> parts{rect};
+  if (drawn) {
+    // Few pieces: a rectangle cut many times costs more passes than it saves.
+    constexpr std::size_t kMaxPieces = 8;
+    for (const Occluder& o : occluders) {
+      if (o.order < drawn->end || parts.size() > kMaxPieces) continue;
+      std::vector<RECT> left;
+      for (const RECT& p : parts) {
+        const RECT cut = Intersect(p, o.rect);
+        if (IsEmpty(cut)) {
+          left.push_back(p);
+          continue;
+        }
+        // What lies above, below, left and right of the covered part.
+        const RECT pieces[4] = {RECT{p.left, p.top, p.right, cut.top}, RECT{p.left, cut.bottom, p.right, p.bottom},
+                                RECT{p.left, cut.top, cut.left, cut.bottom},
+                                RECT{cut.right, cut.top, p.right, cut.bottom}};
+        for (const RECT& piece : pieces)
+          if (!IsEmpty(piece)) left.push_back(piece);
+      }
+      parts.swap(left);
+      if (parts.empty()) break;
+    }
+  }
+  for (const RECT& p : parts) AddDamage(p, false);
+  AddCoveredDamage(rect, false);
 }
 
 void FrameEvent::DamageBoxes(const PaintEntry& entry, const RECT& rect, const PaintMap& map, const PaintMap& known) {
@@ -426,17 +500,24 @@ void FrameEvent::DamageComponent(const GUC::Component& component) {
     ::InvalidateRect(GetHwnd(), nullptr, FALSE);
     return;
   }
-  const RectF r = component.GetRect();
-  const RectF local(0, 0, r.z - r.x, r.w - r.y);
-  RECT area = ClientPixels(component, local);
-  DamageBoxesAround(component, local);
+  // A component that is not drawn (hidden, or in a hidden window) damages
+  // only where it showed at the last paint, if it showed there.
+  RECT area{};
+  if (IsShownInTree(component)) {
+    const RectF r = component.GetRect();
+    const RectF local(0, 0, r.z - r.x, r.w - r.y);
+    area = ClientPixels(component, local);
+    DamageBoxesAround(component, local);
+  }
   if (const auto was = painted_.find(component.GetId());
       was != painted_.end() && was->second.serial == component.GetPaintSerial()) {
     DamageBoxes(was->second, was->second.tree, painted_, painted_);
     area = Unite(area, was->second.tree);
   }
-  redrawn_.emplace_back(component.GetId(), component.GetPaintSerial());
-  AddDamage(area, true);
+  if (IsEmpty(area)) return;
+  // Drawn when the frame collects its damage, less what is covered then.
+  redrawn_.push_back(Redrawn{component.GetId(), component.GetPaintSerial(), area});
+  AddCoveredDamage(area, true);
 }
 
 void FrameEvent::DamageBoxesAround(const GUC::Component& component, const RectF& local) {

@@ -87,8 +87,22 @@ class FrameEvent : public DX::FrameEvent {
     // The render box whose picture shows it (serial 0: none).
     std::uint32_t boxId = 0;
     std::uint64_t boxSerial = 0;
+    // Its place in the paint pass: drawn as number order, its descendants
+    // before number end.
+    std::uint32_t order = 0;
+    std::uint32_t end = 0;
   };
   using PaintMap = std::unordered_map<std::uint32_t, PaintEntry>;
+  // Client pixels that a component drawn straight into the frame covers
+  // with opaque colour, and its place in the paint pass.
+  struct Occluder {
+    std::uint32_t order = 0;
+    RECT rect{};
+  };
+  using Occluders = std::vector<Occluder>;
+  // Damage of an entry of the map, less what opaque components drawn after
+  // it cover; also tells the render boxes that show it.
+  void AddDamageOf(const PaintEntry& entry, const RECT& rect, const PaintMap& map, const Occluders& occluders);
   struct PaintWalk;
   RECT WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::Component* parent, std::uint32_t index, bool last,
                  const PointF& parentOrigin, const RECT& clip, std::uint32_t boxId, std::uint64_t boxSerial,
@@ -118,8 +132,14 @@ class FrameEvent : public DX::FrameEvent {
   std::shared_ptr<Layer> root_;
   std::vector<std::weak_ptr<MasterLayer>> masterLayers_;
   PaintMap painted_;
-  // Redrawn since the last frame: id and serial.
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> redrawn_;
+  Occluders paintedOccluders_;
+  // Redrawn since the last frame: id, serial and where it was asked for.
+  struct Redrawn {
+    std::uint32_t id = 0;
+    std::uint64_t serial = 0;
+    RECT area{};
+  };
+  std::vector<Redrawn> redrawn_;
   float paintedDragAlpha_ = 1.0f;
 };
 

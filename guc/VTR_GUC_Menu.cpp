@@ -156,10 +156,9 @@ ActiveMenu::Ptr ActiveMenu::GetFirstItem() const { return items_.empty() ? nullp
 bool ActiveMenu::HasItems() const { return !items_.empty(); }
 
 void ActiveMenu::EnableItem(int id, bool enable) {
-  if (Ptr m = FindById(id)) {
-    m->SetEnable(enable);
-    m->Redraw();
-  }
+  // The item redraws when its state changes, not on every call: the
+  // toolbar is brought up to date after every move.
+  if (Ptr m = FindById(id)) m->SetEnable(enable);
 }
 
 void ActiveMenu::CheckItem(int id, bool check) {

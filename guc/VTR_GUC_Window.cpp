@@ -61,11 +61,21 @@ ComponentPtr Window::Clone(const ComponentPtr& parent, const PointF& offset) {
 
 bool Window::IsHeld() const { return GetCapturedComponent().get() == this; }
 
+int Window::BackgroundRow() const {
+  return IsHeld() ? DrawColorSet::Highlight : IsTopmost() ? DrawColorSet::Active : DrawColorSet::Default;
+}
+
 void Window::DrawBackground(const RectF& rect) {
   const ColorSetPtr& set = GetColorBGRef();
   if (!set) return;
-  const int row = IsHeld() ? DrawColorSet::Highlight : IsTopmost() ? DrawColorSet::Active : DrawColorSet::Default;
-  FillRectGradient(rect, (*set)[row]);
+  FillRectGradient(rect, (*set)[BackgroundRow()]);
+}
+
+bool Window::HasOpaqueBackground() const {
+  const ColorSetPtr& set = GetColorBGRef();
+  if (!IsDrawBackground() || !set) return false;
+  const DX::Color4p& c = (*set)[BackgroundRow()];
+  return c.x.w >= 1.0f && c.y.w >= 1.0f && c.z.w >= 1.0f && c.w.w >= 1.0f;
 }
 
 void Window::DrawFrame(const RectF& rect) {

@@ -37,6 +37,10 @@ class Window : public RenderOwner {
   ComponentPtr Clone(const ComponentPtr& parent, const PointF& offset) override;
   // Highlight while held, Active when on top of its siblings, else Default.
   void DrawBackground(const RectF& rect) override;
+  // Whether the next draw fills the background with opaque colour (a held
+  // window is see-through): nothing drawn before shows through it. The
+  // frame, when drawn, is opaque in every colour it takes.
+  bool HasOpaqueBackground() const;
   // Grey, orange while held, blue on top; with edge marks red on the marked
   // sides and black on the others. Then the caption.
   void DrawFrame(const RectF& rect) override;
@@ -78,6 +82,8 @@ class Window : public RenderOwner {
   static constexpr int kMinimumSize = 20;
 
  private:
+  // The background colour row: held, topmost or neither.
+  int BackgroundRow() const;
   bool IsTopmost() const { return !GetNext(); }
   bool IsHeld() const;
 

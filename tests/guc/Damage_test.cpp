@@ -198,6 +198,48 @@ TEST_F(DamageTest, EachChangeDrawnInPartEqualsAWholeRepaint) {
   ExpectPartialEqualsWhole("note hidden", true);
 }
 
+// A change that an opaque window drawn above it hides wholly draws
+// nothing; one it hides in part draws the rest; the picture stays true
+// when the window goes.
+TEST_F(DamageTest, WhatAnOpaqueWindowCoversIsNotDrawnAgain) {
+  ASSERT_TRUE(note_->HasOpaqueBackground());
+  const RectF under = squares_[5]->GetRect();
+  PointF corner[1] = {PointF(0, 0)};
+  VTR::GUC::ConvertPoints(squares_[5].get(), nullptr, corner, 1);
+  // The note's top-left 20 pixels up and left of the square: it covers the
+  // square with room to spare.
+  note_->MoveBy(PointF(corner[0].x - 20 - note_->GetRect().x, corner[0].y - 20 - note_->GetRect().y));
+  Paint();
+  const auto drawnArea = [&] {
+    long area = 0;
+    for (const RECT& r : frame_->GetLastPaintRects()) area += (r.right - r.left) * (r.bottom - r.top);
+    return area;
+  };
+
+  squares_[5]->SetText(Str(L"金"));
+  Paint();
+  EXPECT_TRUE(frame_->WasPartialPaint());
+  EXPECT_EQ(0, drawnArea()) << "the covered square was drawn";
+  squares_[5]->SetText(Str(L"銀"));
+  ExpectPartialEqualsWhole("a covered square changes", true);
+
+  // Half under the note's right edge: only the part beside it is drawn.
+  note_->MoveBy(PointF(corner[0].x + (under.z - under.x) / 2 - note_->GetRect().z, 0));
+  Paint();
+  squares_[5]->SetText(Str(L"桂"));
+  Paint();
+  EXPECT_GT(drawnArea(), 0);
+  const RectF note = note_->GetRect();
+  for (const RECT& r : frame_->GetLastPaintRects())
+    EXPECT_GE(r.right, static_cast<LONG>(note.z) - 2) << "drawn under the note from x " << r.left;
+  squares_[5]->SetText(Str(L"香"));
+  ExpectPartialEqualsWhole("a half covered square changes", true);
+
+  squares_[5]->SetText(Str(L"歩"));
+  note_->SetVisible(false);
+  ExpectPartialEqualsWhole("the note goes and shows the square", true);
+}
+
 // The same changes drawn one after another with no whole repaint between
 // them: what the parts leave behind adds up to the whole picture.
 TEST_F(DamageTest, PartsDrawnInARowAddUpToTheWholePicture) {

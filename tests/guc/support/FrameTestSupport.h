@@ -56,6 +56,9 @@ class PixelFrame : public Frame {
     pixels.clear();
     this->Render();
     keepPixels = false;
+    // A frame whose damage was all covered draws nothing: the window shows
+    // the picture the back buffer kept.
+    if (pixels.empty()) ReadBackBuffer(this->GetSwapChain().Get(), pixels, width, height);
     return pixels;
   }
 
