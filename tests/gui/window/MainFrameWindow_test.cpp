@@ -16,11 +16,13 @@
 #include "gui/params/OVV_ParameterListManager.h"
 #include "gui/game/OVV_GameManager.h"
 #include "gui/views/OVV_EditViewer.h"
+#include "gui/views/OVV_GameViewer.h"
 #include "gui/views/OVV_ValueViewer.h"
 #include "guc/VTR_GUC_Editor.h"
 #include "guc/VTR_GUC_RenderBox.h"
 #include "platform/crt.h"
 #include "platform/testing.h"
+#include "tests/guc/support/FrameTestSupport.h"
 #include "tests/gui/TestFrame.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +336,79 @@ TEST_F(MainFrameWindow, MakesTheTextAndValueViewsAndFeedsTheDebugView) {
   GetWindowTextW(Hwnd(), title, 256);
   EXPECT_EQ(std::wstring(title), MainFrame::TitleText());
   entry.high = high;
+}
+
+// The window as a first start lays it out (every view stacked in the top
+// left, most under others): after each change the frame draws only what
+// changed over the picture it kept, and that equals a whole repaint.
+TEST_F(MainFrameWindow, EachPartialPaintEqualsAWholeRepaint) {
+  ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(Hwnd()) != FALSE; }));
+  ASSERT_TRUE(frame_->gameViewer && frame_->valueViewer && frame_->debugViewer);
+  const auto read = [] {
+    std::vector<std::uint32_t> pixels;
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(frametest::ReadBackBuffer(frame_->GetSwapChain().Get(), pixels, w, h));
+    return pixels;
+  };
+  // asked: the change asks for its paint itself; otherwise the frame is
+  // drawn now, as the next paint for any reason would draw it.
+  const auto expectPartialEqualsWhole = [&](const char* what, bool asked = true) {
+    SCOPED_TRACE(what);
+    if (asked) {
+      pel_test::Pump();
+      UpdateWindow(Hwnd());
+    } else {
+      frame_->Render();
+    }
+    EXPECT_TRUE(frame_->WasPartialPaint()) << "drawn whole";
+    const std::vector<std::uint32_t> partial = read();
+    frame_->GetRoot()->RedrawAll();
+    PaintNow();
+    EXPECT_FALSE(frame_->WasPartialPaint());
+    const std::vector<std::uint32_t> whole = read();
+    ASSERT_EQ(partial.size(), whole.size());
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      if (partial[i] != whole[i] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first;
+  };
+  PaintNow();
+
+  // A move: the pawn in front of the first player's bishop steps forward.
+  const auto gm = OVV::GameManager::GetInstance();
+  const OV::Position start = gm->GetPosition();
+  OV::Position moved(OV::kStartEven);
+  moved.FindKings();
+  ASSERT_TRUE(moved.ApplyMove(OV::Move::Board(2, 6, 2, 5, 0, false)));
+  gm->SetPosition(moved, 1);
+  frame_->RedrawAll();
+  expectPartialEqualsWhole("a move");
+
+  // A clock tick: the title strip alone.
+  frame_->gameViewer->RedrawTitle();
+  expectPartialEqualsWhole("a clock tick");
+
+  // A score and an engine line reach views that others cover.
+  SendMessageW(Hwnd(), OVV::Msg_UpdateScore, 0, 0);
+  expectPartialEqualsWhole("a score");
+  auto cache = std::make_shared<OV::USI_MessageCache>(nullptr);
+  gm->GetPlayer(0).SetMessageCache(cache);
+  const VTR::GUC::Editor& editor = *frame_->debugViewer->GetEditor();
+  const std::size_t lines = editor.GetLineCount();
+  cache->Push("P1:info depth 1\n");
+  ASSERT_TRUE(PumpUntil([&] { return editor.GetLineCount() > lines; }));
+  gm->GetPlayer(0).SetMessageCache(nullptr);
+  expectPartialEqualsWhole("an engine line");
+
+  // The value view moved over the board, then a square under it changes.
+  frame_->valueViewer->BringToFront(true);
+  frame_->valueViewer->MoveBy(VTR::GUC::PointF(300, 200));
+  expectPartialEqualsWhole("a view moved over the board", false);
+  gm->SetPosition(start, 0);
+  frame_->RedrawAll();
+  expectPartialEqualsWhole("the move taken back under the view");
+  frame_->valueViewer->MoveBy(VTR::GUC::PointF(-300, -200));
+  expectPartialEqualsWhole("the view moved back", false);
 }
 
 TEST_F(MainFrameWindow, MakesTheNewGameDialogOnceAndARegistrationDialogEachTime) {
