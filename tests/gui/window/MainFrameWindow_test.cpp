@@ -240,6 +240,8 @@ TEST_F(MainFrameWindow, LoadsTexturesFromImageFilesOnly) {
 }
 
 TEST_F(MainFrameWindow, LayoutDumpIsRewrittenOnlyWhenTheLayoutChanges) {
+  // A hidden window does not paint: the dump comes once it is shown.
+  ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(Hwnd()) != FALSE; }));
   const std::filesystem::path dump = std::filesystem::temp_directory_path() / "pel_frame_layout.txt";
   std::filesystem::remove(dump);
   setenv("PEL_LAYOUT_DUMP", dump.c_str(), 1);
