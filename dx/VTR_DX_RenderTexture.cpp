@@ -183,7 +183,7 @@ std::int64_t Area(const RECT& r) {
 bool Overlap(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
-bool Near(const RECT& a, const RECT& b) {
+bool WorthJoining(const RECT& a, const RECT& b) {
   return Overlap(a, b) || Area(Bounds(a, b)) - Area(a) - Area(b) <= kDamageJoinWaste;
 }
 
@@ -194,7 +194,7 @@ void MergeDamageRect(std::vector<RECT>& list, RECT r, std::size_t limit) {
   for (;;) {
     bool joined = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (!Near(list[i], r)) continue;
+      if (!WorthJoining(list[i], r)) continue;
       r = Bounds(list[i], r);
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       joined = true;

@@ -447,7 +447,8 @@ void FrameEvent::AddDamageOf(const PaintEntry& entry, const RECT& rect, const Pa
     // Few pieces: a rectangle cut many times costs more passes than it saves.
     constexpr std::size_t kMaxPieces = 8;
     for (const Occluder& o : occluders) {
-      if (o.order < drawn->end || parts.size() > kMaxPieces) continue;
+      if (parts.size() > kMaxPieces) break;
+      if (o.order < drawn->end) continue;
       std::vector<RECT> left;
       for (const RECT& p : parts) {
         const RECT cut = Intersect(p, o.rect);

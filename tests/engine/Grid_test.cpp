@@ -36,6 +36,40 @@ Position Start() {
   return p;
 }
 
+// A plain socket connected to a grid server on whichever loopback address it
+// took; -1 when none connects. rcvbuf > 0 sets a small receive buffer first.
+int ConnectRaw(int port, int rcvbuf = 0) {
+  int fd = -1;
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo("localhost", std::to_string(port).c_str(), &hints, &list) != 0) return -1;
+  for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+    fd = ::socket(ai->ai_family, SOCK_STREAM, 0);
+    if (fd >= 0 && rcvbuf > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    if (fd >= 0 && ::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(list);
+  return fd;
+}
+
+// The wire bytes of a frame that announces `announced` data bytes and
+// carries the bytes of body.
+std::vector<unsigned char> Framed(const std::vector<unsigned char>& body, uint32_t announced) {
+  std::vector<unsigned char> wire = VTR::WIN::BuildFrameHeader(1, {announced});
+  VTR::WIN::ChunkWriter w;
+  const VTR::WIN::ChunkWriter::SendFn keep = [&](const unsigned char* d, int n) {
+    wire.insert(wire.end(), d, d + n);
+    return n;
+  };
+  w.Feed(body.data(), body.size(), keep);
+  w.Flush(keep);
+  return wire;
+}
+
 }  // namespace
 
 TEST(GridMessages, LayoutRoundTripAndSide) {
@@ -239,28 +273,8 @@ TEST(GridMode, APartialMessageOfAClosedConnectionIsNotGluedToTheNext) {
   uint32_t x = 12345;
   for (auto& b : body) b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
   std::memcpy(body.data(), "LAYOUT  ", 8);
-  std::vector<unsigned char> wire = VTR::WIN::BuildFrameHeader(1, {8000});
-  VTR::WIN::ChunkWriter w;
-  const VTR::WIN::ChunkWriter::SendFn keep = [&](const unsigned char* d, int n) {
-    wire.insert(wire.end(), d, d + n);
-    return n;
-  };
-  w.Feed(body.data(), body.size(), keep);
-  w.Flush(keep);
-  // A plain socket to the server, on whichever loopback address it took.
-  int fd = -1;
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  ASSERT_EQ(::getaddrinfo("localhost", std::to_string(port).c_str(), &hints, &list), 0);
-  for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
-    fd = ::socket(ai->ai_family, SOCK_STREAM, 0);
-    if (fd >= 0 && ::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  ::freeaddrinfo(list);
+  const std::vector<unsigned char> wire = Framed(body, 8000);
+  const int fd = ConnectRaw(port);
   ASSERT_GE(fd, 0);
   const std::size_t part = 32 + 2 + 5758;
   ASSERT_EQ(::write(fd, wire.data(), part), static_cast<ssize_t>(part));
@@ -349,26 +363,6 @@ TEST(GridMode, ArrivalsWakeTheUsiThreadAndOnlyTheReportIsTimed) {
 
 namespace {
 
-// A plain socket connected to a grid server on whichever loopback address it
-// took; -1 when none connects. rcvbuf > 0 sets a small receive buffer first.
-int ConnectRaw(int port, int rcvbuf = 0) {
-  int fd = -1;
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (::getaddrinfo("localhost", std::to_string(port).c_str(), &hints, &list) != 0) return -1;
-  for (addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
-    fd = ::socket(ai->ai_family, SOCK_STREAM, 0);
-    if (fd >= 0 && rcvbuf > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
-    if (fd >= 0 && ::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  ::freeaddrinfo(list);
-  return fd;
-}
-
 // True once the server has closed the peer's connection (what it had sent
 // is read and dropped on the way).
 bool PeerClosed(int fd) {
@@ -378,20 +372,6 @@ bool PeerClosed(int fd) {
     if (n == 0) return true;
     if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
   }
-}
-
-// The wire bytes of a frame that announces `announced` data bytes and
-// carries the bytes of body.
-std::vector<unsigned char> Framed(const std::vector<unsigned char>& body, uint32_t announced) {
-  std::vector<unsigned char> wire = VTR::WIN::BuildFrameHeader(1, {announced});
-  VTR::WIN::ChunkWriter w;
-  const VTR::WIN::ChunkWriter::SendFn keep = [&](const unsigned char* d, int n) {
-    wire.insert(wire.end(), d, d + n);
-    return n;
-  };
-  w.Feed(body.data(), body.size(), keep);
-  w.Flush(keep);
-  return wire;
 }
 
 // A frame announcing `announced` data bytes of which only the first `send`
