@@ -94,15 +94,23 @@ class DamageTest : public GucFrameTest {
   }
 
   // The frame drawn as it draws itself after a change, then drawn whole;
-  // the two pictures must be equal. expectPartial: the first paint must
-  // have drawn only part of the frame.
+  // the two pictures must be equal. As in the program, the frame draws
+  // only when a paint was asked for; else the window keeps its picture.
+  // expectPartial: the first paint must have drawn only part of the frame.
   void ExpectPartialEqualsWhole(const std::string& what, bool expectPartial) {
     SCOPED_TRACE(what);
-    const std::vector<std::uint32_t> partial = Paint();
-    const bool wasPartial = frame_->WasPartialPaint();
-    lastRects_ = frame_->GetLastPaintRects();
+    const bool asked = GetUpdateRect(Hwnd(), nullptr, FALSE) != FALSE;
+    std::vector<std::uint32_t> partial;
+    lastRects_.clear();
+    if (asked) {
+      partial = Paint();
+      lastRects_ = frame_->GetLastPaintRects();
+    } else {
+      UINT w = 0, h = 0;
+      ASSERT_TRUE(frametest::ReadBackBuffer(frame_->GetSwapChain().Get(), partial, w, h));
+    }
     if (expectPartial) {
-      EXPECT_TRUE(wasPartial) << "drawn whole";
+      EXPECT_TRUE(asked && frame_->WasPartialPaint()) << (asked ? "drawn whole" : "no paint asked for");
     }
     frame_->GetRoot()->RedrawAll();
     const std::vector<std::uint32_t> whole = Paint();
