@@ -12,6 +12,7 @@
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_Label.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "guc/VTR_GUC_Menu.h"
 #include "guc/VTR_GUC_RenderBox.h"
 #include "guc/VTR_GUC_State.h"
 #include "guc/VTR_GUC_Window.h"
@@ -70,7 +71,7 @@ RECT Widened(float left, float top, float right, float bottom) {
 
 // Drawing state of a component besides its flags, in bits the flags leave.
 constexpr std::uint32_t kPaintHovered = 1u << 24, kPaintPressed = 1u << 25, kPaintCaptured = 1u << 26,
-                        kPaintFocused = 1u << 27, kPaintLastSibling = 1u << 28;
+                        kPaintFocused = 1u << 27, kPaintLastSibling = 1u << 28, kPaintHotMenu = 1u << 29;
 
 std::weak_ptr<FrameEvent>& ApplicationFrame() {
   static std::weak_ptr<FrameEvent> frame;
@@ -161,6 +162,7 @@ std::int64_t FrameEvent::OnMouseMove() {
     // and its pending hint is not shown where the pointer no longer is.
     if (last) {
       SetHoveredComponent(nullptr);
+      RepaintHover(*last);
       LastEntered().reset();
       KillTimer(GetHwnd(), kHoverTimer);
       last->NotifyMouseLeave(last, nullptr);
@@ -169,6 +171,8 @@ std::int64_t FrameEvent::OnMouseMove() {
   }
   if (hit != last) {
     SetHoveredComponent(hit);
+    if (last) RepaintHover(*last);
+    RepaintHover(*hit);
     if (last) last->NotifyMouseLeave(last, hit);
     LastEntered() = hit;
     hit->NotifyMouseEnter(hit, hit);
@@ -291,6 +295,13 @@ void FrameEvent::ShowHint() {
 
 // --- damage ------------------------------------------------------------------------
 
+void FrameEvent::RepaintHover(const GUC::Component& component) {
+  FrameEvent* frame = component.GetFrameWindow();
+  if (!frame) return;
+  if (const auto was = frame->painted_.find(component.GetId()); was != frame->painted_.end())
+    frame->AddCoveredDamage(was->second.own, true);
+}
+
 struct FrameEvent::PaintWalk {
   PaintMap* map;
   Occluders* occluders;
@@ -334,6 +345,8 @@ RECT FrameEvent::WalkPaint(PaintWalk& walk, const GUC::Component& c, const GUC::
   e.order = walk.next++;
   e.state = c.GetFlags() & ~static_cast<std::uint32_t>(kFlagDirty);
   if (&c == walk.hovered) e.state |= kPaintHovered | (walk.leftDown ? kPaintPressed : 0);
+  // A menu is highlighted while the pointer is on anything it owns.
+  if (const auto* menu = dynamic_cast<const ActiveMenu*>(&c); menu && menu->IsHot()) e.state |= kPaintHotMenu;
   if (&c == walk.captured) e.state |= kPaintCaptured;
   if (&c == walk.focused) e.state |= kPaintFocused;
   if (last) e.state |= kPaintLastSibling;

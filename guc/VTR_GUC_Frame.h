@@ -114,6 +114,10 @@ class FrameEvent : public DX::FrameEvent {
   static void DamageBoxes(const PaintEntry& entry, const RECT& rect, const PaintMap& map, const PaintMap& known);
   // The same for an area in a component's own space, now.
   static void DamageBoxesAround(const GUC::Component& component, const RectF& local);
+  // Hover is part of what a paint depends on (see WalkPaint): a component
+  // that gains or loses it asks its frame for a paint where it was drawn,
+  // which its handlers do not when it is disabled.
+  static void RepaintHover(const GUC::Component& component);
   // The rectangle in client pixels of a rectangle in c's own space, widened
   // by what drawing spills past a rectangle (frame, shadow, smoothing).
   static RECT ClientPixels(const GUC::Component& c, const RectF& local);

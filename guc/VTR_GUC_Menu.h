@@ -58,6 +58,8 @@ class ActiveMenu : public ActiveFormManager {
   virtual int GetMenuId() const;
   virtual bool IsChecked() const;
   virtual bool IsSelected() const;
+  // Drawn highlighted: the pointer is on it or on anything it owns.
+  bool IsHot() const;
   virtual int GetStyle() const;
   virtual float GetRequiredWidth(bool includeChildren, float width);
   virtual float GetItemHeight() const;
@@ -120,7 +122,6 @@ class ActiveMenu : public ActiveFormManager {
   static void ApplyPart(ItemDesc& d, const wchar_t* help) { d.HelpText = Core::String(help); }
   static void ApplyPart(ItemDesc& d, const Core::String& help) { d.HelpText = help; }
 
-  bool IsHot() const;
   float MeasureCaption() const;
   // Hides the page, takes it out of the overlay and this (id-0) root out
   // of the tree.

@@ -1,8 +1,8 @@
 // Damage: after each change the frame draws only what changed, over the
 // picture it kept, and the result equals a whole repaint pixel for pixel.
-// The scene: a menu bar, a "clock" window with a text box, a "board" window
-// of hover-tinted squares inside its scrolled content, and a small window
-// that is dragged over the board.
+// The scene: a menu bar with an entry that can be disabled, a "clock"
+// window with a text box, a "board" window of hover-tinted squares inside
+// its scrolled content, and a small window that is dragged over the board.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,6 +43,7 @@ class DamageTest : public GucFrameTest {
     file_ = bar_->AddItem(L"File", 1);
     open_ = file_->AddItem(L"Open", 101);
     file_->AddItem(L"Save", 102);
+    halt_ = bar_->AddItem(L"Halt", kHaltId);
     bar_->Layout();
 
     clock_ = Factory<Window>::Create(Level0(), PointF(4, 26), PointF(140, 90));
@@ -71,6 +72,7 @@ class DamageTest : public GucFrameTest {
     bar_.reset();
     file_.reset();
     open_.reset();
+    halt_.reset();
     clock_.reset();
     board_.reset();
     note_.reset();
@@ -139,7 +141,8 @@ class DamageTest : public GucFrameTest {
     }
   }
 
-  ActiveMenu::Ptr bar_, file_, open_;
+  static constexpr int kHaltId = 2;
+  ActiveMenu::Ptr bar_, file_, open_, halt_;
   std::shared_ptr<Window> clock_, board_, note_;
   std::shared_ptr<Label> time_;
   std::shared_ptr<TextBox> text_;
@@ -164,6 +167,19 @@ TEST_F(DamageTest, EachChangeDrawnInPartEqualsAWholeRepaint) {
   ExpectPartialEqualsWhole("hover to the next square", true);
   MouseMove(300, 230);
   ExpectPartialEqualsWhole("hover off", true);
+
+  // The whole bar is tinted while the pointer is on one of its entries; a
+  // disabled entry gets no enter or leave of its own.
+  Hover(halt_);
+  ExpectPartialEqualsWhole("pointer on a bar entry", true);
+  bar_->EnableItem(kHaltId, false);
+  ExpectPartialEqualsWhole("the entry under the pointer disabled", true);
+  MouseMove(300, 230);
+  ExpectPartialEqualsWhole("pointer off the disabled entry", true);
+  Hover(halt_);
+  ExpectPartialEqualsWhole("pointer onto the disabled entry", true);
+  Hover(squares_[1]);
+  ExpectPartialEqualsWhole("pointer from the disabled entry to a square", true);
 
   ClickOn(file_);
   ASSERT_TRUE(file_->GetPopup()->IsVisible());
