@@ -120,12 +120,13 @@ TEST_F(WindowTest, ResizeRemakesBothViewsAndRefusesHeightZero) {
   CountingFrame frame(graphics_, nullptr);
   ASSERT_TRUE(frame.Create(nullptr, {0, 0}, {64, 48}));
   EXPECT_EQ((Point2<std::uint16_t>{64, 48}), frame.GetBackBufferSize());
-  ID3D11RenderTargetView* rtv = frame.GetRenderTargetView().Get();
-  ID3D11DepthStencilView* dsv = frame.GetDepthStencilView().Get();
+  // Held, so that new views cannot take the old ones' addresses.
+  VTR::Core::ComPtr<ID3D11RenderTargetView> rtv = frame.GetRenderTargetView();
+  const VTR::Core::ComPtr<ID3D11DepthStencilView> dsv = frame.GetDepthStencilView();
 
   EXPECT_EQ(S_OK, frame.RemakeBackBuffer({64, 48}));
-  EXPECT_EQ(rtv, frame.GetRenderTargetView().Get()) << "the same size does no work";
-  EXPECT_EQ(dsv, frame.GetDepthStencilView().Get());
+  EXPECT_EQ(rtv.Get(), frame.GetRenderTargetView().Get()) << "the same size does no work";
+  EXPECT_EQ(dsv.Get(), frame.GetDepthStencilView().Get());
 
   // A new client size through the window: WM_SIZE remakes both views.
   const int sizesBefore = frame.sizes;
@@ -133,8 +134,8 @@ TEST_F(WindowTest, ResizeRemakesBothViewsAndRefusesHeightZero) {
   EXPECT_EQ((Point2<std::uint16_t>{100, 70}), frame.GetBackBufferSize());
   EXPECT_TRUE(frame.IsBackBufferAtLeast({100, 70}));
   EXPECT_FALSE(frame.IsBackBufferAtLeast({101, 70}));
-  EXPECT_NE(rtv, frame.GetRenderTargetView().Get());
-  EXPECT_NE(dsv, frame.GetDepthStencilView().Get());
+  EXPECT_NE(rtv.Get(), frame.GetRenderTargetView().Get());
+  EXPECT_NE(dsv.Get(), frame.GetDepthStencilView().Get());
   EXPECT_GT(frame.sizes, sizesBefore) << "the chain still sees WM_SIZE";
   EXPECT_EQ(100.0f, frame.GetViewport()->Get().Width);
   EXPECT_FLOAT_EQ(100.0f / 70.0f, frame.GetProjection()->GetAspect());
@@ -160,13 +161,13 @@ TEST_F(WindowTest, ResizeRemakesBothViewsAndRefusesHeightZero) {
 
   // Height 0 and a size the device cannot make fail with the code and keep
   // the old buffers and views.
-  rtv = frame.GetRenderTargetView().Get();
+  rtv = frame.GetRenderTargetView();
   for (Point2<std::uint32_t> bad : {Point2<std::uint32_t>{100, 0}, Point2<std::uint32_t>{20000, 10}}) {
     pel::DebugCapture debug;
     EXPECT_EQ(E_INVALIDARG, frame.RemakeBackBuffer(bad));
     EXPECT_NE(std::string::npos, debug.Joined().find(" - VTR::DX::Window::RemakeBackBuffer()")) << debug.Joined();
     EXPECT_EQ((Point2<std::uint16_t>{100, 70}), frame.GetBackBufferSize());
-    EXPECT_EQ(rtv, frame.GetRenderTargetView().Get());
+    EXPECT_EQ(rtv.Get(), frame.GetRenderTargetView().Get());
   }
   frame.Destroy();
 }
