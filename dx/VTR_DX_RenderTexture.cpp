@@ -117,55 +117,6 @@ void RenderTexture::ClearDepthStencil(float depth, std::uint8_t stencil) {
 
 namespace {
 
-// One texture per colour in use (the frame's background, transparent
-// black), grown to the largest rectangle asked for.
-struct SolidTexture {
-  float color[4];
-  UINT width, height;
-  Core::ComPtr<ID3D11Texture2D> texture;
-};
-
-std::vector<SolidTexture>& SolidTextures() {
-  static std::vector<SolidTexture> list;
-  return list;
-}
-
-constexpr std::size_t kSolidTextureLimit = 4;
-
-ID3D11Texture2D* SolidTextureOf(const float color[4], UINT width, UINT height) {
-  std::vector<SolidTexture>& list = SolidTextures();
-  auto it = std::find_if(list.begin(), list.end(),
-                         [&](const SolidTexture& s) { return std::equal(s.color, s.color + 4, color); });
-  if (it != list.end() && it->width >= width && it->height >= height) return it->texture.Get();
-  if (it != list.end()) {
-    width = std::max(width, it->width);
-    height = std::max(height, it->height);
-  }
-  ID3D11Device* device = GetDevice().Get();
-  ID3D11DeviceContext* context = GetDeviceContext().Get();
-  if (!device || !context) return nullptr;
-  const D3D11_TEXTURE2D_DESC td = TextureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
-  Core::ComPtr<ID3D11Texture2D> texture;
-  Core::ComPtr<ID3D11RenderTargetView> view;
-  if (FAILED(device->CreateTexture2D(&td, nullptr, texture.ReleaseAndGetAddressOf())) ||
-      FAILED(device->CreateRenderTargetView(texture.Get(), nullptr, view.ReleaseAndGetAddressOf())))
-    return nullptr;
-  context->ClearRenderTargetView(view.Get(), color);
-  if (it == list.end()) {
-    if (list.size() >= kSolidTextureLimit) list.erase(list.begin());
-    list.push_back(SolidTexture{{color[0], color[1], color[2], color[3]}, width, height, texture});
-    return list.back().texture.Get();
-  }
-  it->width = width;
-  it->height = height;
-  it->texture = texture;
-  return it->texture.Get();
-}
-
-}  // namespace
-
-namespace {
-
 // Two rectangles are drawn as one when they overlap (each pass starts on
 // the cleared background: an overlap drawn twice would blend twice), or
 // when that draws at most this many pixels more than the two (a 64 x 64
@@ -216,16 +167,16 @@ void MergeDamageRect(std::vector<RECT>& list, RECT r, std::size_t limit) {
   }
 }
 
-bool FillTextureRect(ID3D11Texture2D* target, const RECT& rect, const float color[4]) {
+bool ClearTargetRect(ID3D11RenderTargetView* target, const RECT& rect, const float color[4]) {
   if (target == nullptr) return false;
   if (rect.right <= rect.left || rect.bottom <= rect.top) return true;
-  const UINT w = static_cast<UINT>(rect.right - rect.left), h = static_cast<UINT>(rect.bottom - rect.top);
-  ID3D11Texture2D* solid = SolidTextureOf(color, w, h);
   ID3D11DeviceContext* context = GetDeviceContext().Get();
-  if (solid == nullptr || context == nullptr) return false;
-  const D3D11_BOX box{0, 0, 0, w, h, 1};
-  context->CopySubresourceRegion(target, 0, static_cast<UINT>(rect.left), static_cast<UINT>(rect.top), 0, solid, 0,
-                                 &box);
+  Core::ComPtr<ID3D11DeviceContext1> context1;
+  if (context == nullptr ||
+      FAILED(context->QueryInterface(IID_ID3D11DeviceContext1,
+                                     reinterpret_cast<void**>(context1.ReleaseAndGetAddressOf()))))
+    return false;
+  context1->ClearView(target, color, &rect, 1);
   return true;
 }
 

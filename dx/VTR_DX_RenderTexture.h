@@ -49,10 +49,10 @@ class RenderTexture {
 // two whose union wastes least are joined.
 void MergeDamageRect(std::vector<RECT>& list, RECT r, std::size_t limit);
 
-// Fills a rectangle (right and bottom exclusive) of an R8G8B8A8 texture with
-// one colour by a copy from a texture of that colour: a clear covers the
-// whole target whatever the scissor. False when that texture cannot be made.
-bool FillTextureRect(ID3D11Texture2D* target, const RECT& rect, const float color[4]);
+// Sets a rectangle (right and bottom exclusive) of a render target to one
+// colour inside the pass being drawn (a whole-view clear ignores the
+// scissor). False without a device context.
+bool ClearTargetRect(ID3D11RenderTargetView* target, const RECT& rect, const float color[4]);
 
 // Saves up to six render targets and the depth view of a context, and binds
 // them again when it ends, with the first scissor rectangle. The frame clip

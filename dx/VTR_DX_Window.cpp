@@ -253,16 +253,6 @@ std::vector<RECT> Window::TakeDamage(Core::Point2<std::uint16_t> size, COLORREF 
   return clipped;
 }
 
-bool Window::ClearRect(ID3D11DeviceContext*, const RECT& r, const float color[4]) {
-  Core::ComPtr<ID3D11Resource> back;
-  renderTarget_->GetResource(back.ReleaseAndGetAddressOf());
-  Core::ComPtr<ID3D11Texture2D> texture;
-  if (!back ||
-      FAILED(back->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(texture.ReleaseAndGetAddressOf()))))
-    return false;
-  return FillTextureRect(texture.Get(), r, color);
-}
-
 std::int64_t Window::Render() {
   ID3D11DeviceContext* context = GetDeviceContext().Get();
   // Nothing to draw into: also after a failed resize left no target view.
@@ -284,7 +274,7 @@ std::int64_t Window::Render() {
   if (depthStencil_)
     context->ClearDepthStencilView(depthStencil_.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
   for (const RECT& r : passes) {
-    if (!ClearRect(context, r, color)) {
+    if (!ClearTargetRect(target, r, color)) {
       passes.clear();
       break;
     }

@@ -98,8 +98,6 @@ class Window : public virtual WIN::Window {
   // The damaged rectangles inside the back buffer, or none when the frame
   // must be drawn whole.
   std::vector<RECT> TakeDamage(Core::Point2<std::uint16_t> size, COLORREF color);
-  // Fills a rectangle of the back buffer with the background colour.
-  bool ClearRect(ID3D11DeviceContext* context, const RECT& r, const float color[4]);
 
   std::shared_ptr<Graphics> graphics_;
   std::shared_ptr<void> attachment_;

@@ -128,10 +128,11 @@ std::vector<RECT> RenderBox::TakePictureDamage(const RenderOwner* owner, float w
 bool RenderBox::RenderParts(const std::vector<RECT>& parts, RenderOwner* owner, float width, float height) {
   ID3D11DeviceContext* context = DX::GetDeviceContext().Get();
   if (!context || !target_) return false;
+  // Bound first: the clears then join the draws in one pass.
+  target_->SetRenderTarget();
   const float clear[4] = {0, 0, 0, 0};
   for (const RECT& r : parts)
-    if (!DX::FillTextureRect(target_->GetTexture(), r, clear)) return false;
-  target_->SetRenderTarget();
+    if (!DX::ClearTargetRect(target_->GetRenderTargetView(), r, clear)) return false;
   target_->ClearDepthStencil(1.0f, 0);
   const ComponentPtr self = GetSelf();
   drawingParts_ = true;

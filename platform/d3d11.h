@@ -73,6 +73,7 @@ PEL_D3D_IID(IID_IDXGISwapChain, 23)
 PEL_D3D_IID(IID_ID3D10Blob, 24)
 PEL_D3D_IID(IID_ID3D11ClassLinkage, 25)
 PEL_D3D_IID(IID_ID3D11ClassInstance, 26)
+PEL_D3D_IID(IID_ID3D11DeviceContext1, 27)
 #undef PEL_D3D_IID
 #define IID_ID3DBlob IID_ID3D10Blob
 
@@ -622,6 +623,14 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   // Unbinds everything: every state back to its default.
   virtual void ClearState() = 0;
   virtual void Flush() = 0;
+};
+
+// Direct3D 11.1's context: the immediate context answers it.
+struct ID3D11DeviceContext1 : ID3D11DeviceContext {
+  // Rectangles of a render target view (all of it with none) set to one
+  // colour, ignoring write masks and the scissor. Unlike a copy into the
+  // texture, the clear joins the draws around it in one pass.
+  virtual void ClearView(ID3D11View* view, const float color[4], const D3D11_RECT* rects, UINT count) = 0;
 };
 
 struct ID3D11Device : IUnknown {

@@ -16,9 +16,12 @@ Context::~Context() = default;
 HRESULT Context::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (!(riid == IID_IUnknown || riid == IID_ID3D11DeviceContext || riid == IID_ID3D11DeviceChild)) return E_NOINTERFACE;
+  if (!(riid == IID_IUnknown || riid == IID_ID3D11DeviceContext || riid == IID_ID3D11DeviceContext1 ||
+        riid == IID_ID3D11DeviceChild))
+    return E_NOINTERFACE;
   AddRef();
-  *object = static_cast<ID3D11DeviceContext*>(this);
+  *object = riid == IID_ID3D11DeviceContext1 ? static_cast<ID3D11DeviceContext1*>(this)
+                                             : static_cast<ID3D11DeviceContext*>(this);
   return S_OK;
 }
 
@@ -825,6 +828,36 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, fl
   } else if (flags & D3D11_CLEAR_STENCIL) {
     glClearNamedFramebufferiv(fbo, GL_STENCIL, 0, &s);
   }
+}
+
+void Context::ClearView(ID3D11View* view, const float color[4], const D3D11_RECT* rects, UINT count) {
+  GlCore* core = GlCore::IfAlive();
+  auto* rtv = dynamic_cast<RenderTargetView*>(view);
+  if (!rtv || !color || !core || (count > 0 && !rects)) {
+    DebugLine("ClearView: a render target view and a colour are needed (other views are not supported)");
+    return;
+  }
+  if (count == 0) {
+    ClearRenderTargetView(rtv, color);
+    return;
+  }
+  const GLuint fbo = ClearFramebuffer(*core, rtv, nullptr);
+  if (fbo == 0) return;
+  // Scissored clears of the framebuffer the draws use: the driver draws
+  // them in the pass instead of finishing the pass to write the texture.
+  const D3D11_TEXTURE2D_DESC& d = rtv->Texture()->Desc();
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  for (UINT i = 0; i < count; ++i) {
+    const LONG left = std::max<LONG>(rects[i].left, 0), top = std::max<LONG>(rects[i].top, 0);
+    const LONG right = std::min<LONG>(rects[i].right, static_cast<LONG>(d.Width));
+    const LONG bottom = std::min<LONG>(rects[i].bottom, static_cast<LONG>(d.Height));
+    if (right <= left || bottom <= top) continue;
+    glScissorIndexed(0, left, top, right - left, bottom - top);
+    glClearBufferfv(GL_COLOR, 0, color);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void Context::ClearState() { state_ = RecordedState{}; }

@@ -362,7 +362,7 @@ struct RecordedState {
 
 class Device;
 
-class Context final : public ID3D11DeviceContext {
+class Context final : public ID3D11DeviceContext1 {
  public:
   explicit Context(Device* device);
   ~Context() override;
@@ -423,6 +423,7 @@ class Context final : public ID3D11DeviceContext {
   void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, std::uint8_t stencil) override;
   void ClearState() override;
   void Flush() override;
+  void ClearView(ID3D11View* view, const float color[4], const D3D11_RECT* rects, UINT count) override;
 
   // For the draw path: binds the framebuffer of the bound views and applies
   // viewports, scissors, blend, depth-stencil and rasterizer states (the

@@ -330,6 +330,63 @@ TEST_F(D3D11Test, ClearsOfBoundViewsCoverTheirWholeView) {
   }
 }
 
+TEST_F(D3D11Test, ClearViewSetsOnlyItsRectanglesWhateverTheScissorAndMask) {
+  Owned<ID3D11DeviceContext1> context1;
+  ASSERT_EQ(S_OK, context_->QueryInterface(IID_ID3D11DeviceContext1, reinterpret_cast<void**>(&context1)));
+  Owned<ID3D11Texture2D> colour;
+  colour.p = MakeTexture(
+      TexDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE));
+  Owned<ID3D11RenderTargetView> rtv;
+  ASSERT_EQ(S_OK, device_->CreateRenderTargetView(colour, nullptr, &rtv));
+  ID3D11RenderTargetView* targets[] = {rtv};
+  context_->OMSetRenderTargets(1, targets, nullptr);
+  // A scissor and a blend that writes no channel are bound: neither holds
+  // back the clear, and neither is changed by it.
+  D3D11_RASTERIZER_DESC rd{};
+  rd.FillMode = D3D11_FILL_SOLID;
+  rd.CullMode = D3D11_CULL_NONE;
+  rd.ScissorEnable = TRUE;
+  Owned<ID3D11RasterizerState> rs;
+  ASSERT_EQ(S_OK, device_->CreateRasterizerState(&rd, &rs));
+  context_->RSSetState(rs);
+  const D3D11_RECT scissor{0, 0, 1, 1};
+  context_->RSSetScissorRects(1, &scissor);
+  D3D11_BLEND_DESC bd{};
+  bd.RenderTarget[0].RenderTargetWriteMask = 0;
+  Owned<ID3D11BlendState> blend;
+  ASSERT_EQ(S_OK, device_->CreateBlendState(&bd, &blend));
+  context_->OMSetBlendState(blend, nullptr, 0xffffffffu);
+
+  const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+  context_->ClearRenderTargetView(rtv, red);
+  // Row 0 is the top; one rectangle reaches past the view and one is empty.
+  const D3D11_RECT rects[] = {{1, 0, 3, 2}, {6, 5, 12, 12}, {4, 4, 4, 6}};
+  context1->ClearView(rtv, blue, rects, 3);
+  const std::vector<std::uint32_t> px = ReadPixels(colour);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = (x >= 1 && x < 3 && y < 2) || (x >= 6 && y >= 5);
+      ASSERT_EQ(inside ? 0xffff0000u : 0xff0000ffu, px[y * 8 + x]) << "at " << x << ", " << y;
+    }
+  UINT count = 1;
+  D3D11_RECT kept{};
+  context_->RSGetScissorRects(&count, &kept);
+  EXPECT_EQ(1, kept.right);
+
+  // No rectangle: the whole view.
+  context1->ClearView(rtv, red, nullptr, 0);
+  for (std::uint32_t p : ReadPixels(colour)) ASSERT_EQ(0xff0000ffu, p);
+
+  // Only render target views are cleared; anything else is refused loudly.
+  Owned<ID3D11ShaderResourceView> srv;
+  ASSERT_EQ(S_OK, device_->CreateShaderResourceView(colour, nullptr, &srv));
+  pel::DebugCapture debug;
+  context1->ClearView(srv, blue, rects, 1);
+  EXPECT_NE(std::string::npos, debug.Joined().find("ClearView")) << debug.Joined();
+  for (std::uint32_t p : ReadPixels(colour)) ASSERT_EQ(0xff0000ffu, p);
+  context_->ClearState();
+}
+
 TEST_F(D3D11Test, CopiesBetweenDifferentDescriptionsDoNothing) {
   Owned<ID3D11Texture2D> small, big;
   small.p = MakeTexture(TexDesc(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET));
