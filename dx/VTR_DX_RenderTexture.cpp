@@ -1,11 +1,18 @@
 #include "dx/VTR_DX_RenderTexture.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 #include "core/VTR_Core_Exception.h"
+#include "dx/VTR_DX_Buffer.h"
 #include "dx/VTR_DX_Exception.h"
 #include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_Layout.h"
+#include "dx/VTR_DX_RenderFragment.h"
+#include "dx/VTR_DX_Shader.h"
+#include "dx/VTR_DX_Shader_Fragments.h"
 #include "dx/VTR_DX_State.h"
 
 namespace VTR::DX {
@@ -177,6 +184,169 @@ bool ClearTargetRect(ID3D11RenderTargetView* target, const RECT& rect, const flo
                                      reinterpret_cast<void**>(context1.ReleaseAndGetAddressOf()))))
     return false;
   context1->ClearView(target, color, &rect, 1);
+  return true;
+}
+
+namespace {
+
+// A quad over the whole viewport at the far plane that writes depth 1 and
+// stencil 0 wherever the scissor lets it, and no colour.
+struct DepthResetPipeline {
+  RenderCollection collection;
+  Core::ComPtr<ID3D11Buffer> quad;
+  bool usable = false;
+};
+
+void BuildDepthReset(DepthResetPipeline& p) {
+  try {
+    using namespace Shader;
+    const Layout::Buffer& layout = ColorVertex::GetLayout();
+    auto vs = std::make_shared<VertexShader>(*BuildVertexShaderSource(
+        "VS_Main", VSF::VertexLayout(layout) + VSF::ImmediateInputPositionT(0) + VSF::ImmediateInputColor(0, 0)));
+    auto ps = std::make_shared<PixelShader>(*BuildPixelShaderSource(
+        "PS_Main", PSF::Input_SV_Position(0) + PSF::ImmediateInputColor(), CodeItem::Semantic("")));
+    auto input = std::make_shared<Layout::Input>(layout, vs->GetCode());
+    D3D11_RASTERIZER_DESC raster{};
+    raster.FillMode = D3D11_FILL_SOLID;
+    raster.CullMode = D3D11_CULL_NONE;
+    raster.DepthClipEnable = TRUE;
+    raster.ScissorEnable = TRUE;
+    D3D11_BLEND_DESC blend{};
+    blend.RenderTarget[0].RenderTargetWriteMask = 0;
+    D3D11_DEPTH_STENCIL_DESC depth{};
+    depth.DepthEnable = TRUE;
+    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    depth.DepthFunc = D3D11_COMPARISON_ALWAYS;
+    depth.StencilEnable = TRUE;
+    depth.StencilReadMask = depth.StencilWriteMask = 0xFF;
+    depth.FrontFace = {D3D11_STENCIL_OP_REPLACE, D3D11_STENCIL_OP_REPLACE, D3D11_STENCIL_OP_REPLACE,
+                       D3D11_COMPARISON_ALWAYS};
+    depth.BackFace = depth.FrontFace;
+    const ColorVertex corners[4] = {{-1, 1, 1, 1, ColorType(0, 0, 0, 0)},
+                                    {1, 1, 1, 1, ColorType(0, 0, 0, 0)},
+                                    {-1, -1, 1, 1, ColorType(0, 0, 0, 0)},
+                                    {1, -1, 1, 1, ColorType(0, 0, 0, 0)}};
+    D3D11_BUFFER_DESC bd{};
+    bd.ByteWidth = sizeof(corners);
+    bd.Usage = D3D11_USAGE_IMMUTABLE;
+    bd.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+    const D3D11_SUBRESOURCE_DATA data{corners, 0, 0};
+    ID3D11Device* device = GetDevice().Get();
+    if (!device || FAILED(device->CreateBuffer(&bd, &data, p.quad.ReleaseAndGetAddressOf()))) return;
+    p.collection.Add(input)
+        .Add(vs)
+        .Add(ps)
+        .Add(std::make_shared<RasterizerState>(&raster))
+        .Add(std::make_shared<BlendState>(&blend))
+        .Add(std::make_shared<DepthStencilState>(&depth, 0));
+    p.usable = true;
+  } catch (const std::exception& e) {
+    Core::DebugPrintF("VTR::DX::ResetDepthRects: the depth pipeline cannot be built: %s\n", e.what());
+  } catch (...) {
+    Core::DebugPrintF("VTR::DX::ResetDepthRects: the depth pipeline cannot be built\n");
+  }
+}
+
+// Built on first use, never again (as the sprite pipeline).
+DepthResetPipeline& DepthReset() {
+  static DepthResetPipeline pipeline;
+  static std::once_flag once;
+  std::call_once(once, [] { BuildDepthReset(pipeline); });
+  return pipeline;
+}
+
+// What the reset binds, put back when it ends.
+constexpr UINT kViewportSlots = 16;
+
+class DrawStateScope {
+ public:
+  explicit DrawStateScope(ID3D11DeviceContext* context) : context_(context) {
+    context_->IAGetInputLayout(layout_.ReleaseAndGetAddressOf());
+    context_->IAGetPrimitiveTopology(&topology_);
+    context_->IAGetVertexBuffers(0, 1, vertices_.ReleaseAndGetAddressOf(), &stride_, &offset_);
+    context_->VSGetShader(vs_.ReleaseAndGetAddressOf(), nullptr, nullptr);
+    context_->PSGetShader(ps_.ReleaseAndGetAddressOf(), nullptr, nullptr);
+    context_->RSGetState(raster_.ReleaseAndGetAddressOf());
+    context_->RSGetViewports(&viewportCount_, viewports_);
+    context_->RSGetScissorRects(&scissorCount_, scissors_);
+    context_->OMGetBlendState(blend_.ReleaseAndGetAddressOf(), blendFactor_, &sampleMask_);
+    context_->OMGetDepthStencilState(depth_.ReleaseAndGetAddressOf(), &stencilRef_);
+  }
+  ~DrawStateScope() {
+    context_->IASetInputLayout(layout_.Get());
+    context_->IASetPrimitiveTopology(topology_);
+    ID3D11Buffer* vertices = vertices_.Get();
+    context_->IASetVertexBuffers(0, 1, &vertices, &stride_, &offset_);
+    context_->VSSetShader(vs_.Get(), nullptr, 0);
+    context_->PSSetShader(ps_.Get(), nullptr, 0);
+    context_->RSSetState(raster_.Get());
+    context_->RSSetViewports(viewportCount_, viewports_);
+    context_->RSSetScissorRects(scissorCount_, scissors_);
+    context_->OMSetBlendState(blend_.Get(), blendFactor_, sampleMask_);
+    context_->OMSetDepthStencilState(depth_.Get(), stencilRef_);
+  }
+  DrawStateScope(const DrawStateScope&) = delete;
+  DrawStateScope& operator=(const DrawStateScope&) = delete;
+
+ private:
+  ID3D11DeviceContext* context_;
+  Core::ComPtr<ID3D11InputLayout> layout_;
+  D3D11_PRIMITIVE_TOPOLOGY topology_ = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  Core::ComPtr<ID3D11Buffer> vertices_;
+  UINT stride_ = 0, offset_ = 0;
+  Core::ComPtr<ID3D11VertexShader> vs_;
+  Core::ComPtr<ID3D11PixelShader> ps_;
+  Core::ComPtr<ID3D11RasterizerState> raster_;
+  UINT viewportCount_ = kViewportSlots;
+  D3D11_VIEWPORT viewports_[kViewportSlots] = {};
+  UINT scissorCount_ = kViewportSlots;
+  D3D11_RECT scissors_[kViewportSlots] = {};
+  Core::ComPtr<ID3D11BlendState> blend_;
+  float blendFactor_[4] = {};
+  UINT sampleMask_ = 0xffffffffu;
+  Core::ComPtr<ID3D11DepthStencilState> depth_;
+  UINT stencilRef_ = 0;
+};
+
+}  // namespace
+
+bool ResetDepthRects(const std::vector<RECT>& rects) {
+  ID3D11DeviceContext* context = GetDeviceContext().Get();
+  if (context == nullptr) return false;
+  DepthResetPipeline& p = DepthReset();
+  if (!p.usable) return false;
+  RECT bounds{};
+  bool any = false;
+  for (const RECT& r : rects) {
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    bounds = any ? RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                        std::max(bounds.bottom, r.bottom)}
+                 : r;
+    any = true;
+  }
+  if (!any) return true;
+  const DrawStateScope keep(context);
+  const bool frameClip = IsFrameClipOn();
+  SetFrameClip(false);
+  p.collection.Apply(context);
+  SetFrameClip(frameClip);
+  const UINT stride = sizeof(ColorVertex), offset = 0;
+  ID3D11Buffer* quad = p.quad.Get();
+  context->IASetVertexBuffers(0, 1, &quad, &stride, &offset);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+  // The viewport spans the rectangles; each is a scissor of its own.
+  const D3D11_VIEWPORT viewport{static_cast<float>(bounds.left),
+                                static_cast<float>(bounds.top),
+                                static_cast<float>(bounds.right - bounds.left),
+                                static_cast<float>(bounds.bottom - bounds.top),
+                                0.0f,
+                                1.0f};
+  context->RSSetViewports(1, &viewport);
+  for (const RECT& r : rects) {
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    context->RSSetScissorRects(1, &r);
+    context->Draw(4, 0);
+  }
   return true;
 }
 

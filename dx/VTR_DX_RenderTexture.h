@@ -54,6 +54,13 @@ void MergeDamageRect(std::vector<RECT>& list, RECT r, std::size_t limit);
 // scissor). False without a device context.
 bool ClearTargetRect(ID3D11RenderTargetView* target, const RECT& rect, const float color[4]);
 
+// Sets depth 1 and stencil 0 inside rectangles of the bound depth-stencil
+// view (right and bottom exclusive), as a whole clear does there, by a
+// draw: Direct3D clears a depth view only whole, and a whole clear costs
+// every pixel of the view however little a frame draws. The bound state
+// is kept. False when the draw cannot be made (clear whole instead).
+bool ResetDepthRects(const std::vector<RECT>& rects);
+
 // Saves up to six render targets and the depth view of a context, and binds
 // them again when it ends, with the first scissor rectangle. The frame clip
 // is off meanwhile: an off-screen target is drawn whole unless its own

@@ -267,18 +267,18 @@ std::int64_t Window::Render() {
                           static_cast<float>((c >> 16) & 0xFF) / 255.0f, 1.0f};
   const Core::Point2<std::uint16_t> size = GetBackBufferSize();
   std::vector<RECT> passes = TakeDamage(size, c);
-  // Stencil too: no pass keeps stencil across frames, and a whole clear is
-  // cheaper than one that must keep the stencil bits of every pixel. Depth
-  // is cleared whole in a partial frame as well: each pass then starts on
-  // the depth a whole frame starts on.
-  if (depthStencil_)
-    context->ClearDepthStencilView(depthStencil_.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
   for (const RECT& r : passes) {
     if (!ClearTargetRect(target, r, color)) {
       passes.clear();
       break;
     }
   }
+  // Stencil too: no pass keeps stencil across frames, and a whole clear is
+  // cheaper than one that must keep the stencil bits of every pixel. A
+  // partial frame resets depth and stencil only where its passes draw:
+  // each pass then starts on the depth a whole frame starts on.
+  if (depthStencil_ && (passes.empty() || !ResetDepthRects(passes)))
+    context->ClearDepthStencilView(depthStencil_.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
   std::int64_t result = 0;
   painting_ = true;
   if (passes.empty()) {

@@ -133,7 +133,7 @@ bool RenderBox::RenderParts(const std::vector<RECT>& parts, RenderOwner* owner, 
   const float clear[4] = {0, 0, 0, 0};
   for (const RECT& r : parts)
     if (!DX::ClearTargetRect(target_->GetRenderTargetView(), r, clear)) return false;
-  target_->ClearDepthStencil(1.0f, 0);
+  if (!DX::ResetDepthRects(parts)) target_->ClearDepthStencil(1.0f, 0);
   const ComponentPtr self = GetSelf();
   drawingParts_ = true;
   for (const RECT& r : parts) {

@@ -1,4 +1,5 @@
-// Render textures: clears, copies through the factory, resizing, scopes.
+// Render textures: clears, copies through the factory, resizing, scopes,
+// depth reset in rectangles.
 #include "dx/VTR_DX_RenderTexture.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,54 @@ ID3D11RenderTargetView* BoundTarget(ID3D11DeviceContext* context) {
   context->OMGetRenderTargets(1, &v, nullptr);
   if (v) v->Release();  // identity only
   return v;
+}
+
+class DepthResetTest : public dxtest::DeviceTest {
+ protected:
+  void SetUp() override {
+    // The pipeline lives as long as the process: built before the count.
+    ASSERT_TRUE(dxtest::MakeDevice());
+    ASSERT_TRUE(VTR::DX::ResetDepthRects({}));
+    DeviceTest::SetUp();
+  }
+};
+
+TEST_F(DepthResetTest, CoversItsRectanglesOnlyAndKeepsTheBoundState) {
+  RenderTexture t(16, 8, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  t.SetRenderTarget();
+  const float red[4] = {1, 0, 0, 1};
+  t.Clear(red);
+  t.ClearDepthStencil(0.25f, 7);
+  const D3D11_VIEWPORT viewport{1, 2, 5, 5, 0, 1};
+  context_->RSSetViewports(1, &viewport);
+  const D3D11_RECT scissor{1, 1, 3, 3};
+  context_->RSSetScissorRects(1, &scissor);
+  context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+
+  // One rectangle reaches past the texture, one is empty.
+  ASSERT_TRUE(VTR::DX::ResetDepthRects({RECT{2, 1, 6, 3}, RECT{10, 4, 20, 12}, RECT{0, 0, 0, 0}}));
+  const std::vector<std::uint32_t> depth = ReadPixels(t.GetDepthTexture());
+  ASSERT_EQ(128u, depth.size());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::uint32_t v = depth[static_cast<std::size_t>(y * 16 + x)];
+      const bool inside = (x >= 2 && x < 6 && y >= 1 && y < 3) || (x >= 10 && y >= 4);
+      EXPECT_EQ(inside ? 0u : 7u, v >> 24) << "stencil at " << x << ", " << y;
+      EXPECT_NEAR(inside ? 0xffffff : 0x400000, static_cast<int>(v & 0xffffff), 1) << "depth at " << x << ", " << y;
+    }
+  for (std::uint32_t px : ReadPixels(t.GetTexture())) ASSERT_EQ(0xff0000ffu, px) << "no colour is written";
+
+  UINT count = 1;
+  D3D11_VIEWPORT v{};
+  context_->RSGetViewports(&count, &v);
+  EXPECT_EQ(1u, count);
+  EXPECT_EQ(5.0f, v.Width);
+  D3D11_RECT r{};
+  context_->RSGetScissorRects(&count, &r);
+  EXPECT_EQ(3, r.right);
+  D3D11_PRIMITIVE_TOPOLOGY topology{};
+  context_->IAGetPrimitiveTopology(&topology);
+  EXPECT_EQ(D3D11_PRIMITIVE_TOPOLOGY_LINELIST, topology);
 }
 
 TEST_F(RenderTextureTest, NestedScopesRestoreInReverseOrder) {
