@@ -179,9 +179,8 @@ bool ClearTargetRect(ID3D11RenderTargetView* target, const RECT& rect, const flo
   if (rect.right <= rect.left || rect.bottom <= rect.top) return true;
   ID3D11DeviceContext* context = GetDeviceContext().Get();
   Core::ComPtr<ID3D11DeviceContext1> context1;
-  if (context == nullptr ||
-      FAILED(context->QueryInterface(IID_ID3D11DeviceContext1,
-                                     reinterpret_cast<void**>(context1.ReleaseAndGetAddressOf()))))
+  if (context == nullptr || FAILED(context->QueryInterface(
+                                IID_ID3D11DeviceContext1, reinterpret_cast<void**>(context1.ReleaseAndGetAddressOf()))))
     return false;
   context1->ClearView(target, color, &rect, 1);
   return true;

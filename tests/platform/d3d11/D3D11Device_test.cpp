@@ -334,8 +334,8 @@ TEST_F(D3D11Test, ClearViewSetsOnlyItsRectanglesWhateverTheScissorAndMask) {
   Owned<ID3D11DeviceContext1> context1;
   ASSERT_EQ(S_OK, context_->QueryInterface(IID_ID3D11DeviceContext1, reinterpret_cast<void**>(&context1)));
   Owned<ID3D11Texture2D> colour;
-  colour.p = MakeTexture(
-      TexDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE));
+  colour.p = MakeTexture(TexDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT,
+                                 D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE));
   Owned<ID3D11RenderTargetView> rtv;
   ASSERT_EQ(S_OK, device_->CreateRenderTargetView(colour, nullptr, &rtv));
   ID3D11RenderTargetView* targets[] = {rtv};
