@@ -43,6 +43,16 @@ bool EvaluationParam3::Load(const wchar_t* path, ParamFileStatus* status) {
                              CheckBody, status);
 }
 
+EvaluationParam3::EvaluationParam3(Unfilled) { std::memcpy(signature, kSignature, sizeof signature); }
+
+std::unique_ptr<EvaluationParam3> EvaluationParam3::LoadNew(const wchar_t* path, ParamFileStatus* status) {
+  std::unique_ptr<EvaluationParam3> record(new EvaluationParam3(Unfilled{}));
+  if (!zzz_::ReadParamFile(path, kSignature, reinterpret_cast<char*>(record.get()) + kParamSignatureSize, kBodyBytes,
+                           CheckBody, status))
+    record.reset();
+  return record;
+}
+
 bool EvaluationParam3::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }
 
 }  // namespace OV

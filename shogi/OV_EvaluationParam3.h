@@ -73,7 +73,15 @@ struct EvaluationParam3 {
   // all finite and within kMaxParamWeight; otherwise false, the record
   // unchanged and status (when given) saying why.
   bool Load(const wchar_t* path, ParamFileStatus* status = nullptr);
+  // A new record read from the file, null when Load would refuse it; no
+  // defaults are made first, only to be overwritten.
+  static std::unique_ptr<EvaluationParam3> LoadNew(const wchar_t* path, ParamFileStatus* status = nullptr);
   bool Save(const wchar_t* path) const;
+
+ private:
+  // The signature only; the weights are read over next.
+  struct Unfilled {};
+  explicit EvaluationParam3(Unfilled);
 };
 
 static_assert(sizeof(EvaluationParam3) == 13437072);
