@@ -40,6 +40,11 @@ struct EvaluationParam3 {
   // The default weights.
   EvaluationParam3();
 
+  // Records are made on huge pages where the system gives them: in 4 KB
+  // pages each new record is some 3,300 page faults.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
+
   static std::unique_ptr<EvaluationParam3> Create() { return std::make_unique<EvaluationParam3>(); }
   std::unique_ptr<EvaluationParam3> Clone() const { return std::make_unique<EvaluationParam3>(*this); }
 
