@@ -72,7 +72,7 @@ void FontDrawManager::TextInfo::SetCharColor(std::size_t n, const Packed4& c) {
 
 FontDrawManager::FontDrawManager(ID3D11DeviceContext* context, const wchar_t* face, int height, bool italic,
                                  bool underline, bool strikeOut)
-    : context_(context), map_(0x110000, kNotCached), records_(64) {
+    : context_(context), records_(64) {
   HDC screen = GetDC(nullptr);
   dc_ = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
@@ -139,7 +139,7 @@ bool FontDrawManager::EnsureGlyphs(const wchar_t* text) {
 }
 
 int FontDrawManager::RasterizeGlyph(std::uint32_t c, const TEXTMETRICW& tm, int rowHeight) {
-  if (c >= map_.size() || IsGlyphCached(c)) return rowHeight;
+  if (c >= kCodePoints || IsGlyphCached(c)) return rowHeight;
   const std::uint64_t k = records_.Count();
   if (k >= kNotCached) {
     Core::DebugPrintF("VTR::DX::FontDrawManager: the atlas holds its most glyphs; U+%04X not drawn\n", c);
@@ -198,6 +198,7 @@ int FontDrawManager::RasterizeGlyph(std::uint32_t c, const TEXTMETRICW& tm, int 
     }
   }
   records_.Add(rec);
+  if (c >= map_.size()) map_.resize(c + 1, kNotCached);
   map_[c] = static_cast<std::uint16_t>(k);
 
   // Grey 0..64 to white with alpha, only the glyph's cell uploaded.

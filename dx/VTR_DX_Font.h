@@ -23,6 +23,7 @@ class FontDrawManager {
  public:
   static constexpr int kPageSize = 512;
   static constexpr std::uint16_t kNotCached = 0xFFFF;
+  static constexpr std::uint32_t kCodePoints = 0x110000;
 
   struct RectInfo {
     std::uint8_t page = 0;
@@ -135,6 +136,8 @@ class FontDrawManager {
   HFONT font_ = nullptr;
   HGDIOBJ replaced_ = nullptr;
   std::vector<Core::ComPtr<ID3D11ShaderResourceView>> pages_;
+  // Record index by code point, grown to the highest code point cached:
+  // the whole range is 2 MB per manager, mostly never touched.
   std::vector<std::uint16_t> map_;
   Core::Array::Dynamic<RectInfo> records_;
   // Per manager: managers append glyphs at interleaved times, and another

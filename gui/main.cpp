@@ -3,6 +3,8 @@
 #include "platform/crt.h"
 #include "win/VTR_WIN_Input.h"
 
+#include <malloc.h>
+
 #include <string>
 
 namespace {
@@ -17,6 +19,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of megabytes freed while the window is built (textures made
+  // again at their laid-out size, read buffers) stay in the heap for the
+  // next ones instead of going back to the system: a fresh page faulted in
+  // costs far more than its reuse, and start-up makes thousands.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // The arguments after the program's name, separated by blanks.
   std::wstring commandLine;
   for (int i = 1; i < argc; ++i) {

@@ -1,7 +1,11 @@
 #include "shogi/OV_EvaluationParam3.h"
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "shogi/OV_Piece.h"
 
@@ -41,6 +45,28 @@ ParamFileFault CheckBody(const void* body) {
 bool EvaluationParam3::Load(const wchar_t* path, ParamFileStatus* status) {
   return zzz_::LoadParamFile(path, kSignature, reinterpret_cast<char*>(this) + kParamSignatureSize, kBodyBytes,
                              CheckBody, status);
+}
+
+void* EvaluationParam3::operator new(std::size_t size) {
+  constexpr std::size_t kHugePage = 2u << 20;
+  const std::size_t whole = (size + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, whole);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only advice: without huge pages the record is made as any other.
+  madvise(p, whole, MADV_HUGEPAGE);
+  return p;
+}
+
+void EvaluationParam3::operator delete(void* p) { std::free(p); }
+
+EvaluationParam3::EvaluationParam3(Unfilled) { std::memcpy(signature, kSignature, sizeof signature); }
+
+std::unique_ptr<EvaluationParam3> EvaluationParam3::LoadNew(const wchar_t* path, ParamFileStatus* status) {
+  std::unique_ptr<EvaluationParam3> record(new EvaluationParam3(Unfilled{}));
+  if (!zzz_::ReadParamFile(path, kSignature, reinterpret_cast<char*>(record.get()) + kParamSignatureSize, kBodyBytes,
+                           CheckBody, status))
+    record.reset();
+  return record;
 }
 
 bool EvaluationParam3::Save(const wchar_t* path) const { return zzz_::SaveParamFile(path, this, sizeof(*this)); }

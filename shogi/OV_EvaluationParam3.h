@@ -40,6 +40,11 @@ struct EvaluationParam3 {
   // The default weights.
   EvaluationParam3();
 
+  // Records are made on huge pages where the system gives them: in 4 KB
+  // pages each new record is some 3,300 page faults.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
+
   static std::unique_ptr<EvaluationParam3> Create() { return std::make_unique<EvaluationParam3>(); }
   std::unique_ptr<EvaluationParam3> Clone() const { return std::make_unique<EvaluationParam3>(*this); }
 
@@ -73,7 +78,15 @@ struct EvaluationParam3 {
   // all finite and within kMaxParamWeight; otherwise false, the record
   // unchanged and status (when given) saying why.
   bool Load(const wchar_t* path, ParamFileStatus* status = nullptr);
+  // A new record read from the file, null when Load would refuse it; no
+  // defaults are made first, only to be overwritten.
+  static std::unique_ptr<EvaluationParam3> LoadNew(const wchar_t* path, ParamFileStatus* status = nullptr);
   bool Save(const wchar_t* path) const;
+
+ private:
+  // The signature only; the weights are read over next.
+  struct Unfilled {};
+  explicit EvaluationParam3(Unfilled);
 };
 
 static_assert(sizeof(EvaluationParam3) == 13437072);

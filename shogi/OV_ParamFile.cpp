@@ -51,8 +51,13 @@ ParamFileFault CheckWeights(const float* weights, size_t count) {
 
 namespace zzz_ {
 
-bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize, ParamBodyCheck check,
-                   ParamFileStatus* status) {
+namespace {
+
+// The checks of both loads; the bytes go where target says once the file's
+// length is right.
+template <class Target>
+bool ReadChecked(const wchar_t* path, const char* signature, size_t bodySize, ParamBodyCheck check,
+                 ParamFileStatus* status, Target target) {
   ParamFileStatus local;
   ParamFileStatus& s = status ? *status : local;
   s = ParamFileStatus{};
@@ -76,22 +81,40 @@ bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_
     if (std::memcmp(head, signature, present) != 0) return refuse(ParamFileFault::kNotASet);
     if (present < sizeof head || s.size < s.expected) return refuse(ParamFileFault::kShort);
     if (s.size > s.expected) return refuse(ParamFileFault::kLong);
-    // Read aside first: a refused file leaves the record as it was.
-    std::vector<char> read(bodySize);
-    const int64_t got = file.Read(read.data(), bodySize);
+    void* body = target();
+    const int64_t got = file.Read(body, bodySize);
     if (got != static_cast<int64_t>(bodySize)) return refuse(ParamFileFault::kShort);
     char extra = 0;
     if (file.Read(&extra, 1) > 0) return refuse(ParamFileFault::kLong);
     file.Close();
     if (check) {
-      const ParamFileFault fault = check(read.data());
+      const ParamFileFault fault = check(body);
       if (fault != ParamFileFault::kNone) return refuse(fault);
     }
-    std::memcpy(body, read.data(), bodySize);
     return true;
   } catch (...) {
     return refuse(ParamFileFault::kCannotOpen);
   }
+}
+
+}  // namespace
+
+bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize, ParamBodyCheck check,
+                   ParamFileStatus* status) {
+  // Read aside first: a refused file leaves the record as it was.
+  std::vector<char> read;
+  if (!ReadChecked(path, signature, bodySize, check, status, [&read, bodySize] {
+        read.resize(bodySize);
+        return static_cast<void*>(read.data());
+      }))
+    return false;
+  std::memcpy(body, read.data(), bodySize);
+  return true;
+}
+
+bool ReadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize, ParamBodyCheck check,
+                   ParamFileStatus* status) {
+  return ReadChecked(path, signature, bodySize, check, status, [body] { return body; });
 }
 
 bool SaveParamFile(const wchar_t* path, const void* record, size_t size) {

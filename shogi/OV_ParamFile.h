@@ -57,6 +57,11 @@ using ParamBodyCheck = ParamFileFault (*)(const void* body);
 // says why.
 bool LoadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize, ParamBodyCheck check,
                    ParamFileStatus* status);
+// As LoadParamFile, but read straight into body, which a refusal leaves
+// holding whatever was read: for a new record that is then dropped, so
+// that the file's bytes are not copied twice.
+bool ReadParamFile(const wchar_t* path, const char* signature, void* body, size_t bodySize, ParamBodyCheck check,
+                   ParamFileStatus* status);
 
 // Writes the whole record (signature included) to a temporary file beside
 // path and renames it over path, so that a reader never sees a shortened

@@ -52,16 +52,21 @@ std::shared_ptr<ParameterManager> ParameterListManager::Load(const std::string& 
   CheckThread("Load");
   if (!CheckName(name, "Load")) return nullptr;
   auto set = Find(name);
-  if (!set) set = CreateParameter();
   OV::ParamFileStatus status;
-  if (!set->Load(name, &status)) {
+  if (set ? !set->Load(name, &status) : !(set = LoadNew(name, &status))) {
     // A name with no file behind it is not a damaged set.
     if (!(status.fault == OV::ParamFileFault::kCannotOpen && status.error == ENOENT))
-      loadFailures_.push_back(LoadFailure{set->FileOf(name), status});
+      loadFailures_.push_back(LoadFailure{FileOf(name), status});
     return nullptr;
   }
   sets_[name] = set;
   return set;
+}
+
+std::shared_ptr<ParameterManager> ParameterListManager::LoadNew(const std::string& name,
+                                                                OV::ParamFileStatus* status) const {
+  auto set = CreateParameter();
+  return set->Load(name, status) ? set : nullptr;
 }
 
 std::shared_ptr<ParameterManager> ParameterListManager::LoadByWideName(const std::wstring& name) {
@@ -87,10 +92,13 @@ void ParameterListManager::Clear() {
   loadFailures_.clear();
 }
 
+std::wstring ParameterListManager::FileOf(const std::string& name) const {
+  return GetFolder() + VTR::Core::Utf8ToWide(name) + L"." + GetExtension();
+}
+
 bool ParameterListManager::HasFile(const std::string& name) const {
   if (!IsValidSetName(name)) return false;
-  const std::wstring path = GetFolder() + VTR::Core::Utf8ToWide(name) + L"." + GetExtension();
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(FileOf(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string ParameterListManager::UnusedDefaultName() const {
@@ -199,6 +207,11 @@ const wchar_t* EvaluationEditManager::GetExtension() const { return EvaluationPa
 
 std::shared_ptr<ParameterManager> EvaluationEditManager::CreateParameter() const {
   return std::make_shared<EvaluationParamManager>();
+}
+
+std::shared_ptr<ParameterManager> EvaluationEditManager::LoadNew(const std::string& name,
+                                                                 OV::ParamFileStatus* status) const {
+  return EvaluationParamManager::LoadNew(name, status);
 }
 
 std::shared_ptr<EvaluationParamManager> EvaluationEditManager::FindEvaluation(const std::string& name) const {

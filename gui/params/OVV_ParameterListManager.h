@@ -86,8 +86,14 @@ class ParameterListManager {
   static void CheckThread(const char* what);
   // The backup takes the current set's values: it is unmodified now.
   void RefreshBackup();
+  // A new set read from the named set's file; empty when it does not load,
+  // status saying why.
+  virtual std::shared_ptr<ParameterManager> LoadNew(const std::string& name, OV::ParamFileStatus* status) const;
 
  private:
+  // The named set's file in the kind's folder.
+  std::wstring FileOf(const std::string& name) const;
+
   SetMap sets_;
   std::vector<LoadFailure> loadFailures_;
   std::shared_ptr<ParameterManager> current_;
@@ -177,6 +183,9 @@ class EvaluationEditManager : public ParameterListManager {
  private:
   friend class VTR::Core::Factory<EvaluationEditManager>;
   EvaluationEditManager() = default;
+  // Reads the file straight into a new record: its 13 MB of defaults would
+  // only be overwritten.
+  std::shared_ptr<ParameterManager> LoadNew(const std::string& name, OV::ParamFileStatus* status) const override;
 
   std::uint8_t editMode_ = 0;
   VTR::Core::Point2<std::int32_t> referenceSquare_{4, 8};

@@ -69,13 +69,16 @@ void ParameterManager::RemoveFile(const std::wstring& path) {
 
 namespace {
 
+// A refused set name names no file.
+bool NoFile(const std::wstring& path, OV::ParamFileStatus* status) {
+  if (!path.empty()) return false;
+  if (status) *status = OV::ParamFileStatus{OV::ParamFileFault::kCannotOpen, ENOENT, 0, 0};
+  return true;
+}
+
 template <class Record>
 bool LoadRecord(Record& record, const std::wstring& path, OV::ParamFileStatus* status) {
-  if (path.empty()) {
-    if (status) *status = OV::ParamFileStatus{OV::ParamFileFault::kCannotOpen, ENOENT, 0, 0};
-    return false;
-  }
-  return record.Load(path.c_str(), status);
+  return !NoFile(path, status) && record.Load(path.c_str(), status);
 }
 
 template <class Record>
@@ -130,6 +133,14 @@ std::shared_ptr<ParameterManager> AI_ParamManager::Clone() const { return std::m
 
 bool EvaluationParamManager::Load(const std::string& name, OV::ParamFileStatus* status) {
   return LoadRecord(*record_, FilePath(kFolder, name, kExtension), status);
+}
+
+std::shared_ptr<EvaluationParamManager> EvaluationParamManager::LoadNew(const std::string& name,
+                                                                       OV::ParamFileStatus* status) {
+  const std::wstring path = FilePath(kFolder, name, kExtension);
+  if (NoFile(path, status)) return nullptr;
+  std::unique_ptr<OV::EvaluationParam3> record = OV::EvaluationParam3::LoadNew(path.c_str(), status);
+  return record ? std::make_shared<EvaluationParamManager>(std::move(record)) : nullptr;
 }
 
 bool EvaluationParamManager::Save(const std::string& name) const {

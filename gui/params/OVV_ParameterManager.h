@@ -85,6 +85,8 @@ class EvaluationParamManager : public ParameterManager {
   // The 13 MB record lives on the heap.
   EvaluationParamManager() : record_(OV::EvaluationParam3::Create()) {}
   explicit EvaluationParamManager(std::unique_ptr<OV::EvaluationParam3> record) : record_(std::move(record)) {}
+  // A new set read from the named set's file; empty when it does not load.
+  static std::shared_ptr<EvaluationParamManager> LoadNew(const std::string& name, OV::ParamFileStatus* status);
 
   bool Load(const std::string& name, OV::ParamFileStatus* status = nullptr) override;
   std::wstring FileOf(const std::string& name) const override { return FilePath(kFolder, name, kExtension); }

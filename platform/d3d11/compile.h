@@ -62,6 +62,11 @@ struct HlslCompileRequest {
 // False on any error.
 bool CompileHlsl(const HlslCompileRequest& request, CompiledShader& out, std::string& log);
 
+// Once per process, on a thread of its own: compiles a minimal shader of
+// each stage, so that glslang's built-in tables (tens of ms to build) are
+// there before the first real compile, which otherwise waits for them.
+void WarmUpHlslCompiler();
+
 // The byte form of compiled code and back. Reading checks every size: the
 // bytes come from the caller.
 std::vector<std::uint8_t> EncodeCompiledShader(const CompiledShader& shader);

@@ -9,7 +9,9 @@
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <cctype>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 namespace pel::d3d11 {
 
@@ -184,6 +186,29 @@ bool CompileHlsl(const HlslCompileRequest& request, CompiledShader& out, std::st
   }
   out.spirv.assign(spirv.begin(), spirv.end());
   return Reflect(out, log);
+}
+
+void WarmUpHlslCompiler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Kept to the end of the process: its destruction waits for the thread.
+    static std::future<void> warming;
+    try {
+      warming = std::async(std::launch::async, [] {
+        const HlslCompileRequest requests[] = {
+            {"float4 main() : SV_Position { return 0; }", "main", ShaderStage::kVertex},
+            {"float4 main() : SV_Target { return 0; }", "main", ShaderStage::kPixel},
+        };
+        for (const HlslCompileRequest& request : requests) {
+          CompiledShader out;
+          std::string log;
+          CompileHlsl(request, out, log);
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: the first real compile builds the tables itself.
+    }
+  });
 }
 
 }  // namespace pel::d3d11

@@ -1,5 +1,6 @@
 // The GL context every device shares, D3D11CreateDevice and the device's
 // creation functions.
+#include "platform/d3d11/compile.h"
 #include "platform/d3d11/internal.h"
 #include "platform/d3d11/pipeline.h"
 #include "platform/kernel.h"
@@ -386,6 +387,8 @@ HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMO
     return E_INVALIDARG;
   }
 
+  // Aside while the GL context is made.
+  WarmUpHlslCompiler();
   if (!GlCore::Get()) {
     const DWORD error = GetLastError();
     return error == ERROR_ACCESS_DENIED ? E_ACCESSDENIED : DXGI_ERROR_UNSUPPORTED;

@@ -180,6 +180,29 @@ TEST_F(FontTest, DrawingTwiceRasterisesOnce) {
   FlushText(m, nullptr);
 }
 
+
+TEST_F(FontTest, GlyphsKeepTheirRecordsAsHigherCodePointsAreCached) {
+  // Low, the highest there is (U+10FFFF), then between: each finds its own
+  // record whatever was cached after it.
+  FakeGlyphs m;
+  ASSERT_TRUE(m.EnsureGlyphs(L"A"));
+  ASSERT_TRUE(m.EnsureGlyphs(L"\xDBFF\xDFFF"));
+  ASSERT_TRUE(m.EnsureGlyphs(L"\x4E00"));
+  const auto& r = m.GetRecords();
+  ASSERT_EQ(3u, r.Count());
+  EXPECT_EQ(r.At(0), m.FindGlyph(L'A'));
+  EXPECT_EQ(r.At(1), m.FindGlyph(0x10FFFF));
+  EXPECT_EQ(r.At(2), m.FindGlyph(0x4E00));
+  for (std::uint32_t never : {0x42u, 0x4DFFu, 0x10FFFEu, 0x110000u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(m.IsGlyphCached(never)) << std::hex << never;
+    EXPECT_EQ(nullptr, m.FindGlyph(never)) << std::hex << never;
+  }
+  // Past the code range nothing is rasterised.
+  const int fetches = m.fetches;
+  TEXTMETRICW tm{};
+  EXPECT_EQ(7, m.RasterizeGlyph(0x110000, tm, 7));
+  EXPECT_EQ(fetches, m.fetches);
+}
 TEST_F(FontTest, LinesAlignmentColoursAndCarets) {
   FakeGlyphs m;  // every glyph 8×10 on a cell of 8 (rounded up), advance 10
   const int f = m.GetFontHeight();

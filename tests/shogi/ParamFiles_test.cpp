@@ -321,6 +321,51 @@ TEST_F(ParamFiles, EvaluationWeightsBeyondTheBoundAreRefused) {
   EXPECT_EQ(ParamFileProblemText(status), "holds weights beyond +-100000");
 }
 
+// A new record read straight from the file: refused for the same reasons
+// as Load, and a whole file gives exactly its bytes, nothing of the
+// defaults left in it.
+TEST_F(ParamFiles, ANewEvaluationRecordIsTheFileOrNothing) {
+  auto file = EvaluationParam3::Create();
+  file->handWeights[7][3] = -2.5f;
+  file->positionWeights[0][0][0][0][0] = 11.0f;
+  file->positionWeights[80][80][3][3][31] = -99.0f;
+  const fs::path whole = Path("whole.ovep");
+  ASSERT_TRUE(file->Save(Wide(whole).c_str()));
+  const std::vector<char> bytes = ReadAll(whole);
+  auto nan = EvaluationParam3::Create();
+  nan->positionWeights[40][40][1][2][3] = std::numeric_limits<float>::quiet_NaN();
+  const std::string nanBytes(reinterpret_cast<const char*>(nan.get()), sizeof *nan);
+  const std::string wholeBytes(bytes.begin(), bytes.end());
+  const struct {
+    const char* what;
+    std::string bytes;
+    ParamFileFault fault;
+  } cases[] = {
+      {"whole", wholeBytes, ParamFileFault::kNone},
+      {"one float short", wholeBytes.substr(0, wholeBytes.size() - 4), ParamFileFault::kShort},
+      {"one byte over", wholeBytes + "x", ParamFileFault::kLong},
+      {"a search set", std::string("PEL_SchParam2.0") + std::string(41, '\0'), ParamFileFault::kNotASet},
+      {"a NaN weight", nanBytes, ParamFileFault::kNotFinite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = Path("n.ovep");
+    WriteAll(p, c.bytes.data(), c.bytes.size());
+    ParamFileStatus status, loadStatus;
+    const std::unique_ptr<EvaluationParam3> rec = EvaluationParam3::LoadNew(Wide(p).c_str(), &status);
+    EXPECT_EQ(rec != nullptr, c.fault == ParamFileFault::kNone);
+    EXPECT_EQ(status.fault, c.fault);
+    EvaluationParam3::Create()->Load(Wide(p).c_str(), &loadStatus);
+    EXPECT_EQ(loadStatus.fault, status.fault) << "as Load says";
+    EXPECT_EQ(loadStatus.size, status.size);
+    if (rec) EXPECT_EQ(std::memcmp(rec.get(), bytes.data(), bytes.size()), 0);
+  }
+  ParamFileStatus status;
+  EXPECT_EQ(EvaluationParam3::LoadNew(Wide(Path("missing.ovep")).c_str(), &status), nullptr);
+  EXPECT_EQ(status.fault, ParamFileFault::kCannotOpen);
+  EXPECT_EQ(EvaluationParam3::LoadNew(nullptr), nullptr);
+}
+
 TEST_F(ParamFiles, SaveReplacesWholeFilesAndAFailedSaveKeepsTheOld) {
   const fs::path p = Path("set.ovsp");
   // A longer file in the way is replaced, not overwritten in place.

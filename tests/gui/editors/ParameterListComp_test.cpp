@@ -210,6 +210,11 @@ TEST_F(ParameterListCompTest, DamagedSetsStayOnDiskAndTheDefaultGoesBeside) {
   OV::AI_Param nan;
   nan.selectMargin = std::numeric_limits<float>::quiet_NaN();
   OV::SearchParamV2 search;
+  // Evaluation sets are read straight into a new record: the same reasons.
+  const auto evaluation = OV::EvaluationParam3::Create();
+  const std::string wholeEvaluation(reinterpret_cast<const char*>(evaluation.get()), sizeof *evaluation);
+  evaluation->positionWeights[8][8][0][0][1] = std::numeric_limits<float>::infinity();
+  const std::string infiniteEvaluation(reinterpret_cast<const char*>(evaluation.get()), sizeof *evaluation);
   const struct {
     const char* what;
     std::shared_ptr<OVV::ParameterListManager> list;
@@ -226,6 +231,10 @@ TEST_F(ParameterListCompTest, DamagedSetsStayOnDiskAndTheDefaultGoesBeside) {
       {"unreadable", list_, "aip/default.ovai", whole, true, L"権限がありません"},
       {"evaluation cut to its signature", OVV::EvaluationEditManager::GetInstance(), "eva/default.ovep",
        std::string(OV::EvaluationParam3::kSignature, 16), false, L"途中で切れています"},
+      {"evaluation with an infinite weight", OVV::EvaluationEditManager::GetInstance(), "eva/default.ovep",
+       infiniteEvaluation, false, L"数値でない値"},
+      {"unreadable evaluation", OVV::EvaluationEditManager::GetInstance(), "eva/default.ovep", wholeEvaluation, true,
+       L"権限がありません"},
       {"search set of plain text", OVV::SearchParamListManager::GetInstance(), "sch/default.ovsp",
        "plain text, no parameter set\n", false, L"この種類のパラメタファイルではありません"},
   };

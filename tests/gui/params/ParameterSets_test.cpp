@@ -426,7 +426,15 @@ TEST_F(ParameterSetsTest, AnEvaluationSetIsReadOnceAndItsBackupCopiesWhatWasRead
     EXPECT_EQ(set->Record().Table()[OV::EvaluationParam3::kTableFloats - 1], -7.5f);
   }
   EXPECT_FALSE(eva->IsModified());
-  // An edit shows against the backup, and auto-save writes it.
+  // An edit shows against the backup, which still holds what was read:
+  // copying it back undoes the edit.
+  const float read = current->Record().Table()[0];
+  current->Record().Table()[0] = 3.0f;
+  EXPECT_TRUE(eva->IsModified());
+  EXPECT_EQ(std::memcmp(&backup->Record().Table()[0], &read, sizeof read), 0);
+  current->CopyFrom(*backup);
+  EXPECT_FALSE(eva->IsModified());
+  // Auto-save writes an edit.
   current->Record().Table()[0] = 3.0f;
   EXPECT_TRUE(eva->IsModified());
   EXPECT_TRUE(eva->SaveIfModified());

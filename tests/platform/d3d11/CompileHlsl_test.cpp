@@ -94,6 +94,19 @@ TEST(CompileHlsl, SpriteSourcesReflectTheirSemanticsAndRegisters) {
   EXPECT_EQ(globals.resources[0].registerIndex, 0u);
 }
 
+// A device starts the warm-up on a thread of its own; compiles made while
+// it runs give the code that later ones give.
+TEST(CompileHlsl, CompilesDuringTheWarmUpGiveTheSameCode) {
+  WarmUpHlslCompiler();
+  const CompiledShader vs = MustCompile(kSpriteVertex, "VS_Main", ShaderStage::kVertex);
+  const CompiledShader ps = MustCompile(kTexturePixel, "PS_Main", ShaderStage::kPixel);
+  WarmUpHlslCompiler();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(MustCompile(kSpriteVertex, "VS_Main", ShaderStage::kVertex).spirv, vs.spirv);
+    EXPECT_EQ(MustCompile(kTexturePixel, "PS_Main", ShaderStage::kPixel).spirv, ps.spirv);
+  }
+}
+
 TEST(CompileHlsl, ErrorsAndWarningsComeBackAsText) {
   struct Case {
     const char* source;
