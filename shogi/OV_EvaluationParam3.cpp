@@ -1,12 +1,11 @@
 #include "shogi/OV_EvaluationParam3.h"
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/kernel.h"
 #include "shogi/OV_Piece.h"
 
 namespace OV {
@@ -53,7 +52,7 @@ void* EvaluationParam3::operator new(std::size_t size) {
   void* p = std::aligned_alloc(kHugePage, whole);
   if (p == nullptr) throw std::bad_alloc();
   // Only advice: without huge pages the record is made as any other.
-  madvise(p, whole, MADV_HUGEPAGE);
+  pel::AdviseLargePages(p, whole);
   return p;
 }
 

@@ -136,7 +136,7 @@ bool EvaluationParamManager::Load(const std::string& name, OV::ParamFileStatus* 
 }
 
 std::shared_ptr<EvaluationParamManager> EvaluationParamManager::LoadNew(const std::string& name,
-                                                                       OV::ParamFileStatus* status) {
+                                                                        OV::ParamFileStatus* status) {
   const std::wstring path = FilePath(kFolder, name, kExtension);
   if (NoFile(path, status)) return nullptr;
   std::unique_ptr<OV::EvaluationParam3> record = OV::EvaluationParam3::LoadNew(path.c_str(), status);

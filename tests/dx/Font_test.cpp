@@ -180,7 +180,6 @@ TEST_F(FontTest, DrawingTwiceRasterisesOnce) {
   FlushText(m, nullptr);
 }
 
-
 TEST_F(FontTest, GlyphsKeepTheirRecordsAsHigherCodePointsAreCached) {
   // Low, the highest there is (U+10FFFF), then between: each finds its own
   // record whatever was cached after it.
