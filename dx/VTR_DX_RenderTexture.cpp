@@ -318,17 +318,12 @@ bool ResetDepthRects(const std::vector<RECT>& rects) {
   bool any = false;
   for (const RECT& r : rects) {
     if (r.right <= r.left || r.bottom <= r.top) continue;
-    bounds = any ? RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
-                        std::max(bounds.bottom, r.bottom)}
-                 : r;
+    bounds = any ? Bounds(bounds, r) : r;
     any = true;
   }
   if (!any) return true;
   const DrawStateScope keep(context);
-  const bool frameClip = IsFrameClipOn();
-  SetFrameClip(false);
-  p.collection.Apply(context);
-  SetFrameClip(frameClip);
+  p.collection.Apply(context);  // its rasterizer state scissors already
   const UINT stride = sizeof(ColorVertex), offset = 0;
   ID3D11Buffer* quad = p.quad.Get();
   context->IASetVertexBuffers(0, 1, &quad, &stride, &offset);
