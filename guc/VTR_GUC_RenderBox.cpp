@@ -59,7 +59,7 @@ RenderBox::RenderBox(const ComponentPtr& parent, const PointF& position, const P
   SetClassLevel(ClassLevel3);
 }
 
-RenderBox::RenderBox(const RenderBox& source) : Container(source) {
+RenderBox::RenderBox(const RenderBox& source) : Container(source), texturePending_(source.texturePending_) {
   if (source.target_) target_.emplace(*source.target_);
   layer_ = FindCopiedChild<Layer>(*this, source.layer_);
   if (layer_) layer_->SetDefaultUserID();
@@ -81,7 +81,13 @@ bool RenderBox::ResizeTexture(float width, float height) {
   }
   pictureKept_ = false;  // a new texture holds nothing yet
   DamageWholePicture();
-  if (target_) return target_->Create(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  if (target_) {
+    // Of that size already: drawn again whole, not made again.
+    D3D11_TEXTURE2D_DESC d{};
+    if (ID3D11Texture2D* texture = target_->GetTexture()) texture->GetDesc(&d);
+    if (d.Width == w && d.Height == h) return true;
+    return target_->Create(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  }
   // The first texture: made in place, so a failure leaves no half-made one.
   target_.emplace(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
   return true;
@@ -151,13 +157,31 @@ bool RenderBox::RenderParts(const std::vector<RECT>& parts, RenderOwner* owner, 
   return true;
 }
 
-DX::RenderTexture* RenderBox::GetTarget() { return target_ ? &*target_ : nullptr; }
+DX::RenderTexture* RenderBox::GetTarget() {
+  MakePendingTexture();
+  return target_ ? &*target_ : nullptr;
+}
+
+void RenderBox::MakePendingTexture() {
+  if (!texturePending_) return;
+  texturePending_ = false;
+  const PointF size = GetSize();
+  try {
+    ResizeTexture(size.x, size.y);
+  } catch (const std::exception& e) {
+    // Asked for while drawing or by event dispatch: the program goes on
+    // with the old texture rather than end.
+    Core::DebugPrintF("VTR::GUC::RenderBox: the texture cannot be made again at the new size (%s); the old one stays\n",
+                      e.what());
+  }
+}
 
 ComponentPtr RenderBox::Clone(const ComponentPtr& parent, const PointF& offset) {
   return CloneAs<RenderBox>(*this, parent, offset);
 }
 
 PointF RenderBox::Draw(const ComponentPtr& target, const PointF&) {
+  MakePendingTexture();
   const std::shared_ptr<DX::SpriteDrawManager> sprites = GetRenderBoxSpriteManager();
   if (!sprites || !target_) return PointF(0, 0);
   const RectF rect = GetRect();
@@ -201,15 +225,7 @@ PointF RenderBox::Draw(const ComponentPtr& target, const PointF&) {
 
 EventResult RenderBox::OnResize(const ComponentPtr& source) {
   if (source.get() == this && GetClassLevel() >= ClassLevel3) {
-    const PointF size = GetSize();
-    try {
-      ResizeTexture(size.x, size.y);
-    } catch (const std::exception& e) {
-      // A resize comes from event dispatch: the program goes on with the
-      // old texture rather than end.
-      Core::DebugPrintF("VTR::GUC::RenderBox::OnResize: the texture cannot be made again (%s); the old one stays\n",
-                        e.what());
-    }
+    texturePending_ = true;
     Redraw();
   }
   return kEventToOwner;

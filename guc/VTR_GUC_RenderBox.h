@@ -38,7 +38,8 @@ class RenderBox : public Container {
   // Binds the texture as the render target and clears colour and depth
   // (only binds while the box draws parts of its kept picture again).
   virtual bool BeginRender();
-  // The texture; null before the first successful resize.
+  // The texture, made again first when the box was resized since; null
+  // before the first successful resize.
   virtual DX::RenderTexture* GetTarget();
   virtual const std::shared_ptr<Layer>& GetLayer() const { return layer_; }
 
@@ -46,7 +47,8 @@ class RenderBox : public Container {
   // Renders the subtree (and the owner's content) into the texture while
   // dirty, then draws the texture at the box's place with the drag alpha.
   PointF Draw(const ComponentPtr& target, const PointF& offset) override;
-  // Resizes the texture to the new size; a failure keeps the old texture.
+  // Resizes the texture to the new size when it is next drawn or asked
+  // for (GetTarget); a failure keeps the old texture.
   EventResult OnResize(const ComponentPtr& source) override;
 
   // How often any box has rendered its texture (every box of the process).
@@ -65,6 +67,10 @@ class RenderBox : public Container {
 
  private:
   std::optional<DX::RenderTexture> target_;
+  // Resized since the texture was made: a layout resizes a box several
+  // times before its first frame, and every texture made costs its whole
+  // size in memory the driver clears.
+  bool texturePending_ = false;
   std::shared_ptr<Layer> layer_;
   // The texture holds the picture its owner's content left at the last
   // render, with no child drawn over it.
@@ -75,6 +81,8 @@ class RenderBox : public Container {
   bool drawingParts_ = false;
   RECT partDrawn_{};
 
+  // Makes the texture at the box's size when a resize asked for it.
+  void MakePendingTexture();
   // The parts the coming render draws; empty for the whole picture.
   std::vector<RECT> TakePictureDamage(const RenderOwner* owner, float width, float height);
   // Clears the parts and draws the owner's content and the children into

@@ -89,9 +89,10 @@ TEST_F(RenderBoxTest, TooLargeOrFailedTexturesKeepTheOldOne) {
     pel::DebugCapture debug;
     pel::D3DFailTextureCreations(1);
     EXPECT_NO_THROW(box->SetSize(PointF(50, 50)));
+    EXPECT_EQ(before, box->GetTarget()->GetTexture());  // made now, and failed
     pel::D3DFailTextureCreations(0);
     EXPECT_EQ(before, box->GetTarget()->GetTexture());
-    EXPECT_NE(std::string::npos, debug.Joined().find("RenderBox::OnResize")) << debug.Joined();
+    EXPECT_NE(std::string::npos, debug.Joined().find("cannot be made again")) << debug.Joined();
   }
   box->SetSize(PointF(40, 30));
   const auto pixels = Paint();
@@ -99,6 +100,28 @@ TEST_F(RenderBoxTest, TooLargeOrFailedTexturesKeepTheOldOne) {
   // The next resize works again.
   box->SetSize(PointF(60, 20));
   EXPECT_EQ(60u, Width(*box));
+}
+
+TEST_F(RenderBoxTest, ResizesBeforeTheNextFrameMakeOneTextureAtTheLastSize) {
+  auto box = Factory<RenderBox>::Create(Level0(), PointF(10, 10), PointF(40, 30));
+  auto swatch = Factory<Swatch>::Create(box->GetLayer(), PointF(0, 0), PointF(10, 10), VTR::Core::kColorRed);
+  // A texture made while the layout resizes would fail and leave 40 x 30.
+  pel::D3DFailTextureCreations(3);
+  box->SetSize(PointF(50, 50));
+  box->SetSize(PointF(70, 20));
+  box->SetSize(PointF(80, 40));
+  pel::D3DFailTextureCreations(0);
+  const auto pixels = Paint();
+  EXPECT_EQ(80u, Width(*box));
+  EXPECT_EQ(40u, Height(*box));
+  EXPECT_TRUE(Near(At(pixels, 12, 12), 1, 0, 0)) << "drawn into the texture made for the frame";
+  // A resize to the size it has keeps the texture, drawn again whole.
+  ID3D11Texture2D* texture = box->GetTarget()->GetTexture();
+  const std::uint64_t renders = RenderBox::GetRenderCount();
+  box->SetSize(PointF(79.5f, 40));
+  EXPECT_EQ(texture, box->GetTarget()->GetTexture());
+  EXPECT_TRUE(Near(At(Paint(), 12, 12), 1, 0, 0));
+  EXPECT_EQ(renders + 1, RenderBox::GetRenderCount());
 }
 
 TEST_F(RenderBoxTest, AFailedConstructionThrowsAndLeavesTheParentAsItWas) {
