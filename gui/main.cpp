@@ -1,10 +1,12 @@
 // Pelmora's entry: the command line as one text, then WinMain's four steps.
 #include "gui/frame/OVV_MainFrame.h"
 #include "platform/crt.h"
+#include "platform/kernel.h"
 #include "win/VTR_WIN_Input.h"
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -16,6 +18,19 @@ int WinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show)
   return frame->Run();
 }
 
+// Start-up fills some 90 MB of heap: textures the driver clears, the
+// evaluation set and its backup, the driver's own blocks. Each 4 KB page
+// faulted in costs a trap of its own (some 10 µs on a virtual machine), so
+// the heap is grown by that much at once and asked for large pages (advice
+// only: a page takes memory once it is touched), then freed for what comes.
+void GrowHeapInLargePages() {
+  constexpr std::size_t kBlock = 24 << 20;  // under the mmap threshold: taken from the heap
+  void* blocks[4] = {};
+  for (void*& block : blocks)
+    if ((block = std::malloc(kBlock)) != nullptr) pel::AdviseLargePages(block, kBlock);
+  for (void* block : blocks) std::free(block);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,7 +39,8 @@ int main(int argc, char** argv) {
   // next ones instead of going back to the system: a fresh page faulted in
   // costs far more than its reuse, and start-up makes thousands.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  GrowHeapInLargePages();
   // The arguments after the program's name, separated by blanks.
   std::wstring commandLine;
   for (int i = 1; i < argc; ++i) {
