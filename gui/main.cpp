@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   // Blocks of megabytes freed while the window is built (textures made
   // again at their laid-out size, read buffers) stay in the heap for the
   // next ones instead of going back to the system: a fresh page faulted in
-  // costs far more than its reuse, and start-up makes thousands.
+  // costs far more than its reuse, and start-up makes thousands. The trim
+  // threshold is above the 96 MB the heap is grown by below, so that stays.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   GrowHeapInLargePages();
