@@ -253,6 +253,22 @@ std::vector<RECT> Window::TakeDamage(Core::Point2<std::uint16_t> size, COLORREF 
   return clipped;
 }
 
+void Window::Present(const std::vector<RECT>& passes) {
+  // A partial frame puts only what it drew on the window, where the window
+  // keeps the rest.
+  Core::ComPtr<IDXGISwapChain1> chain;
+  if (!passes.empty() && SUCCEEDED(swapChain_->QueryInterface(
+                             IID_IDXGISwapChain1, reinterpret_cast<void**>(chain.ReleaseAndGetAddressOf())))) {
+    std::vector<RECT> dirty;
+    for (const RECT& r : passes)
+      if (!EmptyRect(r)) dirty.push_back(r);
+    DXGI_PRESENT_PARAMETERS parameters{static_cast<UINT>(dirty.size()), dirty.data(), nullptr, nullptr};
+    chain->Present1(0, 0, &parameters);
+    return;
+  }
+  swapChain_->Present(0, 0);
+}
+
 std::int64_t Window::Render() {
   ID3D11DeviceContext* context = GetDeviceContext().Get();
   // Nothing to draw into: also after a failed resize left no target view.
@@ -302,7 +318,7 @@ std::int64_t Window::Render() {
   paintedSize_ = size;
   // A partial frame whose damage was all covered drew nothing: the window
   // shows that picture already.
-  if (passes.empty() || !std::all_of(passes.begin(), passes.end(), EmptyRect)) swapChain_->Present(0, 0);
+  if (passes.empty() || !std::all_of(passes.begin(), passes.end(), EmptyRect)) Present(passes);
   ::ValidateRect(GetHwnd(), nullptr);
   // What was asked for while drawing is as good as drawn, as the
   // validation above says.

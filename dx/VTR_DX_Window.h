@@ -98,6 +98,8 @@ class Window : public virtual WIN::Window {
   // The damaged rectangles inside the back buffer, or none when the frame
   // must be drawn whole.
   std::vector<RECT> TakeDamage(Core::Point2<std::uint16_t> size, COLORREF color);
+  // The frame on the window: whole, or the passes of a partial frame.
+  void Present(const std::vector<RECT>& passes);
 
   std::shared_ptr<Graphics> graphics_;
   std::shared_ptr<void> attachment_;

@@ -74,6 +74,7 @@ PEL_D3D_IID(IID_ID3D10Blob, 24)
 PEL_D3D_IID(IID_ID3D11ClassLinkage, 25)
 PEL_D3D_IID(IID_ID3D11ClassInstance, 26)
 PEL_D3D_IID(IID_ID3D11DeviceContext1, 27)
+PEL_D3D_IID(IID_IDXGISwapChain1, 28)
 #undef PEL_D3D_IID
 #define IID_ID3DBlob IID_ID3D10Blob
 
@@ -170,6 +171,15 @@ struct DXGI_SWAP_CHAIN_DESC {
   BOOL Windowed;
   DXGI_SWAP_EFFECT SwapEffect;
   UINT Flags;
+};
+
+// What changed in the presented back buffer (DXGI 1.2). Scrolling is not
+// supported.
+struct DXGI_PRESENT_PARAMETERS {
+  UINT DirtyRectsCount;
+  RECT* pDirtyRects;
+  RECT* pScrollRect;
+  POINT* pScrollOffset;
 };
 
 struct LUID {
@@ -679,6 +689,16 @@ struct IDXGISwapChain : IDXGIObject {
   // New storage for the back buffer; textures taken before keep the old one.
   // Width or height 0 take the window's client size.
   virtual HRESULT ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) = 0;
+};
+
+// DXGI 1.2's swap chain: every swap chain answers it.
+struct IDXGISwapChain1 : IDXGISwapChain {
+  // Present with the rectangles of the back buffer that changed since the
+  // last present (right and bottom exclusive; none: all of it). Where the
+  // window is known to keep what was presented before (a GLX window that
+  // can copy parts of its back buffer, or an EGL pbuffer), only they are
+  // put on it; elsewhere the whole buffer is. A scroll is not supported.
+  virtual HRESULT Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* parameters) = 0;
 };
 
 struct IDXGIFactory : IDXGIObject {

@@ -9,10 +9,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace pel::d3d11 {
 
 namespace {
+
+// Whether a space-separated list (of extensions) holds the word.
+bool HasWord(const char* list, const char* word) {
+  const std::size_t n = std::strlen(word);
+  for (const char* p = std::strstr(list, word); p; p = std::strstr(p + n, word))
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
 
 class Factory final : public ComObject<IDXGIFactory> {
  public:
@@ -58,7 +67,7 @@ class Adapter final : public ComObject<IDXGIAdapter> {
   bool Answers(REFIID riid) const override { return riid == IID_IDXGIAdapter || riid == IID_IDXGIObject; }
 };
 
-class SwapChain final : public ComObject<IDXGISwapChain> {
+class SwapChain final : public ComObject<IDXGISwapChain1> {
  public:
   explicit SwapChain(const DXGI_SWAP_CHAIN_DESC& desc) : desc_(desc) {}
 
@@ -123,38 +132,20 @@ class SwapChain final : public ComObject<IDXGISwapChain> {
   }
 
   HRESULT Present(UINT syncInterval, UINT flags) override {
-    const char* what = "IDXGISwapChain::Present";
-    if (syncInterval != 0 || flags != 0) {
-      DebugLine("%s: sync interval %u, flags 0x%x not supported", what, syncInterval, flags);
+    return Show("IDXGISwapChain::Present", syncInterval, flags, nullptr);
+  }
+
+  HRESULT Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* parameters) override {
+    const char* what = "IDXGISwapChain1::Present1";
+    if (parameters && (parameters->pScrollRect || parameters->pScrollOffset)) {
+      DebugLine("%s: scrolling is not supported", what);
       return DXGI_ERROR_INVALID_CALL;
     }
-    GlCore* core = GlCore::IfAlive();
-    if (!core) return DXGI_ERROR_INVALID_CALL;
-    SDL_Window* window = WindowSurface(desc_.OutputWindow, what);
-    if (!window) return DXGI_ERROR_INVALID_CALL;
-    if (!core->MakeCurrent(window)) return DXGI_ERROR_INVALID_CALL;
-    if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    const auto bw = static_cast<GLint>(desc_.BufferDesc.Width), bh = static_cast<GLint>(desc_.BufferDesc.Height);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Target rows run top first; the window's run bottom first. DXGI
-    // stretches a back buffer of another size over the window.
-    glBlitNamedFramebuffer(readFbo_, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                           (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR);
-    if (KeepPresentedFrames()) {
-      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh));
-      glNamedFramebufferReadBuffer(0, GL_BACK);
-      glReadnPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size() * 4), pixels.data());
-      for (int y = 0; y < dh / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * dw, pixels.begin() + (y + 1) * dw, pixels.begin() + (dh - 1 - y) * dw);
-      StorePresentedFrame(desc_.OutputWindow, std::move(pixels), static_cast<UINT>(dw), static_cast<UINT>(dh));
+    if (parameters && parameters->DirtyRectsCount > 0 && !parameters->pDirtyRects) {
+      DebugLine("%s: %u dirty rectangles without a list", what, parameters->DirtyRectsCount);
+      return DXGI_ERROR_INVALID_CALL;
     }
-    // The context stays current on this window until another presents or
-    // it is destroyed (GlCore::SurfaceGoing).
-    SDL_GL_SwapWindow(window);
-    return S_OK;
+    return Show(what, syncInterval, flags, parameters && parameters->DirtyRectsCount > 0 ? parameters : nullptr);
   }
 
   HWND Window() const { return desc_.OutputWindow; }
@@ -173,13 +164,148 @@ class SwapChain final : public ComObject<IDXGISwapChain> {
   ~SwapChain() override {
     if (readFbo_ != 0 && GlCore::IfAlive()) glDeleteFramebuffers(1, &readFbo_);
   }
-  bool Answers(REFIID riid) const override { return riid == IID_IDXGISwapChain || riid == IID_IDXGIObject; }
+  bool Answers(REFIID riid) const override {
+    return riid == IID_IDXGISwapChain1 || riid == IID_IDXGISwapChain || riid == IID_IDXGIObject;
+  }
 
  private:
+  // The whole back buffer, or only the dirty rectangles where the window
+  // keeps what this chain put on it last.
+  HRESULT Show(const char* what, UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* dirty) {
+    if (syncInterval != 0 || flags != 0) {
+      DebugLine("%s: sync interval %u, flags 0x%x not supported", what, syncInterval, flags);
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    GlCore* core = GlCore::IfAlive();
+    if (!core) return DXGI_ERROR_INVALID_CALL;
+    SDL_Window* window = WindowSurface(desc_.OutputWindow, what);
+    if (!window) return DXGI_ERROR_INVALID_CALL;
+    if (!core->MakeCurrent(window)) return DXGI_ERROR_INVALID_CALL;
+    if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const auto bw = static_cast<GLint>(desc_.BufferDesc.Width), bh = static_cast<GLint>(desc_.BufferDesc.Height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const Shown now{SDL_GetWindowID(window), dw, dh};
+    if (keepsFor_ != now.window) {
+      keeps_ = Keeps();
+      keepsFor_ = now.window;
+    }
+    const WindowKeeps keeps = dirty && bw == dw && bh == dh && now == shown_ ? keeps_ : WindowKeeps::kNothing;
+    if (keeps != WindowKeeps::kNothing) {
+      // Target rows run top first; the window's run bottom first.
+      std::vector<RECT> rects;
+      for (UINT i = 0; i < dirty->DirtyRectsCount; ++i) {
+        const RECT& d = dirty->pDirtyRects[i];
+        const RECT r{std::max<LONG>(d.left, 0), std::max<LONG>(d.top, 0), std::min<LONG>(d.right, bw),
+                     std::min<LONG>(d.bottom, bh)};
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        glBlitNamedFramebuffer(readFbo_, 0, r.left, r.top, r.right, r.bottom, r.left, dh - r.top, r.right,
+                               dh - r.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        rects.push_back(r);
+      }
+      if (keeps == WindowKeeps::kCopiedParts) {
+        for (const RECT& r : rects) glx_.copySubBuffer(glx_.display, glx_.drawable, r.left, dh - r.bottom,
+                                                       r.right - r.left, r.bottom - r.top);
+        if (KeepPresentedFrames()) Keep(dw, dh, GL_FRONT);
+      } else {
+        if (KeepPresentedFrames()) Keep(dw, dh, GL_BACK);
+        SDL_GL_SwapWindow(window);  // no effect on a pbuffer, as a frame ends everywhere else
+      }
+      return S_OK;
+    }
+    // DXGI stretches a back buffer of another size over the window.
+    glBlitNamedFramebuffer(readFbo_, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                           (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR);
+    if (KeepPresentedFrames()) Keep(dw, dh, GL_BACK);
+    // The context stays current on this window until another presents or
+    // it is destroyed (GlCore::SurfaceGoing).
+    SDL_GL_SwapWindow(window);
+    shown_ = now;
+    return S_OK;
+  }
+
+  // What the window shows, as read back, for tests.
+  void Keep(int dw, int dh, GLenum buffer) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh));
+    glNamedFramebufferReadBuffer(0, buffer);
+    glReadnPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size() * 4), pixels.data());
+    for (int y = 0; y < dh / 2; ++y)
+      std::swap_ranges(pixels.begin() + y * dw, pixels.begin() + (y + 1) * dw, pixels.begin() + (dh - 1 - y) * dw);
+    StorePresentedFrame(desc_.OutputWindow, std::move(pixels), static_cast<UINT>(dw), static_cast<UINT>(dh));
+  }
+
+  // How the current window's surface keeps what was put on it: a GLX
+  // window copies parts of its back buffer to the screen and keeps the
+  // rest; an EGL pbuffer is one buffer that a swap leaves as it is. Any
+  // other surface may lose it at a swap and is shown whole.
+  enum class WindowKeeps { kNothing, kCopiedParts, kOneBuffer };
+  WindowKeeps Keeps();
+
+  struct Shown {
+    Uint32 window = 0;
+    int width = 0, height = 0;
+    bool operator==(const Shown& o) const { return window == o.window && width == o.width && height == o.height; }
+  };
+
+  struct Glx {
+    void* display = nullptr;
+    unsigned long drawable = 0;
+    void (*copySubBuffer)(void*, unsigned long, int, int, int, int) = nullptr;
+  };
+
   DXGI_SWAP_CHAIN_DESC desc_;
   Ref<Texture2D> back_;
   GLuint readFbo_ = 0;
+  // Where and at which size the last whole present put the back buffer.
+  Shown shown_;
+  // How the window last presented to keeps its picture (found once).
+  Uint32 keepsFor_ = 0;
+  WindowKeeps keeps_ = WindowKeeps::kNothing;
+  Glx glx_;
 };
+
+SwapChain::WindowKeeps SwapChain::Keeps() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    using GetDisplay = void* (*)();
+    using GetContext = void* (*)();
+    using QueryContext = int (*)(void*, void*, int, int*);
+    using QueryExtensions = const char* (*)(void*, int);
+    using GetDrawable = unsigned long (*)();
+    auto display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    auto context = reinterpret_cast<GetContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    auto query = reinterpret_cast<QueryContext>(SDL_GL_GetProcAddress("glXQueryContext"));
+    auto extensions = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    auto drawable = reinterpret_cast<GetDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    auto copy = reinterpret_cast<decltype(Glx::copySubBuffer)>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    if (!display || !context || !query || !extensions || !drawable || !copy) return WindowKeeps::kNothing;
+    void* dpy = display();
+    int screen = 0;
+    constexpr int kGlxScreen = 0x800C;
+    if (!dpy || !context() || query(dpy, context(), kGlxScreen, &screen) != 0) return WindowKeeps::kNothing;
+    const char* list = extensions(dpy, screen);
+    if (!list || !HasWord(list, "GLX_MESA_copy_sub_buffer")) return WindowKeeps::kNothing;
+    glx_ = Glx{dpy, drawable(), copy};
+    return glx_.drawable != 0 ? WindowKeeps::kCopiedParts : WindowKeeps::kNothing;
+  }
+  using GetDisplay = void* (*)();
+  using GetSurface = void* (*)(int);
+  using QuerySurface = unsigned (*)(void*, void*, int, int*);
+  auto display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+  auto surface = reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+  auto query = reinterpret_cast<QuerySurface>(SDL_GL_GetProcAddress("eglQuerySurface"));
+  if (!display || !surface || !query) return WindowKeeps::kNothing;
+  constexpr int kEglDraw = 0x3059, kEglLargestPbuffer = 0x3058;
+  // Only a pbuffer answers this attribute; other surfaces leave it.
+  int largest = -1;
+  void* dpy = display();
+  void* drawn = surface(kEglDraw);
+  if (!dpy || !drawn || !query(dpy, drawn, kEglLargestPbuffer, &largest) || largest == -1)
+    return WindowKeeps::kNothing;
+  return WindowKeeps::kOneBuffer;
+}
 
 HRESULT Factory::CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain) {
   const char* what = "IDXGIFactory::CreateSwapChain";

@@ -1,10 +1,13 @@
 // A red Direct3D frame window for the X11 check: it presents on every
 // paint, repaints after a resize, prints READY once shown and closes on a
-// key press.
+// key press. The key "b" first turns the whole back buffer green without
+// presenting it, then paints a blue box as a partial frame: the window shows
+// the box on red only if the present put nothing but the box on it.
 #include <cstdio>
 #include <memory>
 
 #include "dx/VTR_DX_Graphics.h"
+#include "dx/VTR_DX_RenderTexture.h"
 #include "dx/VTR_DX_Window.h"
 #include "platform/user.h"
 
@@ -18,6 +21,10 @@ class RedFrame : public VTR::DX::FrameEvent {
     return 0;
   }
   std::int64_t OnPaint() override {
+    if (box_) {
+      const float blue[4] = {0, 0, 1, 1};
+      VTR::DX::ClearTargetRect(GetRenderTargetView().Get(), GetPaintClip(), blue);
+    }
     if (!ready_) {
       ready_ = true;
       std::printf("READY\n");
@@ -26,12 +33,20 @@ class RedFrame : public VTR::DX::FrameEvent {
     return 0;
   }
   std::int64_t OnKeyDown(std::uint32_t key) override {
-    Destroy();
+    if (key != 'B') {
+      Destroy();
+      return 1;
+    }
+    const float green[4] = {0, 1, 0, 1};
+    VTR::DX::GetDeviceContext()->ClearRenderTargetView(GetRenderTargetView().Get(), green);
+    box_ = true;
+    AddDamage(RECT{20, 20, 60, 50}, true);
     return 1;
   }
 
  private:
   bool ready_ = false;
+  bool box_ = false;
 };
 
 }  // namespace

@@ -145,6 +145,64 @@ TEST_F(SwapChainTest, PresentFlipsAndStretchesToTheWindow) {
   chain->Release();
 }
 
+// An off-screen window is an EGL pbuffer: one buffer that keeps what was put
+// on it, so a present with dirty rectangles puts only those on it.
+TEST_F(SwapChainTest, Present1PutsOnlyTheDirtyRectanglesOnAWindowThatKeepsItsPicture) {
+  DXGI_SWAP_CHAIN_DESC d = Desc(0, 0);
+  d3dtest::Owned<IDXGISwapChain> chain;
+  ASSERT_EQ(S_OK, factory_->CreateSwapChain(device_, &d, &chain));
+  d3dtest::Owned<IDXGISwapChain1> chain1;
+  ASSERT_EQ(S_OK, chain->QueryInterface(IID_IDXGISwapChain1, reinterpret_cast<void**>(&chain1)));
+  const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1}, green[4] = {0, 1, 0, 1};
+  constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0xffff0000u, kGreen = 0xff00ff00u;
+  RECT dirty[2] = {{8, 4, 24, 12}, {60, 28, 90, 40}};  // the second reaches past the buffer
+  DXGI_PRESENT_PARAMETERS parts{2, dirty, nullptr, nullptr};
+
+  // Nothing shown yet: the first present is whole, whatever it is told.
+  ClearBackBuffer(chain, red);
+  ASSERT_EQ(S_OK, chain1->Present1(0, 0, &parts));
+  ExpectShown(hwnd_, 64, 32, kRed, "first present");
+
+  // The buffer changes everywhere; only the rectangles reach the window.
+  ClearBackBuffer(chain, blue);
+  ASSERT_EQ(S_OK, chain1->Present1(0, 0, &parts));
+  std::vector<std::uint32_t> shown;
+  UINT w = 0, h = 0;
+  ASSERT_TRUE(pel::D3DPresentedFrame(hwnd_, &shown, &w, &h));
+  ASSERT_EQ(64u * 32u, shown.size());
+  for (UINT y = 0; y < h; ++y)
+    for (UINT x = 0; x < w; ++x) {
+      const bool inside = (x >= 8 && x < 24 && y >= 4 && y < 12) || (x >= 60 && y >= 28);
+      ASSERT_EQ(inside ? kBlue : kRed, shown[y * w + x]) << "pixel " << x << ", " << y;
+    }
+
+  // No rectangles, or none in the list: the whole buffer.
+  DXGI_PRESENT_PARAMETERS none{0, nullptr, nullptr, nullptr};
+  ASSERT_EQ(S_OK, chain1->Present1(0, 0, &none));
+  ExpectShown(hwnd_, 64, 32, kBlue, "no rectangles");
+  ClearBackBuffer(chain, green);
+  ASSERT_EQ(S_OK, chain1->Present1(0, 0, nullptr));
+  ExpectShown(hwnd_, 64, 32, kGreen, "no parameters");
+
+  // A buffer of another size is stretched over the window whole.
+  ASSERT_EQ(S_OK, chain->ResizeBuffers(1, 32, 16, DXGI_FORMAT_UNKNOWN, 0));
+  ClearBackBuffer(chain, red);
+  ASSERT_EQ(S_OK, chain1->Present1(0, 0, &parts));
+  ExpectShown(hwnd_, 64, 32, kRed, "stretched");
+
+  // Refused: a scroll, a count without a list, vertical sync.
+  RECT scroll{0, 0, 8, 8};
+  POINT offset{0, 2};
+  DXGI_PRESENT_PARAMETERS refused[] = {
+      {1, dirty, &scroll, nullptr}, {1, dirty, nullptr, &offset}, {2, nullptr, nullptr, nullptr}};
+  for (const DXGI_PRESENT_PARAMETERS& r : refused) {
+    pel::DebugCapture debug;
+    EXPECT_EQ(DXGI_ERROR_INVALID_CALL, chain1->Present1(0, 0, &r));
+    EXPECT_FALSE(debug.Joined().empty());
+  }
+  EXPECT_EQ(DXGI_ERROR_INVALID_CALL, chain1->Present1(1, 0, &parts));
+}
+
 TEST_F(SwapChainTest, ResizeDetachesOldBuffersAndDefaultsToTheWindowSize) {
   DXGI_SWAP_CHAIN_DESC d = Desc(0, 0);  // the window's size
   IDXGISwapChain* chain = nullptr;
