@@ -206,8 +206,8 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
         rects.push_back(r);
       }
       if (keeps == WindowKeeps::kCopiedParts) {
-        for (const RECT& r : rects) glx_.copySubBuffer(glx_.display, glx_.drawable, r.left, dh - r.bottom,
-                                                       r.right - r.left, r.bottom - r.top);
+        for (const RECT& r : rects)
+          glx_.copySubBuffer(glx_.display, glx_.drawable, r.left, dh - r.bottom, r.right - r.left, r.bottom - r.top);
         if (KeepPresentedFrames()) Keep(dw, dh, GL_FRONT);
       } else {
         if (KeepPresentedFrames()) Keep(dw, dh, GL_BACK);
@@ -302,8 +302,7 @@ SwapChain::WindowKeeps SwapChain::Keeps() {
   int largest = -1;
   void* dpy = display();
   void* drawn = surface(kEglDraw);
-  if (!dpy || !drawn || !query(dpy, drawn, kEglLargestPbuffer, &largest) || largest == -1)
-    return WindowKeeps::kNothing;
+  if (!dpy || !drawn || !query(dpy, drawn, kEglLargestPbuffer, &largest) || largest == -1) return WindowKeeps::kNothing;
   return WindowKeeps::kOneBuffer;
 }
 
