@@ -552,10 +552,10 @@ void FrameEvent::DamageArea(const GUC::Component& component, const RectF& area) 
 
 bool FrameEvent::IsOutsidePaintPass(const GUC::Component& component, const GUC::Component* target) const {
   if (!IsPainting() || !DX::IsFrameClipOn()) return false;
-  // Inside a box's picture everything is drawn, scissored to the part: what
-  // was known of a component's place there did not always match the
-  // picture, and a square left out under the box's own background showed
-  // the wood without its piece.
+  // Inside a box's picture everything is drawn, scissored to the part: the
+  // board's cells leave their pieces in one batch for the last cell drawn
+  // to flush, and a part that left that cell out showed the wood without
+  // its pieces.
   if (target != nullptr) return false;
   const auto is = painted_.find(component.GetId());
   if (is == painted_.end() || is->second.serial != component.GetPaintSerial()) return false;
