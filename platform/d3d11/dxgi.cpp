@@ -208,17 +208,17 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       if (keeps == WindowKeeps::kCopiedParts) {
         for (const RECT& r : rects)
           glx_.copySubBuffer(glx_.display, glx_.drawable, r.left, dh - r.bottom, r.right - r.left, r.bottom - r.top);
-        if (KeepPresentedFrames()) Keep(dw, dh, GL_FRONT);
+        if (KeepPresentedFrames()) StoreShown(dw, dh, GL_FRONT);
       } else {
-        if (KeepPresentedFrames()) Keep(dw, dh, GL_BACK);
-        SDL_GL_SwapWindow(window);  // no effect on a pbuffer, as a frame ends everywhere else
+        if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
+        SDL_GL_SwapWindow(window);  // leaves a pbuffer as it is; still how a frame ends
       }
       return S_OK;
     }
     // DXGI stretches a back buffer of another size over the window.
     glBlitNamedFramebuffer(readFbo_, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                            (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR);
-    if (KeepPresentedFrames()) Keep(dw, dh, GL_BACK);
+    if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
     // The context stays current on this window until another presents or
     // it is destroyed (GlCore::SurfaceGoing).
     SDL_GL_SwapWindow(window);
@@ -227,7 +227,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
   }
 
   // What the window shows, as read back, for tests.
-  void Keep(int dw, int dh, GLenum buffer) {
+  void StoreShown(int dw, int dh, GLenum buffer) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh));
     glNamedFramebufferReadBuffer(0, buffer);
     glReadnPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size() * 4), pixels.data());
