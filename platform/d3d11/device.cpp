@@ -142,6 +142,11 @@ bool GlCore::MakeCurrent(SDL_Window* window) {
   return true;
 }
 
+bool GlCore::MakeCurrentAnew(SDL_Window* window) {
+  if (window != hidden_) MakeHiddenCurrent();
+  return MakeCurrent(window);
+}
+
 void GlCore::MakeHiddenCurrent() {
   SDL_GL_MakeCurrent(hidden_, context_);
   current_ = hidden_;

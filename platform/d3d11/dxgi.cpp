@@ -193,6 +193,11 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       keepsFor_ = now.window;
     }
     const WindowKeeps keeps = dirty && bw == dw && bh == dh && now == shown_ ? keeps_ : WindowKeeps::kNothing;
+    // Parts copied since the last swap leave the driver with the size the
+    // window had then: a whole frame at a new size would be drawn into, and
+    // shown from, buffers of the old one.
+    if (keeps == WindowKeeps::kNothing && partsSinceSwap_ && !(now == shown_) && !core->MakeCurrentAnew(window))
+      return DXGI_ERROR_INVALID_CALL;
     if (keeps != WindowKeeps::kNothing) {
       // Target rows run top first; the window's run bottom first.
       std::vector<RECT> rects;
@@ -208,6 +213,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       if (keeps == WindowKeeps::kCopiedParts) {
         for (const RECT& r : rects)
           glx_.copySubBuffer(glx_.display, glx_.drawable, r.left, dh - r.bottom, r.right - r.left, r.bottom - r.top);
+        partsSinceSwap_ = true;
         if (KeepPresentedFrames()) StoreShown(dw, dh, GL_FRONT);
       } else {
         if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
@@ -223,6 +229,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
     // it is destroyed (GlCore::SurfaceGoing).
     SDL_GL_SwapWindow(window);
     shown_ = now;
+    partsSinceSwap_ = false;
     return S_OK;
   }
 
@@ -263,6 +270,8 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
   // How the window last presented to keeps its picture (found once).
   Uint32 keepsFor_ = 0;
   WindowKeeps keeps_ = WindowKeeps::kNothing;
+  // Whether parts were copied to the window since its last swap.
+  bool partsSinceSwap_ = false;
   Glx glx_;
 };
 

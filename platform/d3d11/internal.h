@@ -120,6 +120,12 @@ class GlCore {
   // Makes the context current on a window's surface (it stays there, as all
   // rendering goes to framebuffer objects), or on the hidden window.
   bool MakeCurrent(SDL_Window* window);
+  // Makes it current on the window once more, by way of the hidden window:
+  // the driver then reads the window's size anew. A GLX window's buffers
+  // learn a new size only at a swap or a change of surface, so a window
+  // resized after a present that copied parts (no swap) would still be
+  // drawn at its old size.
+  bool MakeCurrentAnew(SDL_Window* window);
   void MakeHiddenCurrent();
   // A window is about to be destroyed: the hidden window takes over if the
   // context is current on it.

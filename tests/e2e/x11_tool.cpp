@@ -9,6 +9,10 @@
 //                                 prints how many pixels of [x0, x1) x [y0, y1)
 //                                 have red, green and blue all at most max
 //                                 (text and carets on a light box)
+//   x11_tool differ <png> <png>  prints how many pixels differ in red, green
+//                                 or blue, then their bounds "x0 y0 x1 y1"
+//                                 (end exclusive) when any do; pictures of
+//                                 two sizes are a failure
 // Exit status 0 on success, 1 on a failure (one line on stderr), 2 on bad use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,7 +36,8 @@ int Usage() {
                "usage: x11_tool close <wid>\n"
                "       x11_tool shot <wid|root> <png>\n"
                "       x11_tool probe <png> <x> <y> [<x> <y>...]\n"
-               "       x11_tool dark <png> <x0> <y0> <x1> <y1> <max>\n");
+               "       x11_tool dark <png> <x0> <y0> <x1> <y1> <max>\n"
+               "       x11_tool differ <png> <png>\n");
   return 2;
 }
 
@@ -225,6 +230,40 @@ int Dark(char** args) {
   return 0;
 }
 
+int Differ(const char* firstPath, const char* secondPath) {
+  int w[2] = {}, h[2] = {}, channels = 0;
+  unsigned char* pixels[2] = {stbi_load(firstPath, &w[0], &h[0], &channels, 4),
+                              stbi_load(secondPath, &w[1], &h[1], &channels, 4)};
+  const auto done = [&](int status) {
+    for (unsigned char* p : pixels) stbi_image_free(p);
+    return status;
+  };
+  for (int i = 0; i < 2; ++i)
+    if (pixels[i] == nullptr)
+      return done(Fail(std::string("cannot read ") + (i == 0 ? firstPath : secondPath) + ": " + stbi_failure_reason()));
+  if (w[0] != w[1] || h[0] != h[1])
+    return done(Fail("the pictures are " + std::to_string(w[0]) + " x " + std::to_string(h[0]) + " and " +
+                     std::to_string(w[1]) + " x " + std::to_string(h[1])));
+  long count = 0;
+  int x0 = w[0], y0 = h[0], x1 = 0, y1 = 0;
+  for (int y = 0; y < h[0]; ++y) {
+    for (int x = 0; x < w[0]; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * w[0] + x) * 4;
+      if (std::memcmp(pixels[0] + at, pixels[1] + at, 3) == 0) continue;
+      ++count;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x + 1);
+      y1 = std::max(y1, y + 1);
+    }
+  }
+  if (count == 0)
+    std::printf("0\n");
+  else
+    std::printf("%ld %d %d %d %d\n", count, x0, y0, x1, y1);
+  return done(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,5 +273,6 @@ int main(int argc, char** argv) {
   if (command == "shot" && argc == 4) return Shot(argv[2], argv[3]);
   if (command == "probe" && argc >= 5 && (argc - 3) % 2 == 0) return Probe(argv[2], argc - 3, argv + 3);
   if (command == "dark" && argc == 8) return Dark(argv + 2);
+  if (command == "differ" && argc == 4) return Differ(argv[2], argv[3]);
   return Usage();
 }

@@ -55,6 +55,11 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 pixel "$out/root.png" $((X + 40)) $((Y + 40)) "230 220 190 255"
 pixel "$out/root.png" 1023 767 "0 0 0 255"
 expect 1 "$tool" probe "$out/root.png" 0 768
+# Two shots of the same picture do not differ; the window and the root do
+# in size.
+"$tool" shot "$win" "$out/again.png" || fail "second shot of the window"
+[[ $("$tool" differ "$out/win.png" "$out/again.png") == 0 ]] || fail "two shots of one picture differ"
+expect 1 "$tool" differ "$out/win.png" "$out/root.png"
 
 # Refusals: bad use (2), a failure (1), never a silent success.
 expect 2 "$tool"

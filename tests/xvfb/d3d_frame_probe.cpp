@@ -1,8 +1,11 @@
-// A red Direct3D frame window for the X11 check: it presents on every
-// paint, repaints after a resize, prints READY once shown and closes on a
-// key press. The key "b" first turns the whole back buffer green without
-// presenting it, then paints a blue box as a partial frame: the window shows
-// the box on red only if the present put nothing but the box on it.
+// A red Direct3D frame window for the X11 check, with a green band along
+// its top (where a picture shown shifted would show it twice): it presents
+// on every paint, repaints after a resize, prints READY once shown and
+// closes on a key press. The key "b" first turns the whole back buffer
+// green without presenting it, then paints a blue box as a partial frame:
+// the window shows the box on red only if the present put nothing but the
+// box on it.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -21,10 +24,11 @@ class RedFrame : public VTR::DX::FrameEvent {
     return 0;
   }
   std::int64_t OnPaint() override {
-    if (box_) {
-      const float blue[4] = {0, 0, 1, 1};
-      VTR::DX::ClearTargetRect(GetRenderTargetView().Get(), GetPaintClip(), blue);
-    }
+    RECT client{};
+    ::GetClientRect(GetHwnd(), &client);
+    const float green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    Fill(RECT{0, 0, client.right, kBand}, green);
+    if (box_) Fill(kBox, blue);
     if (!ready_) {
       ready_ = true;
       std::printf("READY\n");
@@ -40,11 +44,23 @@ class RedFrame : public VTR::DX::FrameEvent {
     const float green[4] = {0, 1, 0, 1};
     VTR::DX::GetDeviceContext()->ClearRenderTargetView(GetRenderTargetView().Get(), green);
     box_ = true;
-    AddDamage(RECT{20, 20, 60, 50}, true);
+    AddDamage(kBox, true);
     return 1;
   }
 
  private:
+  static constexpr LONG kBand = 10;
+  static constexpr RECT kBox{20, 20, 60, 50};
+
+  // The part of the rectangle inside the pass being drawn.
+  void Fill(const RECT& r, const float color[4]) {
+    const RECT& clip = GetPaintClip();
+    const RECT part{std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+                    std::min(r.bottom, clip.bottom)};
+    if (part.right > part.left && part.bottom > part.top)
+      VTR::DX::ClearTargetRect(GetRenderTargetView().Get(), part, color);
+  }
+
   bool ready_ = false;
   bool box_ = false;
 };

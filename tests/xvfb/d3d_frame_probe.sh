@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A red Direct3D frame under Xvfb (GLX): entirely red on a screenshot, and
-# still entirely red at its new size after xdotool resizes it; then a blue
-# box drawn as a partial frame shows on the red that the window kept.
+# A red Direct3D frame with a green band along its top under Xvfb (GLX):
+# shown as drawn on a screenshot, and again at its new size after xdotool
+# resizes it; a blue box drawn as a partial frame shows on the red that the
+# window kept. A resize after partial frames (shrink, then grow) shows the
+# whole frame at the new size: the band once, at the top, and no part blank.
 set -euo pipefail
 probe=$1
 here=$(dirname "$0")
@@ -13,36 +15,45 @@ for _ in $(seq 300); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1
 grep -q READY "$out/log" || { cat "$out/err"; exit 1; }
 win=$(xdotool search --sync --name "PelD3D red" | head -1)
 
-# solid_within NAME SIZE: the window is all red at SIZE on a screenshot taken
-# within 10 s (a loaded machine may present late).
-solid_within() {
+# check SHOT GEOMETRY X0 Y0 X1 Y1 R G B: the box is plain in that colour.
+check() { python3 "$here/xwd_region.py" "$1" "$2" "${@:3}" plain > "$out/check" 2>&1; }
+
+# shows NAME W H BOX: within 10 s (a loaded machine may present late) the
+# window is W x H and shows what a whole repaint draws: the band on rows
+# 0-9, the box (20, 20)-(60, 50) in the colour BOX ("R G B"), red elsewhere.
+shows() {
+  local name=$1 w=$2 h=$3 geometry try
+  read -r -a box <<<"$4"
   for try in $(seq 20); do
     sleep 0.5
-    xwd -root -silent > "$out/$1.xwd"
-    python3 "$here/xwd_solid.py" "$out/$1.xwd" "$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')" ff0000 "$2" \
-      > "$out/check" 2>&1 && { cat "$out/check"; return 0; }
+    xwd -root -silent > "$out/$name.xwd"
+    geometry=$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')
+    [[ $geometry == *"WIDTH=$w "*"HEIGHT=$h "* ]] || { echo "$name: geometry $geometry" > "$out/check"; continue; }
+    check "$out/$name.xwd" "$geometry" 0 0 "$w" 10 0 255 0 &&
+      check "$out/$name.xwd" "$geometry" 20 20 60 50 "${box[@]}" &&
+      check "$out/$name.xwd" "$geometry" 0 10 "$w" 20 255 0 0 &&
+      check "$out/$name.xwd" "$geometry" 0 20 20 50 255 0 0 &&
+      check "$out/$name.xwd" "$geometry" 60 20 "$w" 50 255 0 0 &&
+      check "$out/$name.xwd" "$geometry" 0 50 "$w" "$h" 255 0 0 && return 0
   done
-  cat "$out/check"
+  echo "$name:"; cat "$out/check"
   return 1
 }
-solid_within first 200x150
+# box_drawn NAME W H: "b" paints the box as a partial frame.
+box_drawn() {
+  xdotool windowfocus --sync "$win" key b
+  shows "$1" "$2" "$3" "0 0 255"
+}
+
+shows first 200 150 "255 0 0"
 xdotool windowsize --sync "$win" 320 240
-solid_within resized 320x240
-xdotool windowfocus --sync "$win" key b
-geometry=$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')
-# region NAME X0 Y0 X1 Y1 R G B: the box is plain in that colour within 10 s.
-region() {
-  for try in $(seq 20); do
-    sleep 0.5
-    xwd -root -silent > "$out/$1.xwd"
-    python3 "$here/xwd_region.py" "$out/$1.xwd" "$geometry" "${@:2}" plain > "$out/check" 2>&1 && return 0
-  done
-  echo "$1:"; cat "$out/check"
-  return 1
-}
-region box 20 20 60 50 0 0 255
-region above 0 0 320 19 255 0 0
-region right 61 0 320 240 255 0 0
-region below 0 51 320 240 255 0 0
+shows resized 320 240 "255 0 0"
+box_drawn box 320 240
+# Partial frames since the last whole one: the window is shrunk, then grown.
+xdotool windowsize --sync "$win" 240 180
+shows shrunk 240 180 "0 0 255"
+box_drawn box_shrunk 240 180
+xdotool windowsize --sync "$win" 360 270
+shows grown 360 270 "0 0 255"
 xdotool windowfocus --sync "$win" key q
 wait "$pid"
