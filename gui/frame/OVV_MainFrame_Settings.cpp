@@ -257,9 +257,10 @@ Tag::Ptr MainFrame::SaveMenuTag(const std::shared_ptr<VTR::GUC::ActiveMenu>& ite
   if (item->IsPinned() != 0) tag->AddChild(Tag("Expand", true));
   if (item->IsChecked()) tag->AddChild(Tag("Check", true));
   if (item->IsSelected()) tag->AddChild(Tag("Select", true));
-  // The entries in order, each with its own entries below it.
-  for (std::shared_ptr<VTR::GUC::ActiveMenu> sub = item->GetFirstItem(); sub; sub = sub->GetNextMenu())
-    SaveMenuTag(sub, *tag);
+  // The entries in the order they were added, each with its own entries
+  // below it. Not along the sibling links: opening a menu, or hiding the
+  // separator, raises the entry to the end of its siblings.
+  for (const std::shared_ptr<VTR::GUC::ActiveMenu>& sub : item->GetItems()) SaveMenuTag(sub, *tag);
   return tag;
 }
 
