@@ -135,10 +135,11 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // A missing, oversized or unreadable file changes nothing; a damaged one
   // applies every record that reads whole before the damage, and is kept
   // as "<file>.bad" before the close replaces it; an unreadable one is
-  // never replaced (each said in a debug line). sysdata.dat probes every
-  // registered engine (up to 10 s each) and ends with the toolbar's enabled
-  // state; a windata.dat that was read ends with the title of the current
-  // mode.
+  // never replaced (each said in a debug line). sysdata.dat applies its
+  // other records and registers every engine it names, brings the
+  // toolbar's enabled state up to date, and then probes each engine (up to
+  // 10 s each); a windata.dat that was read ends with the title of the
+  // current mode.
   void LoadSysData();
   void LoadWinData();
   // The records of one settings file in the root directory that read whole

@@ -130,6 +130,20 @@ void ApplyMenuEntry(VTR::GUC::ActiveMenu& item, const Tag& entry) {
   }
 }
 
+// An engine read from the file: its entry stays, empty, when the engine
+// does not answer now.
+void RegisterEnginePath(const std::string& path) {
+  if (!path.empty()) GameManager::GetInstance()->GetEngineList()[path];
+}
+
+// Runs a registered engine once, to learn its name and options; it quits
+// when released.
+void CheckRegisteredEngine(const std::string& path) {
+  if (path.empty()) return;
+  if (!GameManager::GetInstance()->RegisterEngine(path))
+    VTR::Core::DebugPrintF("settings : engine did not load: %s\n", path.c_str());
+}
+
 }  // namespace
 
 // ---- learning keys ---------------------------------------------------------------------------
@@ -257,9 +271,10 @@ Tag::Ptr MainFrame::SaveMenuTag(const std::shared_ptr<VTR::GUC::ActiveMenu>& ite
   if (item->IsPinned() != 0) tag->AddChild(Tag("Expand", true));
   if (item->IsChecked()) tag->AddChild(Tag("Check", true));
   if (item->IsSelected()) tag->AddChild(Tag("Select", true));
-  // The entries in order, each with its own entries below it.
-  for (std::shared_ptr<VTR::GUC::ActiveMenu> sub = item->GetFirstItem(); sub; sub = sub->GetNextMenu())
-    SaveMenuTag(sub, *tag);
+  // The entries in the order they were added, each with its own entries
+  // below it. Not along the sibling links: opening a menu, or hiding the
+  // separator, raises the entry to the end of its siblings.
+  for (const std::shared_ptr<VTR::GUC::ActiveMenu>& sub : item->GetItems()) SaveMenuTag(sub, *tag);
   return tag;
 }
 
@@ -332,10 +347,21 @@ std::vector<Tag::Ptr> MainFrame::ReadSettingsTags(const wchar_t* fileName, Setti
 }
 
 void MainFrame::LoadSysData() {
-  for (const Tag::Ptr& tag : ReadSettingsTags(kSysDataFile, sysDataFate_)) LoadSysDataTag(*tag);
+  const std::vector<Tag::Ptr> tags = ReadSettingsTags(kSysDataFile, sysDataFate_);
+  // The engines are checked only once everything the file holds is in
+  // place, each of them registered: the check serves the window, and a
+  // close meanwhile writes what was read, the engines not yet checked too.
+  for (const Tag::Ptr& tag : tags) {
+    if (tag->GetName() == "EnginePath")
+      RegisterEnginePath(FirstValueText(*tag));
+    else
+      LoadSysDataTag(*tag);
+  }
   if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) menu->Layout();
   // The restored enabled flags are those of the last game, not of this start.
   UpdateMenuState();
+  for (const Tag::Ptr& tag : tags)
+    if (tag->GetName() == "EnginePath") CheckRegisteredEngine(FirstValueText(*tag));
 }
 
 void MainFrame::LoadWinData() {
@@ -361,12 +387,8 @@ void MainFrame::LoadSysDataTag(const Tag& tag) {
   } else if (key == "kwLearningSaveRecord") {
     GetLearningKeys().SetSaveRecordCheck(value == "true");
   } else if (key == "EnginePath") {
-    if (value.empty()) return;
-    const auto gm = GameManager::GetInstance();
-    // The entry stays, empty, when the engine does not answer now.
-    gm->GetEngineList()[value];
-    // Once, to learn its name and options; it quits when released.
-    if (!gm->RegisterEngine(value)) VTR::Core::DebugPrintF("settings : engine did not load: %s\n", value.c_str());
+    RegisterEnginePath(value);
+    CheckRegisteredEngine(value);
   } else if (key == "Menu") {
     LoadMenuTag(tag.GetFirstChild());
   }

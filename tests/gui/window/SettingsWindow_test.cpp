@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,92 @@ TEST_F(SettingsWindow, ToolbarEntriesComeBackAndTheMenuStateIsThatOfThisStart) {
   EXPECT_FALSE(first->IsEnabled()) << "no record at this start: the menu state is recomputed";
   gm->GetViewSupportFlags() = OVV::ViewSupportFlags{};
   gm->SetBoardSizeMode(0);
+}
+
+// The toolbar's part of sysdata.dat: everything from its Menu tag on.
+std::string MenuPart(const std::string& sysdata) {
+  const std::size_t at = sysdata.find("Menu{");
+  return at == std::string::npos ? std::string() : sysdata.substr(at);
+}
+
+// Every entry below a menu, in item order.
+void CollectUserIds(const VTR::GUC::ActiveMenu& menu, std::vector<std::string>& out) {
+  for (const VTR::GUC::ActiveMenu::Ptr& item : menu.GetItems()) {
+    out.push_back(item->GetUserID());
+    CollectUserIds(*item, out);
+  }
+}
+
+// Opening a bar entry raises it among its siblings; the state written at
+// the close is still the whole bar in item order, as with no menu opened.
+TEST_F(SettingsWindow, TheMenuStateIsWrittenWholeWhateverMenuWasOpened) {
+  const HWND hwnd = frame_->GetHwnd();
+  const auto bar = frame_->toolbar;
+  ASSERT_TRUE(bar);
+  const auto target = bar->FindByUserID(OVV::GetMessageIdName(OVV::MID_ViewSupport_ShowMoveTarget));
+  ASSERT_TRUE(target);
+  target->SetCheck(1);  // a view option the person turned on
+
+  std::vector<std::string> itemOrder = {bar->GetUserID()};
+  CollectUserIds(*bar, itemOrder);
+  const std::string untouched = MenuPart(frame_->SysDataText());
+  std::vector<std::string> written;
+  for (const Tag::Ptr& menu : Tag::Parse(untouched)) {
+    std::function<void(const Tag&)> walk = [&](const Tag& tag) {
+      for (Tag::Ptr child = tag.GetFirstChild(); child; child = child->GetNext()) {
+        if (child->GetName() == "UID") written.push_back(child->HasChildren() ? child->GetFirstChild()->GetName() : "");
+        if (child->GetName() == "Menu") walk(*child);
+      }
+    };
+    walk(*menu);
+  }
+  EXPECT_EQ(written, itemOrder) << "no menu opened: every item, in item order";
+  EXPECT_EQ(itemOrder.size(), 40u);
+
+  const auto centreOf = [](const VTR::GUC::ComponentPtr& c) {
+    VTR::GUC::PointF p[1] = {c->GetSize() * 0.5f};
+    VTR::GUC::ConvertPoints(c.get(), nullptr, p, 1);
+    return MAKELPARAM(static_cast<int>(p[0].x), static_cast<int>(p[0].y));
+  };
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const LPARAM away = MAKELPARAM(client.right / 2, client.bottom - 10);
+  // Past the menus' open and close timers.
+  const auto wait = [] { pel_test::PumpUntil([] { return false; }, std::chrono::milliseconds(700)); };
+  const auto leave = [&] {
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, away);
+    wait();
+  };
+  struct Case {
+    const char* what;
+    UINT entry;
+    bool press;
+  };
+  const Case cases[] = {
+      {"棋譜 hovered", OVV::MID_MenuFile, false},
+      {"棋譜 opened, Escape", OVV::MID_MenuFile, true},
+      {"対局 opened, Escape", OVV::MID_Battle, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto entry = bar->FindByUserID(OVV::GetMessageIdName(c.entry));
+    ASSERT_TRUE(entry);
+    const LPARAM at = centreOf(entry);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    wait();
+    EXPECT_TRUE(entry->GetPopup() && entry->GetPopup()->IsVisible()) << "the sub-menu is open";
+    if (c.press) {
+      SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+      SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+      SendMessageW(hwnd, WM_KEYUP, VK_ESCAPE, 0);
+    }
+    leave();
+    EXPECT_EQ(MenuPart(frame_->SysDataText()), untouched);
+  }
+  ASSERT_EQ(frame_->SaveSysData(), 1);
+  EXPECT_EQ(MenuPart(pel_test::ReadFileText(root_ / "sysdata.dat")), untouched);
+  target->SetCheck(0);
 }
 
 }  // namespace
