@@ -269,8 +269,8 @@ GameManager::PlayResult GameManager::Play(const OV::RecordMove& move) {
       FinishGame(2);
       return PlayResult::kRefused;
     }
-    const bool inGame = gameMode_ == kModeGame || gameMode_ == kModeLearning;
-    sameSideTwice = inGame && record_.Data().MoveCount() > 1 && record_.CurrentMove().move.Side() == move.move.Side();
+    sameSideTwice =
+        IsGameRunning() && record_.Data().MoveCount() > 1 && record_.CurrentMove().move.Side() == move.move.Side();
     mover = sideToMove_;
     OV::RecordMove played = move;
     played.move.bytes[2] = static_cast<std::uint8_t>((played.move.bytes[2] & ~1u) | (mover & 1));
@@ -469,8 +469,7 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
   // An engine released or replaced since: nothing of it counts.
   if (!engine || engine->GetSerial() != answer.engine) return;
   if (answer.kind == EngineAnswer::kGone) {
-    const bool inGame = GetGameMode() == kModeGame || GetGameMode() == kModeLearning;
-    if (!inGame) {
+    if (!IsGameRunning()) {
       // Kept (and reaped): a start with it is refused by its name, instead
       // of its side silently becoming a person.
       engine->HasExited();
@@ -505,7 +504,7 @@ void GameManager::ApplyEngineAnswer(const EngineAnswer& answer) {
     }
     const GoTag tag = goTags_[side].front();
     goTags_[side].pop_front();
-    const bool inGame = gameMode_ == kModeGame || gameMode_ == kModeLearning;
+    const bool inGame = IsGameRunning();
     // The answer is for the end of the record while the board shows an
     // earlier position: the person was looking back while the engine
     // thought, and the game goes on at its end.
@@ -592,7 +591,15 @@ void GameManager::SaveRecord() {
     MessageBoxW(owner, L"ファイルの書き込みに失敗しました。", L"エラー", MB_OK);
 }
 
+bool GameManager::RefuseLoadInGame() const {
+  if (!IsGameRunning()) return false;
+  MessageBoxW(GameNotify().Window(), L"対局中は棋譜を読み込めません。", L"確認", MB_OK);
+  return true;
+}
+
 void GameManager::LoadRecord() {
+  // Asked first, so that nobody picks a file that cannot be taken.
+  if (RefuseLoadInGame()) return;
   const HWND owner = GameNotify().Window();
   wchar_t path[kPathCapacity] = {};
   if (VTR::WIN::OpenFileDialog(owner, path, kPathCapacity, kRecordFilter) == 0) return;
@@ -600,6 +607,8 @@ void GameManager::LoadRecord() {
 }
 
 bool GameManager::LoadRecordFrom(const std::wstring& path) {
+  // Again here: the dialog serves messages, and every load comes this way.
+  if (RefuseLoadInGame()) return false;
   RecordHeader header;
   RecordLoadError error;
   {
@@ -765,6 +774,10 @@ void GameManager::EndIfMated(int mover) {
 std::uint8_t GameManager::GetGameMode() const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return gameMode_;
+}
+bool GameManager::IsGameRunning() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return gameMode_ == kModeGame || gameMode_ == kModeLearning;
 }
 std::uint8_t GameManager::GetSubState() const {
   std::lock_guard<std::recursive_mutex> guard(lock_);

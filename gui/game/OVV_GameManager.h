@@ -199,12 +199,15 @@ class GameManager {
   // Shows the record's position at index (nothing when index is past it).
   void SelectRecordIndex(std::uint64_t index);
   // The file dialogs on the main frame's window; a failed write is shown.
+  // In a running game the load opens no dialog: the person is told that
+  // the game takes no record.
   void SaveRecord();
   void LoadRecord();
   // Loads the file: the board, the side to move, the names and the title
   // follow the loaded record at the row the record view shows. A file that
   // cannot be read is named in a message box with the reason, and the
-  // record stays as it was (false).
+  // record stays as it was (false). In a running game nothing is read:
+  // the person is told so and the game goes on (false).
   bool LoadRecordFrom(const std::wstring& path);
 
   // ---- board input (GUI thread)
@@ -214,6 +217,8 @@ class GameManager {
 
   // ---- modes and board input state; each setter tells the title.
   std::uint8_t GetGameMode() const;
+  // A game or a learning game is being played.
+  bool IsGameRunning() const;
   std::uint8_t GetSubState() const;
   std::uint8_t GetInputStep() const;
   void SetGameMode(std::uint8_t mode);
@@ -275,6 +280,9 @@ class GameManager {
 
   // PlayMove, telling a refusal at the move limit from an illegal move.
   PlayResult Play(const OV::RecordMove& move);
+  // True, after telling the person, when a game runs: its record is the
+  // game's, which the engines and the clocks play on.
+  bool RefuseLoadInGame() const;
   void PostTitle() const;
   int FlipTurnLocked();
   // A new game serial: every answer still on its way is stale, and no turn

@@ -171,6 +171,46 @@ TEST_F(HubTest, RecordCommandsSelectThePositionThroughTheFrameWindow) {
   EXPECT_EQ(gm->GetPosition(), gm->GetRecord().CurrentPosition());
 }
 
+// 読込 in a game opens no file dialog and shows why; 保存 works as ever.
+TEST_F(HubTest, TheLoadCommandInAGameIsRefusedWithABoxAndTheSaveCommandIsNot) {
+  PlayMoves(3);
+  auto frame = Frame();
+  auto gm = Gm();
+  std::vector<std::wstring> boxes;
+  pel::SetMessageBoxResponder([&](HWND owner, const std::wstring& text, const std::wstring& caption, UINT) {
+    EXPECT_EQ(owner, hwnd_);
+    boxes.push_back(text + L"|" + caption);
+    return IDOK;
+  });
+  std::vector<bool> dialogs;
+  pel::SetFileDialogResponder([&](bool save, const OPENFILENAMEW&, std::wstring&) {
+    dialogs.push_back(save);
+    return false;
+  });
+  for (const std::uint8_t mode : {OVV::GameManager::kModeGame, OVV::GameManager::kModeLearning}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    gm->SetGameMode(mode);
+    boxes.clear();
+    dialogs.clear();
+    frame->On_Command(OVV::MID_LoadRecord, 0, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"対局中は棋譜を読み込めません。|確認"});
+    EXPECT_TRUE(dialogs.empty());
+    frame->On_Command(OVV::MID_SaveRecord, 0, nullptr);
+    EXPECT_EQ(dialogs, std::vector<bool>{true});
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(gm->GetMoves().size(), 3u);
+  }
+  // Outside a game the load asks for its file.
+  gm->SetGameMode(OVV::GameManager::kModeEdit);
+  boxes.clear();
+  dialogs.clear();
+  frame->On_Command(OVV::MID_LoadRecord, 0, nullptr);
+  EXPECT_EQ(dialogs, std::vector<bool>{false});
+  EXPECT_TRUE(boxes.empty());
+  pel::SetMessageBoxResponder(nullptr);
+  pel::SetFileDialogResponder(nullptr);
+}
+
 TEST_F(HubTest, ViewSupportCommandsFlipTheirFlagAndBoardSizeCommandsSetTheMode) {
   auto frame = Frame();
   OVV::ViewSupportFlags& flags = Gm()->GetViewSupportFlags();

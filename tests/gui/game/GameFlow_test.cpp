@@ -586,6 +586,46 @@ TEST_F(GameFlowTest, LookingBackThroughTheRecordWhileAnEngineThinksKeepsTheGameG
   EXPECT_TRUE(EngineComplaints().empty());
 }
 
+// A handicap record loaded into a game against an engine would hand the
+// engine the record's moves on the game's start, which it cannot play: the
+// load is refused and the engine goes on with the game as played.
+TEST_F(GameFlowTest, ALoadDuringAnEngineGameIsRefusedAndTheEngineKeepsTheGame) {
+  auto gm = OVV::GameManager::GetInstance();
+  ASSERT_TRUE(Load(1));
+  ASSERT_TRUE(gm->StartGame(1, 0));
+  ASSERT_TRUE(gm->PlayMove(OV::RecordMove(OV::Move::Board(6, 6, 6, 5, 0, false), 0, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() >= 2; }));
+  SendMessageW(hwnd_, WM_TIMER, OVV::GameManager::kFirstClockTimer, 0);
+  const std::vector<OV::RecordMove> moves = gm->GetMoves();
+  const OV::Position position = gm->GetPosition();
+  const std::int64_t used = gm->GetPlayer(0).Clock().GetMainTimeUsed();
+  ASSERT_GE(used, 1000);
+
+  const std::filesystem::path lance = dir_ / "lance.ki2";
+  std::ofstream(lance, std::ios::binary) << "手合割：香落ち\n△３四歩 ▲７六歩\n△８四歩\n";
+  EXPECT_FALSE(gm->LoadRecordFrom(lance.wstring()));
+  EXPECT_EQ(boxes_, std::vector<std::wstring>{L"対局中は棋譜を読み込めません。|確認"});
+  const std::vector<OV::RecordMove> kept = gm->GetMoves();
+  ASSERT_EQ(kept.size(), moves.size());
+  for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(kept[i].move, moves[i].move) << i;
+  EXPECT_EQ(gm->GetPosition(), position);
+  EXPECT_EQ(gm->GetSideToMove(), 0);
+  EXPECT_EQ(gm->GetPlayer(0).Clock().GetMainTimeUsed(), used);
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGame);
+
+  // 2g2f: the engine is given the game as played, and answers it.
+  ASSERT_TRUE(gm->PlayMove(OV::RecordMove(OV::Move::Board(1, 6, 1, 5, 0, false), 0, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return gm->GetMoves().size() >= 4; }));
+  const std::vector<std::string> positions = Starting(Sent(1), "position");
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(positions[1].rfind("position startpos moves 7g7f ", 0), 0u) << positions[1];
+  EXPECT_EQ(positions[1].substr(positions[1].size() - 5), " 2g2f");
+  EXPECT_TRUE(EngineComplaints().empty()) << EngineComplaints().front();
+  EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeGame);
+  EXPECT_FALSE(SawMessage(OVV::Msg_BattleFinish));
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
 TEST_F(GameFlowTest, TheTimerHandlerEndsAGameOnTime) {
   auto gm = OVV::GameManager::GetInstance();
   gm->GetPlayer(0).Clock().SetLimit(60000);

@@ -557,6 +557,74 @@ TEST_F(GameManagerLoadTest, AFileThatCannotBeReadIsNamedWithTheReasonAndChangesN
   EXPECT_FALSE(Saw(OVV::Msg_UpdateRecord));
 }
 
+// A record loaded into a running game would become the game's moves under
+// the engines and the clocks: the load is refused with a box, before the
+// file dialog and at the load itself, and the game goes on untouched.
+TEST_F(GameManagerLoadTest, NoRecordIsLoadedIntoARunningGame) {
+  const std::wstring lance = Write("lance.ki2", "手合割：香落ち\n上手：甲\n下手：乙\n△３四歩 ▲７六歩\n△８四歩\n");
+  int asked = 0;
+  pel::SetFileDialogResponder([&](bool, const OPENFILENAMEW&, std::wstring& path) {
+    ++asked;
+    path = lance;
+    return true;
+  });
+  const std::wstring refused = L"対局中は棋譜を読み込めません。|確認";
+  for (const std::uint8_t mode : {OVV::GameManager::kModeGame, OVV::GameManager::kModeLearning}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ASSERT_TRUE(gm_.StartGame(0, 0));
+    gm_.SetGameMode(mode);
+    gm_.GetPlayer(0).SetName(L"対局者");
+    for (const OV::Move& m : {OV::Move::Board(6, 6, 6, 5, 0, false), OV::Move::Board(2, 2, 2, 3, 1, false)})
+      ASSERT_TRUE(gm_.PlayMove(OV::RecordMove(m, 0, 0)));
+    gm_.OnClockTimer(OVV::GameManager::kFirstClockTimer);
+    const std::vector<OV::RecordMove> moves = gm_.GetMoves();
+    const OV::Position position = gm_.GetPosition();
+    const std::int64_t used[2] = {gm_.GetPlayer(0).Clock().GetMainTimeUsed(),
+                                  gm_.GetPlayer(1).Clock().GetMainTimeUsed()};
+    ASSERT_EQ(used[0], 1000);
+    OV::GameRecord taken;
+    gm_.TakeChangedRecord(taken);
+    Pump();
+    seen_.clear();
+    boxes_.clear();
+    asked = 0;
+
+    EXPECT_FALSE(gm_.LoadRecordFrom(lance));
+    gm_.LoadRecord();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(boxes_, (std::vector<std::wstring>{refused, refused}));
+    const std::vector<OV::RecordMove> after = gm_.GetMoves();
+    ASSERT_EQ(after.size(), moves.size());
+    for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(after[i].move, moves[i].move) << i;
+    EXPECT_EQ(gm_.GetRecord().StartSide(), 0);
+    EXPECT_EQ(gm_.GetRecord().CurrentIndex(), 2u);
+    EXPECT_EQ(gm_.GetPosition(), position);
+    EXPECT_EQ(gm_.GetSideToMove(), 0);
+    EXPECT_EQ(gm_.GetPlayer(0).GetName(), L"対局者");
+    EXPECT_EQ(gm_.GetGameMode(), mode);
+    EXPECT_FALSE(gm_.TakeChangedRecord(taken));
+    // The clocks neither reset nor stopped: the first player's runs on.
+    EXPECT_EQ(gm_.GetPlayer(0).Clock().GetMainTimeUsed(), used[0]);
+    EXPECT_EQ(gm_.GetPlayer(1).Clock().GetMainTimeUsed(), used[1]);
+    EXPECT_TRUE(SawTimer(OVV::GameManager::kFirstClockTimer));
+    EXPECT_FALSE(Saw(OVV::Msg_UpdateRecord));
+    // The game goes on from its own record.
+    EXPECT_TRUE(gm_.PlayMove(OV::RecordMove(OV::Move::Board(1, 6, 1, 5, 0, false), 0, 0)));
+    EXPECT_EQ(gm_.GetMoves().size(), 3u);
+    gm_.BreakGame();
+  }
+
+  // Out of a game the same file loads, through the dialog as well.
+  boxes_.clear();
+  asked = 0;
+  gm_.LoadRecord();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(gm_.GetMoves().size(), 3u);
+  EXPECT_EQ(gm_.GetRecord().StartSide(), 1);
+  EXPECT_EQ(gm_.GetPlayer(0).GetName(), L"乙");
+}
+
 TEST_F(GameManagerTest, EngineMapByIndex) {
   gm_.GetEngineList()["b/engine"].name = "B";
   gm_.GetEngineList()["a/engine"].name = "A";
