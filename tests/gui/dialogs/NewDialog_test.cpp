@@ -380,6 +380,15 @@ TEST_F(NewDialogTest, TheOptionRowsScrollOneRowPerArrowClickAndPerWheelNotch) {
   Wheel(-120 * 100);
   EXPECT_FLOAT_EQ(bar->GetValue(), bar->GetMax() - bar->GetPage());
   EXPECT_NEAR(OnFrame(rows.back()).w, shown.w, 0.5f);
+  // The thumb still drags: up past the bar's head, back to the first row.
+  const VTR::GUC::RectF thumb = OnFrame(bar->GetThumb());
+  const int tx = static_cast<int>((thumb.x + thumb.z) / 2), ty = static_cast<int>((thumb.y + thumb.w) / 2);
+  MouseMove(tx, ty);
+  MouseDown(tx, ty);
+  MouseMove(tx, ty - 1000);
+  MouseUp(tx, ty - 1000);
+  EXPECT_FLOAT_EQ(bar->GetValue(), 0.0f);
+  EXPECT_EQ(topRow(), 0);
 }
 
 TEST_F(NewDialogTest, OkStartsAGameAgainstTheEngineThroughTheHub) {
