@@ -535,10 +535,7 @@ EventResult Editor::OnMouseMove(const ComponentPtr& source, float x, float y) {
 
 EventResult Editor::OnMouseWheel(const ComponentPtr& source, int, int delta) {
   if (!source || !source->IsSelfOrAncestor(GetSelf(), kRelationParent)) return kEventToOwner;
-  if (const auto bar = GetVerticalScrollBar()) {
-    const float step = bar->GetStep();
-    bar->SetValue(bar->GetValue() - step * static_cast<float>(delta) / 120.0f * kWheelLines, true);
-  }
+  if (const auto bar = GetVerticalScrollBar()) bar->StepByWheel(delta, kWheelLines);
   return kEventToOwner;
 }
 

@@ -7,6 +7,7 @@
 #include "guc/VTR_GUC_ColorSet.h"
 #include "guc/VTR_GUC_Ids.h"
 #include "guc/VTR_GUC_State.h"
+#include "platform/user.h"
 #include "win/VTR_WIN_Input.h"
 
 namespace VTR::GUC {
@@ -192,14 +193,21 @@ EventResult ScrollBar::OnMouseMove(const ComponentPtr& source, float x, float y)
   return kEventToOwner;
 }
 
+void ScrollBar::StepBy(float steps) {
+  SetValue(value_ + steps * step_, true);
+  Layout();
+}
+
+void ScrollBar::StepByWheel(int delta, float stepsPerNotch) {
+  StepBy(-static_cast<float>(delta) / static_cast<float>(WHEEL_DELTA) * stepsPerNotch);
+}
+
 EventResult ScrollBar::OnMouseUp(const ComponentPtr& source, float, float, int&) {
   if (!source) return kEventToOwner;
   if (source == decrement_) {
-    SetValue(value_ - step_, true);
-    Layout();
+    StepBy(-1.0f);
   } else if (source == increment_) {
-    SetValue(value_ + step_, true);
-    Layout();
+    StepBy(1.0f);
   } else if (source == thumb_) {
     SetCapture(nullptr);
   }

@@ -44,6 +44,13 @@ class ScrollBar : public Container {
   // All five at once, without a message.
   virtual void SetAll(float value, float minimum, float maximum, float step, float page);
 
+  // Moves the value by that many steps (negative: towards the minimum),
+  // snapped, as that many arrow clicks would.
+  void StepBy(float steps);
+  // A wheel turn of delta (WHEEL_DELTA a notch, positive away from the
+  // user) moves the value back by stepsPerNotch steps a notch.
+  void StepByWheel(int delta, float stepsPerNotch);
+
   bool IsVertical() const { return vertical_; }
   std::shared_ptr<UpDownButton> GetDecrementButton() const { return decrement_; }
   std::shared_ptr<UpDownButton> GetIncrementButton() const { return increment_; }

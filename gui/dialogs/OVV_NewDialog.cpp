@@ -153,6 +153,11 @@ void NewDialog_OptionForm::ArrangeRows() {
     width = std::max(width, Right(row));
     height = std::max(height, Bottom(row));
   }
+  // An arrow click moves the rows by one row: AddOption stacks them this
+  // far apart.
+  if (!rows.empty()) {
+    if (const auto bar = view_->GetVerticalScrollBar()) bar->SetStep(rows.front()->GetSize().y + kMargin);
+  }
   // Room for the vertical bar when the rows scroll.
   const bool scrolls = maxRowsHeight_ > 0.0f && height > maxRowsHeight_;
   const float viewHeight = std::max(1.0f, scrolls ? maxRowsHeight_ : height);
@@ -162,6 +167,15 @@ void NewDialog_OptionForm::ArrangeRows() {
                            VTR::GUC::RectF(0, 0, width, std::max(1.0f, height)));
   view_->Redraw();
   FitToContent(PointF(kMargin, kMargin), false);
+}
+
+EventResult NewDialog_OptionForm::OnMouseWheel(const ComponentPtr& source, int keys, int delta) {
+  const auto bar = view_ ? view_->GetVerticalScrollBar() : nullptr;
+  if (bar && bar->IsVisible() && IsFrom(view_, source)) {
+    bar->StepByWheel(delta, 1.0f);
+    return VTR::GUC::kEventConsumed;
+  }
+  return Group::OnMouseWheel(source, keys, delta);
 }
 
 // ---- time

@@ -34,9 +34,9 @@ using OptionValues = std::map<std::string, std::string>;
 
 // One row per option of the chosen engine: caption = option name, text box
 // = value. The rows sit in a view of their own that scrolls when they are
-// taller than the height the dialog can give them. The name column is as
-// wide as the longest name up to a limit; a name cut there shows whole as
-// the row's hint.
+// taller than the height the dialog can give them, a row per arrow click
+// and per wheel notch. The name column is as wide as the longest name up
+// to a limit; a name cut there shows whole as the row's hint.
 class NewDialog_OptionForm : public VTR::GUC::Group {
  public:
   // The name column's narrowest and widest.
@@ -60,6 +60,10 @@ class NewDialog_OptionForm : public VTR::GUC::Group {
   // The height of the rows' view as shown.
   float GetRowsViewHeight() const;
   const std::shared_ptr<VTR::GUC::RenderOwner>& GetRowsView() const { return view_; }
+
+  // The wheel over the rows (a row's name or value box, or the view's bar)
+  // scrolls them while they scroll at all.
+  VTR::GUC::EventResult OnMouseWheel(const VTR::GUC::ComponentPtr& source, int keys, int delta) override;
 
  private:
   // The name column, the view's size and the form's.

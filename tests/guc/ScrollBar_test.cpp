@@ -1,6 +1,6 @@
-// The scroll bar without a frame window: values, clamping and snapping, the
-// value messages to the owner, the thumb's geometry and the forced
-// thickness.
+// The scroll bar without a frame window: values, clamping and snapping,
+// steps by the wheel, the value messages to the owner, the thumb's geometry
+// and the forced thickness.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,6 +34,29 @@ TEST(ScrollBar, ValuesSnapAndClamp) {
     bar->SetAll(0, c.min, c.max, c.step, c.page);
     bar->SetValue(c.v, c.snap);
     EXPECT_FLOAT_EQ(bar->GetValue(), c.expected) << c.v << " page " << c.page << " step " << c.step;
+  }
+}
+
+TEST(ScrollBar, AWheelNotchMovesBackByItsStepsSnappedAndClamped) {
+  struct Case {
+    float value, step;
+    int delta;
+    float stepsPerNotch, expected;
+  };
+  // Range 0-240, page 40: the value stays within 0-200.
+  const Case cases[] = {
+      {48, 24, -120, 1, 72},  {48, 24, 120, 1, 24},  {48, 24, -240, 1, 96},   {48, 24, 120, 4, 0},
+      {48, 24, -120, 4, 144}, {50, 24, -120, 1, 72}, {48, 24, -1200, 1, 200}, {48, 24, 0, 1, 48},
+  };
+  auto root = MakeRoot();
+  auto log = Make<ValueMessageLog>(root, PointF(0, 0), PointF(300, 300));
+  for (const Case& c : cases) {
+    auto bar = Make<ScrollBar>(log, PointF(0, 0), PointF(18, 200), true);
+    bar->SetAll(c.value, 0, 240, c.step, 40);
+    log->messages.clear();
+    bar->StepByWheel(c.delta, c.stepsPerNotch);
+    EXPECT_FLOAT_EQ(bar->GetValue(), c.expected) << c.value << " delta " << c.delta << " x" << c.stepsPerNotch;
+    EXPECT_EQ(log->messages.size(), 3u) << "the value messages, as an arrow click sends them";
   }
 }
 

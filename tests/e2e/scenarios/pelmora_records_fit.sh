@@ -6,7 +6,9 @@
 # its moves and the board on the screenshot shows its start (上手's lance on
 # 1一 gone). An engine declaring 30 options (the fake engine, registered
 # under the name Pelmora) as 後手 in 対局 > 通常対局: the dialog and its OK
-# stay on the screen, the option rows scroll, and OK starts the game.
+# stay on the screen, the option rows scroll by one row per wheel notch over
+# them and per click on ▼ or ▲ (seen in the layout and on screenshots), and
+# OK starts the game.
 # Needs PEL_E2E_PELMORA and PEL_E2E_FAKE_ENGINE besides the library's
 # variables.
 export E2E_TIMEOUT=${E2E_TIMEOUT:-200}
@@ -110,6 +112,54 @@ bars=$(awk -F'\t' -v l="$dl" -v t="$dt" -v r="$dr" -v b="$db" '$3 == "VTR::GUC::
     END { print n + 0 }' "$PEL_LAYOUT_DUMP")
 ((bars > 0)) || e2e_fail "the option rows show no scroll bar"
 e2e_shot "$wid" new_game >/dev/null
+
+e2e_log "the option rows scroll a row per wheel notch and per click on ▼"
+read -r bl bt br bb <<<"$(awk -F'\t' -v l="$dl" -v t="$dt" -v r="$dr" -v b="$db" '$3 == "VTR::GUC::ScrollBar" {
+    split($5, q, " "); if (q[1] >= l && q[3] <= r && q[2] >= t && q[4] <= b && q[4] - q[2] > q[3] - q[1]) { print $5; exit } }' \
+  "$PEL_LAYOUT_DUMP")"
+# The top of the option row named $1, as the last paint left it.
+row_top() { awk -F'\t' -v c="$1" '$4 == c { split($5, q, " "); print q[2]; exit }' "$PEL_LAYOUT_DUMP"; }
+# wait_row_top NAME TOP WHAT: the row's top reaches TOP within 5 s.
+wait_row_top() {
+  local i
+  for ((i = 0; i < 50; ++i)); do
+    [[ $(row_top "$1") == "$2" ]] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$3: the row \"$1\" stands at $(row_top "$1"), not at $2"
+}
+top0=$(row_top "Analysis Contempt")
+pitch=$(($(row_top "Book File") - top0))
+((pitch > 10)) || e2e_fail "the option rows stand $pitch pixels apart"
+# The names column from the fourth row down, as the screen shows it: after
+# one row of scrolling each pixel there is the one a row lower before.
+read -r nl _ _ _ <<<"$(e2e_layout_caption_rect "Analysis Contempt")"
+names_shifted() {
+  local before=$1 after=$2 x y was=() now=()
+  for ((y = top0 + 3 * pitch; y < top0 + 8 * pitch; y += 2)); do
+    for x in $((nl + 4)) $((nl + 12)) $((nl + 20)) $((nl + 28)) $((nl + 36)); do
+      was+=("$x" $((y + pitch)))
+      now+=("$x" "$y")
+    done
+  done
+  [[ $(e2e_probe "$before" "${was[@]}") == "$(e2e_probe "$after" "${now[@]}")" ]]
+}
+unscrolled=$(e2e_shot "$wid" options_top)
+# A notch towards the person (button 5) over a row's name shows the next row
+# at the top; a notch away (button 4) brings the first back.
+read -r l t r b <<<"$(e2e_layout_caption_rect "Extra Option 05")"
+e2e_click "$wid" $(((l + r) / 2)) $(((t + b) / 2)) 5
+wait_row_top "Analysis Contempt" $((top0 - pitch)) "a wheel notch down"
+names_shifted "$unscrolled" "$(e2e_shot "$wid" options_wheel)" || e2e_fail "the screen does not show the rows one row up"
+e2e_click "$wid" $(((l + r) / 2)) $(((t + b) / 2)) 4
+wait_row_top "Analysis Contempt" "$top0" "a wheel notch up"
+# ▼ at the foot of the bar, then ▲ at its head.
+e2e_click "$wid" $(((bl + br) / 2)) $((bb - 9))
+wait_row_top "Analysis Contempt" $((top0 - pitch)) "▼"
+names_shifted "$unscrolled" "$(e2e_shot "$wid" options_arrow)" || e2e_fail "the screen does not show the rows one row up"
+e2e_click "$wid" $(((bl + br) / 2)) $((bt + 9))
+wait_row_top "Analysis Contempt" "$top0" "▲"
+
 e2e_click_rect "$wid" "$ok"
 e2e_wait_title "$wid" " [対局中] " yes 20
 e2e_click_rect "$wid" "$(e2e_wait_shown 2 MID_BattleBreak)"

@@ -86,6 +86,18 @@ void DialogTest::TypeInto(const VTR::GUC::ComponentPtr& component, const std::ws
   for (wchar_t c : text) SendMessageW(Hwnd(), WM_CHAR, static_cast<WPARAM>(c), 0);
 }
 
+void DialogTest::Wheel(int delta) {
+  // The frame takes the pointer where the last mouse message left it.
+  SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))), 0);
+}
+
+std::vector<std::uint32_t> DialogTest::Paint() {
+  std::vector<std::uint32_t> pixels = frame_->PaintAndRead();
+  EXPECT_EQ(static_cast<UINT>(kWidth), frame_->width);
+  EXPECT_EQ(static_cast<UINT>(kHeight), frame_->height);
+  return pixels;
+}
+
 int DialogTest::Count(UINT message) const {
   int n = 0;
   for (const Noted& x : frame_->noted) n += x.message == message ? 1 : 0;

@@ -29,9 +29,9 @@ struct Noted {
   LPARAM lParam;
 };
 
-class DialogFrame : public VTR::GUC::FrameEvent {
+class DialogFrame : public frametest::PixelFrame<VTR::GUC::FrameEvent> {
  public:
-  using FrameEvent::FrameEvent;
+  using PixelFrame::PixelFrame;
   std::int64_t WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   std::vector<Noted> noted;
@@ -53,6 +53,10 @@ class DialogTest : public frametest::FrameTestBase {
   void ClickOn(const VTR::GUC::ComponentPtr& component);
   // Focus on the component, then the text typed (WM_CHAR per character).
   void TypeInto(const VTR::GUC::ComponentPtr& component, const std::wstring& text);
+  // One wheel message: +120 a notch away from the user, -120 towards.
+  void Wheel(int delta);
+  // One paint pass of the frame, read back (RGBA, rows top first).
+  std::vector<std::uint32_t> Paint();
   int Count(UINT message) const;
   const Noted* Last(UINT message) const;
 

@@ -3,6 +3,7 @@
 // names on OK and CANCEL, and an engine that cannot be loaded.
 #include "gui/dialogs/OVV_NewDialog.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "guc/VTR_GUC_Button.h"
@@ -31,6 +32,25 @@ class NewDialogTest : public DialogTest {
   // Registers the engine at path; false when it did not answer.
   static bool Register(const std::string& path) { return GameManager::GetInstance()->RegisterEngine(path) != nullptr; }
   static std::string Text(const VTR::Core::String& s) { return s.Data() ? pel::Utf16ToUtf8(s.Data()) : ""; }
+
+  // The dialog with the engine of 30 options chosen for the second player:
+  // too tall for the frame, so its rows scroll.
+  std::shared_ptr<NewDialog> MakeWithManyOptions() {
+    setenv("FAKE_USI_MODE", "manyoptions", 1);
+    const bool registered = Register(LinkEngine("Many"));
+    unsetenv("FAKE_USI_MODE");
+    if (!registered) return nullptr;
+    const auto dialog = Make();
+    const auto& selector = Side(dialog, 1)->GetPlayerSelector()->GetSelector();
+    selector->OnMessage(selector, VTR::GUC::GucMessage::SelectorChanged, 1, 0);
+    return dialog;
+  }
+  // The component's rectangle in frame pixels.
+  static VTR::GUC::RectF OnFrame(const VTR::GUC::ComponentPtr& c) {
+    PointF corners[2] = {PointF(0, 0), c->GetSize()};
+    VTR::GUC::ConvertPoints(c.get(), nullptr, corners, 2);
+    return VTR::GUC::RectF(corners[0], corners[1]);
+  }
 };
 
 TEST_F(NewDialogTest, ShowsItsTextsAndPlacesTheSidesAndTheButton) {
@@ -246,15 +266,9 @@ TEST_F(NewDialogTest, AnEngineThatCannotBeLoadedIsShownOnceAndNoGameStarts) {
 }
 
 TEST_F(NewDialogTest, AnEngineOfManyOptionsScrollsItsRowsAndTheDialogStaysInsideTheFrame) {
-  setenv("FAKE_USI_MODE", "manyoptions", 1);
-  const std::string path = LinkEngine("Many");
-  ASSERT_TRUE(Register(path));
-  unsetenv("FAKE_USI_MODE");
-  const auto dialog = Make();
-  const auto second = Side(dialog, 1);
-  const auto& selector = second->GetPlayerSelector()->GetSelector();
-  selector->OnMessage(selector, VTR::GUC::GucMessage::SelectorChanged, 1, 0);
-  const auto& form = second->GetOptionForm();
+  const auto dialog = MakeWithManyOptions();
+  ASSERT_TRUE(dialog);
+  const auto& form = Side(dialog, 1)->GetOptionForm();
   ASSERT_TRUE(form->IsVisible());
   ASSERT_GE(form->RowCount(), 30);
 
@@ -292,6 +306,89 @@ TEST_F(NewDialogTest, AnEngineOfManyOptionsScrollsItsRowsAndTheDialogStaysInside
   EXPECT_EQ(Count(OVV::Msg_BattleStart), 1);
   const auto gm = GameManager::GetInstance();
   for (int side = 0; side < 2; ++side) gm->GetPlayer(side).SetEngine(nullptr);
+}
+
+TEST_F(NewDialogTest, TheOptionRowsScrollOneRowPerArrowClickAndPerWheelNotch) {
+  const auto dialog = MakeWithManyOptions();
+  ASSERT_TRUE(dialog);
+  const auto& form = Side(dialog, 1)->GetOptionForm();
+  const auto rows = form->Rows();
+  ASSERT_GE(rows.size(), 30u);
+  const auto& view = form->GetRowsView();
+  const auto bar = view->GetVerticalScrollBar();
+  ASSERT_TRUE(bar && bar->IsVisible());
+  ASSERT_FLOAT_EQ(bar->GetValue(), 0.0f);
+  const float pitch = rows[1]->GetPosition().y - rows[0]->GetPosition().y;
+  ASSERT_GT(pitch, 10.0f);
+  const VTR::GUC::RectF shown = OnFrame(view->GetContentContainer());
+  // Which row stands at the top of the view, as a person reads it.
+  auto topRow = [&]() -> int {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (std::fabs(OnFrame(rows[i]).y - shown.y) < 0.5f) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_EQ(topRow(), 0);
+
+  // ▼ moves the rows up by one row, on the screen too: the picture of the
+  // view is the old one moved up by the row's pitch.
+  const std::vector<std::uint32_t> before = Paint();
+  ClickOn(bar->GetIncrementButton());
+  EXPECT_FLOAT_EQ(bar->GetValue(), pitch);
+  EXPECT_EQ(topRow(), 1);
+  const std::vector<std::uint32_t> after = Paint();
+  ASSERT_EQ(before.size(), after.size());
+  const int left = static_cast<int>(shown.x), right = static_cast<int>(shown.z);
+  const int top = static_cast<int>(shown.y), bottom = static_cast<int>(shown.w);
+  const int shift = static_cast<int>(pitch);
+  int moved = 0, changed = 0;
+  for (int y = top; y + shift < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      moved += after[y * kWidth + x] != before[(y + shift) * kWidth + x] ? 1 : 0;
+      changed += after[y * kWidth + x] != before[y * kWidth + x] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(moved, 0) << "pixels of the view that are not the old picture one row up";
+  EXPECT_GT(changed, 100) << "the view shows other rows";
+  ClickOn(bar->GetDecrementButton());
+  EXPECT_FLOAT_EQ(bar->GetValue(), 0.0f);
+  EXPECT_EQ(topRow(), 0);
+
+  // The wheel over a row, on its value box or on its name, moves one row
+  // per notch; a notch towards the person shows later rows.
+  struct Notch {
+    std::size_t row;
+    bool onName;
+    int delta;
+    int top;
+  };
+  const Notch notches[] = {{2, false, -120, 1}, {3, true, -120, 2}, {4, false, -240, 4}, {6, true, 120, 3}};
+  for (const Notch& n : notches) {
+    SCOPED_TRACE(::testing::Message() << "row " << n.row << (n.onName ? " name" : " box") << " delta " << n.delta);
+    const VTR::GUC::ComponentPtr target = n.onName ? VTR::GUC::ComponentPtr(rows[n.row]->GetCaption())
+                                                   : VTR::GUC::ComponentPtr(rows[n.row]->GetTextBox());
+    const VTR::GUC::RectF r = OnFrame(target);
+    ASSERT_GE(r.y, shown.y);
+    ASSERT_LE(r.w, shown.w);
+    MouseMove(static_cast<int>((r.x + r.z) / 2), static_cast<int>((r.y + r.w) / 2));
+    Wheel(n.delta);
+    EXPECT_FLOAT_EQ(bar->GetValue(), pitch * static_cast<float>(n.top));
+    EXPECT_EQ(topRow(), n.top);
+  }
+  // Far down it stops with the last row whole at the bottom of the view.
+  const VTR::GUC::RectF box = OnFrame(rows[5]->GetTextBox());
+  MouseMove(static_cast<int>((box.x + box.z) / 2), static_cast<int>((box.y + box.w) / 2));
+  Wheel(-120 * 100);
+  EXPECT_FLOAT_EQ(bar->GetValue(), bar->GetMax() - bar->GetPage());
+  EXPECT_NEAR(OnFrame(rows.back()).w, shown.w, 0.5f);
+  // The thumb still drags: up past the bar's head, back to the first row.
+  const VTR::GUC::RectF thumb = OnFrame(bar->GetThumb());
+  const int tx = static_cast<int>((thumb.x + thumb.z) / 2), ty = static_cast<int>((thumb.y + thumb.w) / 2);
+  MouseMove(tx, ty);
+  MouseDown(tx, ty);
+  MouseMove(tx, ty - 1000);
+  MouseUp(tx, ty - 1000);
+  EXPECT_FLOAT_EQ(bar->GetValue(), 0.0f);
+  EXPECT_EQ(topRow(), 0);
 }
 
 TEST_F(NewDialogTest, OkStartsAGameAgainstTheEngineThroughTheHub) {
