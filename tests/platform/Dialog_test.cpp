@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -254,6 +255,66 @@ TEST(Dialog, ACompletedNameOfAnExistingFileIsOverwrittenOnlyAfterAsking) {
   ofn.Flags = OFN_OVERWRITEPROMPT;
   EXPECT_TRUE(GetSaveFileNameW(&ofn));
   EXPECT_EQ(std::wstring(buffer), existing);
+  std::filesystem::remove_all(dir);
+}
+
+// zenity as the dialog: a stand-in on PATH notes its arguments and gives a
+// name. GTK's patterns heed case where Windows' do not, so each letter is
+// given in both cases; the filter the dialog opens on comes first (GTK
+// starts on the first), and it is the one whose extension a bare name gets.
+TEST(Dialog, ZenityGetsCaseBlindFiltersAndTheOpeningOneFirst) {
+  ResponderScope scope;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pel_dialog_zenity_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path args = dir / "args";
+  {
+    std::ofstream script(dir / "zenity");
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args.string() << "'\necho '"
+           << (dir / "mygame").string() << "'\n";
+  }
+  std::filesystem::permissions(dir / "zenity", std::filesystem::perms::owner_all);
+  struct EnvScope {
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+    ~EnvScope() {
+      setenv("PATH", path.c_str(), 1);
+      if (hadDisplay)
+        setenv("DISPLAY", display.c_str(), 1);
+      else
+        unsetenv("DISPLAY");
+    }
+  } env;
+  setenv("PATH", (dir.string() + ":" + env.path).c_str(), 1);
+  setenv("DISPLAY", ":99", 1);
+  struct Case {
+    DWORD given;
+    std::vector<std::string> filters;
+    std::wstring result;
+  };
+  const Case cases[] = {
+      {0, {"--file-filter=OVR | *.[oO][vV][rR]", "--file-filter=KI2 | *.[kK][iI]2"}, (dir / "mygame.ovr").wstring()},
+      {2, {"--file-filter=KI2 | *.[kK][iI]2", "--file-filter=OVR | *.[oO][vV][rR]"}, (dir / "mygame.ki2").wstring()},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.given);
+    wchar_t buffer[512] = L"";
+    OPENFILENAMEW ofn{};
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = 512;
+    ofn.lpstrFilter = L"OVR\0*.ovr\0KI2\0*.ki2\0";
+    ofn.nFilterIndex = tc.given;
+    ofn.lpstrDefExt = L"*";
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::wstring(buffer), tc.result);
+    std::ifstream in(args);
+    std::vector<std::string> filters;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("--file-filter=", 0) == 0) filters.push_back(line);
+    EXPECT_EQ(filters, tc.filters);
+  }
   std::filesystem::remove_all(dir);
 }
 
