@@ -320,9 +320,11 @@ bool FileStream::Open(const wchar_t* path, unsigned mode, int share) {
   FILE* f = _wfsopen(path_.c_str(), text.c_str(), share);
   if (f == nullptr && (mode & 0xF00) != 0 && errno == ENOENT) f = OpenCreatingFolders(path_, text, share);
   if (f == nullptr) {
+    const int cause = errno;  // for the caller, past the debug line
     // Written whole, never read as a format: a path may hold a '%'.
     std::wstring line = L"FileStream Error : path(" + path_ + L"), mode(" + text + L")\n";
     DebugOutput(line.c_str());
+    errno = cause;
     return false;
   }
   file_ = zzz_::MakeStreamShared<FileObject>(f);
@@ -370,7 +372,9 @@ std::int64_t FileStream::Write(const void* src, std::uint64_t n) {
   std::size_t put = n == 0 ? 0 : std::fwrite(src, 1, n, f);
   position_ += put;
   const bool pushed = PushWritten(put == n);
+  const int cause = errno;  // why the push failed, past the size query
   end_ = Size();
+  if (!pushed) errno = cause;
   return pushed ? static_cast<std::int64_t>(put) : -1;
 }
 
@@ -382,36 +386,51 @@ bool FileStream::Commit() {
 }
 
 bool SaveFileReplacing(const wchar_t* path, const void* data, std::uint64_t size, bool createFolders) {
-  if (path == nullptr || *path == 0) return false;
+  if (path == nullptr || *path == 0) {
+    errno = ENOENT;
+    return false;
+  }
   const std::wstring target(path);
   unsigned mode = FileStream::kWrite | FileStream::kBinary;
   if (createFolders) mode |= FileStream::kCreateFolders;
+  // errno of the step that failed: the clean-up after it must not hide it.
+  int cause = 0;
+  auto failed = [&cause] {
+    if (cause == 0) cause = errno != 0 ? errno : EIO;
+    return false;
+  };
   auto writeTo = [&](const std::wstring& where, bool durable) {
     FileStream file;
-    if (!file.Open(where.c_str(), mode, _SH_DENYNO)) return false;
+    if (!file.Open(where.c_str(), mode, _SH_DENYNO)) return failed();
     bool written = size == 0 || file.Write(data, size) == static_cast<std::int64_t>(size);
     // On the disk before the rename: after a power loss the name must not
     // point at a file whose bytes never arrived.
     if (written && durable) written = file.Commit();
-    return file.Close() == 0 && written;
+    if (!written) failed();
+    return file.Close() == 0 ? written : failed();
+  };
+  auto giveUp = [&](const std::wstring& leftover) {
+    if (!leftover.empty()) _wremove(leftover.c_str());
+    errno = cause;
+    return false;
   };
   // A device (or a pipe) holds no old content to keep, and must never be
   // renamed over: it is written in place.
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) return writeTo(target, false);
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL)
+    return writeTo(target, false) || giveUp(std::wstring());
   const std::wstring temp = target + L".tmp";
   if (GetFileAttributesW(temp.c_str()) != INVALID_FILE_ATTRIBUTES &&
-      GetFileAttributesW(temp.c_str()) != FILE_ATTRIBUTE_NORMAL)
-    return false;
-  if (!writeTo(temp, true)) {
-    _wremove(temp.c_str());
-    return false;
+      GetFileAttributesW(temp.c_str()) != FILE_ATTRIBUTE_NORMAL) {
+    cause = EEXIST;
+    return giveUp(std::wstring());
   }
+  if (!writeTo(temp, true)) return giveUp(temp);
   // Write-through: the rename itself reaches the disk (the folder is synced)
   // before the save counts as done.
   if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    _wremove(temp.c_str());
-    return false;
+    failed();
+    return giveUp(temp);
   }
   return true;
 }

@@ -147,7 +147,8 @@ class FileStream : public FileStreamCell {
   FileStream(const FileStream& source);
   ~FileStream() override;
 
-  // Closes first, then opens; false (and a debugger line) on failure.
+  // Closes first, then opens; false (and a debugger line, errno saying
+  // why) on failure.
   bool Open(const wchar_t* path, unsigned mode, int share);
   bool Open(const String& path, unsigned mode, int share) { return Open(path.Data(), mode, share); }
   // Lets go of this stream's share of the file; the last share closes it.
@@ -159,7 +160,8 @@ class FileStream : public FileStreamCell {
   std::int64_t Seek(std::int64_t offset, int origin) override;
   // Writes at the file's current offset, grows the file and pushes the
   // bytes to it; the bytes written, or -1 when they could not be pushed
-  // (a full disk): the caller never counts buffered bytes as saved.
+  // (a full disk; errno says why): the caller never counts buffered bytes
+  // as saved.
   std::int64_t Write(const void* src, std::uint64_t n) override;
   std::shared_ptr<Buffer_i> Clone() const override;
   // Pushes what was written to the disk: the C buffer, then the system's
@@ -180,9 +182,9 @@ class FileStream : public FileStreamCell {
 // temporary file beside it, checked (every byte written, pushed to the disk
 // and closed), the temporary file is renamed over path and the rename
 // itself pushed to the disk (the folder synced). False on any failure,
-// with no temporary file left and path as it was; when only the last
-// folder sync fails, path already holds the new bytes but they are not
-// known to be on the disk.
+// with no temporary file left, path as it was and errno saying why; when
+// only the last folder sync fails, path already holds the new bytes but
+// they are not known to be on the disk.
 bool SaveFileReplacing(const wchar_t* path, const void* data, std::uint64_t size, bool createFolders);
 
 // Makes the missing folders of path, then opens it with the C runtime's

@@ -65,7 +65,11 @@ struct OPENFILENAMEW {
 using LPOPENFILENAMEW = OPENFILENAMEW*;
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-// TRUE with the path in lpstrFile; FALSE when cancelled or when the chosen
-// path does not fit nMaxFile (then nothing is written).
+// TRUE with the path in lpstrFile and the chosen filter in nFilterIndex;
+// FALSE when cancelled or when the chosen path does not fit nMaxFile (then
+// nothing is written). With lpstrDefExt set, the save dialog gives a name
+// typed without an extension that of the chosen filter (or lpstrDefExt),
+// asking before such a name overwrites a file. zenity does not tell which
+// filter the person ended on: the one the dialog opened on counts.
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);

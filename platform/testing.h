@@ -56,7 +56,9 @@ class DebugCapture {
 using MessageBoxResponder =
     std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
 // Answers a file dialog: true with the path to return, false to cancel.
-using FileDialogResponder = std::function<bool(bool save, const OPENFILENAMEW& ofn, std::wstring& path)>;
+// ofn.nFilterIndex holds the filter the dialog opens on (1-based); the
+// responder sets it to the filter the person chose.
+using FileDialogResponder = std::function<bool(bool save, OPENFILENAMEW& ofn, std::wstring& path)>;
 
 // Installs a responder (empty: the default answers); returns the previous one.
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);

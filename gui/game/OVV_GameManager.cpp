@@ -587,8 +587,9 @@ void GameManager::SaveRecord() {
     header.names[1] = players_[1].GetName();
     record = record_;
   }
-  if (!SaveRecordFile(record, path, &header))
-    MessageBoxW(owner, L"ファイルの書き込みに失敗しました。", L"エラー", MB_OK);
+  RecordFileError error;
+  if (!SaveRecordFile(record, path, &header, &error))
+    MessageBoxW(owner, RecordSaveErrorText(path, error).c_str(), L"エラー", MB_OK);
 }
 
 bool GameManager::RefuseLoadInGame() const {
@@ -610,7 +611,7 @@ bool GameManager::LoadRecordFrom(const std::wstring& path) {
   // Again here: the dialog serves messages, and every load comes this way.
   if (RefuseLoadInGame()) return false;
   RecordHeader header;
-  RecordLoadError error;
+  RecordFileError error;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const bool unseen = record_.IsChanged();
@@ -621,10 +622,10 @@ bool GameManager::LoadRecordFrom(const std::wstring& path) {
       // The board follows the row the record view selects: the kept index,
       // inside the new moves.
       SelectRecordIndex(record_.CurrentIndex());
-      error.kind = RecordLoadError::kNone;
+      error.kind = RecordFileError::kNone;
     }
   }
-  if (error.kind != RecordLoadError::kNone) {
+  if (error.kind != RecordFileError::kNone) {
     MessageBoxW(GameNotify().Window(), RecordLoadErrorText(path, error).c_str(), L"エラー", MB_OK);
     return false;
   }

@@ -23,7 +23,10 @@ namespace {
 enum class Format { None, KI2, OVR };
 
 Format FormatOf(const std::wstring& path) {
-  const std::wstring ext = RecordFileExtension(path);
+  // People and older programs write ".KI2" or ".Ovr" as often as ".ki2".
+  std::wstring ext = RecordFileExtension(path);
+  for (wchar_t& c : ext)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   if (ext == L"ki2") return Format::KI2;
   if (ext == L"ovr") return Format::OVR;
   return Format::None;
@@ -32,18 +35,21 @@ Format FormatOf(const std::wstring& path) {
 bool SaveWith(RecordIO& io, const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header) {
   if (header) io.header = *header;
   io.startSide = record.StartSide();
-  return io.Save(path, record.Data(), 2);
+  if (io.Save(path, record.Data(), 2)) return true;
+  // A record the writer could not put into text: no system cause.
+  if (io.error.kind == RecordFileError::kNone) io.error.kind = RecordFileError::kUnwritable;
+  return false;
 }
 
 bool LoadWith(RecordIO& io, OV::GameRecord& record, const std::wstring& path, RecordHeader* header) {
   // Read into a copy: a file that fails leaves the record as it was.
   OV::RecordData data = record.Data();
   if (!io.Load(path, data)) {
-    if (io.error.kind == RecordLoadError::kNone) io.error.kind = RecordLoadError::kNotRecord;
+    if (io.error.kind == RecordFileError::kNone) io.error.kind = RecordFileError::kNotRecord;
     return false;
   }
   if (data.IsEmpty()) {
-    io.error.kind = RecordLoadError::kNotRecord;
+    io.error.kind = RecordFileError::kNotRecord;
     return false;
   }
   int side = io.startSide;
@@ -56,30 +62,43 @@ bool LoadWith(RecordIO& io, OV::GameRecord& record, const std::wstring& path, Re
 
 }  // namespace
 
-bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header) {
+bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header,
+                    RecordFileError* error) {
+  RecordFileError why;
+  bool ok = false;
   try {
     switch (FormatOf(path)) {
       case Format::KI2: {
         RecordIO_KI2 io(0);
-        return SaveWith(io, record, path, header);
+        ok = SaveWith(io, record, path, header);
+        why = io.error;
+        break;
       }
       case Format::OVR: {
         RecordIO_OVR io(0);
-        return SaveWith(io, record, path, header);
+        ok = SaveWith(io, record, path, header);
+        why = io.error;
+        break;
       }
       case Format::None:
-        return false;
+        why.kind = RecordFileError::kUnknownFormat;
+        break;
     }
-  } catch (...) {}
-  return false;
+  } catch (...) {
+    ok = false;
+    why = RecordFileError{};
+    why.kind = RecordFileError::kUnwritable;
+  }
+  if (error) *error = ok ? RecordFileError{} : why;
+  return ok;
 }
 
-bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header, RecordLoadError* error) {
-  RecordLoadError why;
+bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header, RecordFileError* error) {
+  RecordFileError why;
   const Format format = FormatOf(path);
   bool ok = false;
   if (format == Format::None) {
-    why.kind = RecordLoadError::kUnknownFormat;
+    why.kind = RecordFileError::kUnknownFormat;
   } else {
     try {
       if (format == Format::KI2) {
@@ -93,43 +112,71 @@ bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHead
       }
     } catch (...) {
       ok = false;
-      why = RecordLoadError{};
-      why.kind = RecordLoadError::kUnreadable;
+      why = RecordFileError{};
+      why.kind = RecordFileError::kUnreadable;
     }
     record.SetChanged(true);
   }
-  if (error) *error = ok ? RecordLoadError{} : why;
+  if (error) *error = ok ? RecordFileError{} : why;
   return ok;
 }
 
-std::wstring RecordLoadErrorText(const std::wstring& path, const RecordLoadError& error) {
-  std::wstring reason;
-  switch (error.kind) {
-    case RecordLoadError::kUnknownFormat:
-      reason = L"棋譜ファイル（.ovr、.ki2）ではありません。";
-      break;
-    case RecordLoadError::kUnreadable:
-      reason = L"ファイルを読み込めません。";
-      break;
-    case RecordLoadError::kEmpty:
-      reason = L"ファイルが空です。";
-      break;
-    case RecordLoadError::kNone:
-    case RecordLoadError::kNotRecord:
-      reason = L"棋譜ではありません。";
-      break;
-    case RecordLoadError::kDamaged:
-      reason = error.line > 0 ? L"棋譜の " + std::to_wstring(error.line) + L" 行目が読めません。"
-                              : std::wstring(L"棋譜の内容が壊れています。");
-      break;
-    case RecordLoadError::kIllegalMove:
-      reason = std::to_wstring(error.moveNumber) + L" 手目「" + error.text + L"」は指せない手です。";
-      break;
-    case RecordLoadError::kUnknownStart:
-      reason = L"手合割「" + error.text + L"」の局面が分かりません。";
-      break;
+namespace {
+
+// Why a write failed, from the system's error number.
+std::wstring UnwritableReason(int cause) {
+  switch (cause) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return L"書き込みが許可されていません。";
+    case ENOENT:
+    case ENOTDIR:
+      return L"保存先のフォルダがありません。";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // a size limit stops the writer as a full disk does
+      return L"ディスクの空き容量が足りません。";
+    case EISDIR:
+      return L"同じ名前のフォルダがあります。";
+    default:
+      return L"ファイルに書き込めません。";
   }
-  return L"棋譜を読み込めませんでした。\n" + path + L"\n" + reason + L"\n今の棋譜はそのままです。";
+}
+
+// The reason line of the load and save messages.
+std::wstring ReasonText(const RecordFileError& error) {
+  switch (error.kind) {
+    case RecordFileError::kUnknownFormat:
+      return L"棋譜ファイル（.ovr、.ki2）ではありません。";
+    case RecordFileError::kUnreadable:
+      return L"ファイルを読み込めません。";
+    case RecordFileError::kUnwritable:
+      return UnwritableReason(error.cause);
+    case RecordFileError::kEmpty:
+      return L"ファイルが空です。";
+    case RecordFileError::kNone:
+    case RecordFileError::kNotRecord:
+      return L"棋譜ではありません。";
+    case RecordFileError::kDamaged:
+      return error.line > 0 ? L"棋譜の " + std::to_wstring(error.line) + L" 行目が読めません。"
+                            : std::wstring(L"棋譜の内容が壊れています。");
+    case RecordFileError::kIllegalMove:
+      return std::to_wstring(error.moveNumber) + L" 手目「" + error.text + L"」は指せない手です。";
+    case RecordFileError::kUnknownStart:
+      return L"手合割「" + error.text + L"」の局面が分かりません。";
+  }
+  return std::wstring();
+}
+
+}  // namespace
+
+std::wstring RecordLoadErrorText(const std::wstring& path, const RecordFileError& error) {
+  return L"棋譜を読み込めませんでした。\n" + path + L"\n" + ReasonText(error) + L"\n今の棋譜はそのままです。";
+}
+
+std::wstring RecordSaveErrorText(const std::wstring& path, const RecordFileError& error) {
+  return L"ファイルの書き込みに失敗しました。\n" + path + L"\n" + ReasonText(error);
 }
 
 namespace zzz_ {
@@ -152,10 +199,13 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
   return ok;
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders) {
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders, RecordFileError& error) {
   // Never over the old record in place: a save that fails half way must
   // leave the old file whole.
-  return VTR::Core::SaveFileReplacing(path.c_str(), bytes.data(), bytes.size(), createFolders);
+  if (VTR::Core::SaveFileReplacing(path.c_str(), bytes.data(), bytes.size(), createFolders)) return true;
+  error.kind = RecordFileError::kUnwritable;
+  error.cause = errno;
+  return false;
 }
 
 }  // namespace zzz_

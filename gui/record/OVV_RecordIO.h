@@ -17,12 +17,13 @@ struct RecordHeader {
   std::wstring names[2] = {L"先手", L"後手"};
 };
 
-// Why a record file was not read, for the person who chose it.
-struct RecordLoadError {
+// Why a record file was not read or written, for the person who chose it.
+struct RecordFileError {
   enum Kind {
     kNone,
     kUnknownFormat,  // the extension is neither "ovr" nor "ki2"
     kUnreadable,     // the file cannot be opened or read
+    kUnwritable,     // the file cannot be written (cause says why)
     kEmpty,          // the file holds nothing
     kNotRecord,      // nothing in it is a record
     kDamaged,        // a record, broken at line
@@ -30,13 +31,16 @@ struct RecordLoadError {
     kUnknownStart,   // a start (手合割 text) this reader cannot set up
   };
   Kind kind = kNone;
+  int cause = 0;               // kUnwritable: the system's errno, 0 when not known
   std::size_t line = 0;        // kDamaged: 1-based line of the file
   std::size_t moveNumber = 0;  // kIllegalMove: 1-based
   std::wstring text;           // kIllegalMove: the move; kUnknownStart: the start's name
 };
 
 // The message telling the person that path was not read, and why.
-std::wstring RecordLoadErrorText(const std::wstring& path, const RecordLoadError& error);
+std::wstring RecordLoadErrorText(const std::wstring& path, const RecordFileError& error);
+// The message telling the person that path was not written, and why.
+std::wstring RecordSaveErrorText(const std::wstring& path, const RecordFileError& error);
 
 // One record format. Objects live on the caller's stack for one call.
 class RecordIO {
@@ -55,17 +59,18 @@ class RecordIO {
   int startSide = -1;
   // Header fields: Save writes them, Load fills those the file holds.
   RecordHeader header;
-  // Why the last Load failed.
-  RecordLoadError error;
+  // Why the last Load or Save failed.
+  RecordFileError error;
 
  protected:
   ~RecordIO() = default;
 };
 
-// Saves the record; the format follows the extension ("ki2" or "ovr",
-// exactly). KI2 is written in Shift_JIS. header gives the KI2 header
-// fields (defaults when null).
-bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header = nullptr);
+// Saves the record; the format follows the extension ("ki2" or "ovr", in
+// any case). KI2 is written in Shift_JIS. header gives the KI2 header
+// fields (defaults when null); on failure error (when given) says why.
+bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, const RecordHeader* header = nullptr,
+                    RecordFileError* error = nullptr);
 
 // Loads the file into the record. On failure the record's moves and
 // positions stay as they were and error (when given) says why; the changed
@@ -74,7 +79,7 @@ bool SaveRecordFile(const OV::GameRecord& record, const std::wstring& path, cons
 // kept inside the new move list. header, when given, receives the header
 // fields the file holds.
 bool LoadRecordFile(OV::GameRecord& record, const std::wstring& path, RecordHeader* header = nullptr,
-                    RecordLoadError* error = nullptr);
+                    RecordFileError* error = nullptr);
 
 // Text after the last "." of the path, or empty when there is none.
 std::wstring RecordFileExtension(const std::wstring& path);
@@ -84,7 +89,8 @@ namespace zzz_ {
 // replaces the old one only once it is whole; it creates missing folders
 // when asked and reports any short write or close error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders);
+// A failed write says why in error.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes, bool createFolders, RecordFileError& error);
 }  // namespace zzz_
 
 }  // namespace OVV

@@ -697,19 +697,20 @@ std::string RecordIO_KI2::MoveText(const OV::Move& m, const OV::Position& p, int
 bool RecordIO_KI2::Save(const std::wstring& path, const OV::RecordData& data, uint64_t encoding) {
   option = encoding;
   std::string bytes;
+  error = RecordFileError{};
   try {
     if (!SaveToBytes(data, bytes)) return false;
   } catch (...) {
     return false;
   }
-  return zzz_::WriteWholeFile(path, bytes, false);
+  return zzz_::WriteWholeFile(path, bytes, false, error);
 }
 
 bool RecordIO_KI2::Load(const std::wstring& path, OV::RecordData& data) {
   std::string bytes;
-  error = RecordLoadError{};
+  error = RecordFileError{};
   if (!zzz_::ReadWholeFile(path, bytes)) {
-    error.kind = RecordLoadError::kUnreadable;
+    error.kind = RecordFileError::kUnreadable;
     return false;
   }
   return LoadFromBytes(bytes, data);
@@ -965,9 +966,9 @@ bool RecordIO_KI2::SaveToBytes(const OV::RecordData& data, std::string& bytes) {
 }
 
 bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data) {
-  error = RecordLoadError{};
+  error = RecordFileError{};
   if (bytes.empty()) {
-    error.kind = RecordLoadError::kEmpty;
+    error.kind = RecordFileError::kEmpty;
     return false;
   }
   std::string_view all(bytes);
@@ -993,8 +994,8 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
   size_t lineNumber = 0;
   // Why the text is refused: before anything of a record was seen it is no
   // record at all, after that a record broken at the line.
-  auto fail = [&](RecordLoadError::Kind kind) {
-    error.kind = recognised || kind != RecordLoadError::kDamaged ? kind : RecordLoadError::kNotRecord;
+  auto fail = [&](RecordFileError::Kind kind) {
+    error.kind = recognised || kind != RecordFileError::kDamaged ? kind : RecordFileError::kNotRecord;
     error.line = lineNumber;
     return false;
   };
@@ -1028,7 +1029,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
 
     if (line[i] == '|') {
       if (startFixed || diagramRows >= 9 || !ReadDiagramRow(line.substr(i), col, diagram, diagramRows))
-        return fail(RecordLoadError::kDamaged);
+        return fail(RecordFileError::kDamaged);
       ++diagramRows;
       recognised = true;
       continue;
@@ -1054,7 +1055,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
       if (is(kHandFirst) || is(kHandLower) || is(kHandSecond) || is(kHandUpper)) {
         const int owner = is(kHandFirst) || is(kHandLower) ? 0 : 1;
         recognised = true;
-        if (startFixed || !ReadHandLine(value, col, diagram.hands[owner])) return fail(RecordLoadError::kDamaged);
+        if (startFixed || !ReadHandLine(value, col, diagram.hands[owner])) return fail(RecordFileError::kDamaged);
         continue;
       }
       recognised |= is(kFirst) || is(kLower) || is(kSecond) || is(kUpper) || is(kEvent) || is(kHandicap);
@@ -1070,17 +1071,17 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
           found.event = VTR::Core::WideToUtf8(wide);
       } else if (is(kHandicap) && value == kWords[kOtherStart][col]) {
         // Other writers name a start of their own so, before its diagram.
-        if (work.MoveCount() > 0 || startFixed || handicap >= 0) return fail(RecordLoadError::kDamaged);
+        if (work.MoveCount() > 0 || startFixed || handicap >= 0) return fail(RecordFileError::kDamaged);
         needDiagram = true;
       } else if (is(kHandicap)) {
         // The start cannot change after a move or a diagram.
         if (work.MoveCount() > 0 || startFixed || diagramRows > 0 || needDiagram)
-          return fail(RecordLoadError::kDamaged);
+          return fail(RecordFileError::kDamaged);
         const std::wstring name = Decode(value, col);
         const HandicapStart* start = name.empty() ? &kHandicapStarts[0] : FindHandicapStart(name);
         if (!start) {
           error.text = name.empty() ? std::wstring(L"?") : name;
-          return fail(RecordLoadError::kUnknownStart);
+          return fail(RecordFileError::kUnknownStart);
         }
         handicap = start == &kHandicapStarts[0] ? 0 : 2;
         work.Reset(HandicapPosition(*start));
@@ -1093,7 +1094,7 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
     while (i < line.size()) {
       const size_t moveStart = i;
       const int side = MarkAt(line, i, col, markLen);
-      if (side < 0) return fail(RecordLoadError::kDamaged);
+      if (side < 0) return fail(RecordFileError::kDamaged);
       i += markLen;
       for (int w : {kResign, kBreak, kRepetition, kImpasse, kMate}) {
         if (At(line, i, kWords[w][col])) done = true;
@@ -1108,9 +1109,9 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
           end += CharLength(line, end, col);
         error.moveNumber = work.MoveCount() + 1;
         error.text = Decode(line.substr(moveStart, end - moveStart), col);
-        return fail(RecordLoadError::kIllegalMove);
+        return fail(RecordFileError::kIllegalMove);
       };
-      if (expected < 0 && !fixStart()) return fail(RecordLoadError::kDamaged);
+      if (expected < 0 && !fixStart()) return fail(RecordFileError::kDamaged);
       if (expected < 0 && diagramTurn >= 0 && side != diagramTurn) return illegal();
       if (expected >= 0 && side != expected) return illegal();
       OV::Move move;
@@ -1123,9 +1124,9 @@ bool RecordIO_KI2::LoadFromBytes(const std::string& bytes, OV::RecordData& data)
   }
 
   // A file cut inside a character lost at least its last line.
-  if (EndsInsideCharacter(all, col)) return fail(RecordLoadError::kDamaged);
-  if (!recognised) return fail(RecordLoadError::kNotRecord);
-  if (!fixStart()) return fail(RecordLoadError::kDamaged);
+  if (EndsInsideCharacter(all, col)) return fail(RecordFileError::kDamaged);
+  if (!recognised) return fail(RecordFileError::kNotRecord);
+  if (!fixStart()) return fail(RecordFileError::kDamaged);
   if (work.MoveCount() > 0)
     startSide = work.MoveAt(0).move.Side();
   else if (diagramTurn >= 0)

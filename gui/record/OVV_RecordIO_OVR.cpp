@@ -99,17 +99,18 @@ void AddHolder(std::string& out, const OV::Position& start) {
 
 bool RecordIO_OVR::Load(const std::wstring& path, OV::RecordData& data) {
   std::string text;
-  error = RecordLoadError{};
+  error = RecordFileError{};
   if (!zzz_::ReadWholeFile(path, text)) {
-    error.kind = RecordLoadError::kUnreadable;
+    error.kind = RecordFileError::kUnreadable;
     return false;
   }
   return LoadFromText(text, data);
 }
 
 bool RecordIO_OVR::Save(const std::wstring& path, const OV::RecordData& data, uint64_t) {
+  error = RecordFileError{};
   if (data.IsEmpty()) return false;
-  return zzz_::WriteWholeFile(path, SaveToText(data), true);
+  return zzz_::WriteWholeFile(path, SaveToText(data), true, error);
 }
 
 std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
@@ -153,9 +154,9 @@ std::string RecordIO_OVR::SaveToText(const OV::RecordData& data) const {
 }
 
 bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
-  error = RecordLoadError{};
+  error = RecordFileError{};
   if (text.empty()) {
-    error.kind = RecordLoadError::kEmpty;
+    error.kind = RecordFileError::kEmpty;
     return false;
   }
   // A file without a Layout plays from the even start, never on from the
@@ -181,7 +182,7 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
       int cell = 0;
       for (const Tag::Ptr& value : tag->Children()) {
         if (cell >= OV::kBoardSize) {  // more cells than the board holds
-          error.kind = RecordLoadError::kDamaged;
+          error.kind = RecordFileError::kDamaged;
           return false;
         }
         int code = 0;
@@ -207,7 +208,7 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
         } else if (const int kind = DropKindOf(word)) {
           // Both hands together hold no more of a kind than the game has.
           if (work.hands[0].Count(kind) + work.hands[1].Count(kind) >= kPiecesOfKind[kind]) {
-            error.kind = RecordLoadError::kDamaged;
+            error.kind = RecordFileError::kDamaged;
             return false;
           }
           work.hands[target].Add(kind);
@@ -218,7 +219,7 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
       // Only a legal move of the side to move reaches the record.
       if (!ReadHand(*tag, side, move) || !result.LastPosition().IsLegalMove(move, side) ||
           !result.AddMove(OV::RecordMove(move, 0.0f, 0.0f))) {
-        error.kind = RecordLoadError::kIllegalMove;
+        error.kind = RecordFileError::kIllegalMove;
         error.moveNumber = result.MoveCount() + 1;
         error.text = HandText(*tag);
         return false;
@@ -238,8 +239,8 @@ bool RecordIO_OVR::LoadFromText(const std::string& text, OV::RecordData& data) {
     return true;
   });
   if (!read || !anyKnown) {
-    if (error.kind == RecordLoadError::kNone)
-      error.kind = anyKnown ? RecordLoadError::kDamaged : RecordLoadError::kNotRecord;
+    if (error.kind == RecordFileError::kNone)
+      error.kind = anyKnown ? RecordFileError::kDamaged : RecordFileError::kNotRecord;
     return false;
   }
   startSide = firstSide >= 0 ? firstSide : sideKnown ? side : -1;

@@ -25,23 +25,96 @@ void Note(const char* what, LPCWSTR text, const std::string& why) {
 
 std::string Utf8(LPCWSTR text) { return pel::Utf16ToUtf8(text != nullptr ? text : L""); }
 
-// "desc\0*.a;*.b\0...\0\0" as zenity's "desc | *.a *.b".
-std::vector<std::string> FilterArgs(LPCWSTR filter) {
-  std::vector<std::string> args;
+struct FilterPair {
+  std::wstring description;
+  std::wstring patterns;  // "*.a;*.b"
+};
+
+// "desc\0*.a;*.b\0...\0\0" as its pairs.
+std::vector<FilterPair> FilterPairs(LPCWSTR filter) {
+  std::vector<FilterPair> pairs;
   while (filter != nullptr && *filter != 0) {
-    std::wstring desc = filter;
-    filter += desc.size() + 1;
+    FilterPair pair;
+    pair.description = filter;
+    filter += pair.description.size() + 1;
     if (*filter == 0) break;
-    std::wstring pattern = filter;
-    filter += pattern.size() + 1;
-    for (auto& c : pattern)
+    pair.patterns = filter;
+    filter += pair.patterns.size() + 1;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+// The filter the dialog opens on, 1-based as nFilterIndex counts: index 0
+// (or one past the list) means the first; 0 when there is no filter.
+DWORD OpeningFilter(const OPENFILENAMEW& ofn, std::size_t count) {
+  if (count == 0) return 0;
+  return ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= count ? ofn.nFilterIndex : 1;
+}
+
+// Windows matches filter patterns without regard to case and GTK's do not:
+// each letter becomes a class of both cases ("*.ki2" finds game.KI2).
+std::wstring CaseBlindPattern(const std::wstring& pattern) {
+  std::wstring out;
+  for (wchar_t c : pattern) {
+    const bool lower = c >= L'a' && c <= L'z', upper = c >= L'A' && c <= L'Z';
+    if (!lower && !upper) {
+      out += c;
+      continue;
+    }
+    const wchar_t other = static_cast<wchar_t>(lower ? c - L'a' + L'A' : c - L'A' + L'a');
+    out += std::wstring{L'[', c, other, L']'};
+  }
+  return out;
+}
+
+// The pairs as zenity's "desc | *.a *.b", the one the dialog opens on
+// first (GTK starts on the first filter it is given).
+std::vector<std::string> FilterArgs(const std::vector<FilterPair>& pairs, DWORD opening) {
+  std::vector<std::string> args;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    std::wstring desc = pairs[i].description;
+    std::wstring patterns = CaseBlindPattern(pairs[i].patterns);
+    for (auto& c : patterns)
       if (c == L';') c = L' ';
     // '|' separates name and patterns for zenity: keep it out of the name.
     for (auto& c : desc)
       if (c == L'|') c = L'/';
-    args.push_back("--file-filter=" + pel::Utf16ToUtf8(desc) + " | " + pel::Utf16ToUtf8(pattern));
+    std::string arg = "--file-filter=" + pel::Utf16ToUtf8(desc) + " | " + pel::Utf16ToUtf8(patterns);
+    if (i + 1 == opening)
+      args.insert(args.begin(), arg);
+    else
+      args.push_back(arg);
   }
   return args;
+}
+
+// The extension of "*.ext", or empty for a pattern that names none
+// ("*.*", "*", "data*").
+std::wstring PatternExtension(const std::wstring& pattern) {
+  if (pattern.size() < 3 || pattern.compare(0, 2, L"*.") != 0) return std::wstring();
+  const std::wstring ext = pattern.substr(2);
+  return ext.find_first_of(L"*?") == std::wstring::npos ? ext : std::wstring();
+}
+
+// The save dialog of Windows completes a name typed without an extension
+// when the caller gave lpstrDefExt: with the extension of the chosen
+// filter's first pattern, or else with lpstrDefExt itself. True when path
+// was completed.
+bool CompleteExtension(const OPENFILENAMEW& shown, const std::vector<FilterPair>& pairs, std::wstring& path) {
+  if (shown.lpstrDefExt == nullptr) return false;
+  const std::size_t slash = path.find_last_of(L"/\\");
+  const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+  if (nameStart == path.size() || path.find(L'.', nameStart) != std::wstring::npos) return false;
+  std::wstring ext;
+  if (shown.nFilterIndex >= 1 && shown.nFilterIndex <= pairs.size()) {
+    const std::wstring& patterns = pairs[shown.nFilterIndex - 1].patterns;
+    ext = PatternExtension(patterns.substr(0, patterns.find(L';')));
+  }
+  if (ext.empty()) ext = PatternExtension(std::wstring(L"*.") + shown.lpstrDefExt);
+  if (ext.empty()) return false;
+  path += L'.' + ext;
+  return true;
 }
 
 struct Button {
@@ -109,6 +182,8 @@ int ZenityMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return fallback;  // closed without a choice
 }
 
+// zenity does not say which filter the person ended on: the one the dialog
+// opened on (ofn.nFilterIndex) is what it reports.
 bool ZenityFileDialog(bool save, const OPENFILENAMEW& ofn, std::wstring& path) {
   std::vector<std::string> args{"--file-selection"};
   if (save) {
@@ -119,7 +194,7 @@ bool ZenityFileDialog(bool save, const OPENFILENAMEW& ofn, std::wstring& path) {
   std::wstring start = ofn.lpstrFile != nullptr ? ofn.lpstrFile : L"";
   if (start.empty() && ofn.lpstrInitialDir != nullptr) start = std::wstring(ofn.lpstrInitialDir) + L"/";
   if (!start.empty()) args.push_back("--filename=" + pel::Utf16ToUtf8(start));
-  for (auto& f : FilterArgs(ofn.lpstrFilter)) args.push_back(f);
+  for (auto& f : FilterArgs(FilterPairs(ofn.lpstrFilter), ofn.nFilterIndex)) args.push_back(f);
   const auto r = pel::zzz_::RunZenity(ofn.hwndOwner, args);
   if (!r.ran) {
     Note(save ? "save dialog" : "open dialog", ofn.lpstrTitle, r.failure);
@@ -137,12 +212,28 @@ BOOL FileDialog(bool save, LPOPENFILENAMEW ofn) {
     std::lock_guard<std::mutex> guard(gLock);
     responder = gFileDialog;
   }
-  std::wstring path;
-  if (responder ? !responder(save, *ofn, path) : !ZenityFileDialog(save, *ofn, path)) return FALSE;
+  const std::vector<FilterPair> pairs = FilterPairs(ofn->lpstrFilter);
+  OPENFILENAMEW shown = *ofn;
+  shown.nFilterIndex = OpeningFilter(*ofn, pairs.size());
+  std::wstring proposal = ofn->lpstrFile, path;
+  for (;;) {
+    shown.lpstrFile = proposal.data();
+    if (responder ? !responder(save, shown, path) : !ZenityFileDialog(save, shown, path)) return FALSE;
+    if (path.empty()) return FALSE;
+    if (!save || !CompleteExtension(shown, pairs, path)) break;
+    // The dialog asked about the name as typed, not about the completed one.
+    if ((ofn->Flags & OFN_OVERWRITEPROMPT) == 0 || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    const std::wstring question = path.substr(path.find_last_of(L'/') + 1) + L" は既に存在します。\n上書きしますか？";
+    const wchar_t* title = ofn->lpstrTitle != nullptr ? ofn->lpstrTitle : L"名前を付けて保存";
+    if (MessageBoxW(ofn->hwndOwner, question.c_str(), title, MB_YESNO | MB_ICONWARNING) == IDYES) break;
+    // No: back to the dialog with that name, as on Windows.
+    proposal = path;
+  }
   // The buffer holds the path and its terminator, or nothing is written.
-  if (path.empty() || path.size() + 1 > ofn->nMaxFile) return FALSE;
+  if (path.size() + 1 > ofn->nMaxFile) return FALSE;
   path.copy(ofn->lpstrFile, path.size());
   ofn->lpstrFile[path.size()] = L'\0';
+  ofn->nFilterIndex = shown.nFilterIndex;
   return TRUE;
 }
 

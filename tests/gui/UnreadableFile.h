@@ -1,3 +1,5 @@
+// Files and folders this thread may not use.
+//
 // A file that this thread cannot read, as a person's file without read
 // permission is: mode 000, and for root, who reads anything, the thread's
 // file-system user set to nobody while the scope lasts (which drops the
@@ -29,6 +31,31 @@ class UnreadableFile {
  private:
   static constexpr uid_t kNobody = 65534;
   std::filesystem::path file_;
+};
+
+// A folder that this thread can list but not write to, as a folder of
+// someone else's is: mode 0555, and for root the thread's file-system user
+// set to nobody while the scope lasts.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const std::filesystem::path& folder) : folder_(folder) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder_, perms::owner_read | perms::owner_exec | perms::group_read |
+                                              perms::group_exec | perms::others_read | perms::others_exec);
+    if (geteuid() == 0) setfsuid(kNobody);
+  }
+  ~UnwritableFolder() {
+    if (geteuid() == 0) setfsuid(0);
+    std::error_code ignored;
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+  }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  std::filesystem::path folder_;
 };
 
 }  // namespace pel_test

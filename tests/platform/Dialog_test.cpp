@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +113,209 @@ TEST(Dialog, FileDialogsFillTheBufferOnlyWhenThePathFits) {
   ofn.nMaxFile = 8;
   EXPECT_FALSE(GetSaveFileNameW(&ofn));
   EXPECT_FALSE(GetOpenFileNameW(nullptr));
+}
+
+// A name typed without an extension gets the one of the filter the person
+// chose, as the Windows save dialog gives it when lpstrDefExt is set.
+TEST(Dialog, ASavedNameWithoutExtensionGetsTheChosenFiltersExtension) {
+  ResponderScope scope;
+  const wchar_t kRecords[] = L"OVR\0*.ovr\0KI2\0*.ki2\0";
+  const wchar_t kAll[] = L"All\0*.*\0";
+  const wchar_t kText[] = L"Text\0*.txt;*.log\0";
+  struct Case {
+    bool save;
+    const wchar_t* filter;
+    const wchar_t* defExt;
+    DWORD given;   // nFilterIndex the caller passes
+    DWORD opens;   // the filter the dialog opens on
+    DWORD chosen;  // the filter the person ends on (0: leaves it)
+    std::wstring typed;
+    std::wstring result;
+  };
+  const Case cases[] = {
+      {true, kRecords, L"*", 0, 1, 0, L"/d/mygame", L"/d/mygame.ovr"},
+      {true, kRecords, L"*", 0, 1, 2, L"/d/mygame", L"/d/mygame.ki2"},
+      {true, kRecords, L"*", 2, 2, 0, L"/d/mygame", L"/d/mygame.ki2"},
+      {true, kRecords, L"*", 7, 1, 0, L"/d/mygame", L"/d/mygame.ovr"},
+      {true, kRecords, L"*", 0, 1, 1, L"/d/upper.KI2", L"/d/upper.KI2"},
+      {true, kRecords, L"*", 0, 1, 1, L"/d/game.old", L"/d/game.old"},
+      {true, kRecords, L"*", 0, 1, 2, L"/d.x/mygame", L"/d.x/mygame.ki2"},
+      {true, kRecords, nullptr, 0, 1, 2, L"/d/mygame", L"/d/mygame"},
+      {true, kAll, L"*", 0, 1, 0, L"/d/mygame", L"/d/mygame"},
+      {true, kAll, L"txt", 0, 1, 0, L"/d/mygame", L"/d/mygame.txt"},
+      {true, kText, L"*", 0, 1, 0, L"/d/notes", L"/d/notes.txt"},
+      {true, nullptr, L"txt", 0, 0, 0, L"/d/notes", L"/d/notes.txt"},
+      {false, kRecords, L"*", 0, 1, 2, L"/d/mygame", L"/d/mygame"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.typed + L" filter " + std::to_wstring(tc.chosen));
+    DWORD opened = 99;
+    pel::SetFileDialogResponder([&](bool, OPENFILENAMEW& ofn, std::wstring& path) {
+      opened = ofn.nFilterIndex;
+      if (tc.chosen != 0) ofn.nFilterIndex = tc.chosen;
+      path = tc.typed;
+      return true;
+    });
+    wchar_t buffer[64] = L"";
+    OPENFILENAMEW ofn{};
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = 64;
+    ofn.lpstrFilter = tc.filter;
+    ofn.nFilterIndex = tc.given;
+    ofn.lpstrDefExt = tc.defExt;
+    ofn.Flags = tc.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+    ASSERT_TRUE(tc.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn));
+    EXPECT_EQ(opened, tc.opens);
+    EXPECT_EQ(std::wstring(buffer), tc.result);
+    EXPECT_EQ(ofn.nFilterIndex, tc.chosen != 0 ? tc.chosen : tc.opens);
+  }
+  // The completed name must still fit the buffer.
+  pel::SetFileDialogResponder([](bool, OPENFILENAMEW&, std::wstring& path) {
+    path = L"/d/abcdef";
+    return true;
+  });
+  wchar_t small[11] = L"old";
+  OPENFILENAMEW ofn{};
+  ofn.lpstrFile = small;
+  ofn.nMaxFile = 11;
+  ofn.lpstrFilter = kRecords;
+  ofn.lpstrDefExt = L"*";
+  EXPECT_FALSE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(std::wstring(small), L"old");
+}
+
+// The dialog asked about the name as typed; an existing file under the
+// completed name is overwritten only when the person says so, and "No"
+// brings the dialog back with that name.
+TEST(Dialog, ACompletedNameOfAnExistingFileIsOverwrittenOnlyAfterAsking) {
+  ResponderScope scope;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pel_dialog_overwrite_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "mygame.ovr") << "old";
+  const std::wstring typed = (dir / "mygame").wstring(), existing = (dir / "mygame.ovr").wstring();
+  struct Case {
+    DWORD flags;
+    std::size_t names;                  // times the person gives the name; then cancels
+    std::vector<int> answers;           // to the overwrite question, in turn
+    std::vector<std::wstring> offered;  // names the dialog proposes, in turn
+    std::wstring result;                // empty: cancelled
+  };
+  const Case cases[] = {
+      {OFN_OVERWRITEPROMPT, 1, {IDYES}, {L""}, existing},
+      {OFN_OVERWRITEPROMPT, 2, {IDNO, IDYES}, {L"", existing}, existing},
+      {OFN_OVERWRITEPROMPT, 1, {IDNO}, {L"", existing}, L""},
+      // Not asked: the caller did not want it.
+      {0, 1, {}, {L""}, existing},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.answers.size() * 10 + tc.names);
+    std::vector<std::wstring> offered, questions;
+    pel::SetFileDialogResponder([&](bool, OPENFILENAMEW& ofn, std::wstring& path) {
+      offered.push_back(ofn.lpstrFile);
+      path = typed;
+      return offered.size() <= tc.names;
+    });
+    std::size_t asked = 0;
+    pel::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+      questions.push_back(caption + L"|" + text);
+      EXPECT_EQ(type & 0x0Fu, MB_YESNO);
+      return asked < tc.answers.size() ? tc.answers[asked++] : IDNO;
+    });
+    wchar_t buffer[512] = L"";
+    OPENFILENAMEW ofn{};
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = 512;
+    ofn.lpstrFilter = L"OVR\0*.ovr\0KI2\0*.ki2\0";
+    ofn.lpstrDefExt = L"*";
+    ofn.Flags = tc.flags;
+    EXPECT_EQ(GetSaveFileNameW(&ofn), tc.result.empty() ? FALSE : TRUE);
+    EXPECT_EQ(std::wstring(buffer), tc.result);
+    EXPECT_EQ(offered, tc.offered);
+    EXPECT_EQ(questions.size(), tc.answers.size());
+    for (const std::wstring& q : questions)
+      EXPECT_EQ(q, L"名前を付けて保存|mygame.ovr は既に存在します。\n上書きしますか？");
+  }
+  // A completed name that does not exist yet is not asked about.
+  std::filesystem::remove(dir / "mygame.ovr");
+  pel::SetMessageBoxResponder([](HWND, const std::wstring&, const std::wstring&, UINT) {
+    ADD_FAILURE() << "asked about a new file";
+    return IDNO;
+  });
+  pel::SetFileDialogResponder([&](bool, OPENFILENAMEW&, std::wstring& path) {
+    path = typed;
+    return true;
+  });
+  wchar_t buffer[512] = L"";
+  OPENFILENAMEW ofn{};
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = 512;
+  ofn.lpstrFilter = L"OVR\0*.ovr\0KI2\0*.ki2\0";
+  ofn.lpstrDefExt = L"*";
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  EXPECT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(std::wstring(buffer), existing);
+  std::filesystem::remove_all(dir);
+}
+
+// zenity as the dialog: a stand-in on PATH notes its arguments and gives a
+// name. GTK's patterns heed case where Windows' do not, so each letter is
+// given in both cases; the filter the dialog opens on comes first (GTK
+// starts on the first), and it is the one whose extension a bare name gets.
+TEST(Dialog, ZenityGetsCaseBlindFiltersAndTheOpeningOneFirst) {
+  ResponderScope scope;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pel_dialog_zenity_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path args = dir / "args";
+  {
+    std::ofstream script(dir / "zenity");
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args.string() << "'\necho '"
+           << (dir / "mygame").string() << "'\n";
+  }
+  std::filesystem::permissions(dir / "zenity", std::filesystem::perms::owner_all);
+  struct EnvScope {
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+    ~EnvScope() {
+      setenv("PATH", path.c_str(), 1);
+      if (hadDisplay)
+        setenv("DISPLAY", display.c_str(), 1);
+      else
+        unsetenv("DISPLAY");
+    }
+  } env;
+  setenv("PATH", (dir.string() + ":" + env.path).c_str(), 1);
+  setenv("DISPLAY", ":99", 1);
+  struct Case {
+    DWORD given;
+    std::vector<std::string> filters;
+    std::wstring result;
+  };
+  const Case cases[] = {
+      {0, {"--file-filter=OVR | *.[oO][vV][rR]", "--file-filter=KI2 | *.[kK][iI]2"}, (dir / "mygame.ovr").wstring()},
+      {2, {"--file-filter=KI2 | *.[kK][iI]2", "--file-filter=OVR | *.[oO][vV][rR]"}, (dir / "mygame.ki2").wstring()},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.given);
+    wchar_t buffer[512] = L"";
+    OPENFILENAMEW ofn{};
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = 512;
+    ofn.lpstrFilter = L"OVR\0*.ovr\0KI2\0*.ki2\0";
+    ofn.nFilterIndex = tc.given;
+    ofn.lpstrDefExt = L"*";
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::wstring(buffer), tc.result);
+    std::ifstream in(args);
+    std::vector<std::string> filters;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("--file-filter=", 0) == 0) filters.push_back(line);
+    EXPECT_EQ(filters, tc.filters);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/user.h"
 #include "platform/testing.h"
 #include "tests/gui/TestFrame.h"
+#include "tests/gui/UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -445,7 +447,73 @@ TEST_F(GameManagerTest, RecordsAreSavedAndLoadedThroughTheDialogs) {
   // A file that cannot be written is shown.
   answer = (dir / "game.ki2" / "below.ovr").wstring();
   gm_.SaveRecord();
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"ファイルの書き込みに失敗しました。|エラー"});
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"ファイルの書き込みに失敗しました。\n" + answer +
+                                             L"\n保存先のフォルダがありません。|エラー"});
+  std::filesystem::remove_all(dir);
+}
+
+// Names as people type them in the save dialog: the chosen filter gives a
+// name without an extension its format, an upper-case extension is kept and
+// read back, and a save that fails names the file and the reason.
+TEST_F(GameManagerTest, RecordNamesAsTypedAreSavedLoadedOrExplained) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("pel_gm_names_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "locked");
+  ASSERT_TRUE(gm_.PlayMove(OV::RecordMove(OV::Move::Board(6, 6, 6, 5, 0, false), 0, 0)));
+  ASSERT_TRUE(gm_.PlayMove(OV::RecordMove(OV::Move::Board(2, 2, 2, 3, 1, false), 0, 0)));
+  std::vector<std::wstring> boxes;
+  pel::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
+    boxes.push_back(text + L"|" + caption);
+    return IDOK;
+  });
+  struct Case {
+    std::string typed;
+    DWORD filter;  // chosen in the dialog: 1 OVR, 2 KI2
+    std::string file;
+    const char* startsWith;  // the format's first bytes
+  };
+  const Case cases[] = {
+      {"mygame", 1, "mygame.ovr", "Layout{"},
+      {"kifu", 2, "kifu.ki2", "\x8a\xfb\x90\xed"},  // 棋戦 in Shift_JIS
+      {"upper.KI2", 1, "upper.KI2", "\x8a\xfb\x90\xed"},
+      {"upper.OVR", 2, "upper.OVR", "Layout{"},
+      {"lower.ki2", 1, "lower.ki2", "\x8a\xfb\x90\xed"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.typed);
+    pel::SetFileDialogResponder([&](bool save, OPENFILENAMEW& ofn, std::wstring& path) {
+      EXPECT_TRUE(save);
+      ofn.nFilterIndex = tc.filter;
+      path = (dir / tc.typed).wstring();
+      return true;
+    });
+    gm_.SaveRecord();
+    std::ifstream in(dir / tc.file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind(tc.startsWith, 0), 0u);
+    OVV::GameManager other;
+    pel::SetFileDialogResponder([&](bool, OPENFILENAMEW&, std::wstring& path) {
+      path = (dir / tc.file).wstring();
+      return true;
+    });
+    other.LoadRecord();
+    EXPECT_EQ(other.GetMoves().size(), 2u);
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "mygame"));
+
+  // An unwritable folder: the file and the reason are named.
+  const std::wstring locked = (dir / "locked" / "game.ki2").wstring();
+  pel::SetFileDialogResponder([&](bool, OPENFILENAMEW&, std::wstring& path) {
+    path = locked;
+    return true;
+  });
+  {
+    pel_test::UnwritableFolder noWrite(dir / "locked");
+    gm_.SaveRecord();
+  }
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"ファイルの書き込みに失敗しました。\n" + locked +
+                                             L"\n書き込みが許可されていません。|エラー"});
   std::filesystem::remove_all(dir);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using OVV::RecordLoadError;
+using OVV::RecordFileError;
 using recordtest::Sjis;
 
 // Squares as the notation writes them: file 1..9, rank 1..9.
@@ -59,24 +59,24 @@ TEST_F(RecordLoadFailures, EachBadFileSaysWhyAndKeepsTheRecord) {
   struct Case {
     const char* name;
     std::string bytes;  // nothing written when "-"
-    RecordLoadError::Kind kind;
+    RecordFileError::Kind kind;
     const wchar_t* reason;  // part of the message
   };
   const Case cases[] = {
-      {"noise.ki2", noise, RecordLoadError::kNotRecord, L"棋譜ではありません"},
-      {"noise.ovr", noise, RecordLoadError::kNotRecord, L"棋譜ではありません"},
-      {"empty.ki2", "", RecordLoadError::kEmpty, L"ファイルが空です"},
-      {"empty.ovr", "", RecordLoadError::kEmpty, L"ファイルが空です"},
-      {"picture.ki2", PngBytes(), RecordLoadError::kNotRecord, L"棋譜ではありません"},
-      {"picture.ovr", PngBytes(), RecordLoadError::kNotRecord, L"棋譜ではありません"},
-      {"illegal.ki2", illegal, RecordLoadError::kIllegalMove, L"3 手目「▲７五角」は指せない手です"},
-      {"illegal_sjis.ki2", Sjis(illegal), RecordLoadError::kIllegalMove, L"3 手目「▲７五角」は指せない手です"},
-      {"illegal.ovr", "Hand{ 6,6,6,5 }\nHand{ 2,2,2,3 }\nHand{ 6,5,6,3 }\n", RecordLoadError::kIllegalMove,
+      {"noise.ki2", noise, RecordFileError::kNotRecord, L"棋譜ではありません"},
+      {"noise.ovr", noise, RecordFileError::kNotRecord, L"棋譜ではありません"},
+      {"empty.ki2", "", RecordFileError::kEmpty, L"ファイルが空です"},
+      {"empty.ovr", "", RecordFileError::kEmpty, L"ファイルが空です"},
+      {"picture.ki2", PngBytes(), RecordFileError::kNotRecord, L"棋譜ではありません"},
+      {"picture.ovr", PngBytes(), RecordFileError::kNotRecord, L"棋譜ではありません"},
+      {"illegal.ki2", illegal, RecordFileError::kIllegalMove, L"3 手目「▲７五角」は指せない手です"},
+      {"illegal_sjis.ki2", Sjis(illegal), RecordFileError::kIllegalMove, L"3 手目「▲７五角」は指せない手です"},
+      {"illegal.ovr", "Hand{ 6,6,6,5 }\nHand{ 2,2,2,3 }\nHand{ 6,5,6,3 }\n", RecordFileError::kIllegalMove,
        L"3 手目「Hand{ 6,5,6,3 }」は指せない手です"},
-      {"handicap.ki2", "手合割：九枚落ち\n△５二玉\n", RecordLoadError::kUnknownStart, L"手合割「九枚落ち」"},
-      {"cut.ki2", "先手：山田\n|v香v桂\n", RecordLoadError::kDamaged, L"2 行目が読めません"},
-      {"missing.ki2", "-", RecordLoadError::kUnreadable, L"ファイルを読み込めません"},
-      {"game.txt", "先手：山田\n▲７六歩\n", RecordLoadError::kUnknownFormat,
+      {"handicap.ki2", "手合割：九枚落ち\n△５二玉\n", RecordFileError::kUnknownStart, L"手合割「九枚落ち」"},
+      {"cut.ki2", "先手：山田\n|v香v桂\n", RecordFileError::kDamaged, L"2 行目が読めません"},
+      {"missing.ki2", "-", RecordFileError::kUnreadable, L"ファイルを読み込めません"},
+      {"game.txt", "先手：山田\n▲７六歩\n", RecordFileError::kUnknownFormat,
        L"棋譜ファイル（.ovr、.ki2）ではありません"},
   };
   for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(RecordLoadFailures, EachBadFileSaysWhyAndKeepsTheRecord) {
     OV::GameRecord record = OneMoveRecord();
     OVV::RecordHeader header;
     header.names[0] = L"前の人";
-    RecordLoadError error;
+    RecordFileError error;
     EXPECT_FALSE(OVV::LoadRecordFile(record, path, &header, &error));
     EXPECT_EQ(error.kind, c.kind);
     const std::wstring text = OVV::RecordLoadErrorText(path, error);
@@ -235,7 +235,7 @@ TEST_F(RecordLoadFailures, FullWidthSpacesAroundValuesAndDownwardMarksAreRead) {
     OV::GameRecord record;
     record.Start(OV::Position(OV::kStartEven), 1);
     OVV::RecordHeader header;
-    OVV::RecordLoadError error;
+    OVV::RecordFileError error;
     ASSERT_TRUE(OVV::LoadRecordFile(record, Write("other.ki2", sjis ? Sjis(text) : text), &header, &error))
         << VTR::Core::WideToUtf8(OVV::RecordLoadErrorText(L"other.ki2", error));
     EXPECT_EQ(header.names[0], L"山田");

@@ -215,7 +215,7 @@ TEST_F(RecordFiles, OvrWithoutLayoutPlaysFromTheEvenStart) {
   EXPECT_EQ(record.StartSide(), 1);
 }
 
-TEST_F(RecordFiles, FormatFollowsTheExtensionExactly) {
+TEST_F(RecordFiles, FormatFollowsTheExtensionInAnyCase) {
   const OV::GameRecord game = Record(OV::Position(0), 0, {M(6, 6, 6, 5, 0)});
   std::filesystem::create_directories(dir_ / "dir.ovr");
   struct Case {
@@ -225,10 +225,8 @@ TEST_F(RecordFiles, FormatFollowsTheExtensionExactly) {
   };
   const Case kCases[] = {
       {"game.ki2", true, "\x8a\xfb\x90\xed"},  // 棋戦 in Shift_JIS
-      {"game.old.ki2", true, "\x8a\xfb\x90\xed"},
-      {"game.ovr", true, "Layout{"},
-      {"game.KI2", false, nullptr},
-      {"game", false, nullptr},
+      {"game.old.ki2", true, "\x8a\xfb\x90\xed"}, {"game.ovr", true, "Layout{"},
+      {"game.KI2", true, "\x8a\xfb\x90\xed"},     {"game", false, nullptr},
       {"dir.ovr/game", false, nullptr},
   };
   for (const Case& c : kCases) {
@@ -246,7 +244,7 @@ TEST_F(RecordFiles, FormatFollowsTheExtensionExactly) {
   // Other extensions change nothing, not even the changed flag.
   OV::GameRecord record = game;
   record.SetChanged(false);
-  EXPECT_FALSE(OVV::LoadRecordFile(record, Path("game.KI2")));
+  EXPECT_FALSE(OVV::LoadRecordFile(record, Path("game.txt")));
   EXPECT_FALSE(record.IsChanged());
 }
 
