@@ -1,7 +1,8 @@
 #pragma once
 // The engine board made from Pelmora's shared position: both use the same
 // piece codes, packed hands and king squares, so the bytes copy straight
-// across. Used where the two boards are compared or fed the same positions.
+// across. Used where an SFEN is read (the shared reader fills Pelmora's
+// board) and where the two boards are compared or fed the same positions.
 
 #include <cstring>
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "engine/OVE_Params.h"
+#include "engine/OVE_SharedPosition.h"
 #include "shogi/OV_Piece.h"
+#include "shogi/OV_Sfen.h"
 
 namespace OV::zzz_ {
 
@@ -13,18 +14,19 @@ namespace {
 
 using Token = Lexer::Token;
 
-// How many pieces of each hand kind one set holds (index = kind).
-constexpr int kSetTotal[8] = {0, 18, 4, 4, 4, 4, 2, 2};
-
-// Finds the kings on the board (the SFEN fields do not carry their squares).
-void FindKings(OVE::Position& pos) {
-  for (int q = 0; q < 81; ++q) {
-    const int c = pos.board[q];
-    if (c == OVE::kKing || c == OVE::kKing + 16) {
-      pos.king[c >> 4][0] = static_cast<uint8_t>(q % 9);
-      pos.king[c >> 4][1] = static_cast<uint8_t>(q / 9);
+// The next field of the line: the tokens up to the next blank, as one
+// text. False at the end of the line.
+bool NextField(Lexer& lex, std::string& field) {
+  field.clear();
+  Token t;
+  while (lex.NextToken(t, field.empty())) {
+    if (t.kind == Lexer::Blank || t.kind == Lexer::Newline) {
+      if (!field.empty()) break;
+      continue;
     }
+    field += t.text;
   }
+  return !field.empty();
 }
 
 }  // namespace
@@ -67,93 +69,22 @@ OptionNumber ParseOptionNumber(const std::string& text, int64_t min, int64_t max
   return OptionNumber::Taken;
 }
 
-bool ParseSfenBoard(Lexer& lex, OVE::Position& pos, std::string& problem) {
-  std::memset(pos.board, 0, sizeof pos.board);
-  int y = 0;
-  int i = 0;  // squares taken in the row, from file 9 towards file 1
-  bool seen = false;
-  bool promote = false;
-  Token t;
-  auto store = [&](int code) {
-    if (i >= 9) {
-      problem = "sfen row with more than nine squares";
-      return false;
-    }
-    pos.board[y * 9 + (8 - i)] = static_cast<uint8_t>(code);
-    ++i;
-    return true;
-  };
-  while (lex.NextToken(t, false)) {
-    if (t.kind == Lexer::Blank) {
-      if (seen) break;
-      continue;
-    }
-    if (t.kind != Lexer::Word) continue;
-    seen = true;
-    for (char c : t.text) {
-      if (c == '/') {
-        if (++y > 8) {
-          problem = "sfen board with more than nine rows";
-          return false;
-        }
-        i = 0;
-        promote = false;
-      } else if (c >= '1' && c <= '9') {
-        i += c - '0';
-        if (i > 9) {
-          problem = "sfen row with more than nine squares";
-          return false;
-        }
-      } else if (c == '+') {
-        promote = true;
-      } else {
-        int code = OV::LetterToPiece(c);
-        if (code != 0 && promote) code = OVE::PromotedCode(code);
-        promote = false;
-        if (!store(code)) return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool ParseSfenSideAndHands(Lexer& lex, OVE::Position& pos, int& side, std::string& problem) {
-  side = 0;
-  Token t;
-  while (lex.NextToken(t, false)) {
-    if (t.text == "b" || t.text == "w") {
-      side = t.text == "w" ? 1 : 0;
+bool ReadSfenFields(Lexer& lex, OVE::Position& pos, int& side, bool& movesFollow, std::string& problem) {
+  // The word "sfen" starts the text, so that a second one is board text.
+  std::string text = "sfen ", field;
+  movesFollow = false;
+  while (NextField(lex, field)) {
+    if (field == "moves") {
+      movesFollow = true;
       break;
     }
+    text += field;
+    text += ' ';
   }
-  std::memset(pos.hand, 0, sizeof pos.hand);
-  lex.SkipToken(Lexer::Blank);
-  while (lex.NextToken(t, false)) {
-    if (t.text == "-" || t.kind == Lexer::Blank || t.kind == Lexer::Newline) break;
-    if (t.kind != Lexer::Word) continue;
-    int count = -1;
-    for (char c : t.text) {
-      if (c >= '0' && c <= '9') {
-        count = (count < 0 ? 0 : count) * 10 + (c - '0');
-        if (count > 1000) count = 1000;
-        continue;
-      }
-      const int code = OV::LetterToPiece(c);
-      const int kind = code & 15;
-      if (code == 0 || kind > 7) {
-        continue;
-      }
-      const int n = count < 0 ? 1 : count;
-      count = -1;
-      if (n > kSetTotal[kind]) {
-        problem = std::string("sfen hand count ") + std::to_string(n) + " of " + c + " is more than a set holds";
-        return false;
-      }
-      OVE::HandSet(pos.hand[code >> 4], kind, n);
-    }
-  }
-  lex.SkipToken(Lexer::Blank);
-  lex.NextToken(t, false);
+  // The one SFEN reader both programs share says what is malformed.
+  OV::Position shared;
+  if (!OV::ParseSfen(text, shared, side, nullptr, &problem)) return false;
+  pos = OVE::FromSharedPosition(shared);
   return true;
 }
 
@@ -178,7 +109,7 @@ bool CheckMaterial(const OVE::Position& pos, std::string& problem) {
   }
   static const char* names[8] = {"", "pawns", "lances", "knights", "silvers", "golds", "bishops", "rooks"};
   for (int k = 1; k <= 7; ++k) {
-    if (kinds[k] > kSetTotal[k]) {
+    if (kinds[k] > OV::kSetCount[k]) {
       problem = std::string("sfen position with more ") + names[k] + " than a set holds";
       return false;
     }
@@ -188,14 +119,6 @@ bool CheckMaterial(const OVE::Position& pos, std::string& problem) {
 
 bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move& lastMove, std::string& problem) {
   Token t;
-  bool found = false;
-  while (lex.NextToken(t, false)) {
-    if (t.kind == Lexer::Word && t.text == "moves") {
-      found = true;
-      break;
-    }
-  }
-  if (!found) return true;
   lex.SkipToken(Lexer::Blank);
   OVE::MoveList legal;
   while (lex.NextToken(t, false)) {
@@ -258,24 +181,34 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
 bool ReadPositionCommand(Lexer& lex, PositionCommand& out, std::string& problem) {
   out = PositionCommand{};
   out.position = OVE::EmptyPosition();
-  Token t;
+  std::string word;
   int side = 0;
-  if (!lex.NextToken(t, true)) {
+  bool movesFollow = false;
+  if (!NextField(lex, word)) {
     problem = "position without startpos or sfen";
     return false;
   }
-  if (t.text == "startpos") {
+  if (word == "startpos") {
     OVE::SetStartPosition(out.position);
-  } else {
-    if (!ParseSfenBoard(lex, out.position, problem)) return false;
-    if (!ParseSfenSideAndHands(lex, out.position, side, problem)) return false;
+    std::string next;
+    if (NextField(lex, next)) {
+      if (next != "moves") {
+        problem = "startpos followed by " + OVE::ShownName(next) + " where moves or the end belongs";
+        return false;
+      }
+      movesFollow = true;
+    }
+  } else if (word == "sfen") {
+    if (!ReadSfenFields(lex, out.position, side, movesFollow, problem)) return false;
     if (!CheckMaterial(out.position, problem)) return false;
-    FindKings(out.position);
+  } else {
+    problem = "position " + OVE::ShownName(word) + " is neither startpos nor sfen";
+    return false;
   }
   // Without moves the last move carries only the side that is not to move.
   out.lastMove = OVE::Move{0, 0, static_cast<uint8_t>(side == 0 ? 1 : 0)};
   int count = 0;
-  if (!ParseMoves(lex, out.position, side, count, out.lastMove, problem)) return false;
+  if (movesFollow && !ParseMoves(lex, out.position, side, count, out.lastMove, problem)) return false;
   out.moveCount = count;
   out.side = (count & 1) ? 1 - side : side;
   return true;

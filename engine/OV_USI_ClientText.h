@@ -14,16 +14,13 @@ namespace OV::zzz_ {
 
 using Lexer = VTR::Core::LexicalAnalysis;
 
-// Fills the 81 squares from the SFEN board field. False (with the problem
-// in words) for a row of more than nine squares or more than nine rows.
-bool ParseSfenBoard(Lexer& lex, OVE::Position& pos, std::string& problem);
+// Reads the SFEN fields up to the word "moves" (movesFollow) or the end of
+// the line through the SFEN reader of the shared rules. False, with the
+// problem in words, for text that is no well-formed SFEN.
+bool ReadSfenFields(Lexer& lex, OVE::Position& pos, int& side, bool& movesFollow, std::string& problem);
 
-// Reads the side ("b" 0, "w" 1; 0 without either), the hands and the move
-// number field. False for a hand count no piece set can hold.
-bool ParseSfenSideAndHands(Lexer& lex, OVE::Position& pos, int& side, std::string& problem);
-
-// Applies the moves after "moves", each only when it is legal for its
-// mover. count is increased per move; lastMove is the last one read.
+// Applies the moves that follow the word "moves", each only when it is
+// legal for its mover. count is increased per move; lastMove is the last one read.
 // False at the first token that is no move or no legal one.
 bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move& lastMove, std::string& problem);
 
@@ -31,7 +28,8 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
 // more pieces of a kind (board and both hands) than one set has.
 bool CheckMaterial(const OVE::Position& pos, std::string& problem);
 
-// The whole of a "position" line after the word "position".
+// The whole of a "position" line after the word "position": "startpos" or
+// "sfen" and its fields, then nothing or "moves" and the moves.
 struct PositionCommand {
   OVE::Position position{};
   int side = 0;

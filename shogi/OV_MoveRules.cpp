@@ -248,29 +248,13 @@ bool Position::ApplyMove(const Move& move) {
 }
 
 bool Position::IsDropAllowed(int x, int y, int code) const {
-  if (!IsOnBoard(x, y)) return false;
-  switch (code) {
-    case kPawn:
-    case kPawn + kSecond: {
-      const int side = code == kPawn ? 0 : 1;
-      if (y == (side == 0 ? 0 : 8)) return false;
-      for (int r = 0; r < 9; ++r)
-        if (board[CellIndex(x, r)] == code) return false;
-      const int fy = side == 0 ? y - 1 : y + 1;
-      if (board[CellIndex(x, fy)] == KingCode(OtherSide(side)) && PawnDropMates(*this, x, y, side)) return false;
-      return true;
-    }
-    case kLance:
-      return y != 0;
-    case kLance + kSecond:
-      return y != 8;
-    case kKnight:
-      return y >= 2;
-    case kKnight + kSecond:
-      return y <= 6;
-    default:
-      return true;
-  }
+  if (!IsOnBoard(x, y) || !CanMoveFromRow(code, y)) return false;
+  if (code != kPawn && code != kPawn + kSecond) return true;
+  const int side = code == kPawn ? 0 : 1;
+  for (int r = 0; r < 9; ++r)
+    if (board[CellIndex(x, r)] == code) return false;
+  const int fy = side == 0 ? y - 1 : y + 1;
+  return !(board[CellIndex(x, fy)] == KingCode(OtherSide(side)) && PawnDropMates(*this, x, y, side));
 }
 
 int Position::GenerateLegalMoves(MoveList& list, int side) const {

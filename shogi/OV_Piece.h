@@ -140,6 +140,29 @@ constexpr int LetterToHandKind(char c) {
   return code >= kPawn && code <= kRook ? code : 0;
 }
 
+// How many pieces of each hand kind (index) one set holds.
+inline constexpr int kSetCount[8] = {0, 18, 4, 4, 4, 4, 2, 2};
+
+// False on the rows where a piece could never move again: a pawn or lance
+// on its owner's last row, a knight on its last two. No drop may go there
+// and no piece may stand there.
+constexpr bool CanMoveFromRow(int code, int y) {
+  switch (code) {
+    case kPawn:
+    case kLance:
+      return y != 0;
+    case kPawn + kSecond:
+    case kLance + kSecond:
+      return y != 8;
+    case kKnight:
+      return y >= 2;
+    case kKnight + kSecond:
+      return y <= 6;
+    default:
+      return true;
+  }
+}
+
 // Captured pieces of one player in 4 bytes: byte 0 pawns, then
 // lance/knight, silver/gold, bishop/rook in the low/high nibbles.
 struct Hand {

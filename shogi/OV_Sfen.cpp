@@ -1,5 +1,7 @@
 #include "shogi/OV_Sfen.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace OV {
@@ -19,89 +21,137 @@ std::vector<std::string_view> SplitBlanks(std::string_view s) {
   return out;
 }
 
-bool ParseBoard(std::string_view t, Position& pos) {
+// Text from outside, as a problem may quote it: printable ASCII only, and
+// not too long for one line.
+std::string Shown(std::string_view text) {
+  constexpr size_t kLongest = 24;
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c > ' ' && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  if (text.size() > kLongest) out += "...";
+  return out;
+}
+
+// The USI name of a square: file digit, row letter ("5a").
+std::string SquareName(int x, int y) { return {static_cast<char>('1' + x), static_cast<char>('a' + y)}; }
+
+bool Refuse(std::string* problem, std::string text) {
+  if (problem) *problem = std::move(text);
+  return false;
+}
+
+bool ParseBoard(std::string_view t, Position& pos, std::string* problem) {
   int x = 8, y = 0;  // text runs from file 9 to file 1, rank a first
   bool promoted = false;
+  auto tooLong = [&] { return Refuse(problem, "sfen row " + std::to_string(y + 1) + " with more than nine squares"); };
+  auto tooShort = [&] {
+    return Refuse(problem, "sfen row " + std::to_string(y + 1) + " with fewer than nine squares");
+  };
+  auto strayPlus = [&] { return Refuse(problem, "sfen board with a + that no piece letter follows"); };
   for (char ch : t) {
     if (ch == '/') {
-      if (x != -1 || promoted || y >= 8) return false;
+      if (promoted) return strayPlus();
+      if (x >= 0) return tooShort();
+      if (y >= 8) return Refuse(problem, "sfen board with more than nine rows");
       ++y;
       x = 8;
       continue;
     }
     if (ch >= '1' && ch <= '9') {
-      if (promoted) return false;
+      if (promoted) return strayPlus();
       x -= ch - '0';
-      if (x < -1) return false;
+      if (x < -1) return tooLong();
       continue;
     }
     if (ch == '+') {
-      if (promoted) return false;
+      if (promoted) return strayPlus();
       promoted = true;
       continue;
     }
     int code = LetterToPiece(ch);
-    if (code == 0 || x < 0) return false;
+    if (code == 0)
+      return Refuse(problem, "sfen board with " + Shown({&ch, 1}) + ", which is neither a piece nor a count");
+    if (x < 0) return tooLong();
     if (promoted) {
-      if ((code & 15) == kGold || (code & 15) == kKing) return false;
+      if ((code & 15) == kGold || (code & 15) == kKing)
+        return Refuse(problem, std::string("sfen board with +") + ch + ", a piece that does not promote");
       code = PromotePiece(code);
       promoted = false;
     }
+    if (!CanMoveFromRow(code, y))
+      return Refuse(problem,
+                    std::string("sfen board with ") + ch + " on " + SquareName(x, y) + ", where it can never move");
     pos.board[CellIndex(x, y)] = static_cast<uint8_t>(code);
     --x;
   }
-  return y == 8 && x == -1 && !promoted;
+  if (promoted) return strayPlus();
+  if (x >= 0) return tooShort();
+  if (y < 8) return Refuse(problem, "sfen board with fewer than nine rows");
+  return true;
 }
 
-bool ParseHands(std::string_view t, Position& pos) {
+bool ParseHands(std::string_view t, Position& pos, std::string* problem) {
   if (t == "-") return true;
-  if (t.empty()) return false;
-  int count = -1;
-  for (char ch : t) {
+  std::string_view digits;  // the count as written, before its letter
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char ch = t[i];
     if (ch >= '0' && ch <= '9') {
-      count = (count < 0 ? 0 : count) * 10 + (ch - '0');
-      if (count > 99) return false;
+      digits = digits.empty() ? t.substr(i, 1) : std::string_view(digits.data(), digits.size() + 1);
       continue;
     }
     const int piece = LetterToPiece(ch);
     const int kind = PieceToHandKind(piece);
-    if (kind == kHandNone || kind == kHandKing || count == 0) return false;
-    const int n = count < 0 ? 1 : count;
-    count = -1;
+    if (kind == kHandNone) return Refuse(problem, "sfen hand with " + Shown({&ch, 1}) + ", which is no piece");
+    if (kind == kHandKing) return Refuse(problem, "sfen hand with a king");
+    int n = 1;
+    if (!digits.empty()) {
+      // More digits only make the count larger: it stops past any set.
+      n = 0;
+      for (char d : digits) n = std::min(n * 10 + (d - '0'), 100);
+      if (n == 0) return Refuse(problem, std::string("sfen hand count 0 of ") + ch);
+    }
     Hand& h = pos.hands[PieceOwner(piece)];
     const int total = h.Count(kind) + n;
-    if (total > (kind == kHandPawn ? 18 : 15)) return false;
+    if (total > kSetCount[kind]) {
+      const std::string count = h.Count(kind) == 0 && !digits.empty() ? Shown(digits) : std::to_string(total);
+      return Refuse(problem, "sfen hand count " + count + " of " + ch + " is more than a set holds");
+    }
     h.Set(kind, total);
+    digits = {};
   }
-  return count < 0;
+  if (!digits.empty()) return Refuse(problem, "sfen hand count " + Shown(digits) + " without a piece");
+  return true;
 }
 
 }  // namespace
 
-bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveNumber) {
+bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveNumber, std::string* problem) {
   std::vector<std::string_view> tok = SplitBlanks(text);
   if (!tok.empty() && tok[0] == "sfen") tok.erase(tok.begin());
-  if (tok.size() != 3 && tok.size() != 4) return false;
+  if (tok.empty()) return Refuse(problem, "sfen without a board");
 
   Position p;
-  if (!ParseBoard(tok[0], p)) return false;
+  if (!ParseBoard(tok[0], p, problem)) return false;
+  if (tok.size() < 2) return Refuse(problem, "sfen without a side to move");
   int side;
   if (tok[1] == "b")
     side = 0;
   else if (tok[1] == "w")
     side = 1;
   else
-    return false;
-  if (!ParseHands(tok[2], p)) return false;
+    return Refuse(problem, "sfen side to move " + Shown(tok[1]) + " is neither b nor w");
+  if (tok.size() < 3) return Refuse(problem, "sfen without hands");
+  if (!ParseHands(tok[2], p, problem)) return false;
   int number = 1;
-  if (tok.size() == 4) {
-    if (tok[3].empty() || tok[3].size() > 9) return false;
+  if (tok.size() >= 4) {
+    if (tok[3].size() > 9 || tok[3].find_first_not_of("0123456789") != std::string_view::npos)
+      return Refuse(problem, "sfen move number " + Shown(tok[3]) + " is not a number");
     number = 0;
-    for (char ch : tok[3]) {
-      if (ch < '0' || ch > '9') return false;
-      number = number * 10 + (ch - '0');
-    }
+    for (char ch : tok[3]) number = number * 10 + (ch - '0');
   }
+  if (tok.size() > 4) return Refuse(problem, "sfen with " + Shown(tok[4]) + " after the move number");
   p.FindKings();
   pos = p;
   sideToMove = side;

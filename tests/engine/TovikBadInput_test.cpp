@@ -195,3 +195,52 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   EXPECT_NE(before.find("info string USI_Hash is more than the memory"), std::string::npos) << before;
   EXPECT_EQ(tovik.Quit(), 0);
 }
+
+// Every malformed "position" line is refused with an info line saying what
+// is wrong, before the "bestmove resign" of the next "go"; a good line
+// afterwards is played again.
+TEST(TovikBadInput, MalformedPositionsAreRefusedWithTheReason) {
+  ASSERT_TRUE(Built());
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"position sfen 4k4/9/9/9/4K4 b - 1", "sfen board with fewer than nine rows"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4/9 b - 1", "sfen board with more than nine rows"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K3 b - 1", "sfen row 9 with fewer than nine squares"},
+      {"position sfen", "sfen without a board"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4", "sfen without a side to move"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 x - 1", "sfen side to move x is neither b nor w"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b", "sfen without hands"},
+      {"position sfen 4kP3/9/9/9/9/9/9/9/4K4 b - 1", "sfen board with P on 4a, where it can never move"},
+      {"position sfen 4k4/9/9/9/9/9/9/n8/4K4 w - 1", "sfen board with n on 9h, where it can never move"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b 2Z 1", "sfen hand with Z, which is no piece"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b 5G 1", "sfen hand count 5 of G is more than a set holds"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b K 1", "sfen hand with a king"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b - x", "sfen move number x is not a number"},
+      {"position garbage", "position garbage is neither startpos nor sfen"},
+      {"position startpos 7g7f", "startpos followed by 7g7f where moves or the end belongs"},
+      {"position", "position without startpos or sfen"},
+  };
+  TovikChild tovik("/");
+  ASSERT_TRUE(tovik.Running());
+  ASSERT_TRUE(tovik.Ready());
+  std::string line;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tovik.Send(c.line);
+    tovik.Send("go btime 0 wtime 0 byoyomi 100");
+    std::string before;
+    ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
+    EXPECT_EQ(line, "bestmove resign");
+    EXPECT_NE(before.find(std::string("info string position refused: ") + c.reason + "\n"), std::string::npos)
+        << before;
+  }
+  tovik.Send("position startpos moves 7g7f");
+  tovik.Send("go btime 0 wtime 0 byoyomi 100");
+  std::string before;
+  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
+  EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << line;
+  EXPECT_EQ(before.find("refused"), std::string::npos) << before;
+  EXPECT_EQ(tovik.Quit(), 0);
+}

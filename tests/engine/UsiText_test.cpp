@@ -98,9 +98,6 @@ TEST(UsiText, PromotionSignsApplyToTheNextLetterOnly) {
   EXPECT_EQ(c.position.At(8, 4), OVE::kProPawn);
   EXPECT_EQ(c.position.At(7, 4), OVE::kProPawn + 16);
   EXPECT_EQ(c.position.At(6, 4), OVE::kPawn);
-  // "+G" and "+K" stay what they are.
-  ASSERT_TRUE(ReadPosition("sfen 4k4/9/9/9/+G8/9/9/9/4K4 b - 1", c));
-  EXPECT_EQ(c.position.At(8, 4), OVE::kGold);
 }
 
 TEST(UsiText, DropsAndPromotionsInTheMoveList) {
@@ -114,10 +111,20 @@ TEST(UsiText, DropsAndPromotionsInTheMoveList) {
   EXPECT_EQ(OVE::HandCount(c.position.hand[1], OVE::kBishop), 1);
 }
 
-TEST(UsiText, MissingMoveNumberSwallowsTheMovesWord) {
+// The move number may be left out: the moves after the hands still count.
+// "moves" without a move leaves the position as it stands.
+TEST(UsiText, MovesAfterAMissingMoveNumberOrNoneAfterMoves) {
   PositionCommand c;
   ASSERT_TRUE(ReadPosition("sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - moves 7g7f", c));
-  EXPECT_EQ(c.moveCount, 0);
+  EXPECT_EQ(c.moveCount, 1);
+  EXPECT_EQ(c.side, 1);
+  EXPECT_EQ(c.position.At(6, 5), OVE::kPawn);
+  ASSERT_TRUE(ReadPosition("sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w -", c));
+  EXPECT_EQ(c.side, 1);
+  for (const char* args : {"startpos moves", "sfen 4k4/9/9/9/9/9/9/9/4K4 w - 1 moves", "startpos moves  "}) {
+    ASSERT_TRUE(ReadPosition(args, c)) << args;
+    EXPECT_EQ(c.moveCount, 0) << args;
+  }
 }
 
 TEST(UsiText, MalformedPositionsAreRefused) {
@@ -133,9 +140,36 @@ TEST(UsiText, MalformedPositionsAreRefused) {
       {"sfen 4k4/9/9/9/9/9/9/9/4K4 b 19P 1", "hand count"},
       {"sfen 4k4/9/9/9/9/9/9/9/4K4 b 16R 1", "hand count"},
       {"sfen 4k4/9/9/9/9/9/9/9/4K4 b 99999999999999999999P 1", "hand count"},
-      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b RRR 1", ""},  // "RRR" sets 1 rook three times: fine
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b RRR 1", "hand count 3 of R"},  // each letter is one more
       {"sfen 4k4/9/9/9/9/9/9/9/4K4 b 2R2r 1", "rooks"},
       {"sfen 4k4/9/9/9/9/9/9/9/3KK4 b - 1", "king"},
+      // Fields that are missing, misplaced or no SFEN at all.
+      {"sfen", "without a board"},
+      {"sfen   ", "without a board"},
+      {"sfen moves 7g7f", "without a board"},
+      {"sfen sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1", "f, which is neither a piece nor a count"},
+      {"garbage", "garbage is neither startpos nor sfen"},
+      {"foo 4k4/9/9/9/9/9/9/9/4K4 b - 1", "neither startpos nor sfen"},
+      {"sfen 4k4/9/9/9/4K4 b - 1", "fewer than nine rows"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K3 b - 1", "fewer than nine squares"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4,/9 b - 1", "neither a piece nor a count"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4", "without a side to move"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 x - 1", "side to move x"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b", "without hands"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b 2Z 1", "hand with Z"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b K 1", "king"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b - one", "move number one"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1 2 moves 5i4h", "after the move number"},
+      {"sfen 4k4/9/9/9/+G8/9/9/9/4K4 b - 1", "does not promote"},
+      {"startpos 7g7f", "startpos followed by 7g7f"},
+      {"startpos junk moves 7g7f", "startpos followed by junk"},
+      // Pieces that could never move.
+      {"sfen 4kP3/9/9/9/9/9/9/9/4K4 b - 1", "P on 4a, where it can never move"},
+      {"sfen 4k4/9/9/9/9/9/9/9/l3K4 b - 1", "l on 9i"},
+      {"sfen 4k4/1N7/9/9/9/9/9/9/4K4 b - 1", "N on 8b"},
+      {"sfen 4k4/9/9/9/9/9/9/7n1/4K4 b - 1", "n on 2h"},
+      // A side without a king is a mate problem: it stands, as in the rules.
+      {"sfen 4k4/9/9/9/9/9/9/9/9 b R 1", ""},
       {"startpos moves 7g7e", "illegal"},
       {"startpos moves 7g7f 7g7f", "illegal"},
       {"startpos moves 7c7d", "illegal"},  // the second player's pawn on the first move

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "shogi/OV_Position.h"
 #include "shogi/OV_Sfen.h"
@@ -225,36 +226,87 @@ TEST(Sfen, RoundTripsPositionsWithHandsAndPromotions) {
   EXPECT_EQ(p.kings[1], (SquareXY{0, 0}));
 }
 
+// Each refusal says what is wrong; the position and side stay as they were.
 TEST(Sfen, MalformedTextChangesNothing) {
-  const char* bad[] = {
-      "",
-      "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1 b - 1",              // eight ranks
-      "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL/9 b - 1",  // ten ranks
-      "lnsgkgsnll/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",   // ten squares
-      "lnsgkgsn/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",     // eight squares
-      "9/9/9/9/9/9/9/9/+G8 b - 1",
-      "9/9/9/9/9/9/9/9/+K8 b - 1",
-      "9/9/9/9/9/9/9/9/8+ b - 1",
-      "9/9/9/9/9/9/9/9/8X b - 1",
-      "9/9/9/9/9/9/9/9/9 x - 1",
-      "9/9/9/9/9/9/9/9/9 b 19P 1",
-      "9/9/9/9/9/9/9/9/9 b 16G 1",
-      "9/9/9/9/9/9/9/9/9 b 9G9G 1",
-      "9/9/9/9/9/9/9/9/9 b K 1",
-      "9/9/9/9/9/9/9/9/9 b 0P 1",
-      "9/9/9/9/9/9/9/9/9 b 2 1",
-      "9/9/9/9/9/9/9/9/9 b 999999999999P 1",
-      "9/9/9/9/9/9/9/9/9 b - x",
-      "9/9/9/9/9/9/9/9/9 b - 1 extra",
-      "9/9/9/9/9/9/9/9/9 b",
+  const struct {
+    const char* text;
+    const char* problem;  // words the explanation must hold
+  } bad[] = {
+      {"", "without a board"},
+      {"sfen", "without a board"},
+      {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1 b - 1", "fewer than nine rows"},
+      {"4k4/9/9/9/4K4 b - 1", "fewer than nine rows"},
+      {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL/9 b - 1", "more than nine rows"},
+      {"lnsgkgsnll/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "row 1 with more than nine squares"},
+      {"lnsgkgsn/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "row 1 with fewer than nine squares"},
+      {"9/9/9/9/9/9/9/9/55 b - 1", "row 9 with more than nine squares"},
+      {"9/9/9/9/9/9/9/9/8 b - 1", "row 9 with fewer than nine squares"},
+      {"9/9/9/9/9/9/9/9/+G8 b - 1", "+G, a piece that does not promote"},
+      {"9/9/9/9/9/9/9/9/+K8 b - 1", "+K, a piece that does not promote"},
+      {"9/9/9/9/9/9/9/9/8+ b - 1", "a + that no piece letter follows"},
+      {"9/9/9/9/9/9/9/9/+9 b - 1", "a + that no piece letter follows"},
+      {"9/9/9/9/9/9/9/9/8X b - 1", "X, which is neither a piece nor a count"},
+      {"9/9/9/9/9/9/9/9/0 b - 1", "0, which is neither a piece nor a count"},
+      {"9/9/9/9/9/9/9/9/8\x01 b - 1", "?, which is neither"},
+      {"9/9/9/9/9/9/9/9/9", "without a side to move"},
+      {"9/9/9/9/9/9/9/9/9 x - 1", "side to move x is neither b nor w"},
+      {"9/9/9/9/9/9/9/9/9 B - 1", "side to move B is neither b nor w"},
+      {"9/9/9/9/9/9/9/9/9 b", "without hands"},
+      {"9/9/9/9/9/9/9/9/9 b 19P 1", "hand count 19 of P is more than a set holds"},
+      {"9/9/9/9/9/9/9/9/9 b 5G 1", "hand count 5 of G is more than a set holds"},
+      {"9/9/9/9/9/9/9/9/9 b 9G9G 1", "hand count 9 of G"},
+      {"9/9/9/9/9/9/9/9/9 b RRR 1", "hand count 3 of R"},
+      {"9/9/9/9/9/9/9/9/9 b P18P 1", "hand count 19 of P"},
+      {"9/9/9/9/9/9/9/9/9 b 999999999999P 1", "hand count 999999999999 of P"},
+      {"9/9/9/9/9/9/9/9/9 b K 1", "hand with a king"},
+      {"9/9/9/9/9/9/9/9/9 b 2Z 1", "hand with Z, which is no piece"},
+      {"9/9/9/9/9/9/9/9/9 b +P 1", "hand with +, which is no piece"},
+      {"9/9/9/9/9/9/9/9/9 b 0P 1", "hand count 0 of P"},
+      {"9/9/9/9/9/9/9/9/9 b 2 1", "hand count 2 without a piece"},
+      {"9/9/9/9/9/9/9/9/9 b - x", "move number x is not a number"},
+      {"9/9/9/9/9/9/9/9/9 b - 1234567890", "move number 1234567890 is not a number"},
+      {"9/9/9/9/9/9/9/9/9 b - 1 extra", "with extra after the move number"},
   };
   const Position start(kStartEven);
-  for (const char* text : bad) {
+  for (const auto& c : bad) {
+    const std::string text = c.text;
     Position p = start;
     int side = 7;
-    EXPECT_FALSE(ParseSfen(text, p, side)) << text;
+    std::string problem;
+    EXPECT_FALSE(ParseSfen(text, p, side, nullptr, &problem)) << text;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << text << ": " << problem;
     EXPECT_EQ(p, start) << text;
     EXPECT_EQ(side, 7) << text;
+  }
+}
+
+// A pawn or lance on its owner's last row and a knight on its last two
+// could never move: such a board is refused, naming the piece and square.
+// One row further back, or promoted, each stands.
+TEST(Sfen, PiecesThatCouldNeverMoveAreRefused) {
+  const struct {
+    const char* board;
+    const char* problem;  // empty: the board stands
+  } cases[] = {
+      {"4P4/9/9/9/9/9/9/9/9", "P on 5a"}, {"L8/9/9/9/9/9/9/9/9", "L on 9a"},  {"8N/9/9/9/9/9/9/9/9", "N on 1a"},
+      {"9/3N5/9/9/9/9/9/9/9", "N on 6b"}, {"9/9/9/9/9/9/9/9/4p4", "p on 5i"}, {"9/9/9/9/9/9/9/9/8l", "l on 1i"},
+      {"9/9/9/9/9/9/9/9/n8", "n on 9i"},  {"9/9/9/9/9/9/9/2n6/9", "n on 7h"}, {"9/P2L5/2N6/9/9/9/9/9/9", ""},
+      {"+P+L+N6/9/9/9/9/9/9/9/9", ""},    {"p1l1n4/9/9/9/9/9/9/9/9", ""},     {"9/9/9/9/9/9/9/9/P1L1N4", ""},
+      {"9/9/9/9/9/9/2n6/p2l5/9", ""},     {"9/9/9/9/9/9/9/9/+p+l+n6", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(c.board) + " b - 1";
+    Position p;
+    int side = 0;
+    std::string problem;
+    const bool taken = ParseSfen(text, p, side, nullptr, &problem);
+    if (*c.problem == 0) {
+      EXPECT_TRUE(taken) << text << ": " << problem;
+      continue;
+    }
+    EXPECT_FALSE(taken) << text;
+    EXPECT_NE(problem.find(std::string(c.problem) + ", where it can never move"), std::string::npos)
+        << text << ": " << problem;
   }
 }
 
