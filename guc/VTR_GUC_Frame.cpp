@@ -529,8 +529,14 @@ void FrameEvent::DamageComponent(const GUC::Component& component) {
     area = Unite(area, was->second.tree);
   }
   if (IsEmpty(area)) return;
+  // The same request again before the next paint adds nothing: a component
+  // asked to redraw thousands of times while messages keep the paint away
+  // (an engine's stream of scores) stays one entry.
+  const Redrawn asked{component.GetId(), component.GetPaintSerial(), area};
+  for (const Redrawn& r : redrawn_)
+    if (r.id == asked.id && r.serial == asked.serial && std::memcmp(&r.area, &asked.area, sizeof(RECT)) == 0) return;
   // Drawn when the frame collects its damage, less what is covered then.
-  redrawn_.push_back(Redrawn{component.GetId(), component.GetPaintSerial(), area});
+  redrawn_.push_back(asked);
   AddCoveredDamage(area, true);
 }
 

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   // next ones instead of going back to the system: a fresh page faulted in
   // costs far more than its reuse, and start-up makes thousands. The trim
   // threshold is above the 96 MB the heap is grown by below, so that stays.
+  // Below it nothing goes back on its own, nor from under a block still in
+  // use: the main frame trims the heap itself after a burst of engine output.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   GrowHeapInLargePages();

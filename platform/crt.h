@@ -1,6 +1,6 @@
 // MSVC C runtime functions that glibc lacks: bounded formatting, bounded
-// copies, the narrow/wide conversions of the selected code page, and a few
-// text-to-number helpers.
+// copies, the narrow/wide conversions of the selected code page, a few
+// text-to-number helpers and the trimming of the heap.
 //
 // Wide text is UTF-16 in wchar_t units. Narrow text is in the process-wide
 // code page chosen with crt_setlocale / _wsetlocale: "JPN", "jpn" -> CP932
@@ -137,6 +137,10 @@ int _stricmp(const char* a, const char* b);
 int _strnicmp(const char* a, const char* b, size_t n);
 int _wcsicmp(const wchar_t* a, const wchar_t* b);
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t n);
+
+// Gives the pages of the heap's free blocks back to the system, wherever
+// they lie in the heap (glibc's malloc_trim); 0.
+int _heapmin();
 
 namespace pel {
 

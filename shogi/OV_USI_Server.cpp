@@ -53,6 +53,23 @@ std::string CopyLine(char direction, int id, const std::string& text) {
 
 bool IsOptionKeyword(std::string_view s) { return s == "default" || s == "min" || s == "max" || s == "var"; }
 
+// Whether word i is one that OnLine acts on.
+bool IsLineKeyword(const std::vector<Word>& w, std::size_t i) {
+  const std::string_view word = w[i].text;
+  if (word == "id") return i + 1 < w.size() && (w[i + 1].text == "name" || w[i + 1].text == "author");
+  return word == "usiok" || word == "readyok" || word == "bestmove" || word == "option" || word == "info";
+}
+
+// Lines that only tell of the search ("info", or no word OnLine knows):
+// their copy may be folded away when the window falls behind. Every other
+// line's copy is kept.
+bool IsProgressLine(std::string_view line) {
+  const std::vector<Word> w = SplitWords(line);
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (IsLineKeyword(w, i)) return w[i].text == "info";
+  return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ pipes
@@ -192,7 +209,8 @@ void USI_Server::HandleLines(std::string& pending) {
     if (VTR::Core::FormatToBuffer(text, "C%d:%s\n", id_, line.c_str()) >= 0) VTR::Core::DebugOutput(text);
     // The copy goes in before the handlers run, so that what they send in
     // answer ("usinewgame" for "readyok") follows it in the copy too.
-    dialogue_.Push(CopyLine('C', id_, line + "\n"));
+    dialogue_.Push(CopyLine('C', id_, line + "\n"),
+                   IsProgressLine(line) ? USI_MessageCache::Keep::IfRoom : USI_MessageCache::Keep::Always);
     try {
       OnLine(line);
     } catch (...) {
@@ -223,6 +241,7 @@ void USI_Server::OnLine(const std::string& lineText) {
   const std::vector<Word> w = SplitWords(line);
   const std::size_t n = w.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (!IsLineKeyword(w, i)) continue;
     const std::string_view word = w[i].text;
     if (word == "id") {
       // The rest of the line is the name (or author), blanks and all.

@@ -45,6 +45,9 @@ class USI_Server : public USI_Base {
 
   // Longest engine line kept; a longer one is dropped whole.
   static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
+  // What the dialogue copy of an engine may hold while its reader (the
+  // debug view) falls behind: past it, the oldest "info" lines are folded.
+  static constexpr std::size_t kDialogueBound = 4 << 20;
 
   // Makes both pipes and fills the preset options. A pipe that cannot be
   // made throws VTR::Core::Exception<std::exception>. The pipe reader starts

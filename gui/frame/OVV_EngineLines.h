@@ -25,8 +25,34 @@ class EngineLineSink_i {
   virtual void AppendEngineLines(const std::vector<std::wstring>& lines) = 0;
 };
 
+struct EngineLineBatch {
+  // The newest kMaxEngineLines of the lines popped, oldest first: the view
+  // would push any older one out again at once.
+  std::vector<std::wstring> lines;
+  // Every line popped, and the bytes of the lines they stand for (those a
+  // queue folded away while the view fell behind included).
+  std::size_t popped = 0;
+  std::size_t poppedBytes = 0;
+};
+
 // Pops every waiting line of the first player's engine queue, then of the
-// second's, each decoded as UTF-8 with U+FFFD for bad bytes.
-std::vector<std::wstring> DrainEngineLines(GameManager& manager);
+// second's, each kept decoded as UTF-8 with U+FFFD for bad bytes.
+EngineLineBatch DrainEngineLines(GameManager& manager);
+
+// When the heap should give its free pages back: once the drains have
+// taken kBurstBytes or more since the last time, at the first drain that
+// finds nothing new (the burst of engine output is over, and what it left
+// in the heap is free).
+class HeapTrimAfterBurst {
+ public:
+  static constexpr std::size_t kBurstBytes = 16 << 20;
+
+  // Called with each drain's popped bytes; true when the heap is to be
+  // trimmed now.
+  bool AfterDrain(std::size_t poppedBytes);
+
+ private:
+  std::size_t sinceTrim_ = 0;
+};
 
 }  // namespace OVV

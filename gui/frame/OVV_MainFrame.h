@@ -7,6 +7,7 @@
 
 #include "core/VTR_Core_IdPool.h"
 #include "gui/frame/OVV_BaseFrame.h"
+#include "gui/frame/OVV_EngineLines.h"
 #include "gui/frame/OVV_LearningKeys.h"
 #include "gui/frame/OVV_SettingsFile.h"
 #include "gui/game/OVV_GameNotifier.h"
@@ -38,7 +39,6 @@ namespace OVV {
 class AIParameterWindow;
 class ChildFrame;
 class EditViewer;
-class EngineLineSink_i;
 class EvaluationValuesEditor;
 class GameViewer;
 class ImageStore;
@@ -324,6 +324,7 @@ class MainFrame : public BaseFrame, public GameNotifier {
   LearningKeysHolder learningKeysHolder_;
   std::shared_ptr<LearningKeys_i> learningKeys_;
   std::shared_ptr<EngineLineSink_i> engineLineSink_;
+  HeapTrimAfterBurst heapTrim_;
 };
 
 // Where a learning record of that local time goes: root +

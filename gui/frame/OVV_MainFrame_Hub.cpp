@@ -18,6 +18,7 @@
 #include "gui/views/OVV_BasicWindow.h"
 #include "gui/views/OVV_RecordViewer.h"
 #include "guc/VTR_GUC_Layer.h"
+#include "platform/crt.h"
 #include "platform/dialogs.h"
 #include "platform/user.h"
 
@@ -249,11 +250,15 @@ void MainFrame::SetEngineLineSink(std::shared_ptr<EngineLineSink_i> sink) { engi
 
 std::size_t MainFrame::DrainEngineLines() {
   try {
-    const std::vector<std::wstring> lines = OVV::DrainEngineLines(*GameManager::GetInstance());
+    const EngineLineBatch batch = OVV::DrainEngineLines(*GameManager::GetInstance());
+    // The heap keeps what a flood of engine lines left free (its trim
+    // threshold is set high for start-up): it goes back once the flood is
+    // over.
+    if (heapTrim_.AfterDrain(batch.poppedBytes)) _heapmin();
     // Nothing new: nothing to lay out again.
-    if (lines.empty()) return 0;
-    if (engineLineSink_) engineLineSink_->AppendEngineLines(lines);
-    return lines.size();
+    if (batch.lines.empty()) return 0;
+    if (engineLineSink_) engineLineSink_->AppendEngineLines(batch.lines);
+    return batch.lines.size();
   } catch (...) {
     VTR::Core::DebugOutput(L"例外発生: MainFrame::On_Timer(TID_CHECK_MSG): おそらく文字コード変換エラー\n");
     return 0;

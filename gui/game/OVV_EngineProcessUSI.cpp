@@ -194,7 +194,8 @@ std::shared_ptr<EngineProcessUSI> LoadEngine(PlayerRecord& player, const char* p
     return {};
   };
 
-  auto cache = std::make_shared<OV::USI_MessageCache>(std::make_shared<std::recursive_timed_mutex>());
+  auto cache = std::make_shared<OV::USI_MessageCache>(std::make_shared<std::recursive_timed_mutex>(),
+                                                      OV::USI_Server::kDialogueBound);
   player.SetMessageCache(cache);
 
   std::shared_ptr<EngineProcessUSI> engine;

@@ -30,6 +30,10 @@
 //   FAKE_USI_PID_FILE  file receiving the engine's process id at its start
 //   FAKE_USI_MODE=manyoptions  declare 30 options in all, some with long
 //                      names (a dialog that must fit its screen)
+//   FAKE_USI_FLOOD_MB  before answering the first "go", write this many MB
+//                      of "info" lines as fast as the pipe takes them
+//   FAKE_USI_FLOOD_DONE file created once the answer to the first "go" (and
+//                      the flood before it) is written
 // Started under another file name (a link to it), it gives that name as its
 // "id name", so tests can tell registered engines apart.
 #include "shogi/OV_Position.h"
@@ -148,6 +152,32 @@ void DeclareManyOptions() {
   }
 }
 
+// Some 100-byte "info" lines, each with a score, written in blocks of about
+// 1 MB until `megabytes` MB have gone.
+void Flood(int megabytes) {
+  const std::size_t total = static_cast<std::size_t>(megabytes) << 20;
+  std::size_t written = 0;
+  long nodes = 0;
+  std::string block;
+  while (written < total) {
+    block.clear();
+    while (block.size() < (1u << 20)) {
+      nodes += 4096;
+      block += "info depth " + std::to_string(10 + nodes % 7) + " seldepth 24 score cp " +
+               std::to_string(nodes % 201 - 100) + " nodes " + std::to_string(nodes) + " nps 1048576 time " +
+               std::to_string(nodes / 1024) + " pv 7g7f 3c3d 2g2f 8c8d 2f2e\n";
+    }
+    WriteRaw(block);
+    written += block.size();
+  }
+}
+
+void MarkFloodDone() {
+  const std::string path = Env("FAKE_USI_FLOOD_DONE");
+  if (path.empty()) return;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,6 +247,9 @@ int main(int argc, char** argv) {
       }
     } else if (line.rfind("go", 0) == 0) {
       if (Has(gMode, "dieongo") || ++goes == dieAtGo) return 1;
+      const bool firstGo = goes == 1;
+      const int flood = firstGo ? std::atoi(Env("FAKE_USI_FLOOD_MB", "0").c_str()) : 0;
+      if (flood > 0) Flood(flood);
       if (Has(gMode, "legal")) {
         const int think = std::atoi(Env("FAKE_USI_THINK_MS", "0").c_str());
         if (think > 0) std::this_thread::sleep_for(std::chrono::milliseconds(think));
@@ -225,11 +258,13 @@ int main(int argc, char** argv) {
           std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(Env("FAKE_USI_SLOW_MS", "0").c_str())));
         Say("info depth 1 score cp " + std::to_string(game.moves % 2 == 0 ? 30 : -30));
         Say("bestmove " + ChooseMove(game));
+        if (firstGo) MarkFloodDone();
         continue;
       }
       const std::string info = Env("FAKE_USI_INFO");
       if (!info.empty()) Say(info);
       Say("bestmove " + Env("FAKE_USI_BESTMOVE", "7g7f"));
+      if (firstGo) MarkFloodDone();
     }
   }
   return 0;

@@ -5,6 +5,7 @@
 // its scrolled content, and a small window that is dragged over the board.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,14 @@
 #include "guc/VTR_GUC_Window.h"
 #include "tests/guc/GucTestFrame.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds (its header is not
+// always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace guctest {
 namespace {
 
@@ -32,6 +41,16 @@ using VTR::GUC::TextBox;
 using VTR::GUC::Window;
 
 VTR::Core::String Str(const wchar_t* s) { return VTR::Core::String(s); }
+
+// Bytes the program holds from the heap now.
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 heap = mallinfo2();
+  return heap.uordblks + heap.hblkhd;  // small blocks and mapped ones
+#endif
+}
 
 class DamageTest : public GucFrameTest {
  protected:
@@ -262,6 +281,21 @@ TEST_F(DamageTest, WhatAnOpaqueWindowCoversIsNotDrawnAgain) {
   squares_[5]->SetText(Str(L"歩"));
   note_->SetVisible(false);
   ExpectPartialEqualsWhole("the note goes and shows the square", true);
+}
+
+// A component asked to redraw again and again while no paint comes (the
+// value view under a stream of engine scores) is drawn as if asked once,
+// and the frame's record of it does not grow with the asking.
+TEST_F(DamageTest, RedrawsPilingUpBeforeAPaintCountOnce) {
+  const std::size_t before = AllocatedBytes();
+  for (int i = 0; i < 100000; ++i) {
+    time_->SetText(Str(i % 2 == 0 ? L"00:01" : L"00:02"));
+    time_->Redraw();
+  }
+  // 100,000 records of a redraw would take megabytes.
+  EXPECT_LT(AllocatedBytes(), before + (256 << 10));
+  ExpectPartialEqualsWhole("a label redrawn 100,000 times", true);
+  ExpectDrawnOnlyAround(time_);
 }
 
 // The same changes drawn one after another with no whole repaint between

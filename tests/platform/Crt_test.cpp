@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -288,6 +293,42 @@ TEST(Formatting, TextOfTheOtherWidthIsConverted) {
   const std::string wide_text = "%ls";  // not a literal: the checker warns on the null argument
   EXPECT_EQ(sprintf_s(n, wide_text.c_str(), static_cast<const wchar_t*>(nullptr)), 6);
   EXPECT_STREQ(n, "(null)");
+}
+
+}  // namespace
+
+namespace {
+
+// Resident memory of this process, in bytes.
+std::size_t ResidentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long pages = 0, resident = 0;
+  const int read = std::fscanf(f, "%lu %lu", &pages, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Small blocks freed under one still in use stay the heap's until it is
+// trimmed; then their pages are the system's again.
+TEST(Heap, FreedPagesUnderABlockInUseGoBackWhenTrimmed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for the heap";
+#else
+  constexpr std::size_t kBlocks = 1 << 20, kSize = 48;  // some 64 MB with the heap's headers
+  std::vector<char*> blocks(kBlocks);
+  for (char*& b : blocks) {
+    b = static_cast<char*>(std::malloc(kSize));
+    std::memset(b, 1, kSize);
+  }
+  char* top = static_cast<char*>(std::malloc(kSize));  // holds the heap's top
+  for (char* b : blocks) std::free(b);
+  blocks = {};
+  const std::size_t held = ResidentBytes();
+  EXPECT_EQ(_heapmin(), 0);
+  EXPECT_LT(ResidentBytes() + (40u << 20), held);
+  std::free(top);
+#endif
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ using Mutex = std::recursive_timed_mutex;
 // the engine's ends of the two pipes, and records what the handlers got.
 class TestServer : public OV::USI_Server {
  public:
-  explicit TestServer(int id = 0)
+  explicit TestServer(int id = 0, std::size_t copyBound = OV::USI_MessageCache::kUnbounded)
       : OV::USI_Server(nullptr, std::make_shared<Mutex>(), std::make_shared<Mutex>(),
-                       OV::USI_MessageCache(std::make_shared<Mutex>()), id) {
+                       OV::USI_MessageCache(std::make_shared<Mutex>(), copyBound), id) {
     StartReader();
   }
   ~TestServer() override { StopReader(); }
@@ -270,6 +270,60 @@ TEST(UsiServerTest, AnOverlongLineIsDroppedWithoutEndlessGrowth) {
   ASSERT_TRUE(server.WaitCalls(1));
   writer.join();
   EXPECT_EQ(server.Calls(), (std::vector<std::string>{"usiok(flag set)"}));
+}
+
+// The copy for the window may fold what only tells of the search ("info",
+// or words the dialogue does not know) once it is full; the lines the
+// dialogue answers to stay. With a bound of one byte every foldable line
+// folds at once.
+TEST(UsiServerTest, TheCopyFoldsOnlyLinesThatTellOfTheSearch) {
+  TestServer server(0, 1);
+  server.EngineWrites(
+      "id name X\n"
+      "info depth 1 score cp 3\n"
+      "some noise\n"
+      "usiok\n"
+      "info string usiok\n"
+      "option name A type check default true\n"
+      "id\n"
+      "readyok\n"
+      "id author Y\n"
+      "bestmove 7g7f\n");
+  ASSERT_TRUE(server.WaitCalls(7));  // "some noise", "id" and "readyok" call no recorded handler
+  const auto notice = OV::USI_MessageCache::DroppedNotice;
+  EXPECT_EQ(Drain(server.GetDialogueCopy()),
+            (std::vector<std::string>{"C0:id name X\n", notice(2), "C0:usiok\n", notice(1),
+                                      "C0:option name A type check default true\n", notice(1), "C0:readyok\n",
+                                      "S0:usinewgame\n", "C0:id author Y\n", "C0:bestmove 7g7f\n"}));
+}
+
+// An engine that writes megabytes of "info" before its best move while
+// nobody takes the copy: the copy stays within its bound, and the move is
+// played and shown.
+TEST(UsiServerTest, AFloodBeforeTheBestMoveKeepsTheCopyBounded) {
+  constexpr std::size_t kBound = 256 << 10;
+  TestServer server(0, kBound);
+  std::thread engine([&] {
+    std::string block;
+    for (int i = 0; i < 40000; ++i)
+      block += "info depth 12 seldepth 20 score cp " + std::to_string(i % 100) + " nodes " + std::to_string(i) +
+               " pv 7g7f 3c3d 2g2f\n";
+    server.EngineWrites(block);  // some 3 MB
+    server.EngineWrites("bestmove 2g2f\n");
+  });
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (server.Calls().empty() || server.Calls().back() != "bestmove[2g2f]") {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no best move";
+    EXPECT_LE(server.GetDialogueCopy().Bytes(), kBound);
+    std::this_thread::sleep_for(1ms);
+  }
+  engine.join();
+  EXPECT_LE(server.GetDialogueCopy().Bytes(), kBound);
+  const std::vector<std::string> copy = Drain(server.GetDialogueCopy());
+  ASSERT_GE(copy.size(), 3u);
+  EXPECT_EQ(copy.front(), OV::USI_MessageCache::DroppedNotice(40000 - (copy.size() - 2)));
+  EXPECT_EQ(copy[copy.size() - 2], "C0:info depth 12 seldepth 20 score cp 99 nodes 39999 pv 7g7f 3c3d 2g2f\n");
+  EXPECT_EQ(copy.back(), "C0:bestmove 2g2f\n");
 }
 
 TEST(UsiServerTest, ReadyOkIsAnsweredWithUsiNewGameBeforeTheFlag) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -87,6 +90,100 @@ TEST(UsiMessageCacheTest, CopiesShareOneQueueAndPopLeavesTextOnEmpty) {
   EXPECT_TRUE(a.Pop(line));
   EXPECT_EQ(line, "");
   EXPECT_FALSE(a.HasMessages());
+}
+
+using Keep = OV::USI_MessageCache::Keep;
+
+// Past its bound a queue folds its oldest foldable lines, each run into one
+// notice where the run stood; every other line stays, in order, and the
+// newest foldable lines are the ones left.
+TEST(UsiMessageCacheTest, ABoundedQueueFoldsItsOldestFoldableLinesOnly) {
+  const auto info = [](int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "C0:info %03d\n", i);  // 13 bytes
+    return std::string(text);
+  };
+  const std::size_t infoCost = 13 + OV::USI_MessageCache::kLineOverhead;
+  OV::USI_MessageCache q(nullptr, 10 * infoCost);
+  q.Push("S0:go\n");
+  for (int i = 0; i < 100; ++i) q.Push(info(i), Keep::IfRoom);
+  q.Push("C0:bestmove 7g7f\n");
+  for (int i = 100; i < 200; ++i) {
+    q.Push(info(i), Keep::IfRoom);
+    ASSERT_LE(q.Bytes(), 10 * infoCost) << "after line " << i;
+  }
+  // go 70 + notice 64 + bestmove 81 + notice 64: room for 6 of 77 bytes.
+  std::vector<std::string> expected{"S0:go\n", OV::USI_MessageCache::DroppedNotice(100), "C0:bestmove 7g7f\n",
+                                    OV::USI_MessageCache::DroppedNotice(94)};
+  for (int i = 194; i < 200; ++i) expected.push_back(info(i));
+  EXPECT_EQ(Drain(q), expected);
+  EXPECT_EQ(q.Bytes(), 0u);
+  EXPECT_EQ(OV::USI_MessageCache::DroppedNotice(94), "(94 lines dropped: the reader fell behind)\n");
+
+  // Lines that must stay are never folded, even past the bound.
+  OV::USI_MessageCache kept(nullptr, 1);
+  for (int i = 0; i < 50; ++i) kept.Push(info(i));
+  EXPECT_EQ(kept.Count(), 50u);
+  // A queue without a bound folds nothing.
+  OV::USI_MessageCache open = NewCache();
+  for (int i = 0; i < 5000; ++i) open.Push(info(i), Keep::IfRoom);
+  EXPECT_EQ(open.Count(), 5000u);
+}
+
+// An engine's flood into a queue drained slowly: the queue never holds more
+// than its bound, every best move comes out in order, and each info line is
+// either shown or counted in a notice.
+TEST(UsiMessageCacheTest, AFloodStaysWithinTheBoundAndLosesNoBestMove) {
+  constexpr std::size_t kBound = 64 << 10;
+  constexpr int kLines = 200000, kEvery = 1000;
+  OV::USI_MessageCache q(std::make_shared<Mutex>(), kBound);
+  std::atomic<bool> done{false};
+  std::atomic<int> pushed{0};
+  std::atomic<std::size_t> worst{0};
+  std::thread engine([&] {
+    for (int i = 0; i < kLines; ++i, ++pushed) {
+      q.Push("C0:info depth 12 score cp " + std::to_string(i) + " pv 7g7f 3c3d\n", Keep::IfRoom);
+      if (i % kEvery == kEvery - 1) q.Push("C0:bestmove " + std::to_string(i) + "\n");
+      worst = std::max<std::size_t>(worst, q.Bytes());
+    }
+    done = true;
+  });
+  std::vector<std::string> bestMoves;
+  std::size_t infos = 0, folded = 0;
+  int lastInfo = -1;
+  bool ordered = true;
+  std::string line;
+  const auto take = [&] {
+    if (line.rfind("C0:bestmove ", 0) == 0) {
+      bestMoves.push_back(line);
+    } else if (line.rfind("C0:info ", 0) == 0) {
+      ++infos;
+      const int n = std::stoi(line.substr(std::strlen("C0:info depth 12 score cp ")));
+      ordered = ordered && n > lastInfo;
+      lastInfo = n;
+    } else {
+      std::size_t n = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "(%zu lines dropped", &n), 1) << line;
+      ASSERT_EQ(line, OV::USI_MessageCache::DroppedNotice(n));
+      folded += n;
+    }
+  };
+  // The window starts late (far more than the bound is waiting by then) and
+  // goes at its own pace: a few hundred lines, then a pause.
+  while (pushed < kLines / 10 && !done) std::this_thread::sleep_for(1ms);
+  while (!done) {
+    for (int i = 0; i < 300 && q.Pop(line); ++i) take();
+    std::this_thread::sleep_for(1ms);
+  }
+  engine.join();
+  while (q.Pop(line)) take();
+  EXPECT_LE(worst.load(), kBound);
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(infos + folded, static_cast<std::size_t>(kLines));
+  EXPECT_GT(folded, 0u) << "the flood never filled the queue";
+  ASSERT_EQ(bestMoves.size(), static_cast<std::size_t>(kLines / kEvery));
+  for (std::size_t k = 0; k < bestMoves.size(); ++k)
+    EXPECT_EQ(bestMoves[k], "C0:bestmove " + std::to_string((k + 1) * kEvery - 1) + "\n");
 }
 
 TEST(UsiReceiverTest, QueuesLinesAndEndsAfterQuitOnly) {

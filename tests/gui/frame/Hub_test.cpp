@@ -297,6 +297,59 @@ TEST_F(HubTest, TheDrainDecodesEveryLineAsUtf8AndHandsEachTickOverOnce) {
   EXPECT_FALSE(first->HasMessages());
 }
 
+// A tick with more lines than the view keeps hands over only the newest
+// kMaxEngineLines (the view would push the others out at once), and still
+// empties both queues; a notice of folded lines is shown like a line.
+TEST_F(HubTest, ATickHandsOverOnlyTheLinesTheViewKeeps) {
+  auto sink = std::make_shared<LineSink>();
+  auto frame = Frame();
+  frame->SetEngineLineSink(sink);
+  auto gm = Gm();
+  auto first = std::make_shared<OV::USI_MessageCache>(nullptr);
+  auto second = std::make_shared<OV::USI_MessageCache>(nullptr, 1);
+  gm->GetPlayer(0).SetMessageCache(first);
+  gm->GetPlayer(1).SetMessageCache(second);
+  const std::size_t kFirst = OVV::kMaxEngineLines + 500;
+  for (std::size_t i = 0; i < kFirst; ++i) first->Push("C0:info " + std::to_string(i) + "\n");
+  for (int i = 0; i < 3; ++i) second->Push("C1:info\n", OV::USI_MessageCache::Keep::IfRoom);
+  second->Push("C1:bestmove 7g7f\n");
+  frame->On_Timer(OVV::MainFrame::TID_CHECK_MSG);
+  ASSERT_EQ(sink->batches.size(), 1u);
+  const std::vector<std::wstring>& batch = sink->batches[0];
+  ASSERT_EQ(batch.size(), OVV::kMaxEngineLines);
+  // 2,502 lines popped: the newest 2,000 are the first engine's from 502 on.
+  EXPECT_EQ(batch.front(), L"C0:info 502\n");
+  EXPECT_EQ(batch[batch.size() - 3], L"C0:info " + std::to_wstring(kFirst - 1) + L"\n");
+  EXPECT_EQ(batch[batch.size() - 2], L"(3 lines dropped: the reader fell behind)\n");
+  EXPECT_EQ(batch.back(), L"C1:bestmove 7g7f\n");
+  EXPECT_FALSE(first->HasMessages());
+  EXPECT_FALSE(second->HasMessages());
+}
+
+// The heap is trimmed at the first quiet tick after the drains have taken a
+// burst (lines folded away count with their size), and only then.
+TEST(HeapTrimAfterBurstTest, TrimsOnceAfterEachBurst) {
+  constexpr std::size_t kBurst = OVV::HeapTrimAfterBurst::kBurstBytes;
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> drains;
+    std::vector<bool> trims;
+  };
+  const Case cases[] = {
+      {"quiet ticks", {0, 0, 0}, {false, false, false}},
+      {"a small game's lines", {kBurst / 4, 0, kBurst / 4, 0}, {false, false, false, false}},
+      {"a burst, then quiet", {kBurst / 2, kBurst / 2, 0, 0}, {false, false, true, false}},
+      {"one tick's burst", {kBurst, 10, 0}, {false, false, true}},
+      {"two bursts", {kBurst, 0, 0, kBurst * 3, 0}, {false, true, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    OVV::HeapTrimAfterBurst trim;
+    std::vector<bool> got;
+    for (const std::size_t bytes : c.drains) got.push_back(trim.AfterDrain(bytes));
+    EXPECT_EQ(got, c.trims) << c.what;
+  }
+}
+
 // A failure inside the drain ends that tick with one debug line; the next
 // tick goes on with the lines behind it.
 TEST_F(HubTest, AFailingDrainSkipsTheRestOfItsTickOnly) {
