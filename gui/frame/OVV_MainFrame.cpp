@@ -30,7 +30,12 @@ std::shared_ptr<MainFrame> MainFrame::GetInstance() {
 
 void MainFrame::RecordChanged() { Post(Msg_UpdateRecord, 0, 0); }
 void MainFrame::TitleChanged() { Post(Msg_UpdateTitle, 0, 0); }
-void MainFrame::ScoreChanged() { Post(Msg_UpdateScore, 0, 0); }
+// One redraw waits at a time: a flood of scores would otherwise fill the
+// queue ahead of paints and timers, up to its quota, and the game's own
+// messages would be refused.
+void MainFrame::ScoreChanged() {
+  if (!scoreRedrawPosted_.exchange(true) && !Post(Msg_UpdateScore, 0, 0)) scoreRedrawPosted_ = false;
+}
 void MainFrame::ScoreSetup() { Post(Msg_SetupScore, 0, 0); }
 void MainFrame::RedrawAll() { Post(Msg_RedrawAllWindow, 0, 0); }
 void MainFrame::GameFinished(int winner) { Post(Msg_BattleFinish, static_cast<WPARAM>(winner), 0); }

@@ -65,7 +65,11 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // The target of the game side's messages: the frame's own window once it
   // exists (tests may set another); null before.
   HWND GetHWnd() const { return target_.load(std::memory_order_acquire); }
-  void SetHWnd(HWND hwnd) { target_.store(hwnd, std::memory_order_release); }
+  // A new window has none of the old one's messages waiting.
+  void SetHWnd(HWND hwnd) {
+    target_.store(hwnd, std::memory_order_release);
+    scoreRedrawPosted_ = false;
+  }
 
   // PostMessageW / SendMessageW to the frame's window; without a window
   // nothing is sent (false / 0).
@@ -315,6 +319,9 @@ class MainFrame : public BaseFrame, public GameNotifier {
   int SaveSettingsFile(const wchar_t* fileName, const std::string& text, SettingsFileFate& fate);
 
   std::atomic<HWND> target_{nullptr};
+  // A score redraw is posted and not yet handled: an engine's info lines
+  // come faster than the window draws, and one redraw shows the newest.
+  std::atomic<bool> scoreRedrawPosted_{false};
   std::chrono::milliseconds learningGap_ = kDefaultLearningGap;
   SettingsSaver saveSysData_, saveWinData_;
   SettingsLoader loadWinData_, loadSysData_;

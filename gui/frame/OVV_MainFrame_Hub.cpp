@@ -67,6 +67,8 @@ std::int64_t MainFrame::On_UserMessage(UINT message, WPARAM wParam, LPARAM lPara
       RedrawValueView();
       break;
     case Msg_UpdateScore:
+      // Cleared first: a score that comes while the view draws posts again.
+      scoreRedrawPosted_ = false;
       RedrawValueView();
       break;
     case Msg_RedrawAllWindow:

@@ -388,3 +388,28 @@ TEST_F(HubTest, TheTitleShowsTheModeAndTheInputStep) {
 }
 
 }  // namespace
+
+// An engine's scores come faster than the window draws: one redraw waits at
+// a time, so they cannot crowd the queue; the next score after it is handled
+// posts again, and a score that comes while it draws is not lost.
+TEST_F(HubTest, ScoresPostOneRedrawAtATime) {
+  auto frame = Frame();
+  auto redraws = [this] {
+    std::size_t n = 0;
+    for (const Noted& m : noted_) n += m.msg == OVV::Msg_UpdateScore;
+    return n;
+  };
+  for (int i = 0; i < 10000; ++i) frame->ScoreChanged();
+  frame->RecordChanged();
+  pel_test::Pump();
+  EXPECT_EQ(redraws(), 1u);
+  // The game's own message still got through, after the one redraw.
+  ASSERT_FALSE(noted_.empty());
+  EXPECT_EQ(noted_.back().msg, static_cast<UINT>(OVV::Msg_UpdateRecord));
+
+  noted_.clear();
+  frame->ScoreChanged();
+  frame->ScoreChanged();
+  pel_test::Pump();
+  EXPECT_EQ(redraws(), 1u);
+}
