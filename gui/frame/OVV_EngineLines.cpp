@@ -18,7 +18,6 @@ EngineLineBatch DrainEngineLines(GameManager& manager) {
     std::string line;
     std::size_t folded = 0;
     while (cache->Pop(line, &folded)) {
-      ++batch.popped;
       batch.poppedBytes += line.size() + folded;
       newest.push_back(std::move(line));
       if (newest.size() > kMaxEngineLines) newest.pop_front();

@@ -29,9 +29,8 @@ struct EngineLineBatch {
   // The newest kMaxEngineLines of the lines popped, oldest first: the view
   // would push any older one out again at once.
   std::vector<std::wstring> lines;
-  // Every line popped, and the bytes of the lines they stand for (those a
-  // queue folded away while the view fell behind included).
-  std::size_t popped = 0;
+  // The bytes of every line popped and of the lines they stand for (those
+  // a queue folded away while the view fell behind included).
   std::size_t poppedBytes = 0;
 };
 

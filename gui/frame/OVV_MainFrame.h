@@ -153,7 +153,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   // The files' texts as the writers write them.
   std::string SysDataText();
   std::string WinDataText();
-  // Applies one top-level tag of either file; other names are ignored.
+  // Applies one top-level tag of either file; other names are ignored. An
+  // engine path is registered, not yet checked.
   void LoadSysDataTag(const VTR::Core::zzz::Tag& tag);
   void LoadWinDataTag(VTR::Core::zzz::Tag& tag);
   // The "Menu" tag of item and of every entry below it, appended to parent;

@@ -351,12 +351,7 @@ void MainFrame::LoadSysData() {
   // The engines are checked only once everything the file holds is in
   // place, each of them registered: the check serves the window, and a
   // close meanwhile writes what was read, the engines not yet checked too.
-  for (const Tag::Ptr& tag : tags) {
-    if (tag->GetName() == "EnginePath")
-      RegisterEnginePath(FirstValueText(*tag));
-    else
-      LoadSysDataTag(*tag);
-  }
+  for (const Tag::Ptr& tag : tags) LoadSysDataTag(*tag);
   if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) menu->Layout();
   // The restored enabled flags are those of the last game, not of this start.
   UpdateMenuState();
@@ -387,8 +382,8 @@ void MainFrame::LoadSysDataTag(const Tag& tag) {
   } else if (key == "kwLearningSaveRecord") {
     GetLearningKeys().SetSaveRecordCheck(value == "true");
   } else if (key == "EnginePath") {
+    // Checked by LoadSysData once every record is in place.
     RegisterEnginePath(value);
-    CheckRegisteredEngine(value);
   } else if (key == "Menu") {
     LoadMenuTag(tag.GetFirstChild());
   }
