@@ -2,8 +2,8 @@
 # The two entry points of the project:
 #   tools/build.sh run   builds optimised and starts Pelmora
 #   tools/build.sh test  checks layering and format, builds with sanitizers and
-#                        runs every test; builds the plain Release
-#                        configuration with its tests too
+#                        the plain Release configuration, and runs every test
+#                        in both
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmd=${1:-}
@@ -26,13 +26,20 @@ case "$cmd" in
     cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DPEL_SANITIZE=ON >/dev/null
     cmake --build "$root/build/test" -j "$jobs"
     # The configuration a packager or an IDE builds (Release, tests on, no
-    # sanitizers) must keep linking; its tests are the ones run below.
+    # sanitizers).
     cmake -S "$root" -B "$root/build/plain" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$root/build/plain" -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    cd "$root/build/test"
-    exec ctest --output-on-failure -j "$jobs" --timeout 600
+    # Both builds' tests: the sanitizer's allocator hands out the same
+    # addresses at every run, so a fault that depends on them shows only in
+    # the plain build; the sanitizers catch what the plain build lets pass.
+    status=0
+    for cfg in test plain; do
+      echo "== tests of build/$cfg"
+      ctest --test-dir "$root/build/$cfg" --output-on-failure -j "$jobs" --timeout 600 || status=1
+    done
+    exit "$status"
     ;;
   *)
     echo "usage: tools/build.sh run|test" >&2

@@ -15,12 +15,10 @@ for _ in $(seq 300); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1
 grep -q READY "$out/log" || { cat "$out/err"; exit 1; }
 win=$(xdotool search --sync --name "PelD3D red" | head -1)
 
-# check SHOT GEOMETRY X0 Y0 X1 Y1 R G B: the box is plain in that colour.
-check() { python3 "$here/xwd_region.py" "$1" "$2" "${@:3}" plain > "$out/check" 2>&1; }
-
 # shows NAME W H BOX: within 10 s (a loaded machine may present late) the
 # window is W x H and shows what a whole repaint draws: the band on rows
 # 0-9, the box (20, 20)-(60, 50) in the colour BOX ("R G B"), red elsewhere.
+# Each screenshot is decoded once for all its boxes.
 shows() {
   local name=$1 w=$2 h=$3 geometry try
   read -r -a box <<<"$4"
@@ -29,12 +27,13 @@ shows() {
     xwd -root -silent > "$out/$name.xwd"
     geometry=$(xdotool getwindowgeometry --shell "$win" | tr '\n' ' ')
     [[ $geometry == *"WIDTH=$w "*"HEIGHT=$h "* ]] || { echo "$name: geometry $geometry" > "$out/check"; continue; }
-    check "$out/$name.xwd" "$geometry" 0 0 "$w" 10 0 255 0 &&
-      check "$out/$name.xwd" "$geometry" 20 20 60 50 "${box[@]}" &&
-      check "$out/$name.xwd" "$geometry" 0 10 "$w" 20 255 0 0 &&
-      check "$out/$name.xwd" "$geometry" 0 20 20 50 255 0 0 &&
-      check "$out/$name.xwd" "$geometry" 60 20 "$w" 50 255 0 0 &&
-      check "$out/$name.xwd" "$geometry" 0 50 "$w" "$h" 255 0 0 && return 0
+    python3 "$here/xwd_region.py" "$out/$name.xwd" "$geometry" \
+      0 0 "$w" 10 0 255 0 plain \
+      20 20 60 50 "${box[@]}" plain \
+      0 10 "$w" 20 255 0 0 plain \
+      0 20 20 50 255 0 0 plain \
+      60 20 "$w" 50 255 0 0 plain \
+      0 50 "$w" "$h" 255 0 0 plain > "$out/check" 2>&1 && return 0
   done
   echo "$name:"; cat "$out/check"
   return 1
