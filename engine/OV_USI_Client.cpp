@@ -33,9 +33,15 @@ int USI_Client::Run() {
     if (!ended && !receiveQueue_.HasMessages()) receiveQueue_.WaitUntil(NextTickDue());
     std::string line;
     if (receiveQueue_.Pop(line)) {
-      WriteLog("S:" + line + "\n");
       std::string reply;
-      Dispatch(reply, line);
+      if (!line.empty() && line[0] == USI_Receiver::kOverlongMark) {
+        const std::string head = line.substr(1);
+        WriteLog("S:" + head + "... (over-long line dropped)\n");
+        RefuseOverlong(reply, head);
+      } else {
+        WriteLog("S:" + line + "\n");
+        Dispatch(reply, line);
+      }
       if (!reply.empty()) SendLine(reply);
     } else if (receiver_ && receiver_->IsInputEnded() && !receiveQueue_.HasMessages()) {
       // The end of the input without "quit" ends the dialogue as "quit" does.
@@ -97,6 +103,19 @@ void USI_Client::Dispatch(std::string& reply, const std::string& line) {
   } else if (w == "gameover") {
     On_GameOver(reply);
   }
+}
+
+void USI_Client::RefuseOverlong(std::string& reply, const std::string& head) {
+  const std::string why = "line longer than " + std::to_string(USI_Receiver::kMaxLine) + " bytes";
+  // Only the head of the line is kept: its first word says what was lost.
+  // A lost position must not leave the one before it to be searched.
+  VTR::Core::LexicalAnalysis lex(head, VTR::Core::LexicalAnalysis::ShiftJIS, false);
+  lex.SetupWordSyntax();
+  VTR::Core::LexicalAnalysis::Token word;
+  if (lex.NextToken(word, true) && word.text == "position")
+    On_PositionRefused(reply, why);
+  else
+    reply = "info string " + why + " refused";
 }
 
 void USI_Client::ParsePosition(std::string& reply, VTR::Core::LexicalAnalysis& lex) {

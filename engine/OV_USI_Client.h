@@ -42,6 +42,9 @@ class USI_Client : public USI_Base {
 
   // Splits the line and calls one handler.
   virtual void Dispatch(std::string& reply, const std::string& line);
+  // Answers a line the reader dropped as too long, of which only the head
+  // is known; a "position" is refused.
+  void RefuseOverlong(std::string& reply, const std::string& head);
   // The periodic tick, once per pass of the loop.
   virtual void OnTick() = 0;
   // When the tick next has something to do. The loop sleeps until then, or

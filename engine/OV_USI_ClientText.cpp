@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "engine/OVE_Params.h"
 #include "engine/OVE_SharedPosition.h"
@@ -117,42 +118,67 @@ bool CheckMaterial(const OVE::Position& pos, std::string& problem) {
   return true;
 }
 
-bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move& lastMove, std::string& problem) {
-  Token t;
-  lex.SkipToken(Lexer::Blank);
-  OVE::MoveList legal;
-  while (lex.NextToken(t, false)) {
-    // Origin and destination columns and rows; 0xF until the text sets them.
-    int fx = 0xF, fy = 0xF, tx = 0xF, ty = 0xF;
-    int kind = 0;
-    bool promote = false;
-    for (char c : t.text) {
-      if (c >= '1' && c <= '9') {
-        if (fx == 0xF)
-          fx = c - '1';
-        else
-          tx = c - '1';
-      } else if (c >= 'a' && c <= 'i') {
-        if (fy == 0xF)
-          fy = c - 'a';
-        else
-          ty = c - 'a';
-      } else if (const int k = OV::LetterToHandKind(c); k != 0) {
-        kind = k;
-        fx = 0;
-        fy = 0;
-      } else if (c == '+') {
-        promote = true;
+bool CheckReachable(const OVE::Position& pos, int side, std::string& problem) {
+  for (int x = 0; x < 9; ++x) {
+    for (int s = 0; s < 2; ++s) {
+      const int pawn = OVE::kPawn | s << 4;
+      int pawns = 0;
+      for (int y = 0; y < 9; ++y) pawns += pos.At(x, y) == pawn;
+      if (pawns > 1) {
+        problem = std::string("sfen board with two unpromoted ") + OV::PieceToLetter(pawn) + " on file " +
+                  std::to_string(x + 1);
+        return false;
       }
+    }
+  }
+  if (OVE::IsInCheck(pos, 1 - side)) {
+    problem = side == 0 ? "sfen position with w in check while b is to move"
+                        : "sfen position with b in check while w is to move";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A move token exactly as USI writes one: "7g7f", "8h2b+" or "P*5e".
+bool ReadMoveToken(std::string_view t, int& fx, int& fy, int& tx, int& ty, int& kind, bool& promote) {
+  auto file = [](char c) { return c >= '1' && c <= '9' ? c - '1' : -1; };
+  auto rank = [](char c) { return c >= 'a' && c <= 'i' ? c - 'a' : -1; };
+  kind = 0;
+  promote = false;
+  if (t.size() == 4 && t[1] == '*') {
+    kind = OV::LetterToHandKind(t[0]);
+    if (kind == 0) return false;
+    fx = fy = 0;  // a drop has no origin
+  } else if (t.size() == 4 || (t.size() == 5 && t[4] == '+')) {
+    fx = file(t[0]);
+    fy = rank(t[1]);
+    promote = t.size() == 5;
+  } else {
+    return false;
+  }
+  tx = file(t[2]);
+  ty = rank(t[3]);
+  return fx >= 0 && fy >= 0 && tx >= 0 && ty >= 0;
+}
+
+}  // namespace
+
+bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move& lastMove, std::string& problem) {
+  OVE::MoveList legal;
+  std::string t;
+  while (NextField(lex, t)) {
+    int fx, fy, tx, ty, kind;
+    bool promote;
+    if (!ReadMoveToken(t, fx, fy, tx, ty, kind, promote)) {
+      problem = "move " + OV::ShownText(t) + " is not a move";
+      return false;
     }
     const int mover = side;
     side = 1 - side;
-    OVE::Move m{static_cast<uint8_t>(fx | fy << 4), static_cast<uint8_t>((tx & 15) | (ty & 15) << 4),
-                static_cast<uint8_t>(mover | (promote ? OVE::Move::kPromote : 0) | kind << 3)};
-    if (fx == 0xF || fy == 0xF || tx == 0xF || ty == 0xF) {
-      problem = "move " + t.text + " is not a move";
-      return false;
-    }
+    const OVE::Move m{OVE::MakeSquare(fx, fy), OVE::MakeSquare(tx, ty),
+                      static_cast<uint8_t>(mover | (promote ? OVE::Move::kPromote : 0) | kind << 3)};
     // Only a move that is legal in turn reaches the board.
     OVE::GenerateLegalMoves(legal, pos, mover, false);
     bool ok = false;
@@ -163,7 +189,7 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
       }
     }
     if (!ok || !OVE::ApplyMove(pos, m)) {
-      problem = "illegal move " + t.text + " at move " + std::to_string(count + 1);
+      problem = "illegal move " + t + " at move " + std::to_string(count + 1);
       return false;
     }
     // The search counts plies in 16 bits from the root's move count.
@@ -173,7 +199,6 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
     }
     ++count;
     lastMove = m;
-    lex.SkipToken(Lexer::Blank);
   }
   return true;
 }
@@ -193,16 +218,16 @@ bool ReadPositionCommand(Lexer& lex, PositionCommand& out, std::string& problem)
     std::string next;
     if (NextField(lex, next)) {
       if (next != "moves") {
-        problem = "startpos followed by " + OVE::ShownName(next) + " where moves or the end belongs";
+        problem = "startpos followed by " + OV::ShownText(next) + " where moves or the end belongs";
         return false;
       }
       movesFollow = true;
     }
   } else if (word == "sfen") {
     if (!ReadSfenFields(lex, out.position, side, movesFollow, problem)) return false;
-    if (!CheckMaterial(out.position, problem)) return false;
+    if (!CheckMaterial(out.position, problem) || !CheckReachable(out.position, side, problem)) return false;
   } else {
-    problem = "position " + OVE::ShownName(word) + " is neither startpos nor sfen";
+    problem = "position " + OV::ShownText(word) + " is neither startpos nor sfen";
     return false;
   }
   // Without moves the last move carries only the side that is not to move.

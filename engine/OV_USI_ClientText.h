@@ -28,6 +28,10 @@ bool ParseMoves(Lexer& lex, OVE::Position& pos, int side, int& count, OVE::Move&
 // more pieces of a kind (board and both hands) than one set has.
 bool CheckMaterial(const OVE::Position& pos, std::string& problem);
 
+// Checks what no game can reach: the side not to move in check (its king
+// could be taken), or two unpromoted pawns of one side on one file.
+bool CheckReachable(const OVE::Position& pos, int side, std::string& problem);
+
 // The whole of a "position" line after the word "position": "startpos" or
 // "sfen" and its fields, then nothing or "moves" and the moves.
 struct PositionCommand {

@@ -21,19 +21,6 @@ std::vector<std::string_view> SplitBlanks(std::string_view s) {
   return out;
 }
 
-// Text from outside, as a problem may quote it: printable ASCII only, and
-// not too long for one line.
-std::string Shown(std::string_view text) {
-  constexpr size_t kLongest = 24;
-  std::string out;
-  for (size_t i = 0; i < text.size() && i < kLongest; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    out += c > ' ' && c < 0x7F ? static_cast<char>(c) : '?';
-  }
-  if (text.size() > kLongest) out += "...";
-  return out;
-}
-
 // The USI name of a square: file digit, row letter ("5a").
 std::string SquareName(int x, int y) { return {static_cast<char>('1' + x), static_cast<char>('a' + y)}; }
 
@@ -72,7 +59,7 @@ bool ParseBoard(std::string_view t, Position& pos, std::string* problem) {
     }
     int code = LetterToPiece(ch);
     if (code == 0)
-      return Refuse(problem, "sfen board with " + Shown({&ch, 1}) + ", which is neither a piece nor a count");
+      return Refuse(problem, "sfen board with " + ShownText({&ch, 1}) + ", which is neither a piece nor a count");
     if (x < 0) return tooLong();
     if (promoted) {
       if ((code & 15) == kGold || (code & 15) == kKing)
@@ -103,7 +90,7 @@ bool ParseHands(std::string_view t, Position& pos, std::string* problem) {
     }
     const int piece = LetterToPiece(ch);
     const int kind = PieceToHandKind(piece);
-    if (kind == kHandNone) return Refuse(problem, "sfen hand with " + Shown({&ch, 1}) + ", which is no piece");
+    if (kind == kHandNone) return Refuse(problem, "sfen hand with " + ShownText({&ch, 1}) + ", which is no piece");
     if (kind == kHandKing) return Refuse(problem, "sfen hand with a king");
     int n = 1;
     if (!digits.empty()) {
@@ -115,17 +102,37 @@ bool ParseHands(std::string_view t, Position& pos, std::string* problem) {
     Hand& h = pos.hands[PieceOwner(piece)];
     const int total = h.Count(kind) + n;
     if (total > kSetCount[kind]) {
-      const std::string count = h.Count(kind) == 0 && !digits.empty() ? Shown(digits) : std::to_string(total);
+      const std::string count = h.Count(kind) == 0 && !digits.empty() ? ShownText(digits) : std::to_string(total);
       return Refuse(problem, "sfen hand count " + count + " of " + ch + " is more than a set holds");
     }
     h.Set(kind, total);
     digits = {};
   }
-  if (!digits.empty()) return Refuse(problem, "sfen hand count " + Shown(digits) + " without a piece");
+  if (!digits.empty()) return Refuse(problem, "sfen hand count " + ShownText(digits) + " without a piece");
   return true;
 }
 
 }  // namespace
+
+std::string ShownText(std::string_view text) {
+  constexpr size_t kLongest = 24;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= ' ' && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  if (text.size() > kLongest) out += "...";
+  return out;
+}
 
 bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveNumber, std::string* problem) {
   std::vector<std::string_view> tok = SplitBlanks(text);
@@ -141,17 +148,17 @@ bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveN
   else if (tok[1] == "w")
     side = 1;
   else
-    return Refuse(problem, "sfen side to move " + Shown(tok[1]) + " is neither b nor w");
+    return Refuse(problem, "sfen side to move " + ShownText(tok[1]) + " is neither b nor w");
   if (tok.size() < 3) return Refuse(problem, "sfen without hands");
   if (!ParseHands(tok[2], p, problem)) return false;
   int number = 1;
   if (tok.size() >= 4) {
     if (tok[3].size() > 9 || tok[3].find_first_not_of("0123456789") != std::string_view::npos)
-      return Refuse(problem, "sfen move number " + Shown(tok[3]) + " is not a number");
+      return Refuse(problem, "sfen move number " + ShownText(tok[3]) + " is not a number");
     number = 0;
     for (char ch : tok[3]) number = number * 10 + (ch - '0');
   }
-  if (tok.size() > 4) return Refuse(problem, "sfen with " + Shown(tok[4]) + " after the move number");
+  if (tok.size() > 4) return Refuse(problem, "sfen with " + ShownText(tok[4]) + " after the move number");
   p.FindKings();
   pos = p;
   sideToMove = side;

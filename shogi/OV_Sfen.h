@@ -21,6 +21,11 @@ inline constexpr std::string_view kStartSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/
 bool ParseSfen(std::string_view text, Position& pos, int& sideToMove, int* moveNumber = nullptr,
                std::string* problem = nullptr);
 
+// Text from outside as a problem may quote it, on one line and in plain
+// ASCII: printable characters as they are, a backslash and every other byte
+// escaped ("\\", "\xff"), and past 24 bytes of it only "...".
+std::string ShownText(std::string_view text);
+
 // Writes the SFEN of a position (hands in the order R B G S N L P).
 std::string FormatSfen(const Position& pos, int sideToMove, int moveNumber = 1);
 

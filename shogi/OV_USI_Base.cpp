@@ -37,11 +37,14 @@ void USI_LineSplitter::DropOverlong() {
 // Queues every complete line of `pending`; true when "quit" was queued.
 bool USI_Receiver::Deliver(std::string& pending) {
   bool quit = false;
-  lines_.Split(pending, [&](const std::string& line) {
-    queue_.Push(line);
-    quit = line == "quit";
-    return !quit;
-  });
+  lines_.Split(
+      pending,
+      [&](const std::string& line) {
+        queue_.Push(line);
+        quit = line == "quit";
+        return !quit;
+      },
+      [&](const std::string& head) { queue_.Push(kOverlongMark + head); });
   return quit;
 }
 

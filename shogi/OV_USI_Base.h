@@ -27,10 +27,12 @@ struct USI_Io {
 // Cuts a stream of bytes into lines at each line feed (a carriage return
 // before it is dropped). A line longer than kMaxLine is dropped whole, with
 // `dropMessage` as a debug line, so that no input can make the pending text
-// grow without bound.
+// grow without bound; onOverlong, when given, gets its first kOverlongHead
+// bytes, in its place among the lines.
 class USI_LineSplitter {
  public:
   static constexpr std::size_t kMaxLine = 1 << 20;
+  static constexpr std::size_t kOverlongHead = 64;
 
   explicit USI_LineSplitter(const char* dropMessage) : dropMessage_(dropMessage) {}
 
@@ -38,6 +40,11 @@ class USI_LineSplitter {
   // rest. onLine returns false to stop: the rest of `pending` is dropped.
   template <typename OnLine>
   void Split(std::string& pending, OnLine&& onLine) {
+    Split(pending, onLine, [](const std::string&) {});
+  }
+
+  template <typename OnLine, typename OnOverlong>
+  void Split(std::string& pending, OnLine&& onLine, OnOverlong&& onOverlong) {
     std::size_t start = 0;
     for (;;) {
       const std::size_t lf = pending.find('\n', start);
@@ -52,6 +59,7 @@ class USI_LineSplitter {
       if (length > 0 && pending[lf - 1] == '\r') --length;
       if (length > kMaxLine) {  // whole in one read, and still too long
         ReportOverlong();
+        onOverlong(pending.substr(begin, kOverlongHead));
         continue;
       }
       std::string line = pending.substr(begin, length);
@@ -64,6 +72,7 @@ class USI_LineSplitter {
     // The unfinished rest may still lose a '\r' before its line feed.
     if (pending.size() > kMaxLine + 1) {
       DropOverlong();
+      onOverlong(pending.substr(0, kOverlongHead));
       pending.clear();
     } else if (discarding_) {
       pending.clear();
@@ -79,13 +88,16 @@ class USI_LineSplitter {
 };
 
 // Reads lines (without their line feed) from the input into the queue. A line
-// "quit" is queued and then ends the thread. At the end of the input the
+// "quit" is queued and then ends the thread. An over-long line is queued as
+// kOverlongMark followed by its first bytes: no line read holds a line
+// feed, so the mark stands for nothing else. At the end of the input the
 // queue is woken (its reader sees IsInputEnded) and the thread idles until a
 // stop is requested. The thread sleeps until input comes or a stop is
 // requested: idle, it costs nothing.
 class USI_Receiver : public VTR::Core::ThreadEx {
  public:
   static constexpr std::size_t kMaxLine = USI_LineSplitter::kMaxLine;
+  static constexpr char kOverlongMark = '\n';
 
   USI_Receiver(USI_MessageCache queue, HANDLE input);
   ~USI_Receiver() override;

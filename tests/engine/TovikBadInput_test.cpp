@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "shogi/OV_AI_Param.h"
 #include "shogi/OV_EvaluationParam3.h"
 #include "shogi/OV_SearchParamV2.h"
+#include "shogi/OV_USI_Base.h"
 #include "tests/engine/EngineTestProcess.h"
 
 using enginetest::EngineSet;
@@ -242,5 +244,114 @@ TEST(TovikBadInput, MalformedPositionsAreRefusedWithTheReason) {
   ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
   EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << line;
   EXPECT_EQ(before.find("refused"), std::string::npos) << before;
+  EXPECT_EQ(tovik.Quit(), 0);
+}
+
+namespace {
+
+// "position startpos moves ..." padded with blanks to exactly `bytes`.
+std::string PaddedPosition(const std::string& line, std::size_t bytes) {
+  return line + std::string(bytes - line.size(), ' ');
+}
+
+}  // namespace
+
+// Positions no game can reach and lines tovik cannot read, each for both
+// sides: each follows a position that was taken, is refused with its reason
+// (quoting no raw byte), and the next "go" resigns instead of answering the
+// position before it.
+TEST(TovikBadInput, UnreachablePositionsAndUnreadableLinesAreRefused) {
+  ASSERT_TRUE(Built());
+  const std::size_t limit = OV::USI_LineSplitter::kMaxLine;
+  const std::string tooLong = "line longer than " + std::to_string(limit) + " bytes";
+  const struct {
+    std::string line;
+    std::string reason;
+  } cases[] = {
+      // The king of the side not to move could be taken.
+      {"position sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1", "sfen position with w in check while b is to move"},
+      {"position sfen 4k4/9/9/9/4r4/9/9/9/4K4 w - 1", "sfen position with b in check while w is to move"},
+      {"position sfen 4k4/9/3N5/9/9/9/9/9/4K4 b - 1", "sfen position with w in check while b is to move"},
+      {"position sfen 4k4/9/9/9/9/9/3n5/9/4K4 w - 1", "sfen position with b in check while w is to move"},
+      // Two unpromoted pawns of one side on one file.
+      {"position sfen 4k4/9/9/9/4P4/4P4/9/9/4K4 b - 1", "sfen board with two unpromoted P on file 5"},
+      {"position sfen 4k4/9/9/p8/9/p8/9/9/4K4 w - 1", "sfen board with two unpromoted p on file 9"},
+      // Move tokens that only begin as a move.
+      {"position startpos moves 7g7fxyz", "move 7g7fxyz is not a move"},
+      {"position startpos moves 7g7f 3c3dxyz", "move 3c3dxyz is not a move"},
+      {"position startpos moves 7g7f+x", "move 7g7f+x is not a move"},
+      {"position startpos moves 7g7f 3c3d P*5e*", "move P*5e* is not a move"},
+      // Raw bytes are quoted escaped.
+      {"position startpos moves \xff\xfe", "move \\xff\\xfe is not a move"},
+      {"position startpos moves 7g7f \xfe\xff", "move \\xfe\\xff is not a move"},
+      // One byte past what tovik reads, for either side's move.
+      {PaddedPosition("position startpos moves 7g7f", limit + 1), tooLong},
+      {PaddedPosition("position startpos moves 7g7f 3c3d", limit + 1), tooLong},
+  };
+  TovikChild tovik("/");
+  ASSERT_TRUE(tovik.Running());
+  ASSERT_TRUE(tovik.Ready());
+  std::string line;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 64));
+    tovik.Send("position startpos");
+    tovik.Send(c.line);
+    tovik.Send("go btime 2000 wtime 2000 byoyomi 0");
+    std::string before;
+    ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
+    EXPECT_EQ(line, "bestmove resign");
+    EXPECT_NE(before.find("info string position refused: " + c.reason + "\n"), std::string::npos) << before;
+    EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](char ch) {
+      return ch == '\n' || (ch >= ' ' && ch < 0x7F);
+    })) << before;
+  }
+  tovik.Send("position startpos moves 7g7f");
+  tovik.Send("go btime 0 wtime 0 byoyomi 100");
+  std::string before;
+  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
+  EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << line;
+  EXPECT_EQ(before.find("refused"), std::string::npos) << before;
+  EXPECT_EQ(tovik.Quit(), 0);
+}
+
+// Positions a game can reach, however unusual, are still played: handicap
+// starts, the side to move in check, sides without kings, pawns of both
+// sides or a promoted one on one file, and a line of exactly the length
+// tovik reads.
+TEST(TovikBadInput, ReachablePositionsArePlayed) {
+  ASSERT_TRUE(Built());
+  const std::size_t limit = OV::USI_LineSplitter::kMaxLine;
+  const std::string cases[] = {
+      "sfen lnsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+      "sfen lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+      "sfen 2sgkgs2/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
+      "sfen 4k4/9/9/9/4R4/9/9/9/4K4 w - 1",
+      "sfen 4k4/9/9/9/4r4/9/9/9/4K4 b - 1",
+      "sfen 4k4/9/3N5/9/9/9/9/9/4K4 w - 1",
+      "sfen 9/9/9/9/4R4/9/9/9/4K4 b - 1",
+      "sfen 4k4/9/9/9/4r4/9/9/9/9 w - 1",
+      "sfen 9/9/4g4/9/9/9/4G4/9/9 b G 1",
+      "sfen 4k4/9/4p4/9/9/9/4P4/9/4K4 b - 1",
+      "sfen 4k4/9/9/9/4+P4/9/4P4/9/4K4 b - 1",
+      "sfen 4k4/9/4p4/9/4+p4/9/9/9/4K4 w - 1",
+  };
+  TovikChild tovik("/");
+  ASSERT_TRUE(tovik.Running());
+  ASSERT_TRUE(tovik.Ready());
+  std::string line;
+  auto expectPlayed = [&](const std::string& sent, const std::string& args) {
+    tovik.Send(sent);
+    tovik.Send("go btime 2000 wtime 2000 byoyomi 0");
+    std::string before;
+    ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
+    EXPECT_TRUE(enginetest::LegalAfter(args, line.substr(9))) << line;
+    EXPECT_EQ(before.find("refused"), std::string::npos) << before;
+  };
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args);
+    expectPlayed("position " + args, args);
+  }
+  SCOPED_TRACE("a line of exactly the longest length");
+  expectPlayed(PaddedPosition("position startpos moves 7g7f", limit), "startpos moves 7g7f");
   EXPECT_EQ(tovik.Quit(), 0);
 }

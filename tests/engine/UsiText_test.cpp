@@ -178,6 +178,28 @@ TEST(UsiText, MalformedPositionsAreRefused) {
       {"startpos moves 7g7f resign", "not a move"},
       {"startpos moves 9z9y", "not a move"},
       {"startpos moves 7g7f+", "illegal"},  // no promotion outside the zone
+      // A move token is exactly a move, and is quoted with its raw bytes escaped.
+      {"startpos moves 7g7fxyz", "move 7g7fxyz is not a move"},
+      {"startpos moves 7g7f 3c3d#", "move 3c3d# is not a move"},
+      {"startpos moves 7g7f++", "move 7g7f++ is not a move"},
+      {"startpos moves p*5e", "move p*5e is not a move"},
+      {"startpos moves P*5e+", "move P*5e+ is not a move"},
+      {"startpos moves 7g*7f", "move 7g*7f is not a move"},
+      {"startpos moves \xff\xfe", "move \\xff\\xfe is not a move"},
+      {"\xff", "position \\xff is neither"},
+      // Positions no game reaches: the side not to move in check, two
+      // unpromoted pawns of one side on a file.
+      {"sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1", "w in check while b is to move"},
+      {"sfen 4k4/9/9/9/4b4/9/9/9/K8 w - 1", "b in check while w is to move"},
+      {"sfen 4k4/9/9/9/4P4/4P4/9/9/4K4 b - 1", "two unpromoted P on file 5"},
+      {"sfen 4k4/p8/9/9/9/9/9/p8/4K4 b - 1", "two unpromoted p on file 9"},
+      // ... while the side to move may be in check, and a file may hold a
+      // pawn of each side or a promoted one beside a pawn.
+      {"sfen 4k4/9/9/9/4R4/9/9/9/4K4 w - 1", ""},
+      {"sfen 4k4/9/9/9/4b4/9/9/9/K8 b - 1", ""},
+      {"sfen 4k4/9/4p4/9/9/9/4P4/9/4K4 b - 1", ""},
+      {"sfen 4k4/9/4p4/9/4+P4/9/4P4/9/4K4 b - 1", ""},
+      {"sfen 9/9/9/9/4R4/9/9/9/4K4 b - 1", ""},  // no king to take
   };
   for (const Case& c : cases) {
     PositionCommand out;

@@ -247,7 +247,11 @@ TEST(Sfen, MalformedTextChangesNothing) {
       {"9/9/9/9/9/9/9/9/+9 b - 1", "a + that no piece letter follows"},
       {"9/9/9/9/9/9/9/9/8X b - 1", "X, which is neither a piece nor a count"},
       {"9/9/9/9/9/9/9/9/0 b - 1", "0, which is neither a piece nor a count"},
-      {"9/9/9/9/9/9/9/9/8\x01 b - 1", "?, which is neither"},
+      {"9/9/9/9/9/9/9/9/8\x01 b - 1", "\\x01, which is neither"},
+      // Bytes outside printable ASCII, and the backslash, are quoted escaped.
+      {"9/9/9/9/9/9/9/9/9 \xff"
+       "b\\ - 1",
+       "side to move \\xffb\\\\ is neither b nor w"},
       {"9/9/9/9/9/9/9/9/9", "without a side to move"},
       {"9/9/9/9/9/9/9/9/9 x - 1", "side to move x is neither b nor w"},
       {"9/9/9/9/9/9/9/9/9 B - 1", "side to move B is neither b nor w"},

@@ -251,42 +251,54 @@ TEST(UsiMessageCacheTest, AWaitEndsOnALineAWakeOrItsTime) {
   EXPECT_FALSE(q.WaitUntil(std::chrono::steady_clock::now() + 5ms));
 }
 
-TEST(UsiReceiverTest, DropsAnOverlongLineAndKeepsTheNext) {
+// An over-long line is dropped, and its head stands in its place behind the
+// mark no read line can start with, so the dialogue can answer it in turn.
+TEST(UsiReceiverTest, DropsAnOverlongLineLeavingItsMarkAndKeepsTheNext) {
   Pipe in;
   OV::USI_MessageCache q = NewCache();
   OV::USI_Receiver receiver(q, in.r);
+  const std::string start = "position startpos moves 7g7f";
   std::thread writer([&] {
-    const std::string chunk(64 * 1024, 'x');
+    in.Write("isready\n" + start);
+    const std::string chunk(64 * 1024, ' ');
     for (std::size_t sent = 0; sent <= OV::USI_Receiver::kMaxLine + chunk.size(); sent += chunk.size()) in.Write(chunk);
-    in.Write("\nisready\n");
+    in.Write("\ngo\n");
   });
-  ASSERT_TRUE(WaitCount(q, 1, 10000ms));
+  ASSERT_TRUE(WaitCount(q, 3, 10000ms));
   writer.join();
   std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(Drain(q), (std::vector<std::string>{"isready"}));
+  const std::string head =
+      OV::USI_Receiver::kOverlongMark + start + std::string(OV::USI_LineSplitter::kOverlongHead - start.size(), ' ');
+  EXPECT_EQ(Drain(q), (std::vector<std::string>{"isready", head, "go"}));
   receiver.RequestStop();
 }
 
 // The limit holds to the byte, however the bytes arrive: a line that comes
-// whole in one read is measured as well as one that grows over many.
+// whole in one read is measured as well as one that grows over many, and
+// either way the head of a dropped line comes in its place.
 TEST(UsiLineSplitterTest, TheLineLimitIsExact) {
   const std::size_t limit = OV::USI_LineSplitter::kMaxLine;
+  const std::size_t head = OV::USI_LineSplitter::kOverlongHead;
   for (const bool oneRead : {true, false}) {
     for (const std::string end : {"\n", "\r\n"}) {
       SCOPED_TRACE(std::string(oneRead ? "one read" : "pieces") + (end.size() == 2 ? ", CRLF" : ", LF"));
       OV::USI_LineSplitter splitter("dropped\n");
-      std::vector<std::size_t> lengths;
+      std::vector<std::string> seen;
       const std::string input = std::string(limit + 1, 'x') + end + std::string(limit, 'y') + end + "ok" + end;
       std::string pending;
       const std::size_t piece = oneRead ? input.size() : 64 * 1024;
       for (std::size_t at = 0; at < input.size(); at += piece) {
         pending.append(input, at, piece);
-        splitter.Split(pending, [&](const std::string& line) {
-          lengths.push_back(line.size());
-          return true;
-        });
+        splitter.Split(
+            pending,
+            [&](const std::string& line) {
+              seen.push_back(std::to_string(line.size()) + " " + line.substr(0, 1));
+              return true;
+            },
+            [&](const std::string& dropped) { seen.push_back("dropped " + dropped); });
       }
-      EXPECT_EQ(lengths, (std::vector<std::size_t>{limit, 2}));
+      EXPECT_EQ(seen,
+                (std::vector<std::string>{"dropped " + std::string(head, 'x'), std::to_string(limit) + " y", "2 o"}));
     }
   }
 }
