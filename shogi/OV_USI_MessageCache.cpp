@@ -9,8 +9,14 @@ USI_MessageCache::USI_MessageCache(std::shared_ptr<Mutex> lock, std::size_t boun
   queue_->bound = bound;
 }
 
-std::string USI_MessageCache::DroppedNotice(std::size_t lines) {
-  return "(" + std::to_string(lines) + " lines dropped: the reader fell behind)\n";
+std::string USI_MessageCache::DroppedNotice(std::size_t lines, const std::string& prefix) {
+  return prefix + "(" + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+         " dropped: the reader fell behind)\n";
+}
+
+void USI_MessageCache::SetNoticePrefix(const std::string& prefix) {
+  std::lock_guard<Mutex> guard(*lock_);
+  queue_->noticePrefix = prefix;
 }
 
 std::size_t USI_MessageCache::CostOf(const Entry& entry) { return entry.text.size() + kLineOverhead; }
@@ -51,7 +57,7 @@ bool USI_MessageCache::Pop(std::string& line, std::size_t* foldedBytes) {
   Entry& front = queue_->entries.front();
   queue_->bytes -= CostOf(front);
   if (foldedBytes != nullptr) *foldedBytes = front.droppedBytes;
-  line = front.dropped > 0 ? DroppedNotice(front.dropped) : std::move(front.text);
+  line = front.dropped > 0 ? DroppedNotice(front.dropped, queue_->noticePrefix) : std::move(front.text);
   queue_->entries.pop_front();
   if (queue_->foldFrom > 0) --queue_->foldFrom;
   return true;

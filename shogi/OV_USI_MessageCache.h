@@ -30,7 +30,7 @@ class USI_MessageCache {
   // A new empty queue guarded by the given mutex (a null mutex gets one of
   // its own). Once the lines it holds (text and kLineOverhead each) pass
   // `bound` bytes, the oldest Keep::IfRoom lines are folded into one notice
-  // line per run, "(<n> lines dropped: the reader fell behind)".
+  // line per run, DroppedNotice of their number.
   explicit USI_MessageCache(std::shared_ptr<Mutex> lock, std::size_t bound = kUnbounded);
 
   // Appends a copy of the line at the back.
@@ -54,7 +54,11 @@ class USI_MessageCache {
 
   const std::shared_ptr<Mutex>& GetMutex() const { return lock_; }
 
-  static std::string DroppedNotice(std::size_t lines);
+  // What the notices of this queue (and of every copy of it) begin with:
+  // whose lines they stand for, as those lines begin ("C1:").
+  void SetNoticePrefix(const std::string& prefix);
+  // "<prefix>(<n> lines dropped: the reader fell behind)", "1 line" for one.
+  static std::string DroppedNotice(std::size_t lines, const std::string& prefix = std::string());
 
  private:
   struct Entry {
@@ -69,6 +73,7 @@ class USI_MessageCache {
     std::size_t bound = kUnbounded;
     // The entries before this one hold no line that may be folded.
     std::size_t foldFrom = 0;
+    std::string noticePrefix;
   };
   struct Signal {
     std::condition_variable_any cv;

@@ -110,6 +110,9 @@ USI_Server::USI_Server(std::shared_ptr<LogFile> log, std::shared_ptr<std::recurs
       readerLock_(readerLock ? std::move(readerLock) : std::make_shared<std::recursive_timed_mutex>()),
       id_(id),
       dialogue_(std::move(dialogue)) {
+  // Only the engine's own progress lines are ever folded: a notice stands
+  // among them, and says whose they were when two engines play.
+  dialogue_.SetNoticePrefix(CopyLine('C', id_, std::string()));
   sendPipe_ = MakePipe(true, "Faild to CreatePipe for send\n", 47);
   receivePipe_ = MakePipe(false, "Faild to CreatePipe for recv\n", 59);
   stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);

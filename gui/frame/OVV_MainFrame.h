@@ -329,6 +329,8 @@ class MainFrame : public BaseFrame, public GameNotifier {
   SettingsFileWriter settingsFileWriter_;
   SettingsFileFate sysDataFate_ = SettingsFileFate::kReplace;
   SettingsFileFate winDataFate_ = SettingsFileFate::kReplace;
+  // A close request went ahead: the files are written and the window goes.
+  bool closing_ = false;
   LearningKeysHolder learningKeysHolder_;
   std::shared_ptr<LearningKeys_i> learningKeys_;
   std::shared_ptr<EngineLineSink_i> engineLineSink_;

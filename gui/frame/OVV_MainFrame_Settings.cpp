@@ -355,8 +355,16 @@ void MainFrame::LoadSysData() {
   if (const std::shared_ptr<VTR::GUC::ActiveMenu> menu = ToolbarMenu()) menu->Layout();
   // The restored enabled flags are those of the last game, not of this start.
   UpdateMenuState();
-  for (const Tag::Ptr& tag : tags)
-    if (tag->GetName() == "EnginePath") CheckRegisteredEngine(FirstValueText(*tag));
+  for (const Tag::Ptr& tag : tags) {
+    if (tag->GetName() != "EnginePath") continue;
+    // A check serves the window meanwhile: after a close there is nothing
+    // left to serve, and every engine is already kept as registered.
+    if (closing_) {
+      VTR::Core::DebugPrintF("settings : closed: engine not checked: %s\n", FirstValueText(*tag).c_str());
+      continue;
+    }
+    CheckRegisteredEngine(FirstValueText(*tag));
+  }
 }
 
 void MainFrame::LoadWinData() {

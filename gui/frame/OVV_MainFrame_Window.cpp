@@ -217,6 +217,7 @@ int MainFrame::OnCloseRequest() {
   const int win = saveWinData_ ? saveWinData_() : 1;
   VTR::Core::DebugPrintF("MainFrame : close: windata %d\n", win);
   if (win == -1) return -1;
+  closing_ = true;
   return 0;
 }
 

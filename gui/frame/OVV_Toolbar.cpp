@@ -108,8 +108,9 @@ Toolbar::Toolbar(const ComponentPtr& parent, const PointF& position, const Point
     ItemDesc desc;
     desc.Caption = VTR::Core::String(e.caption);
     desc.Id = static_cast<int>(e.id);
-    // The separator carries no user id: the settings never address it.
-    if (e.id != MID_Window_Locate_________) desc.UserID = GetMessageIdName(e.id);
+    // The separator too: the settings file names every entry, and the
+    // toolkit's own id of an entry changes from run to run.
+    desc.UserID = GetMessageIdName(e.id);
     if (e.help != nullptr) desc.HelpText = VTR::Core::String(e.help);
     const Ptr item = owner->AddItem(desc);
     parents.push_back(item);

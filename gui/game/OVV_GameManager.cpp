@@ -383,6 +383,11 @@ std::wstring GameManager::TakeFinishReason() {
 }
 
 void GameManager::FinishGame(int winner, const std::wstring& reason) {
+  EndGame(winner, reason);
+  GameNotify().GameFinished(winner);
+}
+
+void GameManager::EndGame(int winner, const std::wstring& reason) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     RetireAnswersLocked();
@@ -398,7 +403,6 @@ void GameManager::FinishGame(int winner, const std::wstring& reason) {
   for (int side = 0; side < 2; ++side)
     if (const auto engine = players_[side].Engine())
       engine->SendGameOver(winner == 2 ? "draw" : winner == side ? "win" : "lose");
-  GameNotify().GameFinished(winner);
 }
 
 void GameManager::BreakGame() {
@@ -879,11 +883,16 @@ void GameManager::ResetClocks() {
 int GameManager::OnClockTimer(UINT_PTR id) {
   if (id != kFirstClockTimer && id != kSecondClockTimer) return -1;
   const int side = id == kFirstClockTimer ? 0 : 1;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  GameClock& clock = players_[side].Clock();
-  // A tick counts one second whatever time passed.
-  clock.Tick(1000);
-  return clock.IsTimeUp() ? OV::OtherSide(side) : -1;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    GameClock& clock = players_[side].Clock();
+    // A tick counts one second whatever time passed.
+    clock.Tick(1000);
+    if (!clock.IsTimeUp()) return -1;
+  }
+  const int winner = OV::OtherSide(side);
+  EndGame(winner);
+  return winner;
 }
 
 std::map<std::string, EngineEntry>::iterator GameManager::FindEngineAt(std::size_t n) {

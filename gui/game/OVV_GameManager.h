@@ -242,7 +242,9 @@ class GameManager {
   void StopClocks();
   void ResetClocks();
   // One event of timer id: a second on that player's clock. The winner when
-  // the clock has run out (0 or 1), else -1.
+  // the clock has run out (0 or 1), else -1. A clock that runs out ends the
+  // game as every other end does (clocks stopped, answers on their way
+  // retired, "gameover" to the engines); the caller runs the finish itself.
   int OnClockTimer(UINT_PTR id);
 
   // ---- settings
@@ -289,10 +291,13 @@ class GameManager {
   // waits for a "readyok" any more.
   void RetireAnswersLocked();
   void StartClockOf(int side);
-  // Ends the running game with Msg_BattleFinish: its clocks stop and no
-  // answer still on its way is applied any more. A reason goes to the
-  // person with the result and into the losing engine's dialogue copy.
+  // Ends the running game with Msg_BattleFinish (EndGame, then the notice).
   void FinishGame(int winner, const std::wstring& reason = {});
+  // Ends the running game: its clocks stop, no answer still on its way is
+  // applied any more, and each engine hears "gameover" with its result. A
+  // reason goes to the person with the result and into the losing engine's
+  // dialogue copy.
+  void EndGame(int winner, const std::wstring& reason = {});
   // The engines an engine game needs (mask bits) are there and running;
   // otherwise false with the text naming the one that is not.
   bool EnginesPresent(int mask, std::wstring& failure);

@@ -290,7 +290,7 @@ TEST(UsiServerTest, TheCopyFoldsOnlyLinesThatTellOfTheSearch) {
       "id author Y\n"
       "bestmove 7g7f\n");
   ASSERT_TRUE(server.WaitCalls(7));  // "some noise", "id" and "readyok" call no recorded handler
-  const auto notice = OV::USI_MessageCache::DroppedNotice;
+  const auto notice = [](std::size_t lines) { return OV::USI_MessageCache::DroppedNotice(lines, "C0:"); };
   EXPECT_EQ(Drain(server.GetDialogueCopy()),
             (std::vector<std::string>{"C0:id name X\n", notice(2), "C0:usiok\n", notice(1),
                                       "C0:option name A type check default true\n", notice(1), "C0:readyok\n",
@@ -302,7 +302,7 @@ TEST(UsiServerTest, TheCopyFoldsOnlyLinesThatTellOfTheSearch) {
 // played and shown.
 TEST(UsiServerTest, AFloodBeforeTheBestMoveKeepsTheCopyBounded) {
   constexpr std::size_t kBound = 256 << 10;
-  TestServer server(0, kBound);
+  TestServer server(1, kBound);
   std::thread engine([&] {
     std::string block;
     for (int i = 0; i < 40000; ++i)
@@ -321,9 +321,10 @@ TEST(UsiServerTest, AFloodBeforeTheBestMoveKeepsTheCopyBounded) {
   EXPECT_LE(server.GetDialogueCopy().Bytes(), kBound);
   const std::vector<std::string> copy = Drain(server.GetDialogueCopy());
   ASSERT_GE(copy.size(), 3u);
-  EXPECT_EQ(copy.front(), OV::USI_MessageCache::DroppedNotice(40000 - (copy.size() - 2)));
-  EXPECT_EQ(copy[copy.size() - 2], "C0:info depth 12 seldepth 20 score cp 99 nodes 39999 pv 7g7f 3c3d 2g2f\n");
-  EXPECT_EQ(copy.back(), "C0:bestmove 2g2f\n");
+  // The notice names the engine whose lines it stands for.
+  EXPECT_EQ(copy.front(), OV::USI_MessageCache::DroppedNotice(40000 - (copy.size() - 2), "C1:"));
+  EXPECT_EQ(copy[copy.size() - 2], "C1:info depth 12 seldepth 20 score cp 99 nodes 39999 pv 7g7f 3c3d 2g2f\n");
+  EXPECT_EQ(copy.back(), "C1:bestmove 2g2f\n");
 }
 
 TEST(UsiServerTest, ReadyOkIsAnsweredWithUsiNewGameBeforeTheFlag) {

@@ -120,6 +120,14 @@ TEST(UsiMessageCacheTest, ABoundedQueueFoldsItsOldestFoldableLinesOnly) {
   EXPECT_EQ(q.Bytes(), 0u);
   EXPECT_EQ(OV::USI_MessageCache::DroppedNotice(94), "(94 lines dropped: the reader fell behind)\n");
 
+  // The notices of a queue say whose lines they stand for, in every copy of
+  // it; one line is "1 line". Room for two lines and a notice, not three.
+  OV::USI_MessageCache named(nullptr, 3 * infoCost - 10);
+  OV::USI_MessageCache copy = named;
+  named.SetNoticePrefix("C1:");
+  for (int i = 0; i < 3; ++i) named.Push(info(i), Keep::IfRoom);
+  EXPECT_EQ(Drain(copy), (std::vector<std::string>{"C1:(1 line dropped: the reader fell behind)\n", info(1), info(2)}));
+
   // Lines that must stay are never folded, even past the bound.
   OV::USI_MessageCache kept(nullptr, 1);
   for (int i = 0; i < 50; ++i) kept.Push(info(i));
@@ -163,7 +171,7 @@ TEST(UsiMessageCacheTest, AFloodStaysWithinTheBoundAndLosesNoBestMove) {
       lastInfo = n;
     } else {
       std::size_t n = 0;
-      ASSERT_EQ(std::sscanf(line.c_str(), "(%zu lines dropped", &n), 1) << line;
+      ASSERT_EQ(std::sscanf(line.c_str(), "(%zu line", &n), 1) << line;
       ASSERT_EQ(line, OV::USI_MessageCache::DroppedNotice(n));
       folded += n;
     }

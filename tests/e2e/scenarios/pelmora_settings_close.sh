@@ -2,7 +2,8 @@
 # sysdata.dat as the close writes it, whatever came before the close. The
 # toolbar's state (one view option checked) is the same after a run that
 # opened no menu and after one that rested on "棋譜", pressed it and then
-# Escape: all 40 entries. A close 1 s after the window shows, while a slow
+# Escape: all 40 entries. A run in which nothing is done writes both
+# settings files byte for byte as the run before. A close 1 s after the window shows, while a slow
 # engine (a wrapper that sleeps first) is being checked, keeps every
 # registered engine and the toolbar's state, and ends with status 0 and no
 # engine left running.
@@ -56,6 +57,19 @@ after=$(menu_part "$sysdata")
 [[ $after == "$untouched" ]] ||
   e2e_fail "the toolbar's state after 棋譜 was opened differs: $(grep -c 'UID{' <<<"$after") entries" \
     "$(diff <(echo "$untouched") <(echo "$after") | head -20)"
+
+# A start and a close with nothing done in between: both files come out
+# byte for byte as the last close wrote them (nothing of the run, such as
+# an address, goes into them).
+cp "$sysdata" "$E2E_ROOT/sysdata.before"
+cp "$E2E_ROOT/windata.dat" "$E2E_ROOT/windata.before"
+e2e_pelmora_start
+e2e_wait_for 10 e2e_main_rect MID_MenuFile >/dev/null || e2e_fail "no 棋譜 in the layout dump"
+close_and_wait "$E2E_WID"
+for name in sysdata windata; do
+  cmp -s "$E2E_ROOT/$name.before" "$E2E_ROOT/$name.dat" ||
+    e2e_fail "$name.dat changed with nothing changed:" "$(diff "$E2E_ROOT/$name.before" "$E2E_ROOT/$name.dat" | head -20)"
+done
 
 # Four engines, the third a wrapper that takes seconds to start; the close
 # comes while it is being checked.

@@ -307,6 +307,7 @@ TEST_F(HubTest, ATickHandsOverOnlyTheLinesTheViewKeeps) {
   auto gm = Gm();
   auto first = std::make_shared<OV::USI_MessageCache>(nullptr);
   auto second = std::make_shared<OV::USI_MessageCache>(nullptr, 1);
+  second->SetNoticePrefix("C1:");  // as the second engine's server names its copy
   gm->GetPlayer(0).SetMessageCache(first);
   gm->GetPlayer(1).SetMessageCache(second);
   const std::size_t kFirst = OVV::kMaxEngineLines + 500;
@@ -320,7 +321,7 @@ TEST_F(HubTest, ATickHandsOverOnlyTheLinesTheViewKeeps) {
   // 2,502 lines popped: the newest 2,000 are the first engine's from 502 on.
   EXPECT_EQ(batch.front(), L"C0:info 502\n");
   EXPECT_EQ(batch[batch.size() - 3], L"C0:info " + std::to_wstring(kFirst - 1) + L"\n");
-  EXPECT_EQ(batch[batch.size() - 2], L"(3 lines dropped: the reader fell behind)\n");
+  EXPECT_EQ(batch[batch.size() - 2], L"C1:(3 lines dropped: the reader fell behind)\n");
   EXPECT_EQ(batch.back(), L"C1:bestmove 7g7f\n");
   EXPECT_FALSE(first->HasMessages());
   EXPECT_FALSE(second->HasMessages());

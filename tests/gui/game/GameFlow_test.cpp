@@ -639,6 +639,55 @@ TEST_F(GameFlowTest, TheTimerHandlerEndsAGameOnTime) {
   EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
 }
 
+// A clock that runs out ends the game as every other end does: each engine
+// hears "gameover" with its own result (the one thinking is stopped first)
+// before it is told to quit.
+TEST_F(GameFlowTest, ATimeLossTellsEachEngineItsResult) {
+  setenv("FAKE_USI_THINK_MS", "3000", 1);
+  struct Case {
+    int late;  // the side whose clock runs out
+    std::wstring box;
+    std::vector<std::string> first, second;  // the last lines each engine was sent
+  };
+  const Case cases[] = {
+      {0, L"後手の勝ちです。|確認", {"stop", "gameover lose", "quit"}, {"gameover win", "quit"}},
+      {1, L"先手の勝ちです。|確認", {"stop", "gameover win", "quit"}, {"gameover lose", "quit"}},
+  };
+  auto gm = OVV::GameManager::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.late);
+    boxes_.clear();
+    gm->GetPlayer(c.late).Clock().SetLimit(60000);
+    ASSERT_TRUE(Load(0));
+    ASSERT_TRUE(Load(1));
+    ASSERT_TRUE(gm->StartGame(3, 0));
+    ASSERT_EQ(Starting(Sent(0), "go ").size(), 1u) << "the first engine thinks";
+    // The second engine too has begun its game ("usinewgame" sent).
+    ASSERT_TRUE(PumpUntil([&] { return gm->GetPlayer(1).Engine()->IsReadyOk(); }));
+    // The dialogue copies go with the release.
+    const std::shared_ptr<OV::USI_MessageCache> caches[2] = {gm->GetPlayer(0).GetMessageCache(),
+                                                             gm->GetPlayer(1).GetMessageCache()};
+    const UINT_PTR timer = c.late == 0 ? OVV::GameManager::kFirstClockTimer : OVV::GameManager::kSecondClockTimer;
+    for (int i = 0; i < 70; ++i) SendMessageW(hwnd_, WM_TIMER, timer, 0);
+    EXPECT_EQ(boxes_, std::vector<std::wstring>{c.box});
+    EXPECT_EQ(gm->GetGameMode(), OVV::GameManager::kModeEdit);
+    for (int side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side);
+      const std::string to = side == 0 ? "S0:" : "S1:";
+      std::vector<std::string> sent;
+      std::string line;
+      while (caches[side]->Pop(line))
+        if (line.rfind(to, 0) == 0) sent.push_back(line.substr(3, line.size() - 4));
+      const std::vector<std::string>& expected = side == 0 ? c.first : c.second;
+      ASSERT_GE(sent.size(), expected.size());
+      EXPECT_EQ(std::vector<std::string>(sent.end() - static_cast<std::ptrdiff_t>(expected.size()), sent.end()),
+                expected);
+    }
+    sent_[0].clear();
+    sent_[1].clear();
+  }
+}
+
 // The whole game without a window: two engine processes, the clocks on the
 // frame's timers, the result shown and the record saved.
 TEST_F(GameFlowTest, AHeadlessGameBetweenTwoEnginesIsPlayedAndSaved) {

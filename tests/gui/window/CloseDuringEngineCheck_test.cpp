@@ -1,7 +1,8 @@
 // A close while the start-up runs its check of the registered engines: the
 // main frame's real (off-screen) window reads a sysdata.dat of six engines,
 // one of them a wrapper that starts slowly, and is closed while that one
-// is being checked. One frame per process, as in the program.
+// is being checked: every engine stays registered, and none after it is
+// started. One frame per process, as in the program.
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/game/OVV_GameManager.h"
 #include "platform/testing.h"
@@ -55,6 +56,8 @@ TEST(CloseDuringEngineCheck, KeepsEveryRegisteredEngineAndTheMenuState) {
   WriteText(root / "sysdata.dat", sysdata);
 
   pel::SetMessageBoxResponder([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
+  // Each engine started says so in the debugger output, with its path.
+  pel::DebugCapture capture;
   auto frame = OVV::MainFrame::GetInstance();
   ASSERT_TRUE(frame->OnInitialize());
   const auto gm = OVV::GameManager::GetInstance();
@@ -71,6 +74,12 @@ TEST(CloseDuringEngineCheck, KeepsEveryRegisteredEngineAndTheMenuState) {
   EXPECT_TRUE(pel_test::PumpUntil([&] { return IsWindow(hwnd) == FALSE; }, 30s)) << "the window closes";
   closer.join();
   EXPECT_TRUE(fs::exists(started)) << "the slow engine was being checked";
+  std::vector<std::string> checked;
+  for (const std::string& text : capture.Texts())
+    for (const std::string& path : paths)
+      if (text.find("pass = \"" + path + "\"") != std::string::npos) checked.push_back(path);
+  EXPECT_EQ(checked, std::vector<std::string>(paths.begin(), paths.begin() + 3))
+      << "only the engines up to the close are started";
 
   const std::string written = pel_test::ReadFileText(root / "sysdata.dat");
   for (const std::string& path : paths)

@@ -266,6 +266,47 @@ TEST_F(SettingsWindow, ToolbarEntriesComeBackAndTheMenuStateIsThatOfThisStart) {
   gm->SetBoardSizeMode(0);
 }
 
+// A sysdata.dat of an earlier version names the separator by a number that
+// changed from run to run: the entries around it still come back, the
+// separator stays what it is, and the next close writes it by its name.
+TEST_F(SettingsWindow, AnOlderSysdataWithTheSeparatorsRunNumberStillLoads) {
+  const auto bar = frame_->toolbar;
+  ASSERT_TRUE(bar);
+  auto entry = [&](UINT id) { return bar->FindByUserID(OVV::GetMessageIdName(id)); };
+  const auto del = entry(OVV::MID_Window_Locate_Del);
+  const auto separator = entry(OVV::MID_Window_Locate_________);
+  const auto fallback = entry(OVV::MID_Window_Locate_Default);
+  ASSERT_TRUE(del && separator && fallback);
+  const VTR::Core::String delCaption = del->GetCaption();
+  const VTR::Core::String fallbackCaption = fallback->GetCaption();
+  fallback->SetCheck(0);
+  // As the earlier writer put it, the number in the separator's place.
+  std::ofstream(root_ / "sysdata.dat", std::ios::binary)
+      << "SizeMode{ Large }\nMenu{\n\tUID{ MID_MenuFrame },\n\tVisible{ true },\n\tMenu{\n"
+         "\t\tUID{ MID_Window_Locate },\n\t\tText{ ウィンドウ配置 },\n\t\tEnable{ true },\n\t\tVisible{ true },\n"
+         "\t\tMenu{\n\t\t\tUID{ MID_Window_Locate_Del },\n\t\t\tText{ 消す },\n\t\t\tEnable{ true },\n"
+         "\t\t\tVisible{ true }\n\t\t},\n"
+         "\t\tMenu{\n\t\t\tUID{ 17594555871761824 },\n\t\t\tText{ _ },\n\t\t\tEnable{ true },\n"
+         "\t\t\tVisible{ false }\n\t\t},\n"
+         "\t\tMenu{\n\t\t\tUID{ MID_Window_Locate_Default },\n\t\t\tText{ 既定 },\n\t\t\tEnable{ true },\n"
+         "\t\t\tVisible{ true },\n\t\t\tCheck{ true }\n\t\t}\n\t}\n}\n";
+  frame_->LoadSysData();
+  EXPECT_EQ(del->GetCaption(), VTR::Core::String(L"消す"));
+  EXPECT_EQ(fallback->GetCaption(), VTR::Core::String(L"既定"));
+  EXPECT_TRUE(fallback->IsChecked()) << "the entry after the number";
+  EXPECT_EQ(separator->GetCaption(), VTR::Core::String(L"_"));
+  EXPECT_FALSE(separator->IsVisible());
+
+  ASSERT_EQ(frame_->SaveSysData(), 1);
+  const std::string text = pel_test::ReadFileText(root_ / "sysdata.dat");
+  EXPECT_EQ(text.find("17594555871761824"), std::string::npos) << text;
+  const std::size_t at = text.find("UID{ MID_Window_Locate_________ }");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("Visible{ false }", at), std::string::npos);
+  del->GetCaptionRef() = delCaption;
+  fallback->GetCaptionRef() = fallbackCaption;
+}
+
 // The toolbar's part of sysdata.dat: everything from its Menu tag on.
 std::string MenuPart(const std::string& sysdata) {
   const std::size_t at = sysdata.find("Menu{");

@@ -145,20 +145,38 @@ TEST_F(ToolbarTree, HoldsTheWholeMenuTreeWithTheIdNamesAsUserIds) {
     EXPECT_EQ(rows[k].depth, expected[k].depth);
     EXPECT_EQ(rows[k].caption, expected[k].caption);
     EXPECT_EQ(rows[k].id, expected[k].id);
-    const std::string name = GetMessageIdName(expected[k].id);
-    if (expected[k].id == MID_Window_Locate_________) {
-      // The separator is no entry the settings can address.
-      EXPECT_NE(rows[k].entry->GetUserID(), name);
-      EXPECT_FALSE(rows[k].entry->IsVisible());
-    } else {
-      EXPECT_EQ(rows[k].entry->GetUserID(), name);
-    }
+    // The separator included: the settings file names every entry.
+    EXPECT_EQ(rows[k].entry->GetUserID(), GetMessageIdName(expected[k].id));
+    if (expected[k].id == MID_Window_Locate_________) EXPECT_FALSE(rows[k].entry->IsVisible());
   }
   EXPECT_EQ(bar_->GetUserID(), "MID_MenuFrame");
   EXPECT_EQ(bar_->GetMenuId(), -static_cast<int>(MID_MenuFrame));
   EXPECT_EQ(bar_->FindByUserID("MID_SaveRecord"), bar_->FindById(MID_SaveRecord));
   EXPECT_FLOAT_EQ(bar_->GetSize().y, 26.0f);
   EXPECT_FLOAT_EQ(bar_->GetSize().x, static_cast<float>(kWidth));
+}
+
+// The toolbar's part of sysdata.dat holds nothing of this run: a second bar
+// built while the first lives (every component of it at another address,
+// with other toolkit ids) writes the same bytes, and a bar read back from
+// that text writes it again unchanged.
+TEST_F(ToolbarTree, TheMenuStateTextIsTheSameForEveryBarBuilt) {
+  VTR::Core::zzz::Tag first("Holder");
+  const auto firstTag = OVV::MainFrame::SaveMenuTag(bar_, first);
+  ASSERT_TRUE(firstTag);
+  const std::string text = firstTag->ToString();
+
+  auto other = VTR::Core::Factory<Toolbar>::Create(Layer(1)->GetContentContainer(), PointF(0, 0), PointF(kWidth, 30));
+  ASSERT_TRUE(other);
+  VTR::Core::zzz::Tag second("Holder");
+  const auto secondTag = OVV::MainFrame::SaveMenuTag(other, second);
+  ASSERT_TRUE(secondTag);
+  EXPECT_EQ(secondTag->ToString(), text);
+
+  OVV::MainFrame::LoadMenuTag(*other, firstTag->GetFirstChild());
+  VTR::Core::zzz::Tag again("Holder");
+  EXPECT_EQ(OVV::MainFrame::SaveMenuTag(other, again)->ToString(), text);
+  other->DetachSubtree(false);
 }
 
 TEST_F(ToolbarTree, FirstStartStateChecksPinsAndHelpTexts) {
