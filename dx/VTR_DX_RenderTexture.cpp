@@ -108,6 +108,14 @@ bool RenderTexture::SetRenderTarget() {
   if (ID3D11DeviceContext* context = GetDeviceContext().Get()) {
     ID3D11RenderTargetView* view = rtv_.Get();
     context->OMSetRenderTargets(1, &view, dsv_.Get());
+    // Over the whole texture: the viewport bound before is the window's,
+    // and a window smaller than the texture would cut off what lies past
+    // its size, in a picture that is kept.
+    D3D11_TEXTURE2D_DESC desc{};
+    color_->GetDesc(&desc);
+    const D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(desc.Width), static_cast<float>(desc.Height),
+                                  0.0f, 1.0f};
+    context->RSSetViewports(1, &viewport);
   }
   return true;
 }
@@ -350,6 +358,8 @@ RenderTargetScope::RenderTargetScope(ID3D11DeviceContext* context, std::int32_t 
   if (context_) {
     scissorCount_ = 1;
     context_->RSGetScissorRects(&scissorCount_, scissors_);
+    viewportCount_ = 1;
+    context_->RSGetViewports(&viewportCount_, viewports_);
   }
   ID3D11RenderTargetView* views[6] = {};
   ID3D11DepthStencilView* depth = nullptr;
@@ -364,6 +374,7 @@ RenderTargetScope::~RenderTargetScope() {
     for (int i = 0; i < count_; ++i) views[i] = views_[i].Get();
     context_->OMSetRenderTargets(static_cast<UINT>(count_), views, depth_.Get());
     context_->RSSetScissorRects(scissorCount_, scissors_);
+    context_->RSSetViewports(viewportCount_, viewports_);
   }
   for (auto& v : views_) v.Reset();
   depth_.Reset();

@@ -25,7 +25,8 @@ class RenderTexture {
   // False above 16384 in either direction (the textures stay); the contents
   // are lost.
   bool Resize(UINT width, UINT height);
-  // Binds the colour view and the depth view (when there is one).
+  // Binds the colour view and the depth view (when there is one), and a
+  // viewport over the whole texture.
   bool SetRenderTarget();
   void Clear(const float color[4]);
   void ClearDepthStencil(float depth, std::uint8_t stencil);
@@ -62,7 +63,8 @@ bool ClearTargetRect(ID3D11RenderTargetView* target, const RECT& rect, const flo
 bool ResetDepthRects(const std::vector<RECT>& rects);
 
 // Saves up to six render targets and the depth view of a context, and binds
-// them again when it ends, with the first scissor rectangle. The frame clip
+// them again when it ends, with the first scissor rectangle and the first
+// viewport (a texture bound meanwhile sets its own). The frame clip
 // is off meanwhile: an off-screen target is drawn whole unless its own
 // drawing clips it.
 class RenderTargetScope {
@@ -80,6 +82,8 @@ class RenderTargetScope {
   bool frameClip_;
   UINT scissorCount_ = 0;
   D3D11_RECT scissors_[1] = {};
+  UINT viewportCount_ = 0;
+  D3D11_VIEWPORT viewports_[1] = {};
 };
 
 }  // namespace VTR::DX

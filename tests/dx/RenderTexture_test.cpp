@@ -77,6 +77,13 @@ ID3D11RenderTargetView* BoundTarget(ID3D11DeviceContext* context) {
   return v;
 }
 
+float ViewportWidth(ID3D11DeviceContext* context) {
+  D3D11_VIEWPORT v{};
+  UINT count = 1;
+  context->RSGetViewports(&count, &v);
+  return count == 1 ? v.Width : 0.0f;
+}
+
 class DepthResetTest : public dxtest::DeviceTest {
  protected:
   void SetUp() override {
@@ -125,23 +132,31 @@ TEST_F(DepthResetTest, CoversItsRectanglesOnlyAndKeepsTheBoundState) {
   EXPECT_EQ(D3D11_PRIMITIVE_TOPOLOGY_LINELIST, topology);
 }
 
-TEST_F(RenderTextureTest, NestedScopesRestoreInReverseOrder) {
+// A bound texture is drawn over whole, whatever viewport the window had;
+// each scope puts the targets and the viewport back.
+TEST_F(RenderTextureTest, NestedScopesRestoreTargetsAndViewportsInReverseOrder) {
   RenderTexture a(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_D24_UNORM_S8_UINT);
-  RenderTexture b(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
+  RenderTexture b(8, 6, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
   RenderTexture c(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_UNKNOWN);
   a.SetRenderTarget();
+  const D3D11_VIEWPORT window{0, 0, 3, 2, 0, 1};
+  context_->RSSetViewports(1, &window);
   {
     RenderTargetScope outer(context_, 8);  // saves at most 6
     b.SetRenderTarget();
     EXPECT_EQ(b.GetRenderTargetView(), BoundTarget(context_));
+    EXPECT_EQ(8.0f, ViewportWidth(context_));
     {
       RenderTargetScope inner(context_, 1);
       c.SetRenderTarget();
       EXPECT_EQ(c.GetRenderTargetView(), BoundTarget(context_));
+      EXPECT_EQ(4.0f, ViewportWidth(context_));
     }
     EXPECT_EQ(b.GetRenderTargetView(), BoundTarget(context_));
+    EXPECT_EQ(8.0f, ViewportWidth(context_));
   }
   EXPECT_EQ(a.GetRenderTargetView(), BoundTarget(context_));
+  EXPECT_EQ(3.0f, ViewportWidth(context_));
   ID3D11DepthStencilView* depth = nullptr;
   context_->OMGetRenderTargets(0, nullptr, &depth);
   EXPECT_EQ(a.GetDepthStencilView(), depth);

@@ -8,8 +8,8 @@
 #   png=$(e2e_shot "$wid" board); e2e_expect_pixel "$png" 40 40 230 220 190
 #   e2e_close "$wid"; e2e_wait_exit 10; e2e_expect_status 0
 #
-# Besides, each documented where it is defined: waiting (e2e_wait_for),
-# rectangles (e2e_centre, e2e_click_rect), dark pixels (e2e_dark_at),
+# Besides, each documented where it is defined: waiting (e2e_wait_for,
+# e2e_settled), rectangles (e2e_centre, e2e_click_rect), dark pixels (e2e_dark_at),
 # Pelmora's layout dump (e2e_layout_*, e2e_wait_shown, e2e_wait_gone,
 # e2e_main_*, e2e_click_id), its menu bar (e2e_menu by clicks,
 # e2e_open_entry and e2e_toggle_view by resting), its board on screenshots
@@ -290,6 +290,22 @@ e2e_shot() {
   local png=$E2E_ROOT/shots/$2.png
   mkdir -p "$E2E_ROOT/shots"
   "$E2E_X11_TOOL" shot "$1" "$png" || e2e_fail "no screenshot of $1"
+  echo "$png"
+}
+
+# e2e_settled WID NAME: shots until two in a row are equal (a paint reaches
+# the screen a moment after it is drawn); prints the last one's path.
+e2e_settled() {
+  local wid=$1 i png next
+  png=$(e2e_shot "$wid" "$2")
+  for ((i = 0; i < 50; ++i)); do
+    sleep 0.2
+    next=$(e2e_shot "$wid" "$2-next")
+    [[ $("$E2E_X11_TOOL" differ "$png" "$next") == 0 ]] && break
+    mv "$next" "$png"
+  done
+  rm -f "$next"
+  ((i < 50)) || e2e_fail "the window does not settle after 10 s ($2)"
   echo "$png"
 }
 

@@ -136,14 +136,19 @@ class DamageTest : public GucFrameTest {
     frame_->GetRoot()->RedrawAll();
     const std::vector<std::uint32_t> whole = Paint();
     EXPECT_FALSE(frame_->WasPartialPaint());
-    ASSERT_EQ(whole.size(), partial.size());
+    ExpectSamePicture(partial, whole, "in the whole repaint");
+  }
+  // Pixel for pixel; the first difference is told.
+  static void ExpectSamePicture(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& reference,
+                                const char* where) {
+    ASSERT_EQ(reference.size(), drawn.size());
     int differing = 0;
     std::ostringstream first;
     for (int y = 0; y < kClientHeight; ++y)
       for (int x = 0; x < kClientWidth; ++x)
-        if (At(partial, x, y) != At(whole, x, y) && differing++ == 0)
-          first << "first at (" << x << ", " << y << "): " << std::hex << At(partial, x, y) << " drawn, "
-                << At(whole, x, y) << " in the whole repaint";
+        if (At(drawn, x, y) != At(reference, x, y) && differing++ == 0)
+          first << "first at (" << x << ", " << y << "): " << std::hex << At(drawn, x, y) << " drawn, "
+                << At(reference, x, y) << " " << where;
     EXPECT_EQ(0, differing) << first.str();
   }
   // Every rectangle of the last partial paint lies inside the component's
@@ -328,6 +333,33 @@ TEST_F(DamageTest, PartsDrawnInARowAddUpToTheWholePicture) {
   paint();
   time_->SetText(Str(L"00:02"));
   ExpectPartialEqualsWhole("after the whole row", true);
+}
+
+// The pointer leaves a shrunk frame from a square of the board across one
+// below it, where no move follows it (as X reports none once the pointer is
+// out), and the frame grows back: it shows what it shows with that square
+// hovered from the start, none left blank where the small frame ended.
+// (The board's picture keeps what was drawn into it while small.)
+TEST_F(DamageTest, PartsDrawnWhileSmallAreWholeAfterGrowing) {
+  Hover(squares_[9]);
+  const std::vector<std::uint32_t> reference = Paint();
+  MouseMove(300, 230);
+  Paint();
+  // The bottom edge across the board's picture above the third row of
+  // squares, below the first.
+  constexpr int kSmallHeight = 100;
+  ASSERT_GT(Centre(squares_[9]).y, kSmallHeight + 20);
+  ASSERT_LT(Centre(squares_[1]).y, kSmallHeight - 20);
+  frame_->SetSize({kClientWidth, kSmallHeight}, true, true);
+  ASSERT_EQ(kSmallHeight, frame_->GetClientSize().y);
+  frame_->PaintAndRead();
+  Hover(squares_[1]);
+  frame_->PaintAndRead();
+  Hover(squares_[9]);
+  frame_->PaintAndRead();
+  frame_->SetSize({kClientWidth, kClientHeight}, true, true);
+  ASSERT_EQ(kClientHeight, frame_->GetClientSize().y);
+  ExpectSamePicture(Paint(), reference, "with the square hovered from the start");
 }
 
 }  // namespace

@@ -18,22 +18,6 @@ e2e_pelmora_start "Pelmora ver1.0RC2 "
 wid=$E2E_WID
 e2e_wait_shown 2 Square48 >/dev/null
 
-# settled NAME: shots until two in a row are equal (a paint reaches the
-# screen a moment after it is drawn); prints the last one's path.
-settled() {
-  local i png next
-  png=$(e2e_shot "$wid" "$1")
-  for ((i = 0; i < 50; ++i)); do
-    sleep 0.2
-    next=$(e2e_shot "$wid" "$1-next")
-    [[ $("$E2E_X11_TOOL" differ "$png" "$next") == 0 ]] && break
-    mv "$next" "$png"
-  done
-  rm -f "$next"
-  ((i < 50)) || e2e_fail "the window does not settle after 10 s ($1)"
-  echo "$png"
-}
-
 # Frames drawn in part: hover on and off menu entries and a square. The
 # pointer ends off the window, so that no hint shows in the shots.
 draw_in_part() {
@@ -68,10 +52,10 @@ resized() {
   xdotool windowsize --sync "$wid" "$w" "$h"
   e2e_wait_for 10 bash -c "xdotool getwindowgeometry $wid | grep 'Geometry: ${w}x${h}'" >/dev/null ||
     e2e_fail "the window did not become ${w}x${h}"
-  png=$(settled "$name")
+  png=$(e2e_settled "$wid" "$name")
   xdotool windowunmap --sync "$wid"
   xdotool windowmap --sync "$wid"
-  whole=$(settled "$name-whole")
+  whole=$(e2e_settled "$wid" "$name-whole")
   bar=$(menu_rows "$whole" 12 13)
   [[ $(menu_rows "$png" 12 13) == "$bar" ]] || e2e_fail "$name: no menu bar at the top"
   y=$(menu_rows "$png" 26 "$h" | tr ' ' '\n' | paste -d' ' - - - - | awk -v bar="$bar" '
