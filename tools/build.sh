@@ -23,7 +23,9 @@ case "$cmd" in
     # Layering and format first: they take seconds and fail before a build.
     bash "$root/tools/check_layers.sh"
     bash "$root/tools/check_format.sh"
-    cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DPEL_SANITIZE=ON >/dev/null
+    # -g1 keeps the file and line of every frame a sanitizer reports, at two
+    # thirds of the compile time of -g.
+    cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DPEL_SANITIZE=ON >/dev/null
     cmake --build "$root/build/test" -j "$jobs"
     # The configuration a packager or an IDE builds (Release, tests on, no
     # sanitizers).
