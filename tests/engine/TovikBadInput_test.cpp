@@ -198,6 +198,22 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   EXPECT_EQ(tovik.Quit(), 0);
 }
 
+namespace {
+
+// After refusals, an ordinary position is taken and played without a word
+// of refusal, and tovik ends cleanly.
+void ExpectAnOrdinaryPositionPlayed(TovikChild& tovik) {
+  tovik.Send("position startpos moves 7g7f");
+  tovik.Send("go btime 0 wtime 0 byoyomi 100");
+  std::string line, before;
+  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
+  EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << line;
+  EXPECT_EQ(before.find("refused"), std::string::npos) << before;
+  EXPECT_EQ(tovik.Quit(), 0);
+}
+
+}  // namespace
+
 // Every malformed "position" line is refused with an info line saying what
 // is wrong, before the "bestmove resign" of the next "go"; a good line
 // afterwards is played again.
@@ -238,13 +254,7 @@ TEST(TovikBadInput, MalformedPositionsAreRefusedWithTheReason) {
     EXPECT_NE(before.find(std::string("info string position refused: ") + c.reason + "\n"), std::string::npos)
         << before;
   }
-  tovik.Send("position startpos moves 7g7f");
-  tovik.Send("go btime 0 wtime 0 byoyomi 100");
-  std::string before;
-  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
-  EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << line;
-  EXPECT_EQ(before.find("refused"), std::string::npos) << before;
-  EXPECT_EQ(tovik.Quit(), 0);
+  ExpectAnOrdinaryPositionPlayed(tovik);
 }
 
 namespace {
@@ -305,13 +315,7 @@ TEST(TovikBadInput, UnreachablePositionsAndUnreadableLinesAreRefused) {
       return ch == '\n' || (ch >= ' ' && ch < 0x7F);
     })) << before;
   }
-  tovik.Send("position startpos moves 7g7f");
-  tovik.Send("go btime 0 wtime 0 byoyomi 100");
-  std::string before;
-  ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, seconds(30), nullptr, &before));
-  EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f", line.substr(9))) << line;
-  EXPECT_EQ(before.find("refused"), std::string::npos) << before;
-  EXPECT_EQ(tovik.Quit(), 0);
+  ExpectAnOrdinaryPositionPlayed(tovik);
 }
 
 // Positions a game can reach, however unusual, are still played: handicap
