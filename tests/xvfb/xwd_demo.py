@@ -8,7 +8,9 @@ import struct
 import sys
 import zlib
 
-from xwd_check import read_xwd
+# The sibling module is read from the checkout: no cache is written there.
+sys.dont_write_bytecode = True
+from xwd_check import read_xwd  # noqa: E402
 
 GREY = (128, 128, 128)
 

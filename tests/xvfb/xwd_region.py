@@ -11,6 +11,8 @@ import os
 import re
 import sys
 
+# The sibling module is read from the checkout: no cache is written there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xwd_check import read_xwd, write_png  # noqa: E402
 
