@@ -67,7 +67,12 @@ void USI_Client::Dispatch(std::string& reply, const std::string& line) {
   VTR::Core::LexicalAnalysis lex(line, VTR::Core::LexicalAnalysis::ShiftJIS, false);
   lex.SetupWordSyntax();
   VTR::Core::LexicalAnalysis::Token word;
-  if (!lex.NextToken(word, true)) return;
+  // Only space and tab may come before the command word: a line that starts
+  // with another control byte names no command.
+  if (!lex.NextToken(word, false)) return;
+  if (word.kind == VTR::Core::LexicalAnalysis::Blank && word.text.find_first_not_of(" \t") == std::string::npos &&
+      !lex.NextToken(word, false))
+    return;
   const std::string& w = word.text;
   if (w == "usi") {
     On_Usi(reply);

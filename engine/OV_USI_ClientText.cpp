@@ -15,13 +15,23 @@ namespace {
 
 using Token = Lexer::Token;
 
-// The next field of the line: the tokens up to the next blank, as one
+// Only space and tab separate the fields of a position line, and CR and LF
+// end it. The analyser also counts BEL, BS, VT and FF (and a CR with text
+// after it) as blanks: such a run stays in its field, so that the field is
+// refused and quoted with the byte escaped, as every other control byte is.
+bool SeparatesFields(const Token& t, const Lexer& lex) {
+  if (t.kind != Lexer::Blank && t.kind != Lexer::Newline) return false;
+  if (t.text.find_first_not_of(" \t") == std::string::npos) return true;
+  return lex.IsEnd() && t.text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The next field of the line: the tokens up to the next separator, as one
 // text. False at the end of the line.
 bool NextField(Lexer& lex, std::string& field) {
   field.clear();
   Token t;
-  while (lex.NextToken(t, field.empty())) {
-    if (t.kind == Lexer::Blank || t.kind == Lexer::Newline) {
+  while (lex.NextToken(t, false)) {
+    if (SeparatesFields(t, lex)) {
       if (!field.empty()) break;
       continue;
     }

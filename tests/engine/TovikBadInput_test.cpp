@@ -294,6 +294,13 @@ TEST(TovikBadInput, UnreachablePositionsAndUnreadableLinesAreRefused) {
       // Raw bytes are quoted escaped.
       {"position startpos moves \xff\xfe", "move \\xff\\xfe is not a move"},
       {"position startpos moves 7g7f \xfe\xff", "move \\xfe\\xff is not a move"},
+      // Control bytes other than tab separate nothing: they are quoted escaped.
+      {"position startpos moves 7g7f\x07", "move 7g7f\\x07 is not a move"},
+      {"position startpos moves 7g7f 3c3d\x08", "move 3c3d\\x08 is not a move"},
+      {"position startpos moves 7g7f\a3c3d", "move 7g7f\\x073c3d is not a move"},
+      {"position startpos moves 7g7f 3c3d\f2g2f", "move 3c3d\\x0c2g2f is not a move"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b\x07- 1", "sfen side to move b\\x07- is neither b nor w"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 w\x0b- 1", "sfen side to move w\\x0b- is neither b nor w"},
       // One byte past what tovik reads, for either side's move.
       {PaddedPosition("position startpos moves 7g7f", limit + 1), tooLong},
       {PaddedPosition("position startpos moves 7g7f 3c3d", limit + 1), tooLong},
@@ -320,8 +327,8 @@ TEST(TovikBadInput, UnreachablePositionsAndUnreadableLinesAreRefused) {
 
 // Positions a game can reach, however unusual, are still played: handicap
 // starts, the side to move in check, sides without kings, pawns of both
-// sides or a promoted one on one file, and a line of exactly the length
-// tovik reads.
+// sides or a promoted one on one file, fields parted by tabs, and a line of
+// exactly the length tovik reads.
 TEST(TovikBadInput, ReachablePositionsArePlayed) {
   ASSERT_TRUE(Built());
   const std::size_t limit = OV::USI_LineSplitter::kMaxLine;
@@ -354,6 +361,12 @@ TEST(TovikBadInput, ReachablePositionsArePlayed) {
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);
     expectPlayed("position " + args, args);
+  }
+  {
+    SCOPED_TRACE("tabs between the fields and at the end");
+    expectPlayed("position startpos moves 7g7f\t", "startpos moves 7g7f");
+    expectPlayed("position\tstartpos\tmoves\t7g7f\t3c3d\t\t", "startpos moves 7g7f 3c3d");
+    expectPlayed("position sfen 4k4/9/9/9/9/9/9/9/4K4\tb\t-\t1\t", "sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1");
   }
   SCOPED_TRACE("a line of exactly the longest length");
   expectPlayed(PaddedPosition("position startpos moves 7g7f", limit), "startpos moves 7g7f");

@@ -187,6 +187,23 @@ TEST(UsiText, MalformedPositionsAreRefused) {
       {"startpos moves 7g*7f", "move 7g*7f is not a move"},
       {"startpos moves \xff\xfe", "move \\xff\\xfe is not a move"},
       {"\xff", "position \\xff is neither"},
+      // Only space and tab separate fields: BEL, BS, VT, FF and a CR inside
+      // the line stay in their field and are quoted escaped.
+      {"startpos moves 7g7f\x07", "move 7g7f\\x07 is not a move"},
+      {"startpos moves 7g7f 3c3d\x08", "move 3c3d\\x08 is not a move"},
+      {"startpos moves 7g7f\a3c3d", "move 7g7f\\x073c3d is not a move"},
+      {"startpos moves 7g7f\v3c3d", "move 7g7f\\x0b3c3d is not a move"},
+      {"startpos moves 7g7f\x0c", "move 7g7f\\x0c is not a move"},
+      {"startpos moves 7g7f\r3c3d", "move 7g7f\\x0d3c3d is not a move"},
+      {"startpos moves\a7g7f", "startpos followed by moves\\x077g7f"},
+      {"startpos\x0c", "position startpos\\x0c is neither"},
+      {"\x07startpos", "position \\x07startpos is neither"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4 b\x07- 1", "side to move b\\x07- is neither"},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4\x0c b - 1", "\\x0c, which is neither a piece nor a count"},
+      // ... while tabs separate, and blanks, tabs and CRs at the end end it.
+      {"startpos\tmoves\t7g7f\t3c3d\t", ""},
+      {"startpos moves 7g7f \t\r", ""},
+      {"sfen 4k4/9/9/9/9/9/9/9/4K4\tb\t-\t1\tmoves\t5i4h\r", ""},
       // Positions no game reaches: the side not to move in check, two
       // unpromoted pawns of one side on a file.
       {"sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1", "w in check while b is to move"},
