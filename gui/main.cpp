@@ -1,17 +1,27 @@
 // Pelmora's entry: the command line as one text, then WinMain's four steps.
 #include "gui/frame/OVV_MainFrame.h"
+#include "gui/game/OVV_EngineProcessUSI.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/user.h"
 #include "win/VTR_WIN_Input.h"
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+// The engines' end must fit in the time the platform gives a lost display.
+static_assert(OVV::EngineProcessUSI::kQuitBound + std::chrono::seconds(1) <=
+              std::chrono::milliseconds(pel::kDisplayLostBoundMs));
+
 int WinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show) {
+  // Without its display the program cannot go on, nor close as usual: the
+  // engines go as at a close, and nothing else is done (no settings written).
+  pel::SetDisplayLostHook(&OVV::EndRunningEngines);
   VTR::WIN::Input::SetClickHistoryDepth(4);
   const std::shared_ptr<OVV::MainFrame> frame = OVV::MainFrame::GetInstance();
   frame->Setup(instance, commandLine, show);

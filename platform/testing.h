@@ -84,6 +84,10 @@ HDROP MakeDropForTest(const std::vector<std::wstring>& paths);
 // Xvfb or off-screen to show it). False before the first.
 bool LastCompositionRect(HWND* window, RECT* rect);
 
+// What the layer does when Xlib reports the display lost (pel::
+// SetDisplayLostHook): for death tests of that end.
+[[noreturn]] void EndForLostDisplay();
+
 // --- flushes to disk ---------------------------------------------------------
 
 // One flush to disk: _commit of a file, or the folder sync that

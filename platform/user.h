@@ -667,3 +667,24 @@ void DragAcceptFiles(HWND hwnd, BOOL accept);
 // index 0xFFFFFFFF: the count; buffer null: the length of that path.
 UINT DragQueryFileW(HDROP drop, UINT index, LPWSTR buffer, UINT capacity);
 void DragFinish(HDROP drop);
+
+namespace pel {
+
+// The connection to the display lost (its X server ended, a remote
+// connection dropped): Xlib reports it from inside the call that found it,
+// on whichever thread made it, and nothing on that display can go on. The
+// program then ends by itself: the hook runs once, on that thread; one line
+// goes to stderr ("<program>: the connection to the display was lost"); the
+// process exits with status 1 at once, running no destructors and no atexit
+// handlers (they would tear windows down against the dead display). A hook
+// still running after kDisplayLostBoundMs is not waited for.
+//
+// The hook's thread may hold any lock of this layer, and other threads may
+// be blocked on those: the hook must not touch windows, queues or SDL, nor
+// wait for a thread that might wait on the window. Only under the X11 video
+// driver; set before or after video starts.
+using DisplayLostHook = void (*)();
+void SetDisplayLostHook(DisplayLostHook hook);
+inline constexpr DWORD kDisplayLostBoundMs = 5000;
+
+}  // namespace pel

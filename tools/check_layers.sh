@@ -39,7 +39,7 @@ declare -A allowed=(
   [engine]="shogi win/Net core platform"
 )
 
-os_header='^(unistd|poll|iconv|dlfcn|fcntl|pthread|spawn|signal|dirent|netdb|termios|zlib|ft2build|stb_[a-z_]+)\.h$|^(sys|arpa|netinet|SDL2?|GL|GLES[0-9]*|EGL|KHR|freetype2?|fontconfig|glslang|SPIRV|spirv_cross|stb)/|^SDL'
+os_header='^(unistd|poll|iconv|dlfcn|fcntl|pthread|spawn|signal|dirent|netdb|termios|zlib|ft2build|stb_[a-z_]+)\.h$|^(sys|arpa|netinet|SDL2?|X11|GL|GLES[0-9]*|EGL|KHR|freetype2?|fontconfig|glslang|SPIRV|spirv_cross|stb)/|^SDL'
 
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 

@@ -7,8 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g
-  # windows, input and GL surfaces
-  libsdl2-dev
+  # windows, input and GL surfaces; Xlib itself for the loss of the display
+  libsdl2-dev libx11-dev
   # OpenGL 4.5 core (Mesa llvmpipe) through glvnd, and stb_image for textures
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 libopengl-dev libegl-dev libstb-dev
   # message boxes and file dialogs (zenity, with a Japanese font for their

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace OVV {
 
@@ -41,6 +43,19 @@ bool ParseInt(const std::string& text, int& value) {
 }
 
 std::atomic<std::uint64_t> gNextSerial{1};
+
+// The engines whose process was started and whose release has not yet
+// ended it, for EndRunningEngines. Never destroyed: an engine released by a
+// static destructor still finds it.
+struct RunningEngines {
+  std::mutex lock;
+  std::vector<EngineProcessUSI*> engines;
+};
+
+RunningEngines& Running() {
+  static auto* running = new RunningEngines;
+  return *running;
+}
 
 }  // namespace
 
@@ -79,9 +94,14 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
   si.hStdInput = EngineInput();
   si.hStdOutput = EngineOutput();
   PROCESS_INFORMATION pi{};
+  // Listed in the same step as it starts: an end from another thread finds
+  // it whole or comes before its process exists.
+  RunningEngines& running = Running();
+  std::unique_lock<std::mutex> listed(running.lock);
   if (path == nullptr || path[0] == '\0' ||
       !CreateProcessA(path, nullptr, nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
                       nullptr, &si, &pi)) {
+    listed.unlock();
     // The reader goes before the pipes it polls.
     StopReader();
     throw std::invalid_argument("Failed to start the engine.\n");
@@ -94,17 +114,23 @@ EngineProcessUSI::EngineProcessUSI(const char* path, int id, OV::USI_MessageCach
   path_ = path;
   // The object is whole now: the reader may call its handlers.
   StartReader();
+  running.engines.push_back(this);
 }
 
 EngineProcessUSI::~EngineProcessUSI() {
   SendQuit();
   // An engine that ignores "quit" is ended after the bound; the window is
-  // served while it is given the time. It runs in a process group of its
-  // own, which goes with it: a wrapper's child is not left running.
+  // served while it is given the time.
   if (process_ != nullptr) {
-    WaitServingMessages([this] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, kQuitBound);
-    if (!pel::WaitOrKillProcess(process_, 0))
-      VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+    WaitServingMessages([this] { return ProcessEnded(); }, kQuitBound);
+    KillIfRunning();
+  }
+  // Listed until its process has gone: the window served above may lose
+  // its display, and the end that follows must still find this engine.
+  {
+    RunningEngines& running = Running();
+    std::lock_guard<std::mutex> guard(running.lock);
+    running.engines.erase(std::remove(running.engines.begin(), running.engines.end(), this), running.engines.end());
   }
   // Join the reader before closing what it reads.
   StopReader();
@@ -114,6 +140,34 @@ EngineProcessUSI::~EngineProcessUSI() {
   if (thread_ != nullptr) CloseHandle(thread_);
   process_ = thread_ = nullptr;
   std::this_thread::yield();
+}
+
+bool EngineProcessUSI::ProcessEnded() const {
+  return process_ == nullptr || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+}
+
+void EngineProcessUSI::KillIfRunning() {
+  // The engine runs in a process group of its own, which goes with it (also
+  // when it has ended by itself): a wrapper's child is not left running.
+  if (process_ != nullptr && !pel::WaitOrKillProcess(process_, 0))
+    VTR::Core::DebugOutput("EngineProcessUSI : the engine did not end after quit and was killed\n");
+}
+
+void EndRunningEngines() {
+  RunningEngines& running = Running();
+  // Held throughout: a release elsewhere waits instead of freeing an engine
+  // in use here. Nobody holds it while waiting for anything else.
+  std::lock_guard<std::mutex> guard(running.lock);
+  for (EngineProcessUSI* engine : running.engines) engine->SendQuit();
+  // One bound for them all: engines that ignore "quit" cost it once.
+  const auto deadline = std::chrono::steady_clock::now() + EngineProcessUSI::kQuitBound;
+  for (EngineProcessUSI* engine : running.engines) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() > 0 && engine->process_ != nullptr)
+      WaitForSingleObject(engine->process_, static_cast<DWORD>(left.count()));
+    engine->KillIfRunning();
+  }
 }
 
 bool EngineProcessUSI::HasExited() const {

@@ -50,12 +50,28 @@ class EngineProcessUSI : public OV::USI_Server {
   static bool ScoreOf(const std::vector<std::string>& group, int& centipawns);
 
  private:
+  friend void EndRunningEngines();
+
+  // The steps of an end that a close and EndRunningEngines share: after
+  // "quit" (SendQuit), whether the process has gone, and, once the wait is
+  // over, the kill of its process group if it has not.
+  bool ProcessEnded() const;
+  void KillIfRunning();
+
   HANDLE thread_ = nullptr;
   HANDLE process_ = nullptr;
   std::string path_;
   std::atomic<int> score_{0};
   const std::uint64_t serial_;
 };
+
+// Ends every engine whose process still runs as a close does ("quit" to
+// each, one bounded wait for them all, then the process groups of those
+// left are killed), without the window: for a program that cannot go on,
+// from any thread. It serves no messages, joins no reader and takes no lock
+// that a thread waiting on the window may hold; the engine objects stay as
+// they are, to be released or not.
+void EndRunningEngines();
 
 // Where the engine link's log goes: "usi_log_svr.txt" in the program's
 // folder.

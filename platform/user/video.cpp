@@ -81,6 +81,7 @@ State Start(Video& v) {
   // Closing the last window ends nothing by itself: the program's own
   // WM_DESTROY / PostQuitMessage decide that.
   SDL_EventState(SDL_QUIT, SDL_IGNORE);
+  WatchForLostDisplay();
   return State::Running;
 }
 

@@ -32,6 +32,10 @@ namespace pel::video {
 // - ERROR_ACCESS_DENIED when another thread owns video.
 bool Acquire(const char* caller);
 
+// Under the X11 driver, makes a lost display connection end the program
+// (pel::SetDisplayLostHook). Called once video has started.
+void WatchForLostDisplay();
+
 // Whether video has started (on any thread).
 bool Started();
 

@@ -18,7 +18,8 @@
 # dialog (e2e_wait_title, e2e_zenity_answer, e2e_register_engine,
 # e2e_new_game_engine_second), and the common starts and ends
 # (e2e_pelmora_stage, e2e_pelmora_start, e2e_gallery_start, e2e_gallery_at,
-# e2e_leak_check, e2e_finish).
+# e2e_leak_check, e2e_finish), and an X server of the scenario's own, for
+# a scenario that ends it (e2e_display_start, e2e_display_end).
 #
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in
@@ -31,7 +32,10 @@
 
 set -euo pipefail
 
-if [[ -z ${E2E_IN_XVFB:-} ]]; then
+# A scenario that ends its X server itself sets E2E_OWN_DISPLAY=1 before
+# sourcing this: it runs outside xvfb-run and starts its servers with
+# e2e_display_start.
+if [[ -z ${E2E_IN_XVFB:-} && -z ${E2E_OWN_DISPLAY:-} ]]; then
   export E2E_IN_XVFB=1
   # No window manager: windows appear where the program puts them, and
   # closing goes through x11_tool. E2E_SCREEN: another screen size.
@@ -46,6 +50,7 @@ E2E_ROOT=$PEL_BUILD_DIR/e2e/$E2E_SCENARIO
 E2E_PID=""
 E2E_WATCHDOG=""
 E2E_STATUS=""
+E2E_XVFB_PID=""
 export LC_ALL=C.UTF-8  # xprop prints UTF-8 titles as they are
 # The zenity dialogs keep desktop state (recent files) in these folders: each
 # scenario starts from none. Under a shared home the recent list grows with
@@ -98,6 +103,7 @@ e2e_cleanup() {
     e2e_kill_session
     wait "$E2E_PID" 2>/dev/null || true
   fi
+  e2e_display_end
   if ((status != 0)) && [[ -d $E2E_ROOT ]]; then
     [[ -f $E2E_ROOT/timed-out ]] && e2e_log "the program ran past ${E2E_TIMEOUT}s and was killed"
     local log
@@ -148,6 +154,38 @@ E2E_FIXTURES=$E2E_HERE/fixtures
 e2e_fixture() {
   [[ -f $E2E_FIXTURES/$1 ]] || e2e_fail "no fixture $1"
   cp "$E2E_FIXTURES/$1" "$E2E_ROOT/$1"
+}
+
+# e2e_display_start [SCREEN=1600x1200x24]: an Xvfb of the scenario's own
+# (after e2e_stage; its log is xvfb.log in the scratch root), DISPLAY set
+# to it once a client reaches it. The server picks a free display number
+# itself (-displayfd) and writes it once it takes clients.
+e2e_display_start() {
+  [[ -z $E2E_XVFB_PID ]] || e2e_fail "the scenario's X server already runs ($E2E_XVFB_PID)"
+  local screen=${1:-${E2E_SCREEN:-1600x1200x24}} file number="" i
+  file=$E2E_ROOT/xvfb.display
+  : >"$file"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$file" 2>>"$E2E_ROOT/xvfb.log" </dev/null &
+  E2E_XVFB_PID=$!
+  for ((i = 0; i < 200; ++i)); do
+    number=$(<"$file")
+    if [[ $number =~ ^[0-9]+$ ]] && DISPLAY=:$number xdotool getdisplaygeometry >/dev/null 2>&1; then
+      export DISPLAY=:$number
+      return 0
+    fi
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  e2e_fail "Xvfb did not take clients (display \"$number\", see xvfb.log)"
+}
+
+# e2e_display_end [SIGNAL=TERM]: ends the scenario's X server (if it runs)
+# and waits for it.
+e2e_display_end() {
+  [[ -n $E2E_XVFB_PID ]] || return 0
+  kill "-${1:-TERM}" "$E2E_XVFB_PID" 2>/dev/null || true
+  wait "$E2E_XVFB_PID" 2>/dev/null || true
+  E2E_XVFB_PID=""
 }
 
 # e2e_start COMMAND [ARGS]: runs it in the scratch root, in a new session

@@ -2,17 +2,22 @@
 #include "gui/game/OVV_GameManager.h"
 #include "gui/frame/OVV_MainFrame.h"
 #include "gui/frame/OVV_MessageId.h"
+#include "gui/game/OVV_GameNotifier.h"
+#include "platform/testing.h"
 #include "platform/user.h"
 #include "tests/gui/TestFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -316,6 +321,125 @@ TEST_F(EngineLinkTest, ReleaseEndsTheEngineBehindAWrapperScript) {
   engine.reset();
   EXPECT_TRUE(PumpUntil([&] { return !IsRunning(child); }, 3000ms));
   if (IsRunning(child)) kill(static_cast<pid_t>(child), SIGKILL);
+  std::remove(wrapper.c_str());
+  std::remove(pidFile.c_str());
+}
+
+// A window that takes no engine answer: the reader handing one over waits
+// until released, as one posting to a window whose lock is held would.
+class StuckWindow : public OVV::GameNotifier {
+ public:
+  HWND Window() const override { return nullptr; }
+  void RecordChanged() override {}
+  void TitleChanged() override {}
+  void ScoreChanged() override {}
+  void ScoreSetup() override {}
+  void RedrawAll() override {}
+  void GameFinished(int) override {}
+  void EngineFailed(const std::wstring&) override {}
+  void EngineAnswerWaiting() override {
+    std::unique_lock<std::mutex> lock(lock_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool WaitEntered(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(lock_);
+    return changed_.wait_for(lock, bound, [this] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+std::size_t KilledLines(const pel::DebugCapture& debug) {
+  std::size_t n = 0;
+  for (const std::string& text : debug.Texts())
+    if (text == "EngineProcessUSI : the engine did not end after quit and was killed\n") ++n;
+  return n;
+}
+
+// A lost display ends the engines from whichever thread found the loss,
+// while the window thread serves nothing and a reader is stuck handing an
+// answer to the window: the end waits for neither.
+TEST_F(EngineLinkTest, EndRunningEnginesNeedsNeitherTheWindowNorTheReaders) {
+  auto window = std::make_shared<StuckWindow>();
+  OVV::SetGameNotifier(window);
+  OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
+  auto engine = OVV::LoadEngine(player, PEL_FAKE_ENGINE, 0);
+  ASSERT_TRUE(engine);
+  engine->SendGo(1000, 1000, 0);
+  const bool stuck = window->WaitEntered(5000ms);
+  pel::DebugCapture debug;
+  auto ended = std::async(std::launch::async, [] { OVV::EndRunningEngines(); });
+  const bool inTime = stuck && ended.wait_for(OVV::EngineProcessUSI::kQuitBound + 3000ms) == std::future_status::ready;
+  // Released before any check, so that a failing end cannot hang the test.
+  window->Release();
+  OVV::SetGameNotifier(OVV::MainFrame::GetInstance());
+  ASSERT_TRUE(stuck) << "the reader never handed \"bestmove\" over";
+  EXPECT_TRUE(inTime);
+  ended.wait();
+  EXPECT_TRUE(engine->HasExited());
+  EXPECT_TRUE(WaitEngineLog("quit"));
+  // It went by itself after "quit".
+  EXPECT_EQ(KilledLines(debug), 0u);
+  // The release that follows still works, the reader free again.
+  player.SetEngine(nullptr);
+  engine.reset();
+}
+
+// Engines that ignore "quit", one behind a wrapper script, share one bound
+// and are killed with their process groups before the program's own end
+// after a lost display comes; their releases then have nothing to wait for.
+TEST_F(EngineLinkTest, EndRunningEnginesEndsEnginesThatIgnoreQuitWithinTheDisplayBound) {
+  const std::string base = std::string(PEL_BUILD_DIR) + "/pel_end_wrapper_" + std::to_string(getpid());
+  const std::string wrapper = base + ".sh";
+  const std::string pidFile = base + ".pid";
+  {
+    std::ofstream f(wrapper, std::ios::binary);
+    f << "#!/bin/sh\n'" << PEL_FAKE_ENGINE << "'\n";
+  }
+  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+  std::remove(pidFile.c_str());
+  setenv("FAKE_USI_MODE", "ignorequit", 1);
+  auto gm = OVV::GameManager::GetInstance();
+  auto plain = OVV::LoadEngine(gm->GetPlayer(0), PEL_FAKE_ENGINE, 0);
+  setenv("FAKE_USI_PID_FILE", pidFile.c_str(), 1);
+  auto wrapped = OVV::LoadEngine(gm->GetPlayer(1), wrapper.c_str(), 1);
+  unsetenv("FAKE_USI_PID_FILE");
+  ASSERT_TRUE(plain);
+  ASSERT_TRUE(wrapped);
+  const long child = std::atol(ReadFileText(pidFile).c_str());
+  ASSERT_TRUE(IsRunning(child));
+
+  pel::DebugCapture debug;
+  const auto t0 = std::chrono::steady_clock::now();
+  OVV::EndRunningEngines();
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(took, OVV::EngineProcessUSI::kQuitBound - 100ms);
+  EXPECT_LT(took, std::chrono::milliseconds(pel::kDisplayLostBoundMs));
+  EXPECT_EQ(KilledLines(debug), 2u);
+  EXPECT_TRUE(plain->HasExited());
+  EXPECT_TRUE(wrapped->HasExited());
+  EXPECT_TRUE(PumpUntil([&] { return !IsRunning(child); }, 3000ms));
+  if (IsRunning(child)) kill(static_cast<pid_t>(child), SIGKILL);
+
+  const auto t1 = std::chrono::steady_clock::now();
+  gm->GetPlayer(0).SetEngine(nullptr);
+  gm->GetPlayer(1).SetEngine(nullptr);
+  plain.reset();
+  wrapped.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, 1000ms);
+  // Released engines are off the list: this end finds nothing to touch.
+  OVV::EndRunningEngines();
   std::remove(wrapper.c_str());
   std::remove(pidFile.c_str());
 }
