@@ -23,6 +23,7 @@ VTR::WIN::ConnectionLimits GridLimits() {
   l.maxFrameBytes = kGridMaxFrameBytes;
   l.maxReceivedBytes = kGridMaxReceivedBytes;
   l.maxSendQueueBytes = kGridMaxSendQueueBytes;
+  l.socketSendBufferBytes = kGridSocketSendBufferBytes;
   return l;
 }
 

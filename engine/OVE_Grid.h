@@ -31,11 +31,16 @@ inline constexpr int kGridBacklog = 5;
 // is 112 bytes, a HANDLIST at most 7,128): at most 64 connections; a frame
 // of up to 64 KiB; 256 KiB of messages received and not yet handled (the
 // peer is then read no further until they are); 256 KiB queued to send (a
-// peer that does not read is then disconnected).
+// peer that does not read is then disconnected) behind a kernel send
+// buffer fixed at 64 KiB. Without that fixed size the kernel would hold
+// up to net.ipv4.tcp_wmem's maximum (megabytes) for each peer that does
+// not read before the queue even began to fill. 64 KiB (128 KiB once
+// Linux doubles it) still takes a whole frame of the largest size at once.
 inline constexpr int kGridMaxConnections = 64;
 inline constexpr std::uint32_t kGridMaxFrameBytes = 64u << 10;
 inline constexpr std::size_t kGridMaxReceivedBytes = std::size_t{256} << 10;
 inline constexpr std::size_t kGridMaxSendQueueBytes = std::size_t{256} << 10;
+inline constexpr int kGridSocketSendBufferBytes = 64 << 10;
 inline constexpr std::size_t kGridLayoutBytes = 112;
 inline constexpr int kGridMaxRootMoves = 593;
 inline constexpr int64_t kGridHandListIntervalNs = 2'000'000'000LL;

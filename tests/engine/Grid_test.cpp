@@ -8,10 +8,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "platform/kernel.h"
 #include "win/Net/VTR_WIN_WS_Client.h"
@@ -55,6 +57,31 @@ int ConnectRaw(int port, int rcvbuf = 0) {
   ::freeaddrinfo(list);
   return fd;
 }
+
+// Wakes of a grid's USI thread, counted, so that a test sleeps until a
+// socket has something for it instead of ticking in a loop.
+struct Wakes {
+  std::mutex m;
+  std::condition_variable cv;
+  int count = 0;
+  std::function<void()> Hook() {
+    return [this] {
+      {
+        std::lock_guard<std::mutex> l(m);
+        ++count;
+      }
+      cv.notify_all();
+    };
+  }
+  bool WaitBeyond(int seen, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock<std::mutex> l(m);
+    return cv.wait_for(l, limit, [&] { return count > seen; });
+  }
+  int Count() {
+    std::lock_guard<std::mutex> l(m);
+    return count;
+  }
+};
 
 // The wire bytes of a frame that announces `announced` data bytes and
 // carries the bytes of body.
@@ -298,19 +325,7 @@ TEST(GridMode, APartialMessageOfAClosedConnectionIsNotGluedToTheNext) {
 // USI thread through the wake hook, and the only timed work is the server's
 // report to its master.
 TEST(GridMode, ArrivalsWakeTheUsiThreadAndOnlyTheReportIsTimed) {
-  struct Wakes {
-    std::mutex m;
-    std::condition_variable cv;
-    int count = 0;
-    bool WaitBeyond(int seen) {
-      std::unique_lock<std::mutex> l(m);
-      return cv.wait_for(l, std::chrono::seconds(10), [&] { return count > seen; });
-    }
-    int Count() {
-      std::lock_guard<std::mutex> l(m);
-      return count;
-    }
-  } serverWakes, masterWakes;
+  Wakes serverWakes, masterWakes;
   int handLists = 0;
   auto hooks = [&](Wakes& w) {
     Grid::Hooks h;
@@ -320,13 +335,7 @@ TEST(GridMode, ArrivalsWakeTheUsiThreadAndOnlyTheReportIsTimed) {
       return true;
     };
     h.handList = [&handLists](const std::vector<GridRootMove>&) { ++handLists; };
-    h.wake = [&w] {
-      {
-        std::lock_guard<std::mutex> l(w.m);
-        ++w.count;
-      }
-      w.cv.notify_all();
-    };
+    h.wake = w.Hook();
     return h;
   };
 
@@ -364,11 +373,12 @@ TEST(GridMode, ArrivalsWakeTheUsiThreadAndOnlyTheReportIsTimed) {
 namespace {
 
 // True once the server has closed the peer's connection (what it had sent
-// is read and dropped on the way).
-bool PeerClosed(int fd) {
+// is read and dropped on the way, and counted in `read` when given).
+bool PeerClosed(int fd, std::size_t* read = nullptr) {
   unsigned char b[4096];
   for (;;) {
     const ssize_t n = ::recv(fd, b, sizeof b, MSG_DONTWAIT);
+    if (n > 0 && read != nullptr) *read += static_cast<std::size_t>(n);
     if (n == 0) return true;
     if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
   }
@@ -399,12 +409,14 @@ constexpr std::size_t kPeerBound = 2 * kGridMaxFrameBytes + kGridMaxReceivedByte
 
 struct ServerFixture {
   int positions = 0;
+  Wakes wakes;
   Grid grid;
   int port = 0;
   ServerFixture()
       : grid([this] {
           Grid::Hooks h;
           h.setPosition = [this](const Position&, int, bool) { ++positions; };
+          h.wake = wakes.Hook();
           return h;
         }()) {
     grid.SetPort(0);
@@ -434,6 +446,26 @@ struct ServerFixture {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return cond();
+  }
+  // Ticks the server, and `also` with it, whenever a socket wakes them (give
+  // `also`'s grids this fixture's wake hook), until cond holds; false when
+  // it does not within about 30 s. A tick takes one message of each
+  // connection, so they tick again while `progress` moves; the short limit
+  // of the wait covers a message that does not move it.
+  template <typename Cond, typename Also, typename Progress>
+  bool TickOnWakes(Cond cond, Also also, Progress progress) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      const int seen = wakes.Count();
+      for (auto before = progress();; before = progress()) {
+        grid.Tick();
+        also();
+        if (progress() == before) break;
+      }
+      if (cond()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      wakes.WaitBeyond(seen, std::chrono::milliseconds(50));
+    }
   }
 };
 
@@ -521,14 +553,19 @@ TEST(GridLimits, HalfFramesHoldNoMoreThanTheFrameBound) {
   EXPECT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 0 && s.grid.HeldBytes() == 0; }));
 }
 
-// Positions flooded to a peer that never reads: its queue stops at the
-// bound and it is disconnected; a peer that reads goes on getting them.
+// A peer that never reads: the server cuts it off once it holds the
+// bound for it, its queue and the kernel's send buffer, whatever
+// net.ipv4.tcp_wmem would let that buffer grow to; the peer then reads no
+// more than that buffer and its own window held. A peer that reads goes on
+// getting positions. They go in small batches, each taken by the server and
+// the reader before the next, so that only the sleeper falls behind.
 TEST(GridLimits, APeerThatNeverReadsIsDisconnected) {
   ServerFixture s;
   ASSERT_GT(s.port, 0);
   int clientPositions = 0;
   Grid::Hooks ch;
   ch.setPosition = [&](const Position&, int, bool) { ++clientPositions; };
+  ch.wake = s.wakes.Hook();
   Grid reader(ch);
   reader.SetPort(s.port);
   ASSERT_EQ(reader.SetOption("GridMode", "client"), "");
@@ -538,45 +575,58 @@ TEST(GridLimits, APeerThatNeverReadsIsDisconnected) {
   VTR::WIN::ClientTCP sender("localhost", std::to_string(s.port).c_str());
   sender.Send("MASTER  ", 8, VTR::WIN::NowNs(), nullptr);
   ASSERT_TRUE(s.TickUntil([&] { return s.grid.ConnectionCount() == 3; }));
+
+  // The sleeper's share, in positions: its queue, counted in frame bytes,
+  // then on the wire the kernel's send buffer (Linux doubles the size set,
+  // and fills the segment it is building, up to 64 KiB on loopback, past
+  // it) and the sleeper's receive buffer. Without the fixed size the
+  // kernel alone takes megabytes first.
+  int window = 0;
+  socklen_t windowLength = sizeof window;
+  ASSERT_EQ(::getsockopt(sleeper, SOL_SOCKET, SO_RCVBUF, &window, &windowLength), 0);
+  const std::size_t kernelBound =
+      2 * static_cast<std::size_t>(kGridSocketSendBufferBytes) + (64u << 10) + static_cast<std::size_t>(window);
   const auto layout = BuildGridLayout(Start(), 0);
-  std::size_t most = 0;
+  const std::size_t frameBytes = VTR::WIN::WS::HeaderBytes(1) + layout.size();
+  const std::size_t wireBytes = Framed(layout, static_cast<uint32_t>(layout.size())).size();
+  const int bound = static_cast<int>(kGridMaxSendQueueBytes / frameBytes + kernelBound / wireBytes);
+
+  auto dropped = [&] { return s.grid.ConnectionCount() == 2; };
+  auto progress = [&] { return std::make_tuple(s.positions, clientPositions, s.grid.ConnectionCount()); };
+  auto tickReader = [&] { reader.Tick(); };
+  constexpr int kBatch = 64;
   int sent = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  bool dropped = false;
-  while (!dropped && std::chrono::steady_clock::now() < end) {
-    // Far more than the socket buffers on both sides of the loopback hold.
-    // Paced by the server's taking and the reader's, so that the sender's
-    // queue and the reader's stay short: only the sleeper falls behind.
-    if (sent < 400000 && sent - s.positions < 2000 && sent - clientPositions < 500) {
-      for (int k = 0; k < 50; ++k) sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
-      sent += 50;
-    }
-    for (int k = 0; k < 50; ++k) {
-      s.grid.Tick();
-      reader.Tick();
-    }
+  std::size_t most = 0;
+  while (!dropped() && sent < bound) {
+    for (int k = 0; k < kBatch; ++k) sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
+    sent += kBatch;
+    ASSERT_TRUE(s.TickOnWakes([&] { return dropped() || (s.positions == sent && clientPositions == sent); }, tickReader,
+                              progress))
+        << sent << " positions sent, " << s.positions << " taken, " << clientPositions << " read";
     most = std::max(most, s.grid.HeldBytes());
-    dropped = s.grid.ConnectionCount() == 2;
   }
-  EXPECT_TRUE(dropped) << sent << " positions sent, " << s.positions << " taken, held " << s.grid.HeldBytes();
+  // The last tick may have cut it; the next drops it.
+  ASSERT_TRUE(s.TickOnWakes(dropped, tickReader, progress))
+      << sent << " positions sent (bound " << bound << "), " << s.positions << " taken, held " << s.grid.HeldBytes();
   EXPECT_LE(most, 3 * kPeerBound);
-  // The sleeper finds its connection closed once it reads what came (the
-  // server's socket still sends what it held, through a small window).
+
+  // What was in flight to the sleeper comes through its small window, then
+  // the end of the stream.
+  std::size_t inFlight = 0;
   bool closed = false;
   const auto readEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!closed && std::chrono::steady_clock::now() < readEnd) {
     pollfd p{sleeper, POLLIN, 0};
-    ::poll(&p, 1, 100);
-    closed = PeerClosed(sleeper);
+    ::poll(&p, 1, 1000);
+    closed = PeerClosed(sleeper, &inFlight);
   }
   EXPECT_TRUE(closed);
+  EXPECT_LE(inFlight, kernelBound);
   ::close(sleeper);
+
   // The reading peer still takes positions.
   const int before = clientPositions;
-  sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs() + 1'000'000'000, nullptr);
-  EXPECT_TRUE(s.TickUntil([&] {
-    reader.Tick();
-    return clientPositions > before;
-  }));
+  sender.Send(layout.data(), layout.size(), VTR::WIN::NowNs(), nullptr);
+  EXPECT_TRUE(s.TickOnWakes([&] { return clientPositions > before; }, tickReader, progress));
   EXPECT_EQ(s.grid.ConnectionCount(), 2u);
 }

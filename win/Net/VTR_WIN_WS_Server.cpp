@@ -96,6 +96,8 @@ std::shared_ptr<SocketTCP> Server::Accept() {
   c->SetSendKey(GetSendKey());
   c->SetRecvKey(GetRecvKey());
   {
+    // Before the connection is listed: nothing has been sent on it yet
+    // when its send buffer is fixed.
     std::lock_guard<std::mutex> l(noticeMutex_);
     c->SetArrivalNotice(notice_);
     c->SetLimits(limits_);

@@ -587,6 +587,13 @@ bool SocketTCP::StartReceiving() {
 void SocketTCP::SetLimits(const ConnectionLimits& limits) {
   std::lock_guard<std::mutex> l(limitsMutex_);
   limits_ = limits;
+  const SOCKET s = socket_.load();
+  if (limits.socketSendBufferBytes > 0 && s != INVALID_SOCKET) {
+    const int size = limits.socketSendBufferBytes;
+    if (setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0)
+      VTR::Core::DebugPrintF("VTR::WIN::SocketTCP::SetLimits() : the send buffer stays the system's (error %d)\n",
+                             WSAGetLastError());
+  }
 }
 
 ConnectionLimits SocketTCP::Limits() const {

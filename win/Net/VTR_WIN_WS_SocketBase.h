@@ -54,6 +54,12 @@ struct ConnectionLimits {
   // Message bytes queued for sending; one more message past it cuts the
   // connection.
   std::size_t maxSendQueueBytes = std::size_t{16} << 20;
+  // The kernel's send buffer of the socket (SO_SNDBUF), 0: the system's.
+  // Left to itself the kernel grows it up to net.ipv4.tcp_wmem's maximum
+  // (4 MiB and more) while the peer does not read, and only then does the
+  // queue above fill; a fixed size bounds both and ends autotuning for the
+  // socket. Linux doubles the value for its bookkeeping.
+  int socketSendBufferBytes = 0;
 };
 
 class Socket_i_ : public VTR::Core::Sender, public VTR::Core::Receiver {
@@ -151,7 +157,9 @@ class SocketTCP : public SocketBase {
 
   // Makes and starts the receive thread (once).
   bool StartReceiving();
-  // The bounds from the next frame and the next message on.
+  // The bounds from the next frame and the next message on; the socket's
+  // send buffer at once (set it before sending: what the kernel already
+  // holds stays).
   void SetLimits(const ConnectionLimits& limits);
   ConnectionLimits Limits() const;
   // Bytes the connection holds for its peer now: received and not yet

@@ -6,6 +6,7 @@
 #include "win/Net/VTR_WIN_WS_Server.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -476,6 +477,7 @@ TEST(Socket, LimitsBoundWhatAPeerHolds) {
   limits.maxFrameBytes = 1024;
   limits.maxReceivedBytes = 4096;
   limits.maxSendQueueBytes = 8192;
+  limits.socketSendBufferBytes = 16384;
   server->SetLimits(2, limits);
   ClientTCP a("127.0.0.1", PortOf(*server).c_str());
   ASSERT_TRUE(WaitFor([&] { return server->Connections().size() == 1; }));
@@ -521,18 +523,36 @@ TEST(Socket, LimitsBoundWhatAPeerHolds) {
   }));
 
   // a reads nothing (it has no receive thread): the server's queue to it
-  // stops at the bound and the connection is cut, not grown.
+  // stops at the bound and the connection is cut, not grown, once the
+  // kernel's send buffer of the fixed size is full too (Linux doubles the
+  // size and fills the segment it is building, up to 64 KiB on loopback,
+  // past it), and a's receive buffer. Left to itself the kernel would
+  // first take megabytes.
+  int window = 0;
+  socklen_t windowLength = sizeof window;
+  ASSERT_EQ(::getsockopt(static_cast<int>(a.GetSocket()), SOL_SOCKET, SO_RCVBUF, &window, &windowLength), 0);
+  const std::size_t bound = limits.maxSendQueueBytes + 2 * static_cast<std::size_t>(limits.socketSendBufferBytes) +
+                            (64u << 10) + static_cast<std::size_t>(window);
+  // Each message waits until the queue has gone to the kernel, unless the
+  // kernel takes no more: only a full kernel buffer lets the queue fill.
+  auto kernelFull = [&] {
+    pollfd p{static_cast<int>(fromA->GetSocket()), POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 0;
+  };
   std::mt19937 g(9);
   std::size_t most = 0;
+  std::size_t pushed = 0;
   bool cut = false;
-  for (int i = 0; i < 200000 && !cut; ++i) {
-    std::vector<unsigned char> m(1000);
+  while (pushed <= bound && !cut) {
+    std::vector<unsigned char> m(1000);  // stored: as many bytes on the wire
     for (auto& x : m) x = static_cast<unsigned char>(g());
     fromA->Send(m, NowNs(), nullptr);
+    pushed += m.size();
     most = std::max(most, fromA->HeldBytes());
     cut = fromA->IsSendBroken();
+    if (!cut) ASSERT_TRUE(WaitFor([&] { return fromA->HeldBytes() == 0 || kernelFull(); }));
   }
-  EXPECT_TRUE(cut);
+  EXPECT_TRUE(cut) << pushed << " bytes sent, bound " << bound;
   EXPECT_LE(most, limits.maxSendQueueBytes);
   EXPECT_TRUE(WaitFor([&] {
     std::vector<Report> rs;
