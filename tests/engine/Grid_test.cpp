@@ -578,7 +578,7 @@ TEST(GridLimits, APeerThatNeverReadsIsDisconnected) {
 
   // The sleeper's share, in positions: its queue, counted in frame bytes,
   // then on the wire the kernel's send buffer (Linux doubles the size set,
-  // and fills the segment it is building, up to 64 KiB on loopback, past
+  // and may fill the segment it is building, up to 64 KiB on loopback, past
   // it) and the sleeper's receive buffer. Without the fixed size the
   // kernel alone takes megabytes first.
   int window = 0;

@@ -57,8 +57,9 @@ struct ConnectionLimits {
   // The kernel's send buffer of the socket (SO_SNDBUF), 0: the system's.
   // Left to itself the kernel grows it up to net.ipv4.tcp_wmem's maximum
   // (4 MiB and more) while the peer does not read, and only then does the
-  // queue above fill; a fixed size bounds both and ends autotuning for the
-  // socket. Linux doubles the value for its bookkeeping.
+  // queue above fill; a fixed size bounds what the kernel holds and turns
+  // its autotuning off for the socket. Linux doubles the value for its
+  // bookkeeping.
   int socketSendBufferBytes = 0;
 };
 

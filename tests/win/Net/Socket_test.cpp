@@ -525,8 +525,8 @@ TEST(Socket, LimitsBoundWhatAPeerHolds) {
   // a reads nothing (it has no receive thread): the server's queue to it
   // stops at the bound and the connection is cut, not grown, once the
   // kernel's send buffer of the fixed size is full too (Linux doubles the
-  // size and fills the segment it is building, up to 64 KiB on loopback,
-  // past it), and a's receive buffer. Left to itself the kernel would
+  // size, and may fill the segment it is building, up to 64 KiB on
+  // loopback, past it), and a's receive buffer. Left to itself the kernel would
   // first take megabytes.
   int window = 0;
   socklen_t windowLength = sizeof window;
