@@ -294,25 +294,44 @@ bool IsRunning(long pid, long* parent = nullptr) {
   return state != 'Z' && state != 'X';
 }
 
+// A shell script that starts the fake engine as its own child (so that the
+// engine is not ours), with the file the engine writes its pid to; both go
+// with it.
+struct WrapperScript {
+  explicit WrapperScript(const char* name)
+      : path(std::string(PEL_BUILD_DIR) + "/" + name + "_" + std::to_string(getpid()) + ".sh"), pidFile(path + ".pid") {
+    {
+      std::ofstream f(path, std::ios::binary);
+      f << "#!/bin/sh\n'" << PEL_FAKE_ENGINE << "'\n";
+    }
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+    std::remove(pidFile.c_str());
+  }
+  ~WrapperScript() {
+    std::remove(path.c_str());
+    std::remove(pidFile.c_str());
+  }
+  // Loads it as the player's engine; the engine behind it writes its pid.
+  std::shared_ptr<OVV::EngineProcessUSI> Load(OVV::PlayerRecord& player, int id) const {
+    setenv("FAKE_USI_PID_FILE", pidFile.c_str(), 1);
+    auto engine = OVV::LoadEngine(player, path.c_str(), id);
+    unsetenv("FAKE_USI_PID_FILE");
+    return engine;
+  }
+  long EnginePid() const { return std::atol(ReadFileText(pidFile).c_str()); }
+
+  const std::string path, pidFile;
+};
+
 // The engine behind a wrapper script ignores "quit"; killing the wrapper
 // alone would leave it running with no parent of ours.
 TEST_F(EngineLinkTest, ReleaseEndsTheEngineBehindAWrapperScript) {
-  const std::string base = std::string(PEL_BUILD_DIR) + "/pel_wrapper_" + std::to_string(getpid());
-  const std::string wrapper = base + ".sh";
-  const std::string pidFile = base + ".pid";
-  {
-    std::ofstream f(wrapper, std::ios::binary);
-    f << "#!/bin/sh\n'" << PEL_FAKE_ENGINE << "'\n";
-  }
-  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
-  std::remove(pidFile.c_str());
+  const WrapperScript wrapper("pel_wrapper");
   setenv("FAKE_USI_MODE", "ignorequit", 1);
-  setenv("FAKE_USI_PID_FILE", pidFile.c_str(), 1);
   OVV::PlayerRecord& player = OVV::GameManager::GetInstance()->GetPlayer(0);
-  auto engine = OVV::LoadEngine(player, wrapper.c_str(), 0);
-  unsetenv("FAKE_USI_PID_FILE");
+  auto engine = wrapper.Load(player, 0);
   ASSERT_TRUE(engine);
-  const long child = std::atol(ReadFileText(pidFile).c_str());
+  const long child = wrapper.EnginePid();
   long parent = 0;
   ASSERT_TRUE(IsRunning(child, &parent));
   // The engine is the wrapper's child, not ours.
@@ -321,8 +340,6 @@ TEST_F(EngineLinkTest, ReleaseEndsTheEngineBehindAWrapperScript) {
   engine.reset();
   EXPECT_TRUE(PumpUntil([&] { return !IsRunning(child); }, 3000ms));
   if (IsRunning(child)) kill(static_cast<pid_t>(child), SIGKILL);
-  std::remove(wrapper.c_str());
-  std::remove(pidFile.c_str());
 }
 
 // A window that takes no engine answer: the reader handing one over waits
@@ -400,24 +417,14 @@ TEST_F(EngineLinkTest, EndRunningEnginesNeedsNeitherTheWindowNorTheReaders) {
 // and are killed with their process groups before the program's own end
 // after a lost display comes; their releases then have nothing to wait for.
 TEST_F(EngineLinkTest, EndRunningEnginesEndsEnginesThatIgnoreQuitWithinTheDisplayBound) {
-  const std::string base = std::string(PEL_BUILD_DIR) + "/pel_end_wrapper_" + std::to_string(getpid());
-  const std::string wrapper = base + ".sh";
-  const std::string pidFile = base + ".pid";
-  {
-    std::ofstream f(wrapper, std::ios::binary);
-    f << "#!/bin/sh\n'" << PEL_FAKE_ENGINE << "'\n";
-  }
-  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
-  std::remove(pidFile.c_str());
+  const WrapperScript wrapper("pel_end_wrapper");
   setenv("FAKE_USI_MODE", "ignorequit", 1);
   auto gm = OVV::GameManager::GetInstance();
   auto plain = OVV::LoadEngine(gm->GetPlayer(0), PEL_FAKE_ENGINE, 0);
-  setenv("FAKE_USI_PID_FILE", pidFile.c_str(), 1);
-  auto wrapped = OVV::LoadEngine(gm->GetPlayer(1), wrapper.c_str(), 1);
-  unsetenv("FAKE_USI_PID_FILE");
+  auto wrapped = wrapper.Load(gm->GetPlayer(1), 1);
   ASSERT_TRUE(plain);
   ASSERT_TRUE(wrapped);
-  const long child = std::atol(ReadFileText(pidFile).c_str());
+  const long child = wrapper.EnginePid();
   ASSERT_TRUE(IsRunning(child));
 
   pel::DebugCapture debug;
@@ -440,8 +447,6 @@ TEST_F(EngineLinkTest, EndRunningEnginesEndsEnginesThatIgnoreQuitWithinTheDispla
   EXPECT_LT(std::chrono::steady_clock::now() - t1, 1000ms);
   // Released engines are off the list: this end finds nothing to touch.
   OVV::EndRunningEngines();
-  std::remove(wrapper.c_str());
-  std::remove(pidFile.c_str());
 }
 
 TEST_F(EngineLinkTest, AnEngineThatDiesMidGameNeverBlocksTheProgram) {
