@@ -138,6 +138,10 @@ e2e_stage() {
   [[ -d $PEL_BUILD_DIR/image ]] && e2e_link "$PEL_BUILD_DIR/image" "$E2E_ROOT/image"
   if [[ -d $PEL_BUILD_DIR/engine ]]; then
     cp -a "$PEL_BUILD_DIR/engine" "$E2E_ROOT/engine"
+    # The engine tests that run beside a scenario write their sets there for
+    # a moment (test_<what>_<pid>): a copy taken then would hold them, and a
+    # folder whose only set is damaged would have a loadable one.
+    rm -f "$E2E_ROOT"/engine/*/test_*
     for file in "$PEL_BUILD_DIR"/engine/*; do
       [[ -f $file && -x $file ]] && { rm -f "$E2E_ROOT/engine/${file##*/}"; e2e_link "$file" "$E2E_ROOT/engine/${file##*/}"; }
     done
