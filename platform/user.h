@@ -26,8 +26,8 @@
 //   one SDL window each (SDL_WINDOW_OPENGL), made hidden and shown after
 //   WM_CREATE/WM_SIZE when WS_VISIBLE is set. SDL video starts on the first
 //   one; all real windows belong to that thread (another thread's attempt
-//   fails with ERROR_ACCESS_DENIED). No display gives ERROR_DEVICE_NOT_AVAILABLE,
-//   a debug line and one stderr line naming the cause.
+//   fails with ERROR_ACCESS_DENIED). No display gives ERROR_DEVICE_NOT_AVAILABLE
+//   and a debug line naming the cause (the program says what it means).
 // - WS_CHILD: records only. They keep a rectangle in the parent's client
 //   coordinates, style, text, visibility, z-order and properties, but no
 //   child window of this system is visible on screen: they are never drawn
@@ -670,14 +670,20 @@ void DragFinish(HDROP drop);
 
 namespace pel {
 
-// The connection to the display lost (its X server ended, a remote
-// connection dropped): Xlib reports it from inside the call that found it,
-// on whichever thread made it, and nothing on that display can go on. The
-// program then ends by itself: the hook runs once, on that thread; one line
-// goes to stderr ("<program>: the connection to the display was lost"); the
-// process exits with status 1 at once, running no destructors and no atexit
-// handlers (they would tear windows down against the dead display). A hook
-// still running after kDisplayLostBoundMs is not waited for.
+// The display lost to the program: its connection is gone (the X server
+// ended, a remote connection dropped), or the server refused a request and
+// nothing trapped the error (another client destroyed a window of ours).
+// Xlib reports either from inside the call that found it, on whichever
+// thread made it, and nothing on that display can go on. The program then
+// ends by itself: the dialogs the layer runs (zenity) are ended; the hook
+// runs once, on that thread; one line goes to stderr ("<program>: the
+// connection to the display was lost", or "<program>: the display refused a
+// request: " and Xlib's names for the error and the request); the process
+// exits with status 1 at once, running no destructors and no atexit
+// handlers (they would tear windows down against the display). A hook still
+// running after kDisplayLostBoundMs is not waited for. Errors that SDL, Mesa
+// or the program trap with a handler of their own around a request stay
+// theirs.
 //
 // The hook's thread may hold any lock of this layer, and other threads may
 // be blocked on those: the hook must not touch windows, queues or SDL, nor

@@ -6,6 +6,7 @@
 
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "platform/user/video.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -39,7 +40,10 @@ void ModalLoop(pid_t pid, int out, std::string& output, int& status) {
       }
       break;
     }
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    // Seen ended but not yet reaped: its number stays its own until it is
+    // unlisted.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
       ended = true;
       break;
     }
@@ -60,6 +64,8 @@ void ModalLoop(pid_t pid, int out, std::string& output, int& status) {
     if (n <= 0) break;
     output.append(buffer, static_cast<std::size_t>(n));
   }
+  video::UnlistDisplayHelper(pid);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (quit) PostQuitMessage(quitCode);
 }
 
@@ -105,6 +111,7 @@ ZenityResult RunZenity(HWND owner, const std::vector<std::string>& args) {
     result.failure = "zenity is missing";
     return result;
   }
+  if (!video::ListDisplayHelper(pid)) OutputDebugStringA("zenity: too many dialogs to end with the display\n");
   // The owner takes no input while the dialog is up, as on Windows.
   const bool disable = owner != nullptr && IsWindowEnabled(owner);
   if (disable) EnableWindow(owner, FALSE);

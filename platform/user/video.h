@@ -8,13 +8,6 @@
 
 #include "platform/win32_types.h"
 
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5L
-#endif
-#ifndef ERROR_DEVICE_NOT_AVAILABLE
-#define ERROR_DEVICE_NOT_AVAILABLE 4319L
-#endif
-
 struct SDL_Window;
 
 namespace pel::video {
@@ -27,14 +20,22 @@ namespace pel::video {
 //
 // True when video runs and the calling thread owns it. Otherwise false with
 // one debug line naming `caller` and a last error:
-// - ERROR_DEVICE_NOT_AVAILABLE when video cannot start (no display; that
-//   cause also goes to stderr once);
+// - ERROR_DEVICE_NOT_AVAILABLE when video cannot start (no display);
 // - ERROR_ACCESS_DENIED when another thread owns video.
 bool Acquire(const char* caller);
 
 // Under the X11 driver, makes a lost display connection end the program
-// (pel::SetDisplayLostHook). Called once video has started.
+// (pel::SetDisplayLostHook), and so does an X protocol error that nothing
+// traps. Called once video has started.
 void WatchForLostDisplay();
+
+// The dialog helpers the layer runs on the display (zenity): when the
+// display is lost to the program they are ended with it, since one whose
+// display is still there would stay on screen. Unlisted before the process
+// is reaped, so that a listed number never names another process. False
+// when too many run to list one more.
+bool ListDisplayHelper(int pid);
+void UnlistDisplayHelper(int pid);
 
 // Whether video has started (on any thread).
 bool Started();

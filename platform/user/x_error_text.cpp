@@ -1,0 +1,36 @@
+#include "platform/user/x_error_text.h"
+
+#include <cstdio>
+
+// Last: it defines min and max as macros. Its display record lists the
+// extensions this connection has set up, with their request codes, which
+// no public call gives without asking the server.
+#include <X11/Xlibint.h>
+
+namespace pel::video {
+
+void DescribeXError(Display* display, const XErrorEvent& error, char* out, std::size_t size) {
+  char code[160] = "";
+  XGetErrorText(display, error.error_code, code, sizeof code);
+  char key[96];
+  char request[160] = "";
+  if (error.request_code < 128) {
+    std::snprintf(key, sizeof key, "%d", error.request_code);
+    XGetErrorDatabaseText(display, "XRequest", key, "", request, sizeof request);
+    if (request[0] == '\0') std::snprintf(request, sizeof request, "request %d", error.request_code);
+  } else {
+    const _XExtension* extension = display->ext_procs;
+    while (extension != nullptr && extension->codes.major_opcode != error.request_code) extension = extension->next;
+    if (extension != nullptr && extension->name != nullptr) {
+      std::snprintf(key, sizeof key, "%s.%d", extension->name, error.minor_code);
+      XGetErrorDatabaseText(display, "XRequest", key, "", request, sizeof request);
+      if (request[0] == '\0')
+        std::snprintf(request, sizeof request, "%s request %d", extension->name, error.minor_code);
+    } else {
+      std::snprintf(request, sizeof request, "request %d.%d", error.request_code, error.minor_code);
+    }
+  }
+  std::snprintf(out, size, "%s in %s", code, request);
+}
+
+}  // namespace pel::video
