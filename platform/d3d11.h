@@ -718,7 +718,9 @@ HRESULT CreateDXGIFactory(REFIID riid, void** factory);
 // HARDWARE and WARP (or UNKNOWN with the adapter of EnumAdapters) give the
 // GL device at feature level 11_0 (or the first lower level asked for);
 // REFERENCE and NULL give DXGI_ERROR_UNSUPPORTED; flags other than 0 give
-// E_INVALIDARG. A device or context out pointer may be null.
+// E_INVALIDARG. A device or context out pointer may be null. When the GL
+// device cannot be made, the last error tells why: ERROR_DEVICE_NOT_AVAILABLE
+// for no display, ERROR_NOT_SUPPORTED for a display without GL 4.5 core.
 HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software, UINT flags,
                           const D3D_FEATURE_LEVEL* featureLevels, UINT featureLevelCount, UINT sdkVersion,
                           ID3D11Device** device, D3D_FEATURE_LEVEL* featureLevel, ID3D11DeviceContext** context);

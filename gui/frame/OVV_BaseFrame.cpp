@@ -120,7 +120,12 @@ bool BaseFrame::OnInitialize() {
   }
   const std::shared_ptr<VTR::DX::Graphics> graphics = GetGraphics();
   if (!graphics || !CreateDeviceOnce(*graphics, this)) {
-    SetStartFailure("Pelmora: no graphics device (OpenGL 4.5 on a display is needed; without one, run under xvfb-run)");
+    // The device's last error tells a missing display from one without the
+    // graphics it needs.
+    if (graphics && GetLastError() == ERROR_DEVICE_NOT_AVAILABLE)
+      SetStartFailure("Pelmora: no display: set DISPLAY to an X server, or run it under xvfb-run");
+    else
+      SetStartFailure("Pelmora: no graphics device (OpenGL 4.5 core is needed)");
     return false;
   }
   if (!CreateFrameWindow(nullptr, VTR::Core::Point2<int>(CW_USEDEFAULT, CW_USEDEFAULT),

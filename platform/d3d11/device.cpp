@@ -62,17 +62,17 @@ struct CoreMaker {
   static GlCore* Make() {
     if (!pel::video::Acquire("D3D11CreateDevice")) return nullptr;
     SDL_Window* hidden = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // A display without GL 4.5 core is told apart from none (Acquire).
     if (!hidden) {
       DebugLine("D3D11CreateDevice: no GL window: %s", SDL_GetError());
-      SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+      SetLastError(ERROR_NOT_SUPPORTED);
       return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(hidden);
     if (!context) {
       DebugLine("D3D11CreateDevice: no GL 4.5 core context: %s", SDL_GetError());
-      std::fprintf(stderr, "no GL 4.5 core context: %s\n", SDL_GetError());
       SDL_DestroyWindow(hidden);
-      SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+      SetLastError(ERROR_NOT_SUPPORTED);
       return nullptr;
     }
     GLint major = 0, minor = 0;
@@ -82,7 +82,7 @@ struct CoreMaker {
       DebugLine("D3D11CreateDevice: GL %d.%d, 4.5 needed", major, minor);
       SDL_GL_DeleteContext(context);
       SDL_DestroyWindow(hidden);
-      SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+      SetLastError(ERROR_NOT_SUPPORTED);
       return nullptr;
     }
     auto* core = new GlCore;  // never destroyed: objects may be released at exit

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,28 +53,42 @@ bool SetGlAttributes() {
   return true;
 }
 
+// SDL tries its drivers in turn when none is named, Wayland's among them,
+// whose client library complains on stderr when it has no runtime folder to
+// find a compositor in. Without one (nor a path to its socket) no Wayland
+// display can be reached: X11 alone is tried then, which says nothing.
+void LeaveOutUnreachableWayland() {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (named != nullptr && *named != '\0') return;
+  const char* socket = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if ((socket != nullptr && socket[0] == '/') || (runtime != nullptr && *runtime != '\0')) return;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+// A failure goes to the debugger output (Acquire); the program that asked
+// for a window says what it means for it.
 State Start(Video& v) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const std::string asked = named != nullptr ? named : "";
+  LeaveOutUnreachableWayland();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     v.failure = SDL_GetError();
-    std::fprintf(stderr, "no display: set DISPLAY or SDL_VIDEODRIVER=offscreen (%s)\n", v.failure.c_str());
     return State::Failed;
   }
   // With no display SDL falls back to its off-screen driver by itself; a
   // program whose windows nobody can see must fail instead. Tests ask for
   // that driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   bool invisible = driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-  if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+  if (invisible && SDL_strcasecmp(asked.c_str(), driver) != 0) {
     v.failure = std::string("only the ") + driver + " video driver is available";
-    std::fprintf(stderr, "no display: set DISPLAY or SDL_VIDEODRIVER=offscreen (%s)\n", v.failure.c_str());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return State::Failed;
   }
   if (!SetGlAttributes()) {
     v.failure = std::string("GL attributes: ") + SDL_GetError();
-    std::fprintf(stderr, "video: %s\n", v.failure.c_str());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return State::Failed;
   }

@@ -714,7 +714,7 @@ e2e_pelmora_start() {
   # although a client had reached it a second before. It is started once
   # more then, with what the server answers now in the log.
   e2e_running && e2e_fail "Pelmora did not show \"$title\" within 10 s"
-  grep -q "^no display" "$E2E_ROOT/stderr.log" || e2e_fail "the program ended before showing \"$title\""
+  grep -q "^Pelmora: no display" "$E2E_ROOT/stderr.log" || e2e_fail "the program ended before showing \"$title\""
   e2e_wait_exit 5
   mv "$E2E_ROOT/stderr.log" "$E2E_ROOT/stderr-no-display.log"
   e2e_log "Pelmora found no display (the server now: $(xdotool getdisplaygeometry 2>&1 | head -1)); once more"

@@ -3,7 +3,7 @@
 # mapped at three quarters of the screen, the client area below the toolbar's 26 pixels is one even,
 # non-black colour, a polite close ends it with status 0, no child left and,
 # under LeakSanitizer (suppressions for system libraries only), no leak of
-# ours. Without a usable display it fails with a line on stderr instead.
+# ours. Without a usable display it says so in one line and exits with 1.
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
@@ -41,11 +41,19 @@ e2e_wait_exit 10
 e2e_expect_status 0
 grep -q "ERROR: LeakSanitizer" "$E2E_ROOT/stderr.log" && e2e_fail "leaks at exit"
 
-# No display worth the name: one line on stderr naming the way out, and a
-# status that is not success.
-rm -f "$E2E_ROOT/stderr.log"
-e2e_start env SDL_VIDEODRIVER=nonexistent ./Pelmora
-e2e_wait_exit 10
-[[ $E2E_STATUS != 0 ]] || e2e_fail "Pelmora without a display ended with status 0"
-grep -q "xvfb-run" "$E2E_ROOT/stderr.log" || e2e_fail "no stderr line naming xvfb-run"
+# No display worth the name: the one line the README gives, and status 1.
+# No X server nor Wayland runtime folder named (a bare ssh session, a
+# container), a DISPLAY that names no server, a video driver that does not
+# exist.
+no_display="Pelmora: no display: set DISPLAY to an X server, or run it under xvfb-run"
+for setting in "-u DISPLAY" "DISPLAY=:9999" "SDL_VIDEODRIVER=nonexistent"; do
+  rm -f "$E2E_ROOT/stderr.log"
+  # shellcheck disable=SC2086
+  e2e_start env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY $setting ./Pelmora
+  e2e_wait_exit 10
+  e2e_log "without a display ($setting): status $E2E_STATUS"
+  e2e_expect_status 1
+  [[ $(<"$E2E_ROOT/stderr.log") == "$no_display" ]] ||
+    e2e_fail "without a display ($setting) stderr is not the one line: $(cat "$E2E_ROOT/stderr.log")"
+done
 e2e_log "passed"
