@@ -16,7 +16,9 @@
 # (e2e_read_squares, e2e_square_left, e2e_square_top, e2e_click_square,
 # e2e_board), its title, file dialog, engine registration and new-game
 # dialog (e2e_wait_title, e2e_zenity_answer, e2e_register_engine,
-# e2e_new_game_engine_second), and the common starts and ends
+# e2e_new_game_engine_second), its record view (e2e_record_rows), a game
+# against tovik (e2e_play_7g7f), Pelmora's end when its display is lost to it
+# (e2e_expect_display_end), and the common starts and ends
 # (e2e_pelmora_stage, e2e_pelmora_start, e2e_gallery_start, e2e_gallery_at,
 # e2e_leak_check, e2e_finish), and an X server of the scenario's own, for
 # a scenario that ends it (e2e_display_start, e2e_display_end).
@@ -675,6 +677,57 @@ e2e_new_game_engine_second() {
     sleep 0.1
   done
   e2e_fail "後手 did not become the engine"
+}
+
+# e2e_record_rows: the record view's rows, one caption a line.
+e2e_record_rows() {
+  awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' \
+    "$PEL_LAYOUT_DUMP" 2>/dev/null || true
+}
+# e2e_play_7g7f WID: registers the scratch root's tovik, starts a game with
+# it as 後手 and plays 7g7f; returns once the record view lists the move,
+# with tovik running.
+e2e_play_7g7f() {
+  local wid=$1 i rows
+  e2e_register_engine "$wid" "$E2E_ROOT/engine/tovik"
+  e2e_menu "$wid" MID_Battle MID_BattleStart
+  e2e_new_game_engine_second "$wid"
+  e2e_click_rect "$wid" "$(e2e_wait_shown 4 OK)"
+  e2e_wait_title "$wid" " [対局中] " yes 20
+  e2e_read_squares
+  e2e_click_square "$wid" 6 6
+  sleep 0.3
+  e2e_click_square "$wid" 6 5
+  for ((i = 0; i < 200; ++i)); do
+    mapfile -t rows < <(e2e_record_rows)
+    [[ ${rows[1]:-} == "  1▲７六歩" ]] && break
+    sleep 0.1
+  done
+  ((i < 200)) || e2e_fail "the record view does not list 7g7f: ${rows[*]}"
+  pgrep -f "^$E2E_ROOT/engine/tovik" >/dev/null || e2e_fail "no tovik runs in the game"
+}
+
+# e2e_expect_display_end START LINE: the display was lost to Pelmora at
+# START (date +%s%N): it ends within 10 s of it with status 1; its stderr
+# holds LINE (an extended regular expression) once and none of Xlib's own
+# words (its default handlers would have run: "X Error of failed request",
+# "XIO: fatal IO error", "X connection to :N broken"); no tovik of the
+# scratch root is left; the settings files are as they were (windata.dat
+# the fixture, no sysdata.dat).
+e2e_expect_display_end() {
+  local start=$1 line=$2 elapsed
+  e2e_wait_exit 10
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  e2e_log "ended $elapsed ms after its display was lost to it, status $E2E_STATUS"
+  ((elapsed <= 10000)) || e2e_fail "Pelmora ended only $elapsed ms after its display was lost to it"
+  e2e_expect_status 1
+  [[ $(grep -cE "$line" "$E2E_ROOT/stderr.log") == 1 ]] &&
+    ! grep -qE '^X Error of failed request|^XIO|^X connection to' "$E2E_ROOT/stderr.log" ||
+    e2e_fail "stderr does not hold once, and alone of its kind, $line: $(cat "$E2E_ROOT/stderr.log")"
+  ! pgrep -f "^$E2E_ROOT/engine/tovik" >/dev/null ||
+    e2e_fail "a tovik of the scratch root is left: $(pgrep -af "^$E2E_ROOT/engine/tovik")"
+  [[ ! -e $E2E_ROOT/sysdata.dat ]] || e2e_fail "sysdata.dat was written"
+  cmp -s "$E2E_FIXTURES/windata.dat" "$E2E_ROOT/windata.dat" || e2e_fail "windata.dat was changed"
 }
 
 # ---- starting and ending

@@ -23,11 +23,6 @@ record=$E2E_ROOT/game.ki2
 # ---- the layout dump
 
 shown() { [[ -n $(e2e_layout_rect "$1") ]]; }
-# The record view's rows, one caption a line.
-record_rows() {
-  awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' \
-    "$PEL_LAYOUT_DUMP" 2>/dev/null || true
-}
 
 # ---- the board (e2e_board's reading)
 
@@ -82,7 +77,7 @@ e2e_click_square "$wid" 6 6
 sleep 0.3
 e2e_click_square "$wid" 6 5
 for ((i = 0; i < 400; ++i)); do
-  mapfile -t rows < <(record_rows)
+  mapfile -t rows < <(e2e_record_rows)
   ((${#rows[@]} >= 3)) && break
   sleep 0.1
 done
@@ -132,7 +127,7 @@ e2e_log "棋譜 > 読込 of $record"
 e2e_menu "$wid" MID_MenuFile MID_LoadRecord
 e2e_zenity_answer "$record" ctrl+l
 for ((i = 0; i < 100; ++i)); do
-  mapfile -t rows < <(record_rows)
+  mapfile -t rows < <(e2e_record_rows)
   ((${#rows[@]} >= 3)) && break
   sleep 0.1
 done

@@ -22,16 +22,11 @@ e2e_fixture windata.dat
 lance=$E2E_ROOT/lance.ki2
 printf '手合割：香落ち\n上手：甲\n下手：乙\n△３四歩 ▲７六歩\n△８四歩\n' >"$lance"
 
-# The record view's rows, one caption a line.
-record_rows() {
-  awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' \
-    "$PEL_LAYOUT_DUMP" 2>/dev/null || true
-}
 # wait_rows N [SECONDS=40]: waits until the record view lists N rows or more.
 wait_rows() {
   local i
   for ((i = 0; i < ${2:-40} * 10; ++i)); do
-    mapfile -t rows < <(record_rows)
+    mapfile -t rows < <(e2e_record_rows)
     ((${#rows[@]} >= $1)) && return 0
     sleep 0.1
   done
@@ -99,7 +94,7 @@ done
 
 e2e_log "the game is as it was"
 sleep 0.5
-mapfile -t rows < <(record_rows)
+mapfile -t rows < <(e2e_record_rows)
 [[ ${rows[*]} == "${played[*]}" ]] || e2e_fail "the record view lists \"${rows[*]}\", not \"${played[*]}\""
 after=$(e2e_board "$(e2e_shot "$wid" kept)")
 [[ $after == "$board" ]] || e2e_fail "the board reads $after, not $board"
@@ -122,7 +117,7 @@ e2e_wait_title "$wid" " [対局中] " no 20
 e2e_menu "$wid" MID_MenuFile MID_LoadRecord
 e2e_zenity_answer "$lance" ctrl+l
 for ((i = 0; i < 100; ++i)); do
-  mapfile -t rows < <(record_rows)
+  mapfile -t rows < <(e2e_record_rows)
   [[ ${rows[1]:-} == "  1△３四歩" ]] && break
   sleep 0.1
 done

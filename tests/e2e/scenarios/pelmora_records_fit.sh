@@ -32,11 +32,6 @@ mkdir -p "$E2E_ROOT/fake"
 e2e_link "$PEL_E2E_FAKE_ENGINE" "$E2E_ROOT/fake/Pelmora"
 export FAKE_USI_MODE=manyoptions
 
-# The record view's rows, one caption a line.
-record_rows() {
-  awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' \
-    "$PEL_LAYOUT_DUMP" 2>/dev/null || true
-}
 # The id of the visible zenity window titled $1, waiting up to 20 s.
 zenity_titled() {
   local i zid
@@ -57,7 +52,7 @@ e2e_pelmora_start "Pelmora ver1.0RC2 "
 wid=$E2E_WID
 e2e_wait_shown 2 MID_Setup >/dev/null
 sleep 0.5
-mapfile -t rows < <(record_rows)
+mapfile -t rows < <(e2e_record_rows)
 [[ ${#rows[@]} == 1 && ${rows[0]} == "開始" ]] || e2e_fail "the record view starts with: ${rows[*]}"
 
 e2e_log "棋譜 > 読込 of a PNG renamed .ki2: a message box, the record kept"
@@ -73,14 +68,14 @@ for ((i = 0; i < 100; ++i)); do
   sleep 0.1
 done
 sleep 0.5
-mapfile -t rows < <(record_rows)
+mapfile -t rows < <(e2e_record_rows)
 [[ ${#rows[@]} == 1 && ${rows[0]} == "開始" ]] || e2e_fail "after the damaged file the record view lists: ${rows[*]}"
 
 e2e_log "棋譜 > 読込 of a 香落ち record: its moves, its start on the board"
 e2e_menu "$wid" MID_MenuFile MID_LoadRecord
 e2e_zenity_answer "$good" ctrl+l
 for ((i = 0; i < 100; ++i)); do
-  mapfile -t rows < <(record_rows)
+  mapfile -t rows < <(e2e_record_rows)
   ((${#rows[@]} >= 3)) && break
   sleep 0.1
 done

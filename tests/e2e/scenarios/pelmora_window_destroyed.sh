@@ -21,32 +21,15 @@ export NO_AT_BRIDGE=1 GTK_USE_PORTAL=0
 # (BadDrawable in X_ShmPutImage, BadWindow in an XInputExtension request).
 error_line='^Pelmora: the display refused a request: Bad[A-Za-z]+ \(.+\) in .+$'
 
-# The record view's rows, one caption a line.
-record_rows() {
-  awk -F'\t' '$3 == "OVV::RVListItem" || ($3 == "VTR::GUC::ListLabel" && $4 == "開始") { print $4 }' \
-    "$PEL_LAYOUT_DUMP" 2>/dev/null || true
-}
 zenity_windows() { xdotool search --onlyvisible --class zenity 2>/dev/null || true; }
 
 # window_destroyed WID: destroys the window from this client and checks
 # Pelmora's end.
 window_destroyed() {
-  local start elapsed
+  local start
   start=$(date +%s%N)
   xdotool windowclose "$1" || e2e_fail "could not destroy window $1"
-  e2e_wait_exit 10
-  elapsed=$((($(date +%s%N) - start) / 1000000))
-  e2e_log "ended $elapsed ms after its window was destroyed, status $E2E_STATUS"
-  ((elapsed <= 10000)) || e2e_fail "Pelmora ended only $elapsed ms after its window went"
-  e2e_expect_status 1
-  # Xlib's own words would mean its default handler ran.
-  [[ $(grep -cE "$error_line" "$E2E_ROOT/stderr.log") == 1 ]] &&
-    ! grep -qE '^X Error of failed request|^XIO|^X connection to' "$E2E_ROOT/stderr.log" ||
-    e2e_fail "stderr does not name the X error once, in a line of Pelmora's alone: $(cat "$E2E_ROOT/stderr.log")"
-  ! pgrep -f "^$E2E_ROOT/engine/tovik" >/dev/null ||
-    e2e_fail "a tovik of the scratch root is left: $(pgrep -af "^$E2E_ROOT/engine/tovik")"
-  [[ ! -e $E2E_ROOT/sysdata.dat ]] || e2e_fail "sysdata.dat was written"
-  cmp -s "$E2E_FIXTURES/windata.dat" "$E2E_ROOT/windata.dat" || e2e_fail "windata.dat was changed"
+  e2e_expect_display_end "$start" "$error_line"
 }
 
 e2e_pelmora_stage
@@ -59,22 +42,7 @@ PEL_DEBUG_OUTPUT=1 e2e_pelmora_start "Pelmora ver1.0RC2 "
 wid=$E2E_WID
 e2e_wait_shown 2 MID_Setup >/dev/null
 sleep 0.5
-e2e_register_engine "$wid" "$E2E_ROOT/engine/tovik"
-e2e_menu "$wid" MID_Battle MID_BattleStart
-e2e_new_game_engine_second "$wid"
-e2e_click_rect "$wid" "$(e2e_wait_shown 4 OK)"
-e2e_wait_title "$wid" " [対局中] " yes 20
-e2e_read_squares
-e2e_click_square "$wid" 6 6
-sleep 0.3
-e2e_click_square "$wid" 6 5
-for ((i = 0; i < 200; ++i)); do
-  mapfile -t rows < <(record_rows)
-  [[ ${rows[1]:-} == "  1▲７六歩" ]] && break
-  sleep 0.1
-done
-((i < 200)) || e2e_fail "the record view does not list 7g7f: ${rows[*]}"
-pgrep -f "^$E2E_ROOT/engine/tovik" >/dev/null || e2e_fail "no tovik runs in the game"
+e2e_play_7g7f "$wid"
 window_destroyed "$wid"
 grep -qx "S1:quit" "$E2E_ROOT/stderr.log" || e2e_fail "tovik was not sent \"quit\""
 
