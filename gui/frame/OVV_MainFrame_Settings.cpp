@@ -68,8 +68,8 @@ Tag::Ptr ChildNamed(const Tag& tag, const char* name) {
 }
 
 // A frame window's stored rectangle made safe before it reaches the window:
-// a size the display and the swap chain can hold, and a corner on the
-// display. A rectangle that is not four numbers is dropped.
+// a size the display and the swap chain can hold, wholly on the display. A
+// rectangle that is not four numbers is dropped.
 void MakeFrameRectSane(Tag& info) {
   const Tag::Ptr rect = ChildNamed(info, "Rect");
   if (!rect) return;

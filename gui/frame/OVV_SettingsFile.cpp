@@ -20,8 +20,6 @@ constexpr LONG kMinFrameWidth = 320;
 constexpr LONG kMinFrameHeight = 240;
 // The largest frame the swap chain and render textures are asked for.
 constexpr LONG kMaxFrameSide = 16384;
-constexpr LONG kVisibleCornerWidth = 64;
-constexpr LONG kVisibleCornerHeight = 32;
 constexpr double kMaxViewEdge = 16384.0;
 constexpr double kMaxFrameWidth = 16.0;
 
@@ -106,9 +104,11 @@ RECT SaneFrameRect(RECT rect, const RECT* workArea) {
   LONG left = ClampLow(rect.left, -kMaxFrameSide, kMaxFrameSide);
   LONG top = ClampLow(rect.top, -kMaxFrameSide, kMaxFrameSide);
   if (workArea != nullptr) {
-    // A corner stays on the display, so the window can be seen and grabbed.
-    left = ClampLow(left, workArea->left + kVisibleCornerWidth - width, workArea->right - kVisibleCornerWidth);
-    top = ClampLow(top, workArea->top + kVisibleCornerHeight - height, workArea->bottom - kVisibleCornerHeight);
+    // The whole window comes back onto the display, moved the least (a
+    // spot saved with a second monitor attached, or after a program moved
+    // the window away): a corner alone would leave the menu bar off it.
+    left = ClampLow(left, workArea->left, workArea->right - width);
+    top = ClampLow(top, workArea->top, workArea->bottom - height);
   }
   return RECT{left, top, left + width, top + height};
 }

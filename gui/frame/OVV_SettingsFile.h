@@ -55,8 +55,8 @@ bool IsStorableValue(std::string_view text);
 std::string FirstValueText(const VTR::Core::zzz::Tag& tag);
 
 // The rectangle a restored frame window gets: at least 320 x 240, at most
-// the work area, and with at least a 64 x 32 corner on it. Without a known
-// work area only the size limits apply.
+// the work area, and wholly on it. Without a known work area only the size
+// limits apply.
 RECT SaneFrameRect(RECT rect, const RECT* workArea);
 
 // A view's stored rectangle and frame width are usable: finite, the edges

@@ -57,6 +57,9 @@ struct Window {
   RECT update{};
   SDL_Window* sdl = nullptr;
   std::uint32_t sdlId = 0;
+  // The window manager's frame around it (left, top, right, bottom) as last
+  // seen; all 0 until it is framed.
+  RECT frame{};
   bool alive = true;
 };
 

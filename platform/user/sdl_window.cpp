@@ -2,6 +2,7 @@
 // step with the record, and SDL events turned into messages.
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
+#include "platform/user/x_frame.h"
 #include "platform/crt.h"
 
 #include <SDL.h>
@@ -184,6 +185,62 @@ LPARAM PackPoint(POINT p) {
   return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
 }
 
+bool Framed(const RECT& extents) {
+  return extents.left != 0 || extents.top != 0 || extents.right != 0 || extents.bottom != 0;
+}
+
+// Moves the outer rectangle the least so that it lies on the area; one
+// larger than the area goes to the area's top-left corner.
+RECT OntoArea(RECT outer, const SDL_Rect& area) {
+  const auto shift = [](LONG from, LONG to, int low, int size) {
+    const LONG side = to - from;
+    if (side >= size) return static_cast<LONG>(low) - from;
+    if (from < low) return static_cast<LONG>(low) - from;
+    if (to > low + size) return static_cast<LONG>(low + size) - to;
+    return LONG{0};
+  };
+  const LONG dx = shift(outer.left, outer.right, area.x, area.w);
+  const LONG dy = shift(outer.top, outer.bottom, area.y, area.h);
+  return RECT{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
+}
+
+// A reparenting window manager that frames a window leaves the frame where
+// the window was, so the client area moves down and right by the frame's
+// edges. The program placed its client area (a window's position is the
+// client area's here), so the frame moves out instead: up and left, onto
+// the display's usable area. True when the move was such a framing and the
+// window is being put back; the record keeps its place meanwhile.
+bool PutBackAfterFraming(HWND hwnd, int x, int y) {
+  SDL_Window* sdl = nullptr;
+  RECT rect{};
+  {
+    RegLock guard(Reg().lock);
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr || w->sdl == nullptr || Framed(w->frame)) return false;
+    sdl = w->sdl;
+    rect = w->rect;
+  }
+  RECT frame{};
+  if (!pel::video::FrameExtentsOf(sdl, frame) || !Framed(frame)) return false;
+  {
+    RegLock guard(Reg().lock);
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr) return false;
+    w->frame = frame;
+    if (w->maximized || w->minimized) return false;
+  }
+  if (x - rect.left != frame.left || y - rect.top != frame.top) return false;
+  RECT outer{rect.left - frame.left, rect.top - frame.top, rect.right + frame.right, rect.bottom + frame.bottom};
+  SDL_Rect area{};
+  const int display = SDL_GetWindowDisplayIndex(sdl);
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) == 0 && area.w > 0 && area.h > 0)
+    outer = OntoArea(outer, area);
+  // Where the frame already is: the client area's new place is the right one.
+  if (outer.left + frame.left == x && outer.top + frame.top == y) return false;
+  pel::video::MoveFrameTo(sdl, outer.left, outer.top);
+  return true;
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = WindowOfSdl(e.windowID, false);
   if (hwnd == nullptr) return;  // already destroyed
@@ -192,6 +249,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
       SdlResized(hwnd, 0, 0, e.data1, e.data2, false);
       break;
     case SDL_WINDOWEVENT_MOVED:
+      if (PutBackAfterFraming(hwnd, e.data1, e.data2)) break;
       SdlResized(hwnd, e.data1, e.data2, 0, 0, true);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -479,6 +537,7 @@ void SyncSdlShow(Window& w, int cmd) {
   if (cmd < 0) return;
   if (!w.visible) {
     SDL_HideWindow(w.sdl);
+    w.frame = RECT{};  // a hidden window is unframed: framed anew when shown
     return;
   }
   SDL_ShowWindow(w.sdl);

@@ -1,0 +1,24 @@
+// What SDL does not tell of a real window under X11: its own id, and the
+// frame a reparenting window manager puts around it (platform-internal).
+#pragma once
+
+#include "platform/win32_types.h"
+
+struct SDL_Window;
+
+namespace pel::video {
+
+// The X window behind an SDL window; 0 under another driver.
+unsigned long XWindowOf(SDL_Window* window);
+
+// The window manager's frame around the window as the widths of its edges
+// (_NET_FRAME_EXTENTS), in left, top, right and bottom; false when the
+// window has none that is known (no window manager, another driver).
+bool FrameExtentsOf(SDL_Window* window, RECT& extents);
+
+// Asks for the window's frame to go with its top-left corner at (x, y) of
+// the screen: a window manager reads a move of a framed window so
+// (ICCCM, north-west gravity), and SDL makes up for the frame the same way.
+void MoveFrameTo(SDL_Window* window, int x, int y);
+
+}  // namespace pel::video
