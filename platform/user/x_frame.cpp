@@ -42,8 +42,8 @@ bool FrameExtentsOf(SDL_Window* window, RECT& extents) {
     bool sane = true;
     for (int i = 0; i < 4; ++i) sane = sane && v[i] >= 0 && v[i] <= 4096;
     if (sane) {
-      extents = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
-                     static_cast<LONG>(v[3])};
+      extents =
+          RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
       known = true;
     }
   }

@@ -134,14 +134,14 @@ TEST_F(SettingsFiles, ValuesAndRectanglesFromADamagedFile) {
     bool withWork;
   };
   const Case cases[] = {
-      {{100, 100, 1300, 1000}, {100, 100, 1300, 1000}, true},          // sane: as it was
-      {{10, 10, 10, 10}, {10, 10, 330, 250}, true},                    // no size: the least
-      {{50, 60, 20, 30}, {50, 60, 370, 300}, true},                    // negative size
-      {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, true},               // larger than the display
-      {{-90000, -90000, -89000, -89000}, {0, 0, 1000, 1000}, true},    // far off: all of it comes back
+      {{100, 100, 1300, 1000}, {100, 100, 1300, 1000}, true},        // sane: as it was
+      {{10, 10, 10, 10}, {10, 10, 330, 250}, true},                  // no size: the least
+      {{50, 60, 20, 30}, {50, 60, 370, 300}, true},                  // negative size
+      {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, true},             // larger than the display
+      {{-90000, -90000, -89000, -89000}, {0, 0, 1000, 1000}, true},  // far off: all of it comes back
       {{5000, 5000, 5400, 5300}, {1200, 900, 1600, 1200}, true},
-      {{1500, -40, 1900, 260}, {1200, 0, 1600, 300}, true},            // partly off: moved the least
-      {{-1, 500, 1599, 900}, {0, 500, 1600, 900}, true},               // as wide as the display
+      {{1500, -40, 1900, 260}, {1200, 0, 1600, 300}, true},   // partly off: moved the least
+      {{-1, 500, 1599, 900}, {0, 500, 1600, 900}, true},      // as wide as the display
       {{0, 0, 100000, 100000}, {0, 0, 16384, 16384}, false},  // no display known: the swap-chain limit
   };
   for (const Case& c : cases) {
