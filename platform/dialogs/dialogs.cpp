@@ -25,6 +25,12 @@ void Note(const char* what, LPCWSTR text, const std::string& why) {
 
 std::string Utf8(LPCWSTR text) { return pel::Utf16ToUtf8(text != nullptr ? text : L""); }
 
+// The titles Windows gives the file dialogs when the program names none.
+const wchar_t* FileDialogTitle(bool save, const OPENFILENAMEW& ofn) {
+  if (ofn.lpstrTitle != nullptr) return ofn.lpstrTitle;
+  return save ? L"名前を付けて保存" : L"開く";
+}
+
 struct FilterPair {
   std::wstring description;
   std::wstring patterns;  // "*.a;*.b"
@@ -190,7 +196,7 @@ bool ZenityFileDialog(bool save, const OPENFILENAMEW& ofn, std::wstring& path) {
     args.push_back("--save");
     if ((ofn.Flags & OFN_OVERWRITEPROMPT) != 0) args.push_back("--confirm-overwrite");
   }
-  if (ofn.lpstrTitle != nullptr) args.push_back("--title=" + Utf8(ofn.lpstrTitle));
+  args.push_back("--title=" + Utf8(FileDialogTitle(save, ofn)));
   std::wstring start = ofn.lpstrFile != nullptr ? ofn.lpstrFile : L"";
   if (start.empty() && ofn.lpstrInitialDir != nullptr) start = std::wstring(ofn.lpstrInitialDir) + L"/";
   if (!start.empty()) args.push_back("--filename=" + pel::Utf16ToUtf8(start));
@@ -224,8 +230,8 @@ BOOL FileDialog(bool save, LPOPENFILENAMEW ofn) {
     // The dialog asked about the name as typed, not about the completed one.
     if ((ofn->Flags & OFN_OVERWRITEPROMPT) == 0 || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) break;
     const std::wstring question = path.substr(path.find_last_of(L'/') + 1) + L" は既に存在します。\n上書きしますか？";
-    const wchar_t* title = ofn->lpstrTitle != nullptr ? ofn->lpstrTitle : L"名前を付けて保存";
-    if (MessageBoxW(ofn->hwndOwner, question.c_str(), title, MB_YESNO | MB_ICONWARNING) == IDYES) break;
+    if (MessageBoxW(ofn->hwndOwner, question.c_str(), FileDialogTitle(save, *ofn), MB_YESNO | MB_ICONWARNING) == IDYES)
+      break;
     // No: back to the dialog with that name, as on Windows.
     proposal = path;
   }

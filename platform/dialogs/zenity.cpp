@@ -25,8 +25,10 @@ namespace pel::zzz_ {
 namespace {
 
 // Serves sent and posted messages, WM_PAINT and timers until the child
-// ends; a WM_QUIT met meanwhile is posted again afterwards.
-void ModalLoop(pid_t pid, int out, std::string& output, int& status) {
+// ends; a WM_QUIT met meanwhile is posted again afterwards. The child's
+// window is tied to the owner's once it shows.
+void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status) {
+  bool tied = owner == nullptr || video::XWindowOf(owner) == 0;
   bool quit = false;
   int quitCode = 0;
   bool ended = false;
@@ -47,6 +49,7 @@ void ModalLoop(pid_t pid, int out, std::string& output, int& status) {
       ended = true;
       break;
     }
+    if (!tied) tied = video::TieHelperWindows(owner, pid);
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (m.message == WM_QUIT) {
@@ -86,6 +89,13 @@ ZenityResult RunZenity(HWND owner, const std::vector<std::string>& args) {
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
   std::vector<std::string> argv{"zenity"};
   argv.insert(argv.end(), args.begin(), args.end());
+  // Transient for its owner and modal, so that a window manager keeps it
+  // above the window it belongs to (a click on the owner would otherwise
+  // bury it under a window that takes no input).
+  if (const unsigned long window = owner != nullptr ? video::XWindowOf(owner) : 0; window != 0) {
+    argv.push_back("--attach=" + std::to_string(window));
+    argv.push_back("--modal");
+  }
   std::vector<char*> raw;
   for (auto& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
@@ -116,7 +126,7 @@ ZenityResult RunZenity(HWND owner, const std::vector<std::string>& args) {
   const bool disable = owner != nullptr && IsWindowEnabled(owner);
   if (disable) EnableWindow(owner, FALSE);
   int status = 0;
-  ModalLoop(pid, fds[0], result.output, status);
+  ModalLoop(owner, pid, fds[0], result.output, status);
   close(fds[0]);
   if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
   result.ran = true;

@@ -2,7 +2,7 @@
 // step with the record, and SDL events turned into messages.
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
-#include "platform/user/x_frame.h"
+#include "platform/user/x_window.h"
 #include "platform/crt.h"
 
 #include <SDL.h>
@@ -275,6 +275,9 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
       if (IsWindow(hwnd)) CallProc(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
       break;
     case SDL_WINDOWEVENT_CLOSE:
+      // A window disabled by its modal dialog takes no close, as on
+      // Windows: the dialog is still to be answered.
+      if (WindowOfSdl(e.windowID, true) == nullptr) break;
       CallProc(hwnd, WM_CLOSE, 0, 0);
       break;
     default:
@@ -562,6 +565,12 @@ SDL_Window* SdlWindowOf(HWND hwnd) {
 }
 
 }  // namespace pel::zzz_
+
+unsigned long pel::video::XWindowOf(HWND hwnd) { return XWindowOf(SdlWindowOf(hwnd)); }
+
+bool pel::video::TieHelperWindows(HWND owner, int pid) {
+  return OnOwnerThread() && TieHelperWindows(SdlWindowOf(owner), pid);
+}
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
   if (action != SPI_GETWORKAREA || param == nullptr) {

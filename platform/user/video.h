@@ -37,6 +37,16 @@ void WatchForLostDisplay();
 bool ListDisplayHelper(int pid);
 void UnlistDisplayHelper(int pid);
 
+// The X window of a window's top-level window, 0 when it has none (another
+// video driver, a message-only window): the dialog helpers are made
+// transient for it.
+unsigned long XWindowOf(HWND hwnd);
+
+// Makes the shown windows of a dialog helper (by its pid) transient for the
+// owner's top-level window where the helper did not; true once one is.
+// Video thread only.
+bool TieHelperWindows(HWND owner, int pid);
+
 // Whether video has started (on any thread).
 bool Started();
 

@@ -262,6 +262,8 @@ TEST(Dialog, ACompletedNameOfAnExistingFileIsOverwrittenOnlyAfterAsking) {
 // name. GTK's patterns heed case where Windows' do not, so each letter is
 // given in both cases; the filter the dialog opens on comes first (GTK
 // starts on the first), and it is the one whose extension a bare name gets.
+// Without a title of the program's the dialog has the one Windows gives it;
+// without an owner window it is attached to none.
 TEST(Dialog, ZenityGetsCaseBlindFiltersAndTheOpeningOneFirst) {
   ResponderScope scope;
   const std::filesystem::path dir =
@@ -289,16 +291,32 @@ TEST(Dialog, ZenityGetsCaseBlindFiltersAndTheOpeningOneFirst) {
   setenv("PATH", (dir.string() + ":" + env.path).c_str(), 1);
   setenv("DISPLAY", ":99", 1);
   struct Case {
+    bool save;
     DWORD given;
     std::vector<std::string> filters;
     std::wstring result;
+    std::string title;
   };
   const Case cases[] = {
-      {0, {"--file-filter=OVR | *.[oO][vV][rR]", "--file-filter=KI2 | *.[kK][iI]2"}, (dir / "mygame.ovr").wstring()},
-      {2, {"--file-filter=KI2 | *.[kK][iI]2", "--file-filter=OVR | *.[oO][vV][rR]"}, (dir / "mygame.ki2").wstring()},
+      {true,
+       0,
+       {"--file-filter=OVR | *.[oO][vV][rR]", "--file-filter=KI2 | *.[kK][iI]2"},
+       (dir / "mygame.ovr").wstring(),
+       "--title=名前を付けて保存"},
+      {true,
+       2,
+       {"--file-filter=KI2 | *.[kK][iI]2", "--file-filter=OVR | *.[oO][vV][rR]"},
+       (dir / "mygame.ki2").wstring(),
+       "--title=名前を付けて保存"},
+      {false,
+       2,
+       {"--file-filter=KI2 | *.[kK][iI]2", "--file-filter=OVR | *.[oO][vV][rR]"},
+       (dir / "mygame").wstring(),
+       "--title=開く"},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.given);
+    SCOPED_TRACE(tc.save);
     wchar_t buffer[512] = L"";
     OPENFILENAMEW ofn{};
     ofn.lpstrFile = buffer;
@@ -307,13 +325,18 @@ TEST(Dialog, ZenityGetsCaseBlindFiltersAndTheOpeningOneFirst) {
     ofn.nFilterIndex = tc.given;
     ofn.lpstrDefExt = L"*";
     ofn.Flags = OFN_OVERWRITEPROMPT;
-    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    ASSERT_TRUE(tc.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn));
     EXPECT_EQ(std::wstring(buffer), tc.result);
     std::ifstream in(args);
-    std::vector<std::string> filters;
-    for (std::string line; std::getline(in, line);)
+    std::vector<std::string> filters, titles, attached;
+    for (std::string line; std::getline(in, line);) {
       if (line.rfind("--file-filter=", 0) == 0) filters.push_back(line);
+      if (line.rfind("--title=", 0) == 0) titles.push_back(line);
+      if (line.rfind("--attach", 0) == 0 || line == "--modal") attached.push_back(line);
+    }
     EXPECT_EQ(filters, tc.filters);
+    EXPECT_EQ(titles, std::vector<std::string>{tc.title});
+    EXPECT_TRUE(attached.empty());
   }
   std::filesystem::remove_all(dir);
 }

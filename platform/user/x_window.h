@@ -1,5 +1,6 @@
-// What SDL does not tell of a real window under X11: its own id, and the
-// frame a reparenting window manager puts around it (platform-internal).
+// What SDL does not tell or do for a real window under X11: its own id, the
+// frame a reparenting window manager puts around it, and the dialog
+// helpers' windows that belong to it (platform-internal).
 #pragma once
 
 #include "platform/win32_types.h"
@@ -20,5 +21,12 @@ bool FrameExtentsOf(SDL_Window* window, RECT& extents);
 // the screen: a window manager reads a move of a framed window so
 // (ICCCM, north-west gravity), and SDL makes up for the frame the same way.
 void MoveFrameTo(SDL_Window* window, int x, int y);
+
+// Makes the shown top-level windows of a helper process (by its pid) that
+// belong to no window yet transient for the owner, so that a window manager
+// keeps them above it (zenity's file dialog does not take --attach). True
+// once one is. Requests that fail (a helper window that went meanwhile)
+// are trapped here.
+bool TieHelperWindows(SDL_Window* owner, int pid);
 
 }  // namespace pel::video
