@@ -60,6 +60,9 @@ struct Window {
   // The window manager's frame around it (left, top, right, bottom) as last
   // seen; all 0 until it is framed.
   RECT frame{};
+  // The program chose where the window goes (not CW_USEDEFAULT): a frame
+  // then goes around it, not where the window was.
+  bool placed = false;
   bool alive = true;
 };
 

@@ -216,7 +216,7 @@ bool PutBackAfterFraming(HWND hwnd, int x, int y) {
   {
     RegLock guard(Reg().lock);
     Window* w = FindLocked(hwnd);
-    if (w == nullptr || w->sdl == nullptr || Framed(w->frame)) return false;
+    if (w == nullptr || w->sdl == nullptr || !w->placed || Framed(w->frame)) return false;
     sdl = w->sdl;
     rect = w->rect;
   }
@@ -494,6 +494,7 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   }
   w.sdl = win;
   w.sdlId = SDL_GetWindowID(win);
+  w.placed = x != CW_USEDEFAULT && y != CW_USEDEFAULT;
   // An owned window stays above its owner: on X11 this is WM_TRANSIENT_FOR.
   // Drivers without it (offscreen) refuse, which changes nothing here.
   if (w.owner != nullptr) {
@@ -525,6 +526,7 @@ void ForgetSdlWindow(Window& w) {
 
 void SyncSdlGeometry(Window& w) {
   if (w.sdl == nullptr || w.minimized) return;
+  w.placed = true;
   SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
   SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
 }
