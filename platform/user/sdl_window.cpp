@@ -277,7 +277,10 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
       // A window disabled by its modal dialog takes no close, as on
       // Windows: the dialog is still to be answered.
-      if (WindowOfSdl(e.windowID, true) == nullptr) break;
+      if (WindowOfSdl(e.windowID, true) == nullptr) {
+        pel::video::BringForwardDialogs(SDL_GetWindowFromID(e.windowID));
+        break;
+      }
       CallProc(hwnd, WM_CLOSE, 0, 0);
       break;
     default:

@@ -37,10 +37,59 @@ std::vector<unsigned long> ListProperty(Display* display, Window window, Atom na
   return items;
 }
 
-int gTrappedErrors = 0;
-int TrapError(Display*, XErrorEvent*) {
-  ++gTrappedErrors;
-  return 0;
+// Requests about other clients' windows, which may go at any moment: their
+// errors are the caller's to take, not the program's end. One at a time,
+// on the video thread, as every request on SDL's connection.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    errors_ = 0;
+    previous_ = XSetErrorHandler(&Trap);
+  }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+  // Whether a request failed so far (waits for the server's answers).
+  bool Failed() {
+    XSync(display_, False);
+    return errors_ != 0;
+  }
+
+ private:
+  static int Trap(Display*, XErrorEvent*) {
+    ++errors_;
+    return 0;
+  }
+  static inline int errors_ = 0;
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+// The top-level windows on screen: those a window manager lists, else the
+// root's children (without one, the top-level windows are those).
+std::vector<Window> ShownTopLevels(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  std::vector<Window> windows;
+  for (const unsigned long w : ListProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW))
+    windows.push_back(static_cast<Window>(w));
+  if (windows.empty()) {
+    Window rootBack = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &rootBack, &parent, &children, &count) != 0 && children != nullptr) {
+      windows.assign(children, children + count);
+      XFree(children);
+    }
+  }
+  std::vector<Window> shown;
+  for (const Window w : windows) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, w, &attributes) != 0 && attributes.map_state == IsViewable) shown.push_back(w);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -82,39 +131,42 @@ bool TieHelperWindows(SDL_Window* owner, int pid) {
   SDL_SysWMinfo info{};
   if (!X11Info(owner, info) || pid <= 0) return false;
   Display* display = info.info.x11.display;
-  const Window root = DefaultRootWindow(display);
   const Atom pidName = XInternAtom(display, "_NET_WM_PID", False);
-  const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
-  // The helper's windows may go at any moment: their errors are ours to
-  // take, not the program's end.
-  XSync(display, False);
-  int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(&TrapError);
-  gTrappedErrors = 0;
-  // The managed windows where a window manager lists them, else the
-  // root's children (no window manager: top-level windows are those).
-  std::vector<unsigned long> windows = ListProperty(display, root, clientList, XA_WINDOW);
-  if (windows.empty()) {
-    Window rootBack = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &rootBack, &parent, &children, &count) != 0 && children != nullptr) {
-      windows.assign(children, children + count);
-      XFree(children);
-    }
-  }
+  ErrorTrap trap(display);
   bool tied = false;
-  for (const unsigned long window : windows) {
+  for (const Window window : ShownTopLevels(display)) {
     const std::vector<unsigned long> owners = ListProperty(display, window, pidName, XA_CARDINAL);
     if (owners.size() != 1 || owners[0] != static_cast<unsigned long>(pid)) continue;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) continue;
     Window already = 0;
     if (XGetTransientForHint(display, window, &already) == 0 || already == 0)
       XSetTransientForHint(display, window, info.info.x11.window);
     tied = true;
   }
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return tied && gTrappedErrors == 0;
+  return tied && !trap.Failed();
+}
+
+void BringForwardDialogs(SDL_Window* owner) {
+  SDL_SysWMinfo info{};
+  if (!X11Info(owner, info)) return;
+  Display* display = info.info.x11.display;
+  const Window root = DefaultRootWindow(display);
+  const Atom activate = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  ErrorTrap trap(display);
+  for (const Window window : ShownTopLevels(display)) {
+    Window belongsTo = 0;
+    if (XGetTransientForHint(display, window, &belongsTo) == 0 || belongsTo != info.info.x11.window) continue;
+    // Asked of the window manager as a pager asks (EWMH), so that it is not
+    // taken for a program stealing the focus; without one, raised outright.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = activate;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XRaiseWindow(display, window);
+  }
 }
 
 void MoveFrameTo(SDL_Window* window, int x, int y) {

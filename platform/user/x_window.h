@@ -29,4 +29,7 @@ void MoveFrameTo(SDL_Window* window, int x, int y);
 // are trapped here.
 bool TieHelperWindows(SDL_Window* owner, int pid);
 
+// Brings the shown windows that belong to the owner (its dialogs) forward.
+void BringForwardDialogs(SDL_Window* owner);
+
 }  // namespace pel::video
