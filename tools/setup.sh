@@ -18,6 +18,9 @@ PACKAGES=(
   # whole-program scenarios: xprop reads UTF-8 titles; x11_tool closes
   # windows and takes and probes screenshots over libX11
   x11-utils libx11-dev
+  # the scenarios that run under a real window manager: openbox frames and
+  # stacks the windows, wmctrl asks it to close one
+  openbox wmctrl
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev

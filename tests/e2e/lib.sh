@@ -20,8 +20,13 @@
 # against tovik (e2e_play_7g7f), Pelmora's end when its display is lost to it
 # (e2e_expect_display_end), and the common starts and ends
 # (e2e_pelmora_stage, e2e_pelmora_start, e2e_gallery_start, e2e_gallery_at,
-# e2e_leak_check, e2e_finish), and an X server of the scenario's own, for
-# a scenario that ends it (e2e_display_start, e2e_display_end).
+# e2e_leak_check, e2e_finish), an X server of the scenario's own, for
+# a scenario that ends it (e2e_display_start, e2e_display_end), and a real
+# window manager on the scenario's display (e2e_wm_start, e2e_wm_end) with
+# what it shows of the windows (e2e_client_rect, e2e_frame_extents,
+# e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
+# e2e_transient_for, e2e_wm_close) and windata.dat's main rectangle
+# (e2e_windata_main_rect, e2e_windata_with_main_rect).
 #
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in
@@ -39,8 +44,9 @@ set -euo pipefail
 # e2e_display_start.
 if [[ -z ${E2E_IN_XVFB:-} && -z ${E2E_OWN_DISPLAY:-} ]]; then
   export E2E_IN_XVFB=1
-  # No window manager: windows appear where the program puts them, and
-  # closing goes through x11_tool. E2E_SCREEN: another screen size.
+  # No window manager (unless the scenario starts one, e2e_wm_start):
+  # windows appear where the program puts them, and closing goes through
+  # x11_tool. E2E_SCREEN: another screen size.
   exec bash "$(dirname "${BASH_SOURCE[0]}")/../xvfb/run.sh" "${E2E_SCREEN:-1600x1200x24}" bash "$0" "$@"
 fi
 
@@ -53,6 +59,7 @@ E2E_PID=""
 E2E_WATCHDOG=""
 E2E_STATUS=""
 E2E_XVFB_PID=""
+E2E_WM_PID=""
 export LC_ALL=C.UTF-8  # xprop prints UTF-8 titles as they are
 # The zenity dialogs keep desktop state (recent files) in these folders: each
 # scenario starts from none. Under a shared home the recent list grows with
@@ -105,6 +112,7 @@ e2e_cleanup() {
     e2e_kill_session
     wait "$E2E_PID" 2>/dev/null || true
   fi
+  e2e_wm_end
   e2e_display_end
   if ((status != 0)) && [[ -d $E2E_ROOT ]]; then
     [[ -f $E2E_ROOT/timed-out ]] && e2e_log "the program ran past ${E2E_TIMEOUT}s and was killed"
@@ -161,6 +169,22 @@ e2e_fixture() {
   [[ -f $E2E_FIXTURES/$1 ]] || e2e_fail "no fixture $1"
   cp "$E2E_FIXTURES/$1" "$E2E_ROOT/$1"
 }
+# e2e_windata_main_rect [FILE=windata.dat of the scratch root]: "l t r b",
+# the main window's rectangle as Pelmora writes it (its client area on the
+# screen, right and bottom past the last pixel), or nothing.
+e2e_windata_main_rect() {
+  awk '/^MainFrameInfo\{/ { on = 1; next } on && /^\}/ { exit }
+    on && /^\tRect\{/ { gsub(/^\tRect\{ *| *\},?$/, ""); gsub(/ *, */, " "); print; exit }' \
+    "${1:-$E2E_ROOT/windata.dat}" 2>/dev/null || true
+}
+# e2e_windata_with_main_rect L T R B: the fixture windata.dat (e2e_fixture)
+# with the main window at this rectangle instead.
+e2e_windata_with_main_rect() {
+  awk -v rect="$1,$2,$3,$4" '/^MainFrameInfo\{/ { on = 1 } /^\}/ { on = 0 }
+    on && /^\tRect\{/ { sub(/Rect\{ [^}]* \}/, "Rect{ " rect " }"); on = 0 } { print }' \
+    "$E2E_FIXTURES/windata.dat" >"$E2E_ROOT/windata.dat"
+  [[ $(e2e_windata_main_rect "$E2E_ROOT/windata.dat") == "$1 $2 $3 $4" ]] || e2e_fail "the main rectangle of windata.dat was not set to $*"
+}
 
 # e2e_display_start [SCREEN=1600x1200x24]: an Xvfb of the scenario's own
 # (after e2e_stage; its log is xvfb.log in the scratch root), DISPLAY set
@@ -192,6 +216,97 @@ e2e_display_end() {
   kill "-${1:-TERM}" "$E2E_XVFB_PID" 2>/dev/null || true
   wait "$E2E_XVFB_PID" 2>/dev/null || true
   E2E_XVFB_PID=""
+}
+
+# ---- a window manager on the scenario's display
+#
+# e2e_wm_start: openbox on $DISPLAY (the library's xvfb-run or the
+# scenario's own server), in Debian's default configuration, without a
+# session manager; its cache lives in the scratch root's desktop folders
+# (XDG_CACHE_HOME), its output in openbox.log. Returns once it manages the
+# screen (_NET_SUPPORTING_WM_CHECK names it: wmctrl -m answers). Windows
+# mapped from then on are framed, placed and stacked by it. The scenario's
+# exit ends it.
+e2e_wm_start() {
+  [[ -z $E2E_WM_PID ]] || e2e_fail "the window manager already runs ($E2E_WM_PID)"
+  mkdir -p "$E2E_ROOT"
+  openbox --sm-disable </dev/null >>"$E2E_ROOT/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  local i
+  for ((i = 0; i < 200; ++i)); do
+    [[ $(wmctrl -m 2>/dev/null) == "Name: Openbox"* ]] && return 0
+    kill -0 "$E2E_WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  e2e_fail "openbox does not manage the screen within 10 s (see openbox.log)"
+}
+
+# e2e_wm_end: ends the window manager (if it runs) by its pid and waits for
+# it; the windows it framed go back to the root.
+e2e_wm_end() {
+  [[ -n $E2E_WM_PID ]] || return 0
+  local i
+  kill -TERM "$E2E_WM_PID" 2>/dev/null || true
+  for ((i = 0; i < 50; ++i)); do
+    kill -0 "$E2E_WM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$E2E_WM_PID" 2>/dev/null || true
+  wait "$E2E_WM_PID" 2>/dev/null || true
+  E2E_WM_PID=""
+}
+
+# e2e_wm_close WID: asks the window manager to close the window
+# (_NET_CLOSE_WINDOW, as its close button and alt+F4 do).
+e2e_wm_close() { wmctrl -i -c "$1" || e2e_fail "wmctrl could not ask the window manager to close window $1"; }
+
+# e2e_client_rect WID: "x y width height" of the window's client area, x and
+# y on the screen (under a window manager the window sits in its frame, and
+# positions relative to the parent are the frame's business); nothing when
+# the window does not exist.
+e2e_client_rect() {
+  xwininfo -id "$1" 2>/dev/null | awk -F: '/Absolute upper-left X/ { x = $2 + 0 }
+    /Absolute upper-left Y/ { y = $2 + 0 } /^  Width/ { w = $2 + 0 } /^  Height/ { h = $2 + 0 }
+    END { if (w) print x, y, w, h }'
+}
+# e2e_viewable WID: whether the window is mapped and all its ancestors too.
+e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+# e2e_frame_extents WID: "left right top bottom", the frame the window
+# manager puts around the client area (_NET_FRAME_EXTENTS); nothing until
+# it has framed the window.
+e2e_frame_extents() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p'
+}
+# e2e_frame_rect WID: "x y width height" of the whole window, its frame
+# included, on the screen; nothing until it is framed.
+e2e_frame_rect() {
+  local x y w h left right top bottom
+  read -r left right top bottom <<<"$(e2e_frame_extents "$1")"
+  read -r x y w h <<<"$(e2e_client_rect "$1")"
+  [[ -n $left && -n $w ]] || return 0
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# e2e_stacking: the ids of the windows the window manager manages (decimal,
+# as xdotool prints them), the bottom one first (_NET_CLIENT_LIST_STACKING).
+e2e_stacking() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/^.*window id # //p' | tr ',' ' '); do
+    printf '%d\n' "$id"
+  done
+}
+# e2e_above WID OTHER: whether both are managed and the first is stacked
+# above the second.
+e2e_above() {
+  e2e_stacking | awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia && ib && ia > ib) }'
+}
+# e2e_transient_for WID: the id (decimal) of the window it is a dialog of
+# (WM_TRANSIENT_FOR), or nothing.
+e2e_transient_for() {
+  local id
+  id=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/^WM_TRANSIENT_FOR(WINDOW): window id # \(0x[0-9a-fA-F]*\)$/\1/p')
+  if [[ -n $id ]]; then printf '%d\n' "$id"; fi
 }
 
 # e2e_start COMMAND [ARGS]: runs it in the scratch root, in a new session
@@ -621,17 +736,24 @@ e2e_wait_title() {
   done
   e2e_fail "the title \"$(e2e_title "$1")\" $([[ $3 == yes ]] && echo lacks || echo still has) \"$2\""
 }
+# e2e_zenity_window [SECONDS=20]: waits for a dialog of zenity's (the file
+# dialogs, the message boxes) to show and prints its id; fails when none
+# does.
+e2e_zenity_window() {
+  local seconds=${1:-20} zid i
+  for ((i = 0; i < seconds * 10; ++i)); do
+    zid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -n 1 || true)
+    [[ -n $zid ]] && { echo "$zid"; return 0; }
+    sleep 0.1
+  done
+  e2e_fail "no zenity dialog within ${seconds}s"
+}
 # e2e_zenity_answer TEXT KEYS...: in the file dialog that opens (zenity),
 # the keys, then the text, then Return.
 e2e_zenity_answer() {
-  local text=$1 zid i
+  local text=$1 zid
   shift
-  for ((i = 0; i < 200; ++i)); do
-    zid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -n 1 || true)
-    [[ -n $zid ]] && break
-    sleep 0.1
-  done
-  [[ -n $zid ]] || e2e_fail "no file dialog"
+  zid=$(e2e_zenity_window 20)
   sleep 1
   xdotool windowfocus --sync "$zid"
   xdotool key --delay 60 "$@"

@@ -21,8 +21,7 @@ export NO_AT_BRIDGE=1 GTK_USE_PORTAL=0
 
 e2e_pelmora_stage
 # The views beside the board, the main window as high as the screen.
-sed 's/Rect{ 0,0,1600,1200 }/Rect{ 0,0,1600,1000 }/' "$E2E_FIXTURES/windata.dat" >"$E2E_ROOT/windata.dat"
-grep -q 'Rect{ 0,0,1600,1000 }' "$E2E_ROOT/windata.dat" || e2e_fail "the window rectangle was not set"
+e2e_windata_with_main_rect 0 0 1600 1000
 damaged=$E2E_ROOT/picture.ki2
 printf '\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89' >"$damaged"
 good=$E2E_ROOT/lance.ki2

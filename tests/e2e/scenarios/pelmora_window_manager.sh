@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Pelmora under a real window manager (openbox, on this scenario's Xvfb of
+# 1600 x 1200), its window from windata.dat with the main window at
+# 100,100, 1080 x 840.
+# 1. No window manager yet: with the file dialog (棋譜 > 読込) up, a close
+#    request (WM_DELETE_WINDOW) is not taken: Pelmora runs on, its window
+#    shown, the dialog up; the dialog cancelled, a close ends it with 0.
+# Then openbox:
+# 2. Three starts, each closed through the window manager (wmctrl -c): the
+#    client area is at 100,100 (1080 x 840) every time, windata.dat's main
+#    rectangle stays 100,100,1180,940 after each close, status 0 each time.
+# 3. From a spot far off the screen (-30000,-30000): the whole window,
+#    frame included, comes up on the screen, at its top-left corner.
+# 4. 棋譜 > 読込: the dialog is transient for Pelmora's window and titled
+#    開く; a click on Pelmora's title bar leaves the dialog above it; the
+#    window manager's close with the dialog up leaves Pelmora running, its
+#    window shown and the dialog up; the dialog cancelled, the menu opens
+#    again; the window manager's close then ends it with 0, nothing left.
+# Needs PEL_E2E_PELMORA (the program) besides the library's variables.
+export E2E_TIMEOUT=${E2E_TIMEOUT:-120}
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/lib.sh"
+# zenity without the accessibility bus or a portal: a plain GTK window.
+export NO_AT_BRIDGE=1 GTK_USE_PORTAL=0
+
+title="Pelmora ver1.0RC2 "
+saved=(100 100 1180 940)
+
+# start: Pelmora started from the windata.dat of the scratch root; E2E_WID
+# is its window once the menu bar is drawn.
+start() {
+  rm -f "$PEL_LAYOUT_DUMP"
+  e2e_pelmora_start "$title"
+  e2e_wait_shown 2 MID_Setup >/dev/null
+}
+
+# client_at WID X Y W H: prints the client rectangle when the window is
+# shown with that one (for e2e_wait_for).
+client_at() {
+  local rect
+  rect=$(e2e_client_rect "$1")
+  [[ $rect == "$2 $3 $4 $5" ]] && e2e_viewable "$1" && echo "$rect"
+  return 0
+}
+
+# frame_on_screen WID: prints the frame's rectangle once the window is framed
+# and wholly on the 1600 x 1200 screen.
+frame_on_screen() {
+  local x y w h
+  read -r x y w h <<<"$(e2e_frame_rect "$1")"
+  [[ -n $h ]] && ((x >= 0 && y >= 0 && x + w <= 1600 && y + h <= 1200)) && echo "$x $y $w $h"
+  return 0
+}
+
+# dialog_below DIALOG Y: prints its frame's rectangle once that starts below
+# y on the screen.
+dialog_below() {
+  local fy
+  read -r _ fy _ <<<"$(e2e_frame_rect "$1")"
+  [[ -n $fy ]] && ((fy > $2)) && e2e_frame_rect "$1"
+  return 0
+}
+
+# open_file_dialog WID: 棋譜 > 読込; prints the dialog's id once it shows.
+open_file_dialog() {
+  e2e_menu "$1" MID_MenuFile MID_LoadRecord
+  e2e_zenity_window
+}
+
+# close_not_taken WID DIALOG HOW: a close request has just been made (HOW
+# says how); 2 s later (a taken close shows within a fraction of that)
+# Pelmora still runs, its window is shown and the dialog is up.
+close_not_taken() {
+  sleep 2
+  e2e_running || e2e_fail "$3 with the file dialog up ended Pelmora"
+  e2e_viewable "$1" || e2e_fail "$3 with the file dialog up took Pelmora's window off the screen" \
+    "($([[ -n $(e2e_client_rect "$1") ]] && echo unmapped || echo destroyed))"
+  e2e_viewable "$2" || e2e_fail "the file dialog went with $3"
+}
+
+# cancel_dialog DIALOG: Escape in it; waits until it has gone.
+cancel_dialog() {
+  local i
+  e2e_key "$1" Escape
+  for ((i = 0; i < 100; ++i)); do
+    e2e_viewable "$1" || return 0
+    sleep 0.1
+  done
+  e2e_fail "the file dialog is still up 10 s after Escape"
+}
+
+# menu_opens WID: a click on 設定 opens its page (its エンジン登録 entry is
+# laid out). (The page of 棋譜 that led to the dialog may still be listed in
+# the layout dump for a while after the dialog has gone.)
+menu_opens() {
+  e2e_click_rect "$1" "$(e2e_wait_shown 2 MID_Setup)"
+  e2e_wait_for 5 e2e_main_rect MID_Engine >/dev/null ||
+    e2e_fail "設定 does not open its page after the file dialog was cancelled"
+  e2e_shot root menu-open >/dev/null
+}
+
+# ended_by WHAT: Pelmora ends with status 0 within 20 s, nothing left.
+ended_by() {
+  e2e_wait_exit 20
+  [[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
+  [[ $E2E_STATUS == 0 ]] || e2e_fail "$1 ended Pelmora with status $E2E_STATUS, not 0"
+}
+
+e2e_pelmora_stage
+
+e2e_log "1. No window manager: a close request with the file dialog up."
+e2e_windata_with_main_rect "${saved[@]}"
+start
+wid=$E2E_WID
+sleep 0.5
+dialog=$(open_file_dialog "$wid")
+e2e_close "$wid"
+close_not_taken "$wid" "$dialog" "WM_DELETE_WINDOW without a window manager"
+cancel_dialog "$dialog"
+e2e_close "$wid"
+ended_by "a close after the dialog was cancelled"
+
+e2e_wm_start
+e2e_log "2. openbox: three starts from 100,100 (1080 x 840), each closed through it."
+# Every start is looked at before any is judged: the spots show how the
+# window moves from one start to the next.
+spots=() rects=() runs_off=0
+e2e_windata_with_main_rect "${saved[@]}"
+for run in 1 2 3; do
+  start
+  wid=$E2E_WID
+  e2e_wait_for 5 client_at "$wid" 100 100 1080 840 >/dev/null || runs_off=$((runs_off + 1))
+  spots+=("$(e2e_client_rect "$wid")")
+  e2e_shot root "start-$run" >/dev/null
+  e2e_wm_close "$wid"
+  ended_by "start $run's close through the window manager"
+  rects+=("$(e2e_windata_main_rect)")
+  e2e_log "start $run: the client area at ${spots[*]: -1} (x y w h), windata.dat's main rectangle after the close ${rects[*]: -1}"
+done
+((runs_off == 0)) || e2e_fail "the client area (x y w h) at the three starts: $(printf '[%s] ' "${spots[@]}")not" \
+  "100 100 1080 840 where windata.dat put it"
+for run in 0 1 2; do
+  [[ ${rects[run]} == "${saved[*]}" ]] || e2e_fail "windata.dat's main rectangle after each close:" \
+    "$(printf '[%s] ' "${rects[@]}")not ${saved[*]} each time"
+done
+
+e2e_log "3. openbox: from a spot far off the screen (-30000,-30000)."
+e2e_windata_with_main_rect -30000 -30000 -28920 -29160
+start
+wid=$E2E_WID
+if ! frame=$(e2e_wait_for 5 frame_on_screen "$wid"); then
+  e2e_shot root off-screen >/dev/null
+  e2e_fail "from -30000,-30000 the window is not wholly on the 1600 x 1200 screen: client $(e2e_client_rect "$wid")," \
+    "frame $(e2e_frame_rect "$wid") (x y w h)"
+fi
+e2e_shot root off-screen >/dev/null
+read -r x y w h <<<"$frame"
+[[ "$x $y" == "0 0" ]] || e2e_fail "from -30000,-30000 the frame is at $x,$y, not at the screen's corner 0,0 (the least move)"
+read -r x y w h <<<"$(e2e_client_rect "$wid")"
+[[ "$w $h" == "1080 840" ]] || e2e_fail "from -30000,-30000 the client area is ${w}x$h, not 1080x840"
+e2e_wm_close "$wid"
+ended_by "the close through the window manager after the start off the screen"
+
+e2e_log "4. openbox: 棋譜 > 読込, the dialog with its window."
+e2e_windata_with_main_rect "${saved[@]}"
+start
+wid=$E2E_WID
+sleep 0.5
+dialog=$(open_file_dialog "$wid")
+owner=$(e2e_transient_for "$dialog")
+[[ $owner == "$wid" ]] ||
+  e2e_fail "the file dialog is transient for ${owner:-no window (no WM_TRANSIENT_FOR)}, not Pelmora's window $wid"
+dialog_title=$(e2e_title "$dialog" || true)
+[[ $dialog_title == 開く ]] || e2e_fail "the file dialog is titled \"$dialog_title\", not 開く"
+e2e_wait_for 5 e2e_frame_extents "$dialog" >/dev/null || e2e_fail "openbox does not frame the file dialog"
+e2e_above "$dialog" "$wid" || e2e_fail "the file dialog shows below Pelmora: $(e2e_stacking | tr '\n' ' ')(bottom first)"
+# A click on the middle of Pelmora's title bar. openbox centres a dialog
+# over its window, over the title bar too: the dialog is moved down first,
+# as a person would drag it.
+read -r x y w h <<<"$(e2e_client_rect "$wid")"
+read -r _ _ top _ <<<"$(e2e_frame_extents "$wid")"
+read -r dx _ <<<"$(e2e_client_rect "$dialog")"
+xdotool windowmove "$dialog" "$dx" $((y + 150))
+e2e_wait_for 5 dialog_below "$dialog" "$y" >/dev/null ||
+  e2e_fail "the file dialog does not move below Pelmora's title bar: frame $(e2e_frame_rect "$dialog")"
+bar_x=$((x + w / 2)) bar_y=$((y - top / 2))
+e2e_shot root dialog >/dev/null
+xdotool mousemove --sync "$bar_x" "$bar_y" click 1
+for ((i = 0; i < 20; ++i)); do
+  e2e_above "$dialog" "$wid" ||
+    e2e_fail "after a click on Pelmora's title bar ($bar_x, $bar_y) the file dialog is below it:" \
+      "$(e2e_stacking | tr '\n' ' ')(bottom first; Pelmora $wid, the dialog $dialog)"
+  sleep 0.1
+done
+e2e_shot root title-bar-clicked >/dev/null
+e2e_wm_close "$wid"
+close_not_taken "$wid" "$dialog" "the window manager's close"
+cancel_dialog "$dialog"
+menu_opens "$wid"
+e2e_wm_close "$wid"
+ended_by "the close through the window manager after the dialog was cancelled"
+e2e_log "passed"
