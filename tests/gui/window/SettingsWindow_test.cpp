@@ -76,7 +76,7 @@ TEST_F(SettingsWindow, WindataComesBackAfterTheLayoutChanged) {
   SetWindowPos(main, nullptr, 40, 50, 900, 700, SWP_NOZORDER);
   const auto sub = frame_->AddSubWindow("SubWindow3");
   ASSERT_TRUE(sub);
-  SetWindowPos(sub->GetHwnd(), nullptr, 700, 80, 500, 450, SWP_NOZORDER);
+  SetWindowPos(sub->GetHwnd(), nullptr, 480, 80, 500, 450, SWP_NOZORDER);  // wholly on the 1024 x 768 display
   const auto game = frame_->gameViewer;
   ASSERT_TRUE(game);
   OVV::ChangeSubWindowParam move;
@@ -117,7 +117,7 @@ TEST_F(SettingsWindow, WindataComesBackAfterTheLayoutChanged) {
   EXPECT_EQ(std::wstring(back->GetUserId().Data()), L"SubWindow3");
   EXPECT_EQ(Title(back->GetHwnd()), L"サブウィンドウ3");
   const RECT sr = WindowRect(back->GetHwnd());
-  EXPECT_EQ(sr.left, 700);
+  EXPECT_EQ(sr.left, 480);
   EXPECT_EQ(sr.right - sr.left, 500);
   EXPECT_EQ(game->GetHoldingFrameName(), "SubWindow3");
   EXPECT_EQ(game->GetRect().x, gameRect.x);
