@@ -189,12 +189,10 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       InvalidateRect(desc_.OutputWindow, nullptr, FALSE);
       return S_OK;
     }
-    // The driver took the window's size at the last swap: a size changed
-    // since (the program's own, or another client's) is taken anew.
-    const bool sizeChanged =
-        hold.Holds() && taken_.window == window && (hold.Width() != taken_.width || hold.Height() != taken_.height);
-    taken_ = Taken();
-    if (!(sizeChanged ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
+    // The driver took the window's size at the last swap, with other
+    // clients held: it takes it anew now, while they are held again (a size
+    // changed since, by the program or another client, is then drawn at).
+    if (!(hold.Holds() ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
     if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -232,7 +230,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       } else {
         if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
         SDL_GL_SwapWindow(window);  // leaves a pbuffer as it is; still how a frame ends
-        TakeSizeAfterSwap(hold, window, dh);
+        TakeSizeAfterSwap(hold, dh);
       }
       return S_OK;
     }
@@ -243,7 +241,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
     // The context stays current on this window until another presents or
     // it is destroyed (GlCore::SurfaceGoing).
     SDL_GL_SwapWindow(window);
-    TakeSizeAfterSwap(hold, window, dh);
+    TakeSizeAfterSwap(hold, dh);
     shown_ = now;
     partsSinceSwap_ = false;
     return S_OK;
@@ -254,10 +252,9 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
   // included: it reads it now, while other clients are still held, so
   // that it never takes a size beyond the largest one. The pixel drawn is
   // the frame's own (back buffer row 0 is the window's bottom row).
-  void TakeSizeAfterSwap(pel::video::SizeHold& hold, SDL_Window* window, int dh) {
+  void TakeSizeAfterSwap(pel::video::SizeHold& hold, int dh) {
     if (!hold.Holds()) return;
     glBlitNamedFramebuffer(readFbo_, 0, 0, 0, 1, 1, 0, dh, 1, dh - 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    taken_ = Taken{window, hold.Width(), hold.Height()};
     hold.Release();
   }
 
@@ -284,12 +281,6 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
     bool operator==(const Shown& o) const { return window == o.window && width == o.width && height == o.height; }
   };
 
-  // The window and real size the driver took after the last swap.
-  struct Taken {
-    SDL_Window* window = nullptr;
-    int width = 0, height = 0;
-  };
-
   struct Glx {
     void* display = nullptr;
     unsigned long drawable = 0;
@@ -306,7 +297,6 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
   WindowKeeps keeps_ = WindowKeeps::kNothing;
   // Whether parts were copied to the window since its last swap.
   bool partsSinceSwap_ = false;
-  Taken taken_;
   Glx glx_;
 };
 

@@ -66,12 +66,12 @@ SizeHold::SizeHold(SDL_Window* window) {
   unsigned width = 0, height = 0, border = 0, depth = 0;
   if (XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth) == 0)
     return;  // its own window gone: the display's end is on its way
-  width_ = static_cast<int>(std::min<unsigned>(width, INT_MAX));
-  height_ = static_cast<int>(std::min<unsigned>(height, INT_MAX));
+  const int realWidth = static_cast<int>(std::min<unsigned>(width, INT_MAX));
+  const int realHeight = static_cast<int>(std::min<unsigned>(height, INT_MAX));
   const SIZE largest = LargestWindowSize();
-  if (width_ <= largest.cx && height_ <= largest.cy) return;
+  if (realWidth <= largest.cx && realHeight <= largest.cy) return;
   within_ = false;
-  const int backWidth = std::min<int>(width_, largest.cx), backHeight = std::min<int>(height_, largest.cy);
+  const int backWidth = std::min<int>(realWidth, largest.cx), backHeight = std::min<int>(realHeight, largest.cy);
   Release();
   SDL_SetWindowSize(window, backWidth, backHeight);
 }
@@ -80,7 +80,6 @@ void SizeHold::Release() {
   if (display_ == nullptr) return;
   auto* display = static_cast<Display*>(display_);
   display_ = nullptr;
-  width_ = height_ = 0;
   XUngrabServer(display);
   XFlush(display);
 }

@@ -61,15 +61,11 @@ class SizeHold {
   SizeHold& operator=(const SizeHold&) = delete;
   bool Within() const { return within_; }
   bool Holds() const { return display_ != nullptr; }
-  // The real size checked (0 when nothing is held).
-  int Width() const { return width_; }
-  int Height() const { return height_; }
   void Release();
 
  private:
   void* display_ = nullptr;  // the grabbing connection, while it grabs
   bool within_ = true;
-  int width_ = 0, height_ = 0;
 };
 
 // Whether video has started (on any thread).
