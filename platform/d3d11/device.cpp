@@ -92,6 +92,12 @@ struct CoreMaker {
     pel::video::SetSurfaceGoingHandler([](SDL_Window* window) {
       if (GlCore* alive = GlCore::IfAlive()) alive->SurfaceGoing(window);
     });
+    // No window is drawn larger than the driver's largest surface.
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    pel::video::NoteLargestSurface(std::min({renderbuffer, texture, viewport[0], viewport[1]}));
     const GLubyte* renderer = glGetString(GL_RENDERER);
     core->renderer_ = renderer ? reinterpret_cast<const char*>(renderer) : "OpenGL";
     glEnable(GL_DEBUG_OUTPUT);

@@ -4,6 +4,8 @@
 #include "platform/d3d11/testing_hooks.h"
 #include "platform/crt.h"
 #include "platform/kernel.h"
+#include "platform/user.h"
+#include "platform/user/video.h"
 
 #include <SDL.h>
 
@@ -180,7 +182,17 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
     if (!core) return DXGI_ERROR_INVALID_CALL;
     SDL_Window* window = WindowSurface(desc_.OutputWindow, what);
     if (!window) return DXGI_ERROR_INVALID_CALL;
-    if (!core->MakeCurrent(window)) return DXGI_ERROR_INVALID_CALL;
+    // Another client may have made the window larger than anything can show
+    // since the last event read: the frame waits for the size put back.
+    pel::video::SizeHold hold(window);
+    if (!hold.Within()) {
+      InvalidateRect(desc_.OutputWindow, nullptr, FALSE);
+      return S_OK;
+    }
+    // The driver took the window's size at the last swap, with other
+    // clients held: it takes it anew now, while they are held again (a size
+    // changed since, by the program or another client, is then drawn at).
+    if (!(hold.Holds() ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
     if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -218,6 +230,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       } else {
         if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
         SDL_GL_SwapWindow(window);  // leaves a pbuffer as it is; still how a frame ends
+        TakeSizeAfterSwap(hold, dh);
       }
       return S_OK;
     }
@@ -228,9 +241,21 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
     // The context stays current on this window until another presents or
     // it is destroyed (GlCore::SurfaceGoing).
     SDL_GL_SwapWindow(window);
+    TakeSizeAfterSwap(hold, dh);
     shown_ = now;
     partsSinceSwap_ = false;
     return S_OK;
+  }
+
+  // A swap makes the driver read the window's size anew at the next draw
+  // of any kind, the program's own drawing before its next present
+  // included: it reads it now, while other clients are still held, so
+  // that it never takes a size beyond the largest one. The pixel drawn is
+  // the frame's own (back buffer row 0 is the window's bottom row).
+  void TakeSizeAfterSwap(pel::video::SizeHold& hold, int dh) {
+    if (!hold.Holds()) return;
+    glBlitNamedFramebuffer(readFbo_, 0, 0, 0, 1, 1, 0, dh, 1, dh - 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    hold.Release();
   }
 
   // What the window shows, as read back, for tests.

@@ -1,7 +1,7 @@
 // The end of a program that has lost its display: the connection is gone
 // (its X server ended, a remote link dropped), or the server refused a
 // request and nothing trapped the error (another client destroyed our
-// window under us). Xlib reports either from inside the call that found it,
+// window under us; errors about other clients' windows are not this end). Xlib reports either from inside the call that found it,
 // on whichever thread made it (the window thread pumping events or
 // presenting, or any thread whose posted message wakes SDL's wait through
 // the display), possibly with the window registry, a queue or SDL's own
@@ -104,10 +104,18 @@ int OnIoError(Display*) { pel::EndForLostDisplay(); }
 
 // Only errors nothing else catches come here: SDL, Mesa and the layer set a
 // handler of their own around the requests they expect to fail, and an
-// extension may take its errors first.
+// extension may take its errors first. An answer to another client that
+// named a window of its own and went away (a clipboard request, a drag) is
+// that client's mistake: noted, and the program goes on.
 int OnProtocolError(Display* display, XErrorEvent* error) {
   char text[384];
   pel::video::DescribeXError(display, *error, text, sizeof text);
+  if (pel::video::AboutAnotherClientsResource(display, *error)) {
+    char line[sizeof text + 96];
+    std::snprintf(line, sizeof line, "X: another client's 0x%lx is gone: %s\n", error->resourceid, text);
+    OutputDebugStringA(line);
+    return 0;
+  }
   char why[sizeof text + 64];
   std::snprintf(why, sizeof why, "the display refused a request: %s", text);
   EndProgram(why);

@@ -154,6 +154,11 @@ void ForgetSdlWindow(Window& w);
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);
 void SyncSdlShow(Window& w, int cmd);
+// Brings a top-level record's next rectangle within the largest size
+// (largest_size.cpp); true when it was beyond. SizeSdlLikeRecord gives the
+// SDL window the record's size once more.
+bool CapToLargestSize(RECT& next);
+void SizeSdlLikeRecord(Window& w);
 // Makes the SDL window of a new top-level record (a size of CW_USEDEFAULT
 // is chosen from the display); false sets the last error.
 bool MakeSdlWindow(Window& w, int x, int y, int width, int height);

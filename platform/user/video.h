@@ -47,6 +47,37 @@ unsigned long XWindowOf(HWND hwnd);
 // Video thread only.
 bool TieHelperWindows(HWND owner, int pid);
 
+// The largest size a top-level window is drawn at: the whole desktop (the
+// union of the displays' bounds; no bound under the off-screen driver),
+// never above the largest surface side the device noted. Sizes beyond it
+// are brought back to it, from the program and from other clients alike.
+SIZE LargestWindowSize();
+void NoteLargestSurface(int side);
+
+// While one lives, no other client's request is served (the X server is
+// grabbed), so the real window behind the SDL window keeps the size it was
+// checked at: the driver takes the window's size when it first draws after
+// a swap, and a size beyond the largest one would be its end. Within is
+// false when the window was beyond it (another client sized it, events not
+// yet read included): it is sized back, and nothing may be drawn to it
+// now. Release lets the others go on once the driver has taken the size.
+// Nothing is held (Holds false), and the window counts as within, under
+// drivers without a real window.
+class SizeHold {
+ public:
+  explicit SizeHold(SDL_Window* window);
+  ~SizeHold() { Release(); }
+  SizeHold(const SizeHold&) = delete;
+  SizeHold& operator=(const SizeHold&) = delete;
+  bool Within() const { return within_; }
+  bool Holds() const { return display_ != nullptr; }
+  void Release();
+
+ private:
+  void* display_ = nullptr;  // the grabbing connection, while it grabs
+  bool within_ = true;
+};
+
 // Whether video has started (on any thread).
 bool Started();
 

@@ -51,12 +51,16 @@ void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl) {
     if (w == nullptr) return;
     if (Width(next) < 1) next.right = next.left + 1;
     if (Height(next) < 1) next.bottom = next.top + 1;
+    // A size from SDL beyond the largest one is another client's: the real
+    // window goes back to the record's.
+    const bool capped = w->sdl != nullptr && CapToLargestSize(next);
     moved = next.left != w->rect.left || next.top != w->rect.top;
     sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
     w->rect = next;
     if (!w->maximized && !w->minimized) w->restored = next;
     if (w->maximized) type = SIZE_MAXIMIZED;
     if (!fromSdl && w->sdl != nullptr && (moved || sized)) SyncSdlGeometry(*w);
+    if (fromSdl && capped) SizeSdlLikeRecord(*w);
     if (sized && redraw) InvalidateAll(*w, true);
     x = next.left;
     y = next.top;

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 // Last: it defines min and max as macros. Its display record lists the
-// extensions this connection has set up, with their request codes, which
-// no public call gives without asking the server.
+// extensions this connection has set up, with their request codes, and the
+// range of resource ids the server gave this connection, which no public
+// call gives without asking the server.
 #include <X11/Xlibint.h>
+#include <X11/Xproto.h>
 
 namespace pel::video {
 
@@ -31,6 +33,49 @@ void DescribeXError(Display* display, const XErrorEvent& error, char* out, std::
     }
   }
   std::snprintf(out, size, "%s in %s", code, request);
+}
+
+bool AboutAnotherClientsResource(Display* display, const XErrorEvent& error) {
+  switch (error.error_code) {
+    case BadWindow:
+    case BadPixmap:
+    case BadCursor:
+    case BadFont:
+    case BadDrawable:
+    case BadColor:
+    case BadGC:
+      break;
+    default:
+      return false;  // its resourceid holds a value, an atom, or nothing
+  }
+  switch (error.request_code) {
+    case X_GetWindowAttributes:
+    case X_GetGeometry:
+    case X_QueryTree:
+    case X_GetProperty:
+    case X_ListProperties:
+    case X_GrabPointer:
+    case X_GrabKeyboard:
+    case X_QueryPointer:
+    case X_GetMotionEvents:
+    case X_TranslateCoords:
+    case X_QueryFont:
+    case X_QueryTextExtents:
+    case X_GetImage:
+    case X_ListInstalledColormaps:
+    case X_AllocColor:
+    case X_AllocNamedColor:
+    case X_AllocColorCells:
+    case X_AllocColorPlanes:
+    case X_QueryColors:
+    case X_LookupColor:
+    case X_QueryBestSize:
+      return false;
+    default:
+      if (error.request_code >= 128) return false;
+  }
+  const XID id = error.resourceid;
+  return id != None && (id & ~display->resource_mask) != display->resource_base;
 }
 
 }  // namespace pel::video

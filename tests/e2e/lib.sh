@@ -35,7 +35,8 @@
 # engine is ever left running.
 #
 # Environment (ctest sets it): PEL_BUILD_DIR the build folder; PEL_X11_TOOL
-# the x11_tool program (default $PEL_BUILD_DIR/tests/x11_tool).
+# the x11_tool program (default $PEL_BUILD_DIR/tests/x11_tool); PEL_X11_ROGUE
+# x11_rogue, another client's mistakes, for the scenarios that play them.
 
 set -euo pipefail
 

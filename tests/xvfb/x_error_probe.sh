@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # An X error under Xvfb (run through xvfb-run): one that a handler of the
-# program's own traps leaves the program going; one that nothing traps ends
-# it through the display-lost hook, with one line naming the error and
-# request, status 1, and the dialog helper it listed gone.
+# program's own traps leaves the program going, and so does one about
+# another client's window (one debugger line naming it, copied to stderr);
+# one about such a window in a request with a reply, or about the
+# connection's own window, ends it through the display-lost hook, with one
+# line naming the error and request, status 1, and the dialog helper it
+# listed gone.
 set -euo pipefail
 probe=$1
 out=$(mktemp -d)
@@ -12,25 +15,40 @@ fail() {
   exit 1
 }
 
-status=0
-"$probe" trapped >"$out/out" 2>"$out/err" || status=$?
+# run MODE: the probe with the debugger output on stderr; sets status.
+run() {
+  status=0
+  PEL_DEBUG_OUTPUT=1 "$probe" "$1" >"$out/out" 2>"$out/err" || status=$?
+}
+ended=$'hook ran\nx_error_probe: the display refused a request: BadWindow (invalid Window parameter) in'
+
+run trapped
 ((status == 0)) || fail "trapped: status $status; $(cat "$out/err")"
 [[ $(<"$out/out") == $'trapped BadWindow\nwent on' ]] || fail "trapped: stdout $(cat "$out/out")"
 [[ ! -s $out/err ]] || fail "trapped: stderr $(cat "$out/err")"
 
-status=0
-"$probe" untrapped >"$out/out" 2>"$out/err" || status=$?
-((status == 1)) || fail "untrapped: status $status; $(cat "$out/err")"
-expected=$'hook ran\nx_error_probe: the display refused a request: BadWindow (invalid Window parameter) in X_MapWindow'
-[[ $(<"$out/err") == "$expected" ]] || fail "untrapped: stderr $(cat "$out/err")"
+run foreign
+((status == 0)) || fail "foreign: status $status; $(cat "$out/err")"
+[[ $(<"$out/out") == "went on" ]] || fail "foreign: stdout $(cat "$out/out")"
+grep -qxE "X: another client's 0x[0-9a-f]+ is gone: BadWindow \(invalid Window parameter\) in X_MapWindow" "$out/err" &&
+  [[ $(wc -l <"$out/err") == 1 ]] || fail "foreign: stderr $(cat "$out/err")"
+
+run reply
+((status == 1)) || fail "reply: status $status; $(cat "$out/err")"
+[[ $(<"$out/err") == "$ended X_GetWindowAttributes" ]] || fail "reply: stderr $(cat "$out/err")"
+[[ ! -s $out/out ]] || fail "reply: the program went on: $(cat "$out/out")"
+
+run own
+((status == 1)) || fail "own: status $status; $(cat "$out/err")"
+[[ $(<"$out/err") == "$ended X_MapWindow" ]] || fail "own: stderr $(cat "$out/err")"
 helper=$(sed -n 's/^helper \([0-9]*\)$/\1/p' "$out/out")
-[[ -n $helper ]] || fail "untrapped: no helper on stdout: $(cat "$out/out")"
-! grep -q "went on" "$out/out" || fail "untrapped: the program went on"
+[[ -n $helper ]] || fail "own: no helper on stdout: $(cat "$out/out")"
+! grep -q "went on" "$out/out" || fail "own: the program went on"
 # Ended by then, though perhaps not yet reaped by whoever took it over.
 for _ in $(seq 50); do
   state=$(ps -o stat= -p "$helper" || true)
   [[ -z $state || $state == Z* ]] && break
   sleep 0.1
 done
-[[ -z $state || $state == Z* ]] || fail "untrapped: the helper $helper still runs ($state)"
+[[ -z $state || $state == Z* ]] || fail "own: the helper $helper still runs ($state)"
 echo "x_error_probe: passed"
