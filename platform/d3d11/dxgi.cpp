@@ -190,9 +190,14 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       return S_OK;
     }
     // The driver took the window's size at the last swap, with other
-    // clients held: it takes it anew now, while they are held again (a size
-    // changed since, by the program or another client, is then drawn at).
-    if (!(hold.Holds() ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
+    // clients held: when the window has another size now (the program's or
+    // another client's), it takes it anew, while they are held again. Only
+    // then: taking it anew costs the driver its buffers, several times a
+    // present's own time.
+    const Shown real{SDL_GetWindowID(window), hold.RealSize().cx, hold.RealSize().cy};
+    const bool anew = hold.Holds() && !(real == taken_);
+    if (!(anew ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
+    if (hold.Holds()) taken_ = real;
     if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -292,6 +297,8 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
   GLuint readFbo_ = 0;
   // Where and at which size the last whole present put the back buffer.
   Shown shown_;
+  // The window and size the driver last took, with other clients held.
+  Shown taken_;
   // How the window last presented to keeps its picture (found once).
   Uint32 keepsFor_ = 0;
   WindowKeeps keeps_ = WindowKeeps::kNothing;

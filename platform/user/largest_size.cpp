@@ -68,6 +68,7 @@ SizeHold::SizeHold(SDL_Window* window) {
     return;  // its own window gone: the display's end is on its way
   const int realWidth = static_cast<int>(std::min<unsigned>(width, INT_MAX));
   const int realHeight = static_cast<int>(std::min<unsigned>(height, INT_MAX));
+  real_ = SIZE{realWidth, realHeight};
   const SIZE largest = LargestWindowSize();
   if (realWidth <= largest.cx && realHeight <= largest.cy) return;
   within_ = false;

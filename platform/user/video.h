@@ -71,11 +71,14 @@ class SizeHold {
   SizeHold& operator=(const SizeHold&) = delete;
   bool Within() const { return within_; }
   bool Holds() const { return display_ != nullptr; }
+  // The real window's size when it was checked (while held).
+  SIZE RealSize() const { return real_; }
   void Release();
 
  private:
   void* display_ = nullptr;  // the grabbing connection, while it grabs
   bool within_ = true;
+  SIZE real_{};
 };
 
 // Whether video has started (on any thread).
