@@ -1,11 +1,11 @@
 // The end of a program that has lost its display: the connection is gone
 // (its X server ended, a remote link dropped), or the server refused a
 // request and nothing trapped the error (another client destroyed our
-// window under us; errors about other clients' windows are not this end). Xlib reports either from inside the call that found it,
-// on whichever thread made it (the window thread pumping events or
-// presenting, or any thread whose posted message wakes SDL's wait through
-// the display), possibly with the window registry, a queue or SDL's own
-// locks held. Nothing on that display can go on, and Xlib's own handlers
+// window under us; errors about other clients' windows are not this end).
+// Xlib reports either from inside the call that found it, on whichever
+// thread made it (the window thread pumping events or presenting, or any
+// thread whose posted message wakes SDL's wait through the display),
+// possibly with the window registry, a queue or SDL's own locks held. Nothing on that display can go on, and Xlib's own handlers
 // would exit() into static and thread-local destructors that tear windows
 // down against the display while other threads wait on those very locks.
 // So the program leaves from here.

@@ -14,6 +14,8 @@
 //                                source's XdndTypeList
 // Exit status 0 once the requests reached the server, 1 on a failure (one
 // line on stderr), 2 on bad use.
+#include "x11_connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -37,29 +39,7 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// The errors this client's own requests cause (none are expected) are
-// noted, not fatal.
-int gXError = 0;
-int OnXError(Display*, XErrorEvent* event) {
-  if (gXError == 0) gXError = event->error_code;
-  return 0;
-}
-
-class Connection {
- public:
-  Connection() : display_(XOpenDisplay(nullptr)) {
-    if (display_ != nullptr) XSetErrorHandler(OnXError);
-  }
-  ~Connection() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  Display* get() const { return display_; }
-
- private:
-  Display* display_;
-};
+using Connection = e2e::XConnection;
 
 // A window of this client's, never mapped: only its id is needed.
 Window MakeWindow(Display* display) {
@@ -80,7 +60,8 @@ int Clipboard() {
   // destroy, and the owner's answer comes after both.
   XDestroyWindow(display, requestor);
   XSync(display, False);
-  if (gXError != 0) return Fail("the server refused a request (error " + std::to_string(gXError) + ")");
+  if (e2e::FirstXError() != 0)
+    return Fail("the server refused a request (error " + std::to_string(e2e::FirstXError()) + ")");
   std::printf("0x%lx\n", owner);
   return 0;
 }
@@ -123,9 +104,9 @@ int Dnd(const char* windowText, bool list) {
   const long drop[5] = {from, 0, CurrentTime, 0, 0};
   SendXdnd(display, target, atom("XdndDrop"), drop);
   XSync(display, False);
-  if (gXError != 0)
+  if (e2e::FirstXError() != 0)
     return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
-                std::to_string(gXError) + ")");
+                std::to_string(e2e::FirstXError()) + ")");
   return 0;
 }
 

@@ -14,6 +14,8 @@
 //                                 (end exclusive) when any do; pictures of
 //                                 two sizes are a failure
 // Exit status 0 on success, 1 on a failure (one line on stderr), 2 on bad use.
+#include "x11_connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -57,35 +59,13 @@ bool ParseNumber(const char* text, unsigned long long max, unsigned long long* o
   return true;
 }
 
-// The first X error of a request, caught instead of Xlib's default
-// handler, which prints and exits.
-int g_xError = 0;
-int OnXError(Display* display, XErrorEvent* event) {
-  if (g_xError == 0) g_xError = event->error_code;
-  return 0;
-}
-
 std::string XErrorText(Display* display, int code) {
   char text[256] = {};
   XGetErrorText(display, code, text, sizeof text);
   return text;
 }
 
-class Connection {
- public:
-  Connection() : display_(XOpenDisplay(nullptr)) {
-    if (display_ != nullptr) XSetErrorHandler(OnXError);
-  }
-  ~Connection() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  Display* get() const { return display_; }
-
- private:
-  Display* display_;
-};
+using Connection = e2e::XConnection;
 
 bool ParseWindow(Display* display, const char* text, Window* window) {
   if (std::strcmp(text, "root") == 0) {
@@ -116,7 +96,8 @@ int Close(const char* windowText) {
     XFree(list);
   }
   XSync(x.get(), False);
-  if (g_xError != 0) return Fail("window " + std::string(windowText) + ": " + XErrorText(x.get(), g_xError));
+  if (e2e::FirstXError() != 0)
+    return Fail("window " + std::string(windowText) + ": " + XErrorText(x.get(), e2e::FirstXError()));
   if (!takesPart) return Fail("window " + std::string(windowText) + " does not accept WM_DELETE_WINDOW");
 
   XEvent event{};
@@ -128,7 +109,8 @@ int Close(const char* windowText) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(x.get(), window, False, NoEventMask, &event);
   XSync(x.get(), False);
-  if (g_xError != 0) return Fail("sending to " + std::string(windowText) + ": " + XErrorText(x.get(), g_xError));
+  if (e2e::FirstXError() != 0)
+    return Fail("sending to " + std::string(windowText) + ": " + XErrorText(x.get(), e2e::FirstXError()));
   return 0;
 }
 
@@ -149,7 +131,7 @@ int Shot(const char* windowText, const char* pngPath) {
   XWindowAttributes attributes{};
   const Status got = XGetWindowAttributes(x.get(), window, &attributes);
   XSync(x.get(), False);
-  if (got == 0 || g_xError != 0) return Fail("window " + std::string(windowText) + " does not exist");
+  if (got == 0 || e2e::FirstXError() != 0) return Fail("window " + std::string(windowText) + " does not exist");
   if (attributes.map_state != IsViewable) return Fail("window " + std::string(windowText) + " is not on screen");
   // GL windows may get a DirectColor visual; its default colour map is the
   // identity, so both read as masks of red, green and blue.
@@ -159,7 +141,7 @@ int Shot(const char* windowText, const char* pngPath) {
 
   XImage* image = XGetImage(x.get(), window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   XSync(x.get(), False);
-  if (image == nullptr || g_xError != 0) {
+  if (image == nullptr || e2e::FirstXError() != 0) {
     if (image != nullptr) XDestroyImage(image);
     // BadMatch: part of the window lies off the screen.
     return Fail("cannot read window " + std::string(windowText) + " (is it wholly on screen?)");
