@@ -61,6 +61,13 @@ dialog_below() {
   return 0
 }
 
+# above A B: prints "above" when window A is stacked above B (for
+# e2e_wait_for: a window manager restacks a moment after a change).
+above() {
+  e2e_above "$1" "$2" && echo above
+  return 0
+}
+
 # open_file_dialog WID: 棋譜 > 読込; prints the dialog's id once it shows.
 open_file_dialog() {
   e2e_menu "$1" MID_MenuFile MID_LoadRecord
@@ -167,13 +174,16 @@ start
 wid=$E2E_WID
 sleep 0.5
 dialog=$(open_file_dialog "$wid")
-owner=$(e2e_transient_for "$dialog")
+# Tied to its window a moment after it shows (Pelmora does it once zenity
+# has mapped it).
+owner=$(e2e_wait_for 5 e2e_transient_for "$dialog" || true)
 [[ $owner == "$wid" ]] ||
   e2e_fail "the file dialog is transient for ${owner:-no window (no WM_TRANSIENT_FOR)}, not Pelmora's window $wid"
 dialog_title=$(e2e_title "$dialog" || true)
 [[ $dialog_title == 開く ]] || e2e_fail "the file dialog is titled \"$dialog_title\", not 開く"
 e2e_wait_for 5 e2e_frame_extents "$dialog" >/dev/null || e2e_fail "openbox does not frame the file dialog"
-e2e_above "$dialog" "$wid" || e2e_fail "the file dialog shows below Pelmora: $(e2e_stacking | tr '\n' ' ')(bottom first)"
+e2e_wait_for 5 above "$dialog" "$wid" >/dev/null ||
+  e2e_fail "the file dialog shows below Pelmora: $(e2e_stacking | tr '\n' ' ')(bottom first)"
 # A click on the middle of Pelmora's title bar. openbox centres a dialog
 # over its window, over the title bar too: the dialog is moved down first,
 # as a person would drag it.
