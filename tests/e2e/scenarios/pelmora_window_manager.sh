@@ -85,15 +85,20 @@ close_not_taken() {
   e2e_viewable "$2" || e2e_fail "the file dialog went with $3"
 }
 
-# cancel_dialog DIALOG: Escape in it; waits until it has gone.
+# cancel_dialog DIALOG: Escape in it; waits until it has gone and zenity
+# has ended, then a moment more: Pelmora takes input again once it has seen
+# zenity end (it looks every 10 ms), and zenity ends a while after its
+# window has gone. A click or a close before that is not taken, as while
+# the dialog is up.
 cancel_dialog() {
   local i
   e2e_key "$1" Escape
   for ((i = 0; i < 100; ++i)); do
-    e2e_viewable "$1" || return 0
+    ! e2e_viewable "$1" && ! pgrep -P "$E2E_PID" -x zenity >/dev/null && break
     sleep 0.1
   done
-  e2e_fail "the file dialog is still up 10 s after Escape"
+  ((i < 100)) || e2e_fail "the file dialog is still up 10 s after Escape"
+  sleep 0.5
 }
 
 # menu_opens WID: a click on 設定 opens its page (its エンジン登録 entry is
