@@ -5,10 +5,11 @@
 // Xlib reports either from inside the call that found it, on whichever
 // thread made it (the window thread pumping events or presenting, or any
 // thread whose posted message wakes SDL's wait through the display),
-// possibly with the window registry, a queue or SDL's own locks held. Nothing on that display can go on, and Xlib's own handlers
-// would exit() into static and thread-local destructors that tear windows
-// down against the display while other threads wait on those very locks.
-// So the program leaves from here.
+// possibly with the window registry, a queue or SDL's own locks held.
+// Nothing on that display can go on, and Xlib's own handlers would exit()
+// into static and thread-local destructors that tear windows down against
+// the display while other threads wait on those very locks. So the program
+// leaves from here.
 #include "platform/kernel.h"
 #include "platform/testing.h"
 #include "platform/user.h"

@@ -105,26 +105,13 @@ bool FrameExtentsOf(SDL_Window* window, RECT& extents) {
   Display* display = info.info.x11.display;
   const Atom name = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
   if (name == None) return false;  // no window manager has named it yet
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int got = XGetWindowProperty(display, info.info.x11.window, name, 0, 4, False, XA_CARDINAL, &type, &format,
-                                     &count, &after, &data);
-  bool known = false;
-  if (got == Success && type == XA_CARDINAL && format == 32 && count == 4 && data != nullptr) {
-    // Format 32 comes as longs; the property orders left, right, top, bottom.
-    const long* v = reinterpret_cast<const long*>(data);
-    bool sane = true;
-    for (int i = 0; i < 4; ++i) sane = sane && v[i] >= 0 && v[i] <= 4096;
-    if (sane) {
-      extents =
-          RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
-      known = true;
-    }
-  }
-  if (data != nullptr) XFree(data);
-  return known;
+  // The property orders left, right, top, bottom.
+  const std::vector<unsigned long> v = ListProperty(display, info.info.x11.window, name, XA_CARDINAL);
+  if (v.size() != 4) return false;
+  for (const unsigned long side : v)
+    if (side > 4096) return false;
+  extents = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
+  return true;
 }
 
 bool TieHelperWindows(SDL_Window* owner, int pid) {
