@@ -328,13 +328,15 @@ void USI_Server::OnLine(const std::string& lineText) {
 void USI_Server::Send(const std::string& text) {
   StartReader();
   std::lock_guard<std::mutex> guard(sendLock_);
+  // The copy goes in before the line reaches the engine: its answer, read
+  // on the reader thread, then follows the line in the copy too.
+  const std::string copy = CopyLine('S', id_, text);
+  VTR::Core::DebugOutput(copy.c_str());
+  dialogue_.Push(copy);
   if (sendPipe_ && sendPipe_->write != nullptr) {
     DWORD written = 0;
     WriteFile(sendPipe_->write, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
-  const std::string copy = CopyLine('S', id_, text);
-  VTR::Core::DebugOutput(copy.c_str());
-  dialogue_.Push(copy);
 }
 
 void USI_Server::Send(const char* text) { Send(std::string(text != nullptr ? text : "")); }
