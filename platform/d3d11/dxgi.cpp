@@ -182,25 +182,15 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
     if (!core) return DXGI_ERROR_INVALID_CALL;
     SDL_Window* window = WindowSurface(desc_.OutputWindow, what);
     if (!window) return DXGI_ERROR_INVALID_CALL;
-    // Another client may have made the window larger than anything can show
-    // since the last event read: the frame waits for the size put back.
-    pel::video::SizeHold hold(window);
-    if (!hold.Within()) {
-      InvalidateRect(desc_.OutputWindow, nullptr, FALSE);
-      return S_OK;
-    }
-    // The driver took the window's size at the last swap, with other
-    // clients held: when the window has another size now (the program's or
-    // another client's), it takes it anew, while they are held again. Only
-    // then: taking it anew costs the driver its buffers, several times a
-    // present's own time.
-    const Shown real{SDL_GetWindowID(window), hold.RealSize().cx, hold.RealSize().cy};
-    const bool anew = hold.Holds() && !(real == taken_);
-    if (!(anew ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
-    if (hold.Holds()) taken_ = real;
+    if (!(takeAnew_ ? core->MakeCurrentAnew(window) : core->MakeCurrent(window))) return DXGI_ERROR_INVALID_CALL;
+    takeAnew_ = false;
     if (!core->SwapIntervalDone(SDL_GetWindowID(window))) SDL_GL_SetSwapInterval(0);  // per drawable
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // A size beyond the largest one is another client's, read but not yet
+    // brought back: nothing is shown at it.
+    const SIZE largest = pel::video::LargestWindowSize();
+    if (dw > largest.cx || dh > largest.cy) return ShowLater(window);
     const auto bw = static_cast<GLint>(desc_.BufferDesc.Width), bh = static_cast<GLint>(desc_.BufferDesc.Height);
     glDisable(GL_SCISSOR_TEST);
     glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -227,6 +217,7 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
                                dh - r.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         rects.push_back(r);
       }
+      if (!DriverSurfaceIs(dw, dh)) return ShowLater(window);
       if (keeps == WindowKeeps::kCopiedParts) {
         for (const RECT& r : rects)
           glx_.copySubBuffer(glx_.display, glx_.drawable, r.left, dh - r.bottom, r.right - r.left, r.bottom - r.top);
@@ -235,32 +226,59 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
       } else {
         if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
         SDL_GL_SwapWindow(window);  // leaves a pbuffer as it is; still how a frame ends
-        TakeSizeAfterSwap(hold, dh);
       }
       return S_OK;
     }
     // DXGI stretches a back buffer of another size over the window.
     glBlitNamedFramebuffer(readFbo_, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                            (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR);
+    if (!DriverSurfaceIs(dw, dh)) return ShowLater(window);
     if (KeepPresentedFrames()) StoreShown(dw, dh, GL_BACK);
     // The context stays current on this window until another presents or
     // it is destroyed (GlCore::SurfaceGoing).
     SDL_GL_SwapWindow(window);
-    TakeSizeAfterSwap(hold, dh);
     shown_ = now;
     partsSinceSwap_ = false;
     return S_OK;
   }
 
-  // A swap makes the driver read the window's size anew at the next draw
-  // of any kind, the program's own drawing before its next present
-  // included: it reads it now, while other clients are still held, so
-  // that it never takes a size beyond the largest one. The pixel drawn is
-  // the frame's own (back buffer row 0 is the window's bottom row).
-  void TakeSizeAfterSwap(pel::video::SizeHold& hold, int dh) {
-    if (!hold.Holds()) return;
-    glBlitNamedFramebuffer(readFbo_, 0, 0, 0, 1, 1, 0, dh, 1, dh - 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    hold.Release();
+  // Whether the surface the driver draws the window into is w x h. The
+  // software GL on X takes the window's size from the server when it first
+  // draws after a swap, whatever SDL has read of it by then; it puts the
+  // parts copied, and the whole frame, from a surface of that size, and the
+  // server refuses a part beyond it (the program's end). A read is clipped
+  // to that surface and leaves the rest of the buffer as it was, so of a
+  // 2 x 2 block at the far corner only the corner pixel comes back. Taken
+  // from what the driver holds, with no request to the server: other
+  // drivers' surfaces follow the window by themselves.
+  bool DriverSurfaceIs(int w, int h) {
+    if (keeps_ != WindowKeeps::kCopiedParts) return true;
+    glNamedFramebufferReadBuffer(0, GL_BACK);
+    // A pixel is read when it differs from either mark.
+    std::uint32_t first[4], second[4];
+    const auto readInto = [&](std::uint32_t(&block)[4], std::uint32_t mark) {
+      std::fill(std::begin(block), std::end(block), mark);
+      glReadnPixels(w - 1, h - 1, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, sizeof block, block);
+    };
+    constexpr std::uint32_t kMarkA = 0x00000000u, kMarkB = 0xFFFFFFFFu;
+    readInto(first, kMarkA);
+    bool read[4];
+    bool unsure = false;
+    for (int i = 0; i < 4; ++i) unsure |= first[i] == kMarkA;
+    if (unsure) readInto(second, kMarkB);
+    for (int i = 0; i < 4; ++i) read[i] = first[i] != kMarkA || (unsure && second[i] != kMarkB);
+    return read[0] && !read[1] && !read[2] && !read[3];
+  }
+
+  // The sizes of this present did not agree: nothing is shown now, the
+  // driver takes the window's size anew before the next one, and the window
+  // is drawn whole again.
+  HRESULT ShowLater(SDL_Window* window) {
+    DebugLine("IDXGISwapChain::Present: the window's size changed meanwhile: it is drawn whole again");
+    takeAnew_ = true;
+    pel::video::MendWindowSize(window);
+    InvalidateRect(desc_.OutputWindow, nullptr, FALSE);
+    return S_OK;
   }
 
   // What the window shows, as read back, for tests.
@@ -297,8 +315,9 @@ class SwapChain final : public ComObject<IDXGISwapChain1> {
   GLuint readFbo_ = 0;
   // Where and at which size the last whole present put the back buffer.
   Shown shown_;
-  // The window and size the driver last took, with other clients held.
-  Shown taken_;
+  // Whether the driver is to take the window's size anew at the next
+  // present.
+  bool takeAnew_ = false;
   // How the window last presented to keeps its picture (found once).
   Uint32 keepsFor_ = 0;
   WindowKeeps keeps_ = WindowKeeps::kNothing;

@@ -53,14 +53,28 @@ SIZE LargestWindowSize() {
   return largest;
 }
 
-SizeHold::SizeHold(SDL_Window* window) {
+namespace {
+
+// Whether a ConfigureNotify for the window has come in and waits for SDL to
+// read it; looks only at what the connection holds, no request.
+struct ConfigureSought {
+  ::Window window;
+  bool found;
+};
+
+Bool NoteConfigure(Display*, XEvent* event, XPointer arg) {
+  auto* sought = reinterpret_cast<ConfigureSought*>(arg);
+  if (event->type == ConfigureNotify && event->xconfigure.window == sought->window) sought->found = true;
+  return False;  // leaves every event where it is
+}
+
+}  // namespace
+
+void MendWindowSize(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   Display* display = info.info.x11.display;
-  XGrabServer(display);
-  display_ = display;
-  // What the window really is now, not what SDL has read of it so far.
   ::Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
@@ -68,21 +82,22 @@ SizeHold::SizeHold(SDL_Window* window) {
     return;  // its own window gone: the display's end is on its way
   const int realWidth = static_cast<int>(std::min<unsigned>(width, INT_MAX));
   const int realHeight = static_cast<int>(std::min<unsigned>(height, INT_MAX));
-  real_ = SIZE{realWidth, realHeight};
   const SIZE largest = LargestWindowSize();
-  if (realWidth <= largest.cx && realHeight <= largest.cy) return;
-  within_ = false;
-  const int backWidth = std::min<int>(realWidth, largest.cx), backHeight = std::min<int>(realHeight, largest.cy);
-  Release();
-  SDL_SetWindowSize(window, backWidth, backHeight);
-}
-
-void SizeHold::Release() {
-  if (display_ == nullptr) return;
-  auto* display = static_cast<Display*>(display_);
-  display_ = nullptr;
-  XUngrabServer(display);
-  XFlush(display);
+  if (realWidth > largest.cx || realHeight > largest.cy) {
+    SDL_SetWindowSize(window, std::min<int>(realWidth, largest.cx), std::min<int>(realHeight, largest.cy));
+    return;
+  }
+  int sdlWidth = 0, sdlHeight = 0;
+  SDL_GetWindowSize(window, &sdlWidth, &sdlHeight);
+  if (sdlWidth == realWidth && sdlHeight == realHeight) return;
+  ConfigureSought sought{info.info.x11.window, false};
+  XEvent unused;
+  XCheckIfEvent(display, &unused, &NoteConfigure, reinterpret_cast<XPointer>(&sought));
+  if (sought.found) return;  // SDL reads the new size with its next events
+  // SDL holds a size the window never took (one the window manager refused
+  // answers no event): it is told the real one, which changes nothing on
+  // the server and tells the window its size.
+  SDL_SetWindowSize(window, realWidth, realHeight);
 }
 
 }  // namespace pel::video

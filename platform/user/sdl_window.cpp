@@ -2,6 +2,7 @@
 // step with the record, and SDL events turned into messages.
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
+#include "platform/user/x_drops.h"
 #include "platform/user/x_window.h"
 #include "platform/crt.h"
 
@@ -497,6 +498,8 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   }
   w.sdl = win;
   w.sdlId = SDL_GetWindowID(win);
+  // SDL offers drops on every window; only one that takes files does here.
+  pel::video::OfferDrops(win, (w.exStyle & WS_EX_ACCEPTFILES) != 0);
   w.placed = x != CW_USEDEFAULT && y != CW_USEDEFAULT;
   // An owned window stays above its owner: on X11 this is WM_TRANSIENT_FOR.
   // Drivers without it (offscreen) refuse, which changes nothing here.
@@ -520,6 +523,7 @@ void ForgetSdlWindow(Window& w) {
   Reg().bySdlId.erase(w.sdlId);
   gDrops.erase(w.hwnd);
   if (VideoOnThisThread()) {
+    pel::video::ForgetDrops(w.sdl);
     pel::video::SurfaceGoing(w.sdl);
     SDL_DestroyWindow(w.sdl);
   }

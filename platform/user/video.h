@@ -54,32 +54,11 @@ bool TieHelperWindows(HWND owner, int pid);
 SIZE LargestWindowSize();
 void NoteLargestSurface(int side);
 
-// While one lives, no other client's request is served (the X server is
-// grabbed), so the real window behind the SDL window keeps the size it was
-// checked at: the driver takes the window's size when it first draws after
-// a swap, and a size beyond the largest one would be its end. Within is
-// false when the window was beyond it (another client sized it, events not
-// yet read included): it is sized back, and nothing may be drawn to it
-// now. Release lets the others go on once the driver has taken the size.
-// Nothing is held (Holds false), and the window counts as within, under
-// drivers without a real window.
-class SizeHold {
- public:
-  explicit SizeHold(SDL_Window* window);
-  ~SizeHold() { Release(); }
-  SizeHold(const SizeHold&) = delete;
-  SizeHold& operator=(const SizeHold&) = delete;
-  bool Within() const { return within_; }
-  bool Holds() const { return display_ != nullptr; }
-  // The real window's size when it was checked (while held).
-  SIZE RealSize() const { return real_; }
-  void Release();
-
- private:
-  void* display_ = nullptr;  // the grabbing connection, while it grabs
-  bool within_ = true;
-  SIZE real_{};
-};
+// After a present found the driver's surface at another size than the
+// one SDL holds for the window: reads the real window's size (a round trip,
+// only then) and brings back a size beyond the largest one, or tells SDL a
+// size it never read. Nothing under drivers without a real window.
+void MendWindowSize(SDL_Window* window);
 
 // Whether video has started (on any thread).
 bool Started();

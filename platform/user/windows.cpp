@@ -2,6 +2,7 @@
 // state, texts and styles, the tree of child records, properties.
 #include "platform/crt.h"
 #include "platform/user/internal.h"
+#include "platform/user/x_drops.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -325,6 +326,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     case GWL_EXSTYLE:
       old = static_cast<LONG_PTR>(w.exStyle);
       w.exStyle = static_cast<DWORD>(value);
+      if (w.sdl != nullptr && ((w.exStyle ^ old) & WS_EX_ACCEPTFILES) != 0 && VideoOnThisThread())
+        pel::video::OfferDrops(w.sdl, (w.exStyle & WS_EX_ACCEPTFILES) != 0);
       break;
     default:
       SetLastError(ERROR_INVALID_PARAMETER);

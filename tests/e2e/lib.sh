@@ -787,20 +787,22 @@ e2e_register_engine() {
   e2e_click_rect "$wid" "$close"
   e2e_wait_gone 2 EngineSetupDialog
 }
-# e2e_new_game_engine_second WID: in the new-game dialog (対局 > 通常対局,
-# opened by the caller), 後手 becomes the registered engine (the selector's
-# second row, after the person).
-e2e_new_game_engine_second() {
-  local wid=$1 l t r b i
-  e2e_click_rect "$wid" "$(e2e_wait_shown 2 NewGameSecondPlayer)"
+# e2e_new_game_engine WID [SIDE=NewGameSecondPlayer]: in the new-game dialog
+# (対局 > 通常対局, opened by the caller), that side's player
+# (NewGameFirstPlayer: 先手) becomes the registered engine (the selector's
+# second row, after the person). e2e_new_game_engine_second WID: 後手.
+e2e_new_game_engine() {
+  local wid=$1 side=${2:-NewGameSecondPlayer} l t r b i
+  e2e_click_rect "$wid" "$(e2e_wait_shown 2 "$side")"
   read -r l t r b <<<"$(e2e_wait_shown 3 VTR::GUC::ActiveSelectorList)"
   e2e_click "$wid" $(((l + r) / 2)) $((t + (b - t) * 3 / 4))
   for ((i = 0; i < 50; ++i)); do
-    [[ $(awk -F'\t' '$2 == "NewGameSecondPlayer" { print $4 }' "$PEL_LAYOUT_DUMP") == Pelmora ]] && return 0
+    [[ $(awk -F'\t' -v side="$side" '$2 == side { print $4 }' "$PEL_LAYOUT_DUMP") == Pelmora ]] && return 0
     sleep 0.1
   done
-  e2e_fail "後手 did not become the engine"
+  e2e_fail "$side did not become the engine"
 }
+e2e_new_game_engine_second() { e2e_new_game_engine "$1" NewGameSecondPlayer; }
 
 # e2e_record_rows: the record view's rows, one caption a line.
 e2e_record_rows() {
