@@ -57,12 +57,6 @@ struct Window {
   RECT update{};
   SDL_Window* sdl = nullptr;
   std::uint32_t sdlId = 0;
-  // The window manager's frame around it (left, top, right, bottom) as last
-  // seen; all 0 until it is framed.
-  RECT frame{};
-  // The program chose where the window goes (not CW_USEDEFAULT): a frame
-  // then goes around it, not where the window was.
-  bool placed = false;
   bool alive = true;
 };
 
@@ -154,6 +148,11 @@ void ForgetSdlWindow(Window& w);
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);
 void SyncSdlShow(Window& w, int cmd);
+// A framed top-level window about to be mapped, not maximized: the
+// rectangle that puts it, its frame included, on the usable area of its
+// display; false when it lies there already or the window manager does not
+// tell the frame before mapping.
+bool FitFrameOnDisplay(HWND hwnd, RECT& fitted);
 // Brings a top-level record's next rectangle within the largest size
 // (largest_size.cpp); true when it was beyond. SizeSdlLikeRecord gives the
 // SDL window the record's size once more.
