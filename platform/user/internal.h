@@ -148,11 +148,11 @@ void ForgetSdlWindow(Window& w);
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);
 void SyncSdlShow(Window& w, int cmd);
-// A framed top-level window about to be mapped, not maximized: the
-// rectangle that puts it, its frame included, on the usable area of its
-// display; false when it lies there already or the window manager does not
-// tell the frame before mapping.
-bool FitFrameOnDisplay(HWND hwnd, RECT& fitted);
+// Brings the next rectangle of a framed top-level window that is not
+// maximized onto the usable area of its display, its frame included
+// (asked of the window manager before a hidden window is mapped); true when
+// that changed it. Without a known frame it stays as it is.
+bool FitFrameOnDisplay(HWND hwnd, RECT& next);
 // Brings a top-level record's next rectangle within the largest size
 // (largest_size.cpp); true when it was beyond. SizeSdlLikeRecord gives the
 // SDL window the record's size once more.

@@ -506,33 +506,42 @@ void SyncSdlShow(Window& w, int cmd) {
   }
 }
 
-bool FitFrameOnDisplay(HWND hwnd, RECT& fitted) {
+bool FitFrameOnDisplay(HWND hwnd, RECT& next) {
   SDL_Window* sdl = nullptr;
-  RECT client{};
+  bool shown = false;
   {
     RegLock guard(Reg().lock);
     Window* w = FindLocked(hwnd);
-    if (w == nullptr || w->sdl == nullptr || w->visible || w->maximized || w->minimized ||
+    if (w == nullptr || w->sdl == nullptr || w->maximized || w->minimized ||
         (w->style & (WS_CAPTION | WS_THICKFRAME)) == 0)
       return false;
     sdl = w->sdl;
-    client = w->rect;
+    shown = w->visible;
   }
   RECT frame{};
-  if (!pel::video::FrameExtentsBeforeMapping(sdl, frame)) {
-    if (pel::video::XWindowOf(sdl) != 0)
+  if (!(shown ? pel::video::FrameExtentsOf(sdl, frame) : pel::video::FrameExtentsBeforeMapping(sdl, frame))) {
+    if (!shown && pel::video::XWindowOf(sdl) != 0)
       OutputDebugStringA("ShowWindow: the window manager does not tell the frame before mapping; "
                          "the window is not fitted onto the display with it\n");
     return false;
   }
+  // The display under the rectangle's centre, else the window's own.
+  int display = SDL_GetWindowDisplayIndex(sdl);
+  const int cx = (next.left + next.right) / 2, cy = (next.top + next.bottom) / 2;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && cx >= bounds.x && cx < bounds.x + bounds.w && cy >= bounds.y &&
+        cy < bounds.y + bounds.h)
+      display = i;
+  }
   SDL_Rect usable{};
-  const int display = SDL_GetWindowDisplayIndex(sdl);
   if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
     return false;
-  const RECT area{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
-  fitted = ClientOnArea(client, frame, area);
-  return fitted.left != client.left || fitted.top != client.top || fitted.right != client.right ||
-         fitted.bottom != client.bottom;
+  const RECT fitted = ClientOnArea(next, frame, RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h});
+  const bool changed = fitted.left != next.left || fitted.top != next.top || fitted.right != next.right ||
+                       fitted.bottom != next.bottom;
+  next = fitted;
+  return changed;
 }
 
 void RaiseSdl(HWND hwnd) {
