@@ -193,8 +193,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
     // The state is read as the change is taken: a window manager that
     // maximizes often sends the new size before the state that explains it.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      SdlResized(hwnd, 0, 0, e.data1, e.data2, false,
-                 pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
+      SdlResized(hwnd, 0, 0, e.data1, e.data2, false, pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
       break;
     case SDL_WINDOWEVENT_MOVED:
       SdlResized(hwnd, e.data1, e.data2, 0, 0, true, pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
@@ -477,8 +476,7 @@ void ForgetSdlWindow(Window& w) {
 
 void SyncSdlGeometry(Window& w) {
   if (w.sdl == nullptr || w.minimized) return;
-  if (!pel::video::MoveClientTo(w.sdl, w.rect.left, w.rect.top))
-    SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
+  if (!pel::video::MoveClientTo(w.sdl, w.rect.left, w.rect.top)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
   SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
   pel::video::KeepClientPlace(w.sdl);  // SDL rewrites the hints for a window of fixed size
 }
@@ -521,8 +519,9 @@ bool FitFrameOnDisplay(HWND hwnd, RECT& next) {
   RECT frame{};
   if (!(shown ? pel::video::FrameExtentsOf(sdl, frame) : pel::video::FrameExtentsBeforeMapping(sdl, frame))) {
     if (!shown && pel::video::XWindowOf(sdl) != 0)
-      OutputDebugStringA("ShowWindow: the window manager does not tell the frame before mapping; "
-                         "the window is not fitted onto the display with it\n");
+      OutputDebugStringA(
+          "ShowWindow: the window manager does not tell the frame before mapping; "
+          "the window is not fitted onto the display with it\n");
     return false;
   }
   // The display under the rectangle's centre, else the window's own.
@@ -538,8 +537,8 @@ bool FitFrameOnDisplay(HWND hwnd, RECT& next) {
   if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
     return false;
   const RECT fitted = ClientOnArea(next, frame, RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h});
-  const bool changed = fitted.left != next.left || fitted.top != next.top || fitted.right != next.right ||
-                       fitted.bottom != next.bottom;
+  const bool changed =
+      fitted.left != next.left || fitted.top != next.top || fitted.right != next.right || fitted.bottom != next.bottom;
   next = fitted;
   return changed;
 }

@@ -25,8 +25,8 @@
 # window manager on the scenario's display (e2e_wm_start, e2e_wm_end) with
 # what it shows of the windows (e2e_client_rect, e2e_frame_extents,
 # e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
-# e2e_transient_for, e2e_wm_close, e2e_wm_maximize) and windata.dat's main rectangle
-# (e2e_windata_main_rect, e2e_windata_with_main_rect).
+# e2e_transient_for, e2e_wm_close, e2e_wm_maximize) and windata.dat's main
+# rectangle (e2e_windata_main_rect, e2e_windata_with_main_rect).
 #
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in

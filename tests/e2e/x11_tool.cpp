@@ -258,7 +258,8 @@ int Managed() {
   XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
   XSync(display, False);
   if (e2e::FirstXError() == BadAccess) return 0;
-  if (e2e::FirstXError() != 0) return Fail("selecting the root's redirection: " + XErrorText(display, e2e::FirstXError()));
+  if (e2e::FirstXError() != 0)
+    return Fail("selecting the root's redirection: " + XErrorText(display, e2e::FirstXError()));
   XSelectInput(display, DefaultRootWindow(display), NoEventMask);
   XSync(display, False);
   return 1;

@@ -145,6 +145,16 @@ maximized() {
   return 0
 }
 
+# static_gravity WID WHEN: the window's place is its client area's for the
+# window manager (WM_NORMAL_HINTS: static gravity, user-given position),
+# as SDL may rewrite the hints.
+static_gravity() {
+  local hints
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  grep -q "window gravity: Static" <<<"$hints" && grep -q "user specified location" <<<"$hints" ||
+    e2e_fail "$2: WM_NORMAL_HINTS do not say static gravity and a user-given place: $(tr '\n' ' ' <<<"$hints")"
+}
+
 # three_starts WM L T R B: three starts from windata.dat's main rectangle
 # at L T R B, each closed through the window manager; every start is looked
 # at before any is judged (the spots show how the window moves from one
@@ -159,6 +169,7 @@ three_starts() {
     wid=$E2E_WID
     e2e_wait_for 5 client_at "$wid" "$2" "$3" $(($4 - $2)) $(($5 - $3)) >/dev/null || runs_off=$((runs_off + 1))
     spots+=("$(e2e_client_rect "$wid")")
+    static_gravity "$wid" "$wm: start $run"
     e2e_shot root "$wm-$2-$3-start-$run" >/dev/null
     e2e_wm_close "$wid"
     ended_by "$wm: start $run's close through the window manager"
@@ -190,6 +201,7 @@ maximize_rounds() {
     fi
     e2e_wait_for 5 client_at "$wid" 100 100 1080 840 >/dev/null || off=$((off + 1))
     spots+=("$(e2e_client_rect "$wid")")
+    static_gravity "$wid" "$wm: the restore in round $run"
     e2e_shot root "$wm-restored-$run" >/dev/null
     ((run == 4)) && break
     e2e_wm_maximize "$wid" add
