@@ -21,6 +21,9 @@ PACKAGES=(
   # the scenarios that run under a real window manager: openbox frames and
   # stacks the windows, wmctrl asks it to close one
   openbox wmctrl
+  # the placement checks under window managers of other kinds: icewm, and
+  # twm without EWMH
+  icewm twm
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev

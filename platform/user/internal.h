@@ -57,12 +57,6 @@ struct Window {
   RECT update{};
   SDL_Window* sdl = nullptr;
   std::uint32_t sdlId = 0;
-  // The window manager's frame around it (left, top, right, bottom) as last
-  // seen; all 0 until it is framed.
-  RECT frame{};
-  // The program chose where the window goes (not CW_USEDEFAULT): a frame
-  // then goes around it, not where the window was.
-  bool placed = false;
   bool alive = true;
 };
 
@@ -154,6 +148,11 @@ void ForgetSdlWindow(Window& w);
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);
 void SyncSdlShow(Window& w, int cmd);
+// Brings the next rectangle of a framed top-level window that is not
+// maximized onto the usable area of its display, its frame included
+// (asked of the window manager before a hidden window is mapped); true when
+// that changed it. Without a known frame it stays as it is.
+bool FitFrameOnDisplay(HWND hwnd, RECT& next);
 // Brings a top-level record's next rectangle within the largest size
 // (largest_size.cpp); true when it was beyond. SizeSdlLikeRecord gives the
 // SDL window the record's size once more.

@@ -1,6 +1,7 @@
 // The SDL side of real windows: one SDL window per top-level window, kept in
 // step with the record, and SDL events turned into messages.
 #include "platform/user/internal.h"
+#include "platform/user/placement.h"
 #include "platform/user/video.h"
 #include "platform/user/x_drops.h"
 #include "platform/user/x_window.h"
@@ -14,7 +15,7 @@
 using namespace pel::zzz_;
 
 namespace pel::zzz_ {
-void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly);
+void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly, bool held);
 void SdlShowState(HWND hwnd, bool maximized, bool minimized);
 HDROP MakeDrop(std::vector<std::wstring> paths);
 WPARAM MouseKeyFlags();
@@ -186,72 +187,17 @@ LPARAM PackPoint(POINT p) {
   return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
 }
 
-bool Framed(const RECT& extents) {
-  return extents.left != 0 || extents.top != 0 || extents.right != 0 || extents.bottom != 0;
-}
-
-// Moves the outer rectangle the least so that it lies on the area; one
-// larger than the area goes to the area's top-left corner.
-RECT OntoArea(RECT outer, const SDL_Rect& area) {
-  const auto shift = [](LONG from, LONG to, int low, int size) {
-    const LONG side = to - from;
-    if (side >= size) return static_cast<LONG>(low) - from;
-    if (from < low) return static_cast<LONG>(low) - from;
-    if (to > low + size) return static_cast<LONG>(low + size) - to;
-    return LONG{0};
-  };
-  const LONG dx = shift(outer.left, outer.right, area.x, area.w);
-  const LONG dy = shift(outer.top, outer.bottom, area.y, area.h);
-  return RECT{outer.left + dx, outer.top + dy, outer.right + dx, outer.bottom + dy};
-}
-
-// A reparenting window manager that frames a window leaves the frame where
-// the window was, so the client area moves down and right by the frame's
-// edges. The program placed its client area (a window's position is the
-// client area's here), so the frame moves out instead: up and left, onto
-// the display's usable area. True when the move was such a framing and the
-// window is being put back; the record keeps its place meanwhile.
-bool PutBackAfterFraming(HWND hwnd, int x, int y) {
-  SDL_Window* sdl = nullptr;
-  RECT rect{};
-  {
-    RegLock guard(Reg().lock);
-    Window* w = FindLocked(hwnd);
-    if (w == nullptr || w->sdl == nullptr || !w->placed || Framed(w->frame)) return false;
-    sdl = w->sdl;
-    rect = w->rect;
-  }
-  RECT frame{};
-  if (!pel::video::FrameExtentsOf(sdl, frame) || !Framed(frame)) return false;
-  {
-    RegLock guard(Reg().lock);
-    Window* w = FindLocked(hwnd);
-    if (w == nullptr) return false;
-    w->frame = frame;
-    if (w->maximized || w->minimized) return false;
-  }
-  if (x - rect.left != frame.left || y - rect.top != frame.top) return false;
-  RECT outer{rect.left - frame.left, rect.top - frame.top, rect.right + frame.right, rect.bottom + frame.bottom};
-  SDL_Rect area{};
-  const int display = SDL_GetWindowDisplayIndex(sdl);
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) == 0 && area.w > 0 && area.h > 0)
-    outer = OntoArea(outer, area);
-  // Where the frame already is: the client area's new place is the right one.
-  if (outer.left + frame.left == x && outer.top + frame.top == y) return false;
-  pel::video::MoveFrameTo(sdl, outer.left, outer.top);
-  return true;
-}
-
 void HandleWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = WindowOfSdl(e.windowID, false);
   if (hwnd == nullptr) return;  // already destroyed
   switch (e.event) {
+    // The state is read as the change is taken: a window manager that
+    // maximizes often sends the new size before the state that explains it.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      SdlResized(hwnd, 0, 0, e.data1, e.data2, false);
+      SdlResized(hwnd, 0, 0, e.data1, e.data2, false, pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
       break;
     case SDL_WINDOWEVENT_MOVED:
-      if (PutBackAfterFraming(hwnd, e.data1, e.data2)) break;
-      SdlResized(hwnd, e.data1, e.data2, 0, 0, true);
+      SdlResized(hwnd, e.data1, e.data2, 0, 0, true, pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -500,7 +446,8 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   w.sdlId = SDL_GetWindowID(win);
   // SDL offers drops on every window; only one that takes files does here.
   pel::video::OfferDrops(win, (w.exStyle & WS_EX_ACCEPTFILES) != 0);
-  w.placed = x != CW_USEDEFAULT && y != CW_USEDEFAULT;
+  // Its place is its client area's, before the window manager first sees it.
+  pel::video::KeepClientPlace(win);
   // An owned window stays above its owner: on X11 this is WM_TRANSIENT_FOR.
   // Drivers without it (offscreen) refuse, which changes nothing here.
   if (w.owner != nullptr) {
@@ -533,9 +480,9 @@ void ForgetSdlWindow(Window& w) {
 
 void SyncSdlGeometry(Window& w) {
   if (w.sdl == nullptr || w.minimized) return;
-  w.placed = true;
-  SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
+  if (!pel::video::MoveClientTo(w.sdl, w.rect.left, w.rect.top)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
   SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+  pel::video::KeepClientPlace(w.sdl);  // SDL rewrites the hints for a window of fixed size
 }
 
 void SyncSdlTitle(Window& w) {
@@ -546,10 +493,10 @@ void SyncSdlShow(Window& w, int cmd) {
   if (w.sdl == nullptr) return;
   SDL_SetWindowResizable(w.sdl, (w.style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowBordered(w.sdl, (w.style & (WS_CAPTION | WS_THICKFRAME)) != 0 ? SDL_TRUE : SDL_FALSE);
+  pel::video::KeepClientPlace(w.sdl);  // as SDL may have rewritten the hints
   if (cmd < 0) return;
   if (!w.visible) {
     SDL_HideWindow(w.sdl);
-    w.frame = RECT{};  // a hidden window is unframed: framed anew when shown
     return;
   }
   SDL_ShowWindow(w.sdl);
@@ -559,6 +506,45 @@ void SyncSdlShow(Window& w, int cmd) {
     SDL_RestoreWindow(w.sdl);
     SyncSdlGeometry(w);
   }
+}
+
+bool FitFrameOnDisplay(HWND hwnd, RECT& next) {
+  SDL_Window* sdl = nullptr;
+  bool shown = false;
+  {
+    RegLock guard(Reg().lock);
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr || w->sdl == nullptr || w->maximized || w->minimized ||
+        (w->style & (WS_CAPTION | WS_THICKFRAME)) == 0)
+      return false;
+    sdl = w->sdl;
+    shown = w->visible;
+  }
+  RECT frame{};
+  if (!(shown ? pel::video::FrameExtentsOf(sdl, frame) : pel::video::FrameExtentsBeforeMapping(sdl, frame))) {
+    if (!shown && pel::video::XWindowOf(sdl) != 0)
+      OutputDebugStringA(
+          "ShowWindow: the window manager does not tell the frame before mapping; "
+          "the window is not fitted onto the display with it\n");
+    return false;
+  }
+  // The display under the rectangle's centre, else the window's own.
+  int display = SDL_GetWindowDisplayIndex(sdl);
+  const int cx = (next.left + next.right) / 2, cy = (next.top + next.bottom) / 2;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && cx >= bounds.x && cx < bounds.x + bounds.w && cy >= bounds.y &&
+        cy < bounds.y + bounds.h)
+      display = i;
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    return false;
+  const RECT fitted = ClientOnArea(next, frame, RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h});
+  const bool changed =
+      fitted.left != next.left || fitted.top != next.top || fitted.right != next.right || fitted.bottom != next.bottom;
+  next = fitted;
+  return changed;
 }
 
 void RaiseSdl(HWND hwnd) {

@@ -42,7 +42,12 @@ void SendSize(HWND hwnd, WPARAM type, LONG cx, LONG cy) {
 }
 
 // Moves/sizes the record and tells the window what really changed.
-void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl) {
+// held: the window manager holds the window maximized or full screen, so the
+// rectangle is not the normal one even where the record has not heard so.
+void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl, bool held = false) {
+  // The program's place for a shown window, as the whole window lies on
+  // the display on Windows, frame included; the window manager's own stays.
+  if (!fromSdl && IsWindowVisible(hwnd)) FitFrameOnDisplay(hwnd, next);
   WPARAM type = SIZE_RESTORED;
   bool moved = false, sized = false;
   LONG x = 0, y = 0, cx = 0, cy = 0;
@@ -58,7 +63,7 @@ void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl) {
     moved = next.left != w->rect.left || next.top != w->rect.top;
     sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
     w->rect = next;
-    if (!w->maximized && !w->minimized) w->restored = next;
+    if (!w->maximized && !w->minimized && !held) w->restored = next;
     if (w->maximized) type = SIZE_MAXIMIZED;
     if (!fromSdl && w->sdl != nullptr && (moved || sized)) SyncSdlGeometry(*w);
     if (fromSdl && capped) SizeSdlLikeRecord(*w);
@@ -498,7 +503,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
 namespace pel::zzz_ {
 
 // A size change reported by SDL (the user or the window manager).
-void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly) {
+void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly, bool held) {
   RECT next{};
   {
     RegLock guard(Reg().lock);
@@ -512,7 +517,7 @@ void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly) {
     next.right = next.left + cx;
     next.bottom = next.top + cy;
   }
-  ApplyRect(hwnd, next, true, true);
+  ApplyRect(hwnd, next, true, true, held);
 }
 
 void SdlShowState(HWND hwnd, bool maximized, bool minimized) {
@@ -536,6 +541,11 @@ void SdlShowState(HWND hwnd, bool maximized, bool minimized) {
 }  // namespace pel::zzz_
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
+  // Before the window manager sees it: on the display with its frame.
+  if (cmd != SW_HIDE && !IsWindowVisible(hwnd)) {
+    RECT fitted{};
+    if (GetWindowRect(hwnd, &fitted) && FitFrameOnDisplay(hwnd, fitted)) ApplyRect(hwnd, fitted, true, false);
+  }
   bool wasVisible = false, show = false, changedVisible = false;
   int sizeType = -1;
   LONG cx = 0, cy = 0;

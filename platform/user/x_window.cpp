@@ -156,11 +156,73 @@ void BringForwardDialogs(SDL_Window* owner) {
   }
 }
 
-void MoveFrameTo(SDL_Window* window, int x, int y) {
+void KeepClientPlace(SDL_Window* window) {
   SDL_SysWMinfo info{};
   if (!X11Info(window, info)) return;
+  Display* display = info.info.x11.display;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long given = 0;
+  if (XGetWMNormalHints(display, info.info.x11.window, hints, &given) == 0) hints->flags = 0;
+  const long wanted = USPosition | PPosition | PWinGravity;
+  if ((hints->flags & wanted) != wanted || hints->win_gravity != StaticGravity) {
+    hints->flags |= wanted;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, info.info.x11.window, hints);
+    XFlush(display);
+  }
+  XFree(hints);
+}
+
+bool MoveClientTo(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info{};
+  if (!X11Info(window, info)) return false;
+  // SDL moves by the frame's top-left corner (it takes the frame's edges
+  // off), which is right only for north-west gravity.
+  KeepClientPlace(window);
   XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
   XFlush(info.info.x11.display);
+  return true;
+}
+
+bool HeldByWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info{};
+  if (!X11Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  const Atom name = XInternAtom(display, "_NET_WM_STATE", True);
+  if (name == None) return false;
+  const Atom held[] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True),
+                       XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True),
+                       XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True)};
+  for (const unsigned long state : ListProperty(display, info.info.x11.window, name, XA_ATOM))
+    for (const Atom a : held)
+      if (a != None && state == a) return true;
+  return false;
+}
+
+bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents) {
+  SDL_SysWMinfo info{};
+  if (!X11Info(window, info)) return false;
+  Display* display = info.info.x11.display;
+  const Window root = DefaultRootWindow(display);
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  bool offered = false;
+  for (const unsigned long a : ListProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM))
+    offered = offered || a == request;
+  if (!offered) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = info.info.x11.window;
+  event.xclient.message_type = request;
+  event.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  // The answer is the property, set by the window manager in its own time.
+  for (int i = 0; i < 200; ++i) {
+    XSync(display, False);
+    if (FrameExtentsOf(window, extents)) return true;
+    SDL_Delay(5);
+  }
+  return false;
 }
 
 }  // namespace pel::video

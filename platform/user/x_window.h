@@ -17,10 +17,25 @@ unsigned long XWindowOf(SDL_Window* window);
 // window has none that is known (no window manager, another driver).
 bool FrameExtentsOf(SDL_Window* window, RECT& extents);
 
-// Asks for the window's frame to go with its top-left corner at (x, y) of
-// the screen: a window manager reads a move of a framed window so
-// (ICCCM, north-west gravity), and SDL makes up for the frame the same way.
-void MoveFrameTo(SDL_Window* window, int x, int y);
+// Makes the window's position that of its client area for the window
+// manager (ICCCM WM_NORMAL_HINTS: user-given position, static gravity),
+// keeping the other hints; a no-op when they say so already. Set before the
+// window is mapped, and again after a call that may rewrite the hints.
+void KeepClientPlace(SDL_Window* window);
+
+// Moves the window's client area to (x, y) of the screen; with static
+// gravity a window manager reads the request so. False under another
+// driver (the caller moves it through SDL).
+bool MoveClientTo(SDL_Window* window, int x, int y);
+
+// Whether the window manager holds the window maximized, in either
+// direction, or full screen (_NET_WM_STATE as it is now on the server).
+bool HeldByWindowManager(SDL_Window* window);
+
+// The frame the window manager will put around the window once it is
+// mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when the
+// window manager does not offer it or does not answer within a second.
+bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents);
 
 // Makes the shown top-level windows of a helper process (by its pid) that
 // belong to no window yet transient for the owner, so that a window manager

@@ -25,8 +25,8 @@
 # window manager on the scenario's display (e2e_wm_start, e2e_wm_end) with
 # what it shows of the windows (e2e_client_rect, e2e_frame_extents,
 # e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
-# e2e_transient_for, e2e_wm_close) and windata.dat's main rectangle
-# (e2e_windata_main_rect, e2e_windata_with_main_rect).
+# e2e_transient_for, e2e_wm_close, e2e_wm_maximize) and windata.dat's main
+# rectangle (e2e_windata_main_rect, e2e_windata_with_main_rect).
 #
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in
@@ -221,25 +221,35 @@ e2e_display_end() {
 
 # ---- a window manager on the scenario's display
 #
-# e2e_wm_start: openbox on $DISPLAY (the library's xvfb-run or the
-# scenario's own server), in Debian's default configuration, without a
-# session manager; its cache lives in the scratch root's desktop folders
-# (XDG_CACHE_HOME), its output in openbox.log. Returns once it manages the
-# screen (_NET_SUPPORTING_WM_CHECK names it: wmctrl -m answers). Windows
-# mapped from then on are framed, placed and stacked by it. The scenario's
-# exit ends it.
+# e2e_wm_start [NAME=openbox]: that window manager (openbox, icewm or twm)
+# on $DISPLAY (the library's xvfb-run or the scenario's own server), in
+# Debian's default configuration, without a session manager; its cache and
+# settings live in the scratch root's desktop folders, its output in
+# NAME.log. Returns once it manages the screen (twm has no EWMH: once it
+# holds the root's redirection). Windows mapped from then on are framed,
+# placed and stacked by it. The scenario's exit ends it (e2e_wm_end before).
+E2E_WM_NAME=""
 e2e_wm_start() {
+  local name=${1:-openbox} i
   [[ -z $E2E_WM_PID ]] || e2e_fail "the window manager already runs ($E2E_WM_PID)"
-  mkdir -p "$E2E_ROOT"
-  openbox --sm-disable </dev/null >>"$E2E_ROOT/openbox.log" 2>&1 &
-  E2E_WM_PID=$!
-  local i
+  mkdir -p "$E2E_ROOT/desktop/icewm"
+  case $name in
+    openbox) openbox --sm-disable </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
+    icewm) ICEWM_PRIVCFG=$E2E_ROOT/desktop/icewm icewm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
+    twm) twm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
+    *) e2e_fail "no window manager $name here" ;;
+  esac
+  E2E_WM_PID=$! E2E_WM_NAME=$name
   for ((i = 0; i < 200; ++i)); do
-    [[ $(wmctrl -m 2>/dev/null) == "Name: Openbox"* ]] && return 0
+    if [[ $name == twm ]]; then
+      "$E2E_X11_TOOL" managed 2>/dev/null && return 0
+    else
+      [[ $(wmctrl -m 2>/dev/null) == "Name: "* ]] && return 0
+    fi
     kill -0 "$E2E_WM_PID" 2>/dev/null || break
     sleep 0.05
   done
-  e2e_fail "openbox does not manage the screen within 10 s (see openbox.log)"
+  e2e_fail "$name does not manage the screen within 10 s (see $name.log)"
 }
 
 # e2e_wm_end: ends the window manager (if it runs) by its pid and waits for
@@ -254,12 +264,24 @@ e2e_wm_end() {
   done
   kill -KILL "$E2E_WM_PID" 2>/dev/null || true
   wait "$E2E_WM_PID" 2>/dev/null || true
-  E2E_WM_PID=""
+  E2E_WM_PID="" E2E_WM_NAME=""
 }
 
 # e2e_wm_close WID: asks the window manager to close the window
 # (_NET_CLOSE_WINDOW, as its close button and alt+F4 do).
-e2e_wm_close() { wmctrl -i -c "$1" || e2e_fail "wmctrl could not ask the window manager to close window $1"; }
+# twm has no EWMH: WM_DELETE_WINDOW, as its own close does.
+e2e_wm_close() {
+  if [[ $E2E_WM_NAME == twm ]]; then
+    e2e_close "$1"
+  else
+    wmctrl -i -c "$1" || e2e_fail "wmctrl could not ask the window manager to close window $1"
+  fi
+}
+# e2e_wm_maximize WID add|remove: asks the window manager to maximize the
+# window or to take that back (_NET_WM_STATE, as its maximize button does).
+e2e_wm_maximize() {
+  wmctrl -i -r "$1" -b "$2,maximized_vert,maximized_horz" || e2e_fail "wmctrl could not ask to $2 the maximized state of $1"
+}
 
 # e2e_client_rect WID: "x y width height" of the window's client area, x and
 # y on the screen (under a window manager the window sits in its frame, and

@@ -3,6 +3,9 @@
 //   x11_tool close <wid>          asks the window to close (WM_DELETE_WINDOW),
 //                                 as a window manager's close button does;
 //                                 xdotool's windowclose destroys it instead
+//   x11_tool managed              whether a window manager manages the
+//                                 screen (holds the root's redirection,
+//                                 EWMH or not): status 0 when one does
 //   x11_tool shot <wid|root> <png> saves the window's pixels as RGBA PNG
 //   x11_tool probe <png> <x> <y> [<x> <y>...]  prints each pixel as "r g b a"
 //   x11_tool dark <png> <x0> <y0> <x1> <y1> <max>
@@ -36,6 +39,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: x11_tool close <wid>\n"
+               "       x11_tool managed\n"
                "       x11_tool shot <wid|root> <png>\n"
                "       x11_tool probe <png> <x> <y> [<x> <y>...]\n"
                "       x11_tool dark <png> <x0> <y0> <x1> <y1> <max>\n"
@@ -246,12 +250,28 @@ int Differ(const char* firstPath, const char* secondPath) {
   return done(0);
 }
 
+// Only one client may redirect the root's substructure: the window manager.
+int Managed() {
+  Connection connection;
+  Display* display = connection.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+  XSync(display, False);
+  if (e2e::FirstXError() == BadAccess) return 0;
+  if (e2e::FirstXError() != 0)
+    return Fail("selecting the root's redirection: " + XErrorText(display, e2e::FirstXError()));
+  XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+  XSync(display, False);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "close" && argc == 3) return Close(argv[2]);
+  if (command == "managed" && argc == 2) return Managed();
   if (command == "shot" && argc == 4) return Shot(argv[2], argv[3]);
   if (command == "probe" && argc >= 5 && (argc - 3) % 2 == 0) return Probe(argv[2], argc - 3, argv + 3);
   if (command == "dark" && argc == 8) return Dark(argv + 2);

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Pelmora under a real window manager (openbox, on this scenario's Xvfb of
-# 1600 x 1200), its window from windata.dat with the main window at
-# 100,100, 1080 x 840.
+# Pelmora under real window managers (on this scenario's Xvfb of 1600 x
+# 1200), its window from windata.dat with the main window at 100,100,
+# 1080 x 840. Its place is its client area's, under any window manager.
 # 1. No window manager yet: with the file dialog (棋譜 > 読込) up, a close
 #    request (WM_DELETE_WINDOW) is not taken: Pelmora runs on, its window
 #    shown, the dialog up; the dialog cancelled, a close ends it with 0.
-# Then openbox:
-# 2. Three starts, each closed through the window manager (wmctrl -c): the
-#    client area is at 100,100 (1080 x 840) every time, windata.dat's main
-#    rectangle stays 100,100,1180,940 after each close, status 0 each time.
-# 3. From a spot far off the screen (-30000,-30000): the whole window,
-#    frame included, comes up on the screen, at its top-left corner.
-# 4. 棋譜 > 読込: the dialog is transient for Pelmora's window and titled
+# Then under openbox, icewm and twm (no EWMH) each:
+# 2. Three starts, each closed through the window manager (twm: by
+#    WM_DELETE_WINDOW): the client area is at 100,100 (1080 x 840) every
+#    time, windata.dat's main rectangle stays 100,100,1180,940 after each
+#    close, status 0 each time. Under icewm the same from 305,274 too.
+# Under openbox and icewm:
+# 3. Three rounds of a start, a restore through the window manager (the
+#    first start is not maximized), a maximize through it and a close:
+#    every restore brings the client area back to 100,100 (1080 x 840), and
+#    every close while maximized saves that rectangle and SizeMode
+#    Maximize. A last start and restore shows the third round's save.
+# Under openbox:
+# 4. From a spot far off the screen (-30000,-30000): the whole window,
+#    frame included, comes up on the screen, at its top-left corner. Saved
+#    larger than the screen (2000 x 1500): the whole window, frame
+#    included, comes up on the screen.
+# 5. 棋譜 > 読込: the dialog is transient for Pelmora's window and titled
 #    開く; a click on Pelmora's title bar leaves the dialog above it; the
 #    window manager's close with the dialog up leaves Pelmora running, its
 #    window shown and the dialog up; the dialog cancelled, the menu opens
 #    again; the window manager's close then ends it with 0, nothing left.
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
-export E2E_TIMEOUT=${E2E_TIMEOUT:-120}
+export E2E_TIMEOUT=${E2E_TIMEOUT:-420}
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
 # zenity without the accessibility bus or a portal: a plain GTK window.
@@ -118,6 +128,100 @@ ended_by() {
   [[ $E2E_STATUS == 0 ]] || e2e_fail "$1 ended Pelmora with status $E2E_STATUS, not 0"
 }
 
+# windata_size_mode: the main window's SizeMode in windata.dat, or nothing.
+windata_size_mode() {
+  awk '/^MainFrameInfo\{/ { on = 1; next } on && /^\}/ { exit }
+    on && /^\tSizeMode\{/ { gsub(/^\tSizeMode\{ *| *\},?$/, ""); print; exit }' "$E2E_ROOT/windata.dat" 2>/dev/null || true
+}
+
+# maximized WID: prints "maximized" once the window manager holds the window
+# maximized both ways and its client area is no longer 1080 x 840.
+maximized() {
+  local w h
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT || return 0
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || return 0
+  read -r _ _ w h <<<"$(e2e_client_rect "$1")"
+  [[ "$w $h" != "1080 840" ]] && echo maximized
+  return 0
+}
+
+# static_gravity WID WHEN: the window's place is its client area's for the
+# window manager (WM_NORMAL_HINTS: static gravity, user-given position),
+# as SDL may rewrite the hints.
+static_gravity() {
+  local hints
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  grep -q "window gravity: Static" <<<"$hints" && grep -q "user specified location" <<<"$hints" ||
+    e2e_fail "$2: WM_NORMAL_HINTS do not say static gravity and a user-given place: $(tr '\n' ' ' <<<"$hints")"
+}
+
+# three_starts WM L T R B: three starts from windata.dat's main rectangle
+# at L T R B, each closed through the window manager; every start is looked
+# at before any is judged (the spots show how the window moves from one
+# start to the next).
+three_starts() {
+  local wm=$1 spots=() rects=() runs_off=0 run
+  local want=("$2" "$3" "$4" "$5")
+  e2e_log "2. $wm: three starts from $2,$3 ($(($4 - $2)) x $(($5 - $3))), each closed through it."
+  e2e_windata_with_main_rect "${want[@]}"
+  for run in 1 2 3; do
+    start
+    wid=$E2E_WID
+    e2e_wait_for 5 client_at "$wid" "$2" "$3" $(($4 - $2)) $(($5 - $3)) >/dev/null || runs_off=$((runs_off + 1))
+    spots+=("$(e2e_client_rect "$wid")")
+    static_gravity "$wid" "$wm: start $run"
+    e2e_shot root "$wm-$2-$3-start-$run" >/dev/null
+    e2e_wm_close "$wid"
+    ended_by "$wm: start $run's close through the window manager"
+    rects+=("$(e2e_windata_main_rect)")
+    e2e_log "$wm: start $run: the client area at ${spots[*]: -1} (x y w h), windata.dat's main rectangle after the close ${rects[*]: -1}"
+  done
+  ((runs_off == 0)) || e2e_fail "$wm: the client area (x y w h) at the three starts: $(printf '[%s] ' "${spots[@]}")not" \
+    "$2 $3 $(($4 - $2)) $(($5 - $3)) where windata.dat put it"
+  for run in 0 1 2; do
+    [[ ${rects[run]} == "${want[*]}" ]] || e2e_fail "$wm: windata.dat's main rectangle after each close:" \
+      "$(printf '[%s] ' "${rects[@]}")not ${want[*]} each time"
+  done
+}
+
+# maximize_rounds WM: three rounds of a start, a restore (from the second
+# start on: the start before closed it maximized), a maximize and a close,
+# all through the window manager; then a last start and restore.
+maximize_rounds() {
+  local wm=$1 spots=() saves=() off=0 run
+  e2e_log "3. $wm: three rounds of restore, maximize, close and start."
+  e2e_windata_with_main_rect "${saved[@]}"
+  for run in 1 2 3 4; do
+    start
+    wid=$E2E_WID
+    if ((run > 1)); then
+      e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm: start $run after a close while maximized is not maximized:" \
+        "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
+      e2e_wm_maximize "$wid" remove
+    fi
+    e2e_wait_for 5 client_at "$wid" 100 100 1080 840 >/dev/null || off=$((off + 1))
+    spots+=("$(e2e_client_rect "$wid")")
+    static_gravity "$wid" "$wm: the restore in round $run"
+    e2e_shot root "$wm-restored-$run" >/dev/null
+    ((run == 4)) && break
+    e2e_wm_maximize "$wid" add
+    e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
+    e2e_shot root "$wm-maximized-$run" >/dev/null
+    e2e_wm_close "$wid"
+    ended_by "$wm: the close while maximized in round $run"
+    saves+=("$(e2e_windata_main_rect) $(windata_size_mode)")
+    e2e_log "$wm: round $run: restored at ${spots[*]: -1} (x y w h), saved while maximized ${saves[*]: -1}"
+  done
+  e2e_log "$wm: restored after the last start at ${spots[*]: -1} (x y w h)"
+  e2e_wm_close "$wid"
+  ended_by "$wm: the close after the last restore"
+  ((off == 0)) || e2e_fail "$wm: the client area (x y w h) at each restore: $(printf '[%s] ' "${spots[@]}")not 100 100 1080 840"
+  for run in 0 1 2; do
+    [[ ${saves[run]} == "${saved[*]} Maximize" ]] || e2e_fail "$wm: windata.dat's main rectangle and SizeMode after each" \
+      "close while maximized: $(printf '[%s] ' "${saves[@]}")not ${saved[*]} Maximize each time"
+  done
+}
+
 e2e_pelmora_stage
 
 e2e_log "1. No window manager: a close request with the file dialog up."
@@ -132,31 +236,11 @@ cancel_dialog "$dialog"
 e2e_close "$wid"
 ended_by "a close after the dialog was cancelled"
 
-e2e_wm_start
-e2e_log "2. openbox: three starts from 100,100 (1080 x 840), each closed through it."
-# Every start is looked at before any is judged: the spots show how the
-# window moves from one start to the next.
-spots=() rects=() runs_off=0
-e2e_windata_with_main_rect "${saved[@]}"
-for run in 1 2 3; do
-  start
-  wid=$E2E_WID
-  e2e_wait_for 5 client_at "$wid" 100 100 1080 840 >/dev/null || runs_off=$((runs_off + 1))
-  spots+=("$(e2e_client_rect "$wid")")
-  e2e_shot root "start-$run" >/dev/null
-  e2e_wm_close "$wid"
-  ended_by "start $run's close through the window manager"
-  rects+=("$(e2e_windata_main_rect)")
-  e2e_log "start $run: the client area at ${spots[*]: -1} (x y w h), windata.dat's main rectangle after the close ${rects[*]: -1}"
-done
-((runs_off == 0)) || e2e_fail "the client area (x y w h) at the three starts: $(printf '[%s] ' "${spots[@]}")not" \
-  "100 100 1080 840 where windata.dat put it"
-for run in 0 1 2; do
-  [[ ${rects[run]} == "${saved[*]}" ]] || e2e_fail "windata.dat's main rectangle after each close:" \
-    "$(printf '[%s] ' "${rects[@]}")not ${saved[*]} each time"
-done
+e2e_wm_start openbox
+three_starts openbox "${saved[@]}"
+maximize_rounds openbox
 
-e2e_log "3. openbox: from a spot far off the screen (-30000,-30000)."
+e2e_log "4. openbox: from a spot far off the screen (-30000,-30000)."
 e2e_windata_with_main_rect -30000 -30000 -28920 -29160
 start
 wid=$E2E_WID
@@ -173,7 +257,20 @@ read -r x y w h <<<"$(e2e_client_rect "$wid")"
 e2e_wm_close "$wid"
 ended_by "the close through the window manager after the start off the screen"
 
-e2e_log "4. openbox: 棋譜 > 読込, the dialog with its window."
+e2e_log "4. openbox: saved larger than the screen (2000 x 1500)."
+e2e_windata_with_main_rect 100 100 2100 1600
+start
+wid=$E2E_WID
+if ! e2e_wait_for 5 frame_on_screen "$wid" >/dev/null; then
+  e2e_shot root larger >/dev/null
+  e2e_fail "saved at 2000 x 1500 the window is not wholly on the 1600 x 1200 screen: client" \
+    "$(e2e_client_rect "$wid"), frame $(e2e_frame_rect "$wid") (x y w h)"
+fi
+e2e_shot root larger >/dev/null
+e2e_wm_close "$wid"
+ended_by "the close through the window manager after the start larger than the screen"
+
+e2e_log "5. openbox: 棋譜 > 読込, the dialog with its window."
 e2e_windata_with_main_rect "${saved[@]}"
 start
 wid=$E2E_WID
@@ -214,4 +311,14 @@ cancel_dialog "$dialog"
 menu_opens "$wid"
 e2e_wm_close "$wid"
 ended_by "the close through the window manager after the dialog was cancelled"
+e2e_wm_end
+
+e2e_wm_start icewm
+three_starts icewm "${saved[@]}"
+three_starts icewm 305 274 1385 1114
+maximize_rounds icewm
+e2e_wm_end
+
+e2e_wm_start twm
+three_starts twm "${saved[@]}"
 e2e_log "passed"

@@ -20,6 +20,13 @@
 
 #include "tests/platform/OffscreenVideo.h"
 
+namespace pel::zzz_ {
+// What the layer takes from SDL's window events (held: the window manager's
+// state says maximized as the change is taken).
+void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly, bool held);
+void SdlShowState(HWND hwnd, bool maximized, bool minimized);
+}  // namespace pel::zzz_
+
 namespace {
 
 std::vector<std::string>* gLog = nullptr;
@@ -399,6 +406,39 @@ TEST_F(WindowSdlTest, PlacementKeepsTheRestoredRectangleAndTheWorkAreaIsKnown) {
   EXPECT_FALSE(SystemParametersInfoW(0x0001, 0, &work, 0)) << "no other question is answered";
   EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, nullptr, 0));
   DestroyWindow(hwnd_);
+}
+
+// A window manager that maximizes sends the new rectangle and the state
+// that explains it in either order: the normal rectangle outlives both,
+// and what the user does with the normal window afterwards is kept.
+TEST_F(WindowSdlTest, TheNormalRectangleOutlivesAMaximizeInEitherOrder) {
+  const auto normal = [&] {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    EXPECT_TRUE(GetWindowPlacement(hwnd_, &wp));
+    const RECT& r = wp.rcNormalPosition;
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
+  };
+  for (const bool rectFirst : {true, false}) {
+    SCOPED_TRACE(rectFirst ? "rectangle first" : "state first");
+    ASSERT_NE(Make(), nullptr);
+    ShowWindow(hwnd_, SW_SHOW);
+    SetWindowPos(hwnd_, nullptr, 30, 40, 300, 200, SWP_NOZORDER);
+    if (!rectFirst) pel::zzz_::SdlShowState(hwnd_, true, false);
+    pel::zzz_::SdlResized(hwnd_, 0, 19, 0, 0, true, true);
+    pel::zzz_::SdlResized(hwnd_, 0, 0, 1600, 1177, false, true);
+    if (rectFirst) pel::zzz_::SdlShowState(hwnd_, true, false);
+    EXPECT_EQ(normal(), "30,40,330,240 maximized");
+    // The restore, and then a move by the user.
+    pel::zzz_::SdlShowState(hwnd_, false, false);
+    pel::zzz_::SdlResized(hwnd_, 30, 40, 0, 0, true, false);
+    pel::zzz_::SdlResized(hwnd_, 0, 0, 300, 200, false, false);
+    EXPECT_EQ(normal(), "30,40,330,240");
+    pel::zzz_::SdlResized(hwnd_, 50, 60, 0, 0, true, false);
+    EXPECT_EQ(normal(), "50,60,350,260");
+    DestroyWindow(hwnd_);
+  }
 }
 
 TEST_F(WindowSdlTest, ClipboardRoundTripsJapaneseText) {
