@@ -22,9 +22,9 @@ bool FrameExtentsOf(SDL_Window* window, RECT& extents);
 // (ICCCM, north-west gravity), and SDL makes up for the frame the same way.
 void MoveFrameTo(SDL_Window* window, int x, int y);
 
-// Makes the shown top-level windows of a helper process (by its pid) that
-// belong to no window yet transient for the owner, so that a window manager
-// keeps them above it (zenity's file dialog does not take --attach). True
+// Makes the shown top-level windows of a helper process (by its pid on this
+// machine: _NET_WM_PID and WM_CLIENT_MACHINE) that belong to no window yet
+// transient for the owner, so that a window manager keeps them above it (zenity's file dialog does not take --attach). True
 // once one is. Requests that fail (a helper window that went meanwhile)
 // are trapped here.
 bool TieHelperWindows(SDL_Window* owner, int pid);
