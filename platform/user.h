@@ -418,12 +418,39 @@ struct WINDOWPLACEMENT {
 // rcNormalPosition is the last restored rectangle.
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 
-// SPI_GETWORKAREA: the usable rectangle of the first display, in screen
+// SPI_GETWORKAREA: the usable rectangle of the primary display, in screen
 // coordinates, into the RECT at param. FALSE (ERROR_NOT_SUPPORTED for any
 // other action) when no window has started video yet: a headless program
 // has no display to ask.
 #define SPI_GETWORKAREA 0x0030u
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
+
+// Monitors: SDL's video displays, the primary (SDL lists it first) flagged
+// MONITORINFOF_PRIMARY; rcMonitor is a display's bounds, rcWork its usable
+// area, in screen coordinates. Video thread only: without video (a headless
+// program) there is no monitor (null, FALSE). MonitorFromRect takes the
+// monitor the rectangle overlaps most; overlapping none, what the flag says
+// (nearest: the least distance). Another flag, a MONITORINFO of another
+// size (MONITORINFOEXW), or EnumDisplayMonitors with a DC or a clip fail
+// with a debug line. A handle names a display by its place in SDL's list:
+// it holds until the displays change.
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+#define MONITOR_DEFAULTTONULL 0x00000000u
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001u
+#define MONITOR_DEFAULTTONEAREST 0x00000002u
+#define MONITORINFOF_PRIMARY 0x00000001u
+struct MONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+};
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
+struct HDC__;
+using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC__* dc, RECT* bounds, LPARAM data);
+BOOL EnumDisplayMonitors(HDC__* dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
 
 // Show state; WM_SHOWWINDOW is sent on show and hide. Handles SW_HIDE,
 // SW_SHOW*, SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE.

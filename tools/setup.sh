@@ -24,6 +24,9 @@ PACKAGES=(
   # the placement checks under window managers of other kinds: icewm, and
   # twm without EWMH
   icewm twm
+  # two monitors side by side: Xorg with its dummy driver, outputs set up by
+  # xrandr; a Wayland session's compositor beside the X server: Weston
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils weston
   # HLSL at run time: glslang (its CMake files name glslangValidator, so the
   # tools package too) and SPIRV-Cross's C API.
   glslang-dev glslang-tools libspirv-cross-c-shared-dev

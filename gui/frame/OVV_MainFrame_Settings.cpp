@@ -67,8 +67,24 @@ Tag::Ptr ChildNamed(const Tag& tag, const char* name) {
   return nullptr;
 }
 
+// The monitors' usable areas, as EnumDisplayMonitors lists them.
+struct Monitors {
+  std::vector<RECT> workAreas;
+  std::size_t primary = 0;
+};
+
+BOOL NoteMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
+  auto& monitors = *reinterpret_cast<Monitors*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info) == FALSE) return TRUE;
+  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) monitors.primary = monitors.workAreas.size();
+  monitors.workAreas.push_back(info.rcWork);
+  return TRUE;
+}
+
 // A frame window's stored rectangle made safe before it reaches the window:
-// a size the display and the swap chain can hold, wholly on the display. A
+// a size the monitors and the swap chain can hold, on the monitors. A
 // rectangle that is not four numbers is dropped.
 void MakeFrameRectSane(Tag& info) {
   const Tag::Ptr rect = ChildNamed(info, "Rect");
@@ -80,9 +96,10 @@ void MakeFrameRectSane(Tag& info) {
     return;
   }
   const auto edge = [](double x) { return static_cast<LONG>(std::fmax(std::fmin(x, 1e9), -1e9)); };
-  RECT work{};
-  const bool known = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) != FALSE;
-  const RECT sane = SaneFrameRect(RECT{edge(v[0]), edge(v[1]), edge(v[2]), edge(v[3])}, known ? &work : nullptr);
+  Monitors monitors;
+  EnumDisplayMonitors(nullptr, nullptr, &NoteMonitor, reinterpret_cast<LPARAM>(&monitors));
+  const RECT sane =
+      SaneFrameRect(RECT{edge(v[0]), edge(v[1]), edge(v[2]), edge(v[3])}, monitors.workAreas, monitors.primary);
   const LONG edges[4] = {sane.left, sane.top, sane.right, sane.bottom};
   int i = 0;
   for (const Tag::Ptr& value : rect->Children()) value->SetName(std::to_string(edges[i++]));

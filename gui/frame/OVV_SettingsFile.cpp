@@ -26,6 +26,36 @@ constexpr double kMaxFrameWidth = 16.0;
 // std::clamp with the lower bound winning when the bounds cross.
 LONG ClampLow(LONG v, LONG lo, LONG hi) { return std::max(lo, std::min(v, hi)); }
 
+std::int64_t Overlap(const RECT& a, const RECT& b) {
+  const std::int64_t w = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+  const std::int64_t h = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Whether every point of rect lies in one of the areas: the rectangle is
+// cut along every area's edges, and each piece must lie in one of them.
+bool CoveredBy(const RECT& rect, const std::vector<RECT>& areas) {
+  std::vector<LONG> xs{rect.left, rect.right}, ys{rect.top, rect.bottom};
+  for (const RECT& a : areas) {
+    for (const LONG x : {a.left, a.right})
+      if (x > rect.left && x < rect.right) xs.push_back(x);
+    for (const LONG y : {a.top, a.bottom})
+      if (y > rect.top && y < rect.bottom) ys.push_back(y);
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      const bool in = std::any_of(areas.begin(), areas.end(), [&](const RECT& a) {
+        return a.left <= xs[i] && xs[i + 1] <= a.right && a.top <= ys[j] && ys[j + 1] <= a.bottom;
+      });
+      if (!in) return false;
+    }
+  }
+  return true;
+}
+
 void DebugLine(const char* what, const std::wstring& path) {
   VTR::Core::DebugPrintF("settings : %s: %s\n", what, pel::Utf16ToUtf8(path).c_str());
 }
@@ -89,27 +119,32 @@ std::string FirstValueText(const VTR::Core::zzz::Tag& tag) {
   return text;
 }
 
-RECT SaneFrameRect(RECT rect, const RECT* workArea) {
+RECT SaneFrameRect(RECT rect, const std::vector<RECT>& workAreas, std::size_t primary) {
   const auto clampSide = [](LONG from, LONG to, LONG least, LONG most) {
     const std::int64_t side = static_cast<std::int64_t>(to) - from;
     return static_cast<LONG>(std::clamp<std::int64_t>(side, least, std::max(least, most)));
   };
-  LONG maxWidth = kMaxFrameSide, maxHeight = kMaxFrameSide;
-  if (workArea != nullptr) {
-    maxWidth = std::min<LONG>(maxWidth, workArea->right - workArea->left);
-    maxHeight = std::min<LONG>(maxHeight, workArea->bottom - workArea->top);
-  }
-  const LONG width = clampSide(rect.left, rect.right, kMinFrameWidth, maxWidth);
-  const LONG height = clampSide(rect.top, rect.bottom, kMinFrameHeight, maxHeight);
+  LONG width = clampSide(rect.left, rect.right, kMinFrameWidth, kMaxFrameSide);
+  LONG height = clampSide(rect.top, rect.bottom, kMinFrameHeight, kMaxFrameSide);
   LONG left = ClampLow(rect.left, -kMaxFrameSide, kMaxFrameSide);
   LONG top = ClampLow(rect.top, -kMaxFrameSide, kMaxFrameSide);
-  if (workArea != nullptr) {
-    // The whole window comes back onto the display, moved the least (a
-    // spot saved with a second monitor attached, or after a program moved
-    // the window away): a corner alone would leave the menu bar off it.
-    left = ClampLow(left, workArea->left, workArea->right - width);
-    top = ClampLow(top, workArea->top, workArea->bottom - height);
+  if (workAreas.empty()) return RECT{left, top, left + width, top + height};
+  const RECT sized{left, top, left + width, top + height};
+  // Wholly on the monitors, one or several: where it was.
+  if (CoveredBy(sized, workAreas)) return sized;
+  // Its monitor has gone, or it hangs off the desktop: onto the monitor it
+  // overlaps most (else the primary), wholly, moved the least; a corner
+  // alone would leave the menu bar off it.
+  std::size_t onto = primary < workAreas.size() ? primary : 0;
+  std::int64_t most = 0;
+  for (std::size_t i = 0; i < workAreas.size(); ++i) {
+    if (const std::int64_t overlap = Overlap(sized, workAreas[i]); overlap > most) onto = i, most = overlap;
   }
+  const RECT& area = workAreas[onto];
+  width = clampSide(0, width, kMinFrameWidth, area.right - area.left);
+  height = clampSide(0, height, kMinFrameHeight, area.bottom - area.top);
+  left = ClampLow(left, area.left, area.right - width);
+  top = ClampLow(top, area.top, area.bottom - height);
   return RECT{left, top, left + width, top + height};
 }
 

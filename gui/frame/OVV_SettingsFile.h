@@ -6,10 +6,12 @@
 
 #include "platform/win32_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace VTR::Core::zzz {
 class Tag;
@@ -54,10 +56,13 @@ bool IsStorableValue(std::string_view text);
 // are two of them; empty when the tag has no value.
 std::string FirstValueText(const VTR::Core::zzz::Tag& tag);
 
-// The rectangle a restored frame window gets: at least 320 x 240, at most
-// the work area, and wholly on it. Without a known work area only the size
+// The rectangle a restored frame window gets, given the monitors' usable
+// areas and which of them is the primary: at least 320 x 240; as it was when
+// it lies wholly on the monitors (on one, or across several); else wholly on
+// the monitor it overlaps most (the primary when it overlaps none), at most
+// that monitor's size, moved the least. With no monitor known only the size
 // limits apply.
-RECT SaneFrameRect(RECT rect, const RECT* workArea);
+RECT SaneFrameRect(RECT rect, const std::vector<RECT>& workAreas, std::size_t primary);
 
 // A view's stored rectangle and frame width are usable: finite, the edges
 // within +-16384, the frame width within 0..16.

@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -24,11 +26,16 @@ namespace pel::zzz_ {
 
 namespace {
 
+constexpr std::chrono::seconds kTieWithin{2};
+
 // Serves sent and posted messages, WM_PAINT and timers until the child
 // ends; a WM_QUIT met meanwhile is posted again afterwards. The child's
 // window is tied to the owner's once it shows.
 void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status) {
   bool tied = owner == nullptr || video::XWindowOf(owner) == 0;
+  // A helper whose windows are not on our display (a Wayland client) is
+  // looked for a while only: the search costs a round trip per window.
+  const auto stopLooking = std::chrono::steady_clock::now() + kTieWithin;
   bool quit = false;
   int quitCode = 0;
   bool ended = false;
@@ -49,7 +56,13 @@ void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status)
       ended = true;
       break;
     }
-    if (!tied) tied = video::TieHelperWindows(owner, pid);
+    if (!tied) {
+      tied = video::TieHelperWindows(owner, pid);
+      if (!tied && std::chrono::steady_clock::now() >= stopLooking) {
+        OutputDebugStringA("zenity: no window of it showed on the display: the dialog is not tied to its owner\n");
+        tied = true;
+      }
+    }
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (m.message == WM_QUIT) {
@@ -73,6 +86,17 @@ void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status)
 }
 
 }  // namespace
+
+std::vector<std::string> ZenityEnvironment(char* const* environment, bool onX11) {
+  static constexpr char kBackend[] = "GDK_BACKEND=";
+  std::vector<std::string> result;
+  for (char* const* e = environment; e != nullptr && *e != nullptr; ++e) {
+    if (onX11 && std::strncmp(*e, kBackend, sizeof kBackend - 1) == 0) continue;
+    result.emplace_back(*e);
+  }
+  if (onX11) result.push_back(std::string(kBackend) + "x11");
+  return result;
+}
 
 ZenityResult RunZenity(HWND owner, const std::vector<std::string>& args) {
   ZenityResult result;
@@ -111,8 +135,12 @@ ZenityResult RunZenity(HWND owner, const std::vector<std::string>& args) {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> environment = ZenityEnvironment(environ, video::OnX11());
+  std::vector<char*> rawEnvironment;
+  for (auto& e : environment) rawEnvironment.push_back(e.data());
+  rawEnvironment.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "zenity", &actions, &attr, raw.data(), environ);
+  const int rc = posix_spawnp(&pid, "zenity", &actions, &attr, raw.data(), rawEnvironment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(fds[1]);

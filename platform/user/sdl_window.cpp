@@ -420,16 +420,25 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
     const Uint32 type = SDL_RegisterEvents(1);
     if (type != static_cast<Uint32>(-1)) gWakeEvent.store(type);
   }
-  SDL_Rect display{};
-  const bool known = SDL_GetDisplayUsableBounds(0, &display) == 0 && display.w > 0 && display.h > 0;
-  // CW_USEDEFAULT: three quarters of the display's usable area (1024 x 768
-  // when the display does not say), so that a first start looks the same
+  // The monitor the window is placed on (the one its corner is on when no
+  // size is asked for), else the primary.
+  const bool sized = width != CW_USEDEFAULT && height != CW_USEDEFAULT;
+  const RECT wanted = x == CW_USEDEFAULT || y == CW_USEDEFAULT ? RECT{}
+                      : sized ? RECT{x, y, x + std::max(width, 1), y + std::max(height, 1)}
+                              : RECT{x, y, x + 1, y + 1};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  const bool known = GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTOPRIMARY), &monitor) != FALSE;
+  const int usableWidth = monitor.rcWork.right - monitor.rcWork.left;
+  const int usableHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+  // CW_USEDEFAULT: three quarters of the monitor's usable area (1024 x 768
+  // when the monitor does not say), so that a first start looks the same
   // on every screen of one size.
-  if (width == CW_USEDEFAULT) width = known ? display.w * 3 / 4 : 1024;
-  if (height == CW_USEDEFAULT) height = known ? display.h * 3 / 4 : 768;
+  if (width == CW_USEDEFAULT) width = known ? usableWidth * 3 / 4 : 1024;
+  if (height == CW_USEDEFAULT) height = known ? usableHeight * 3 / 4 : 768;
   if (known) {
-    width = std::min(width, display.w);
-    height = std::min(height, display.h);
+    width = std::min(width, usableWidth);
+    height = std::min(height, usableHeight);
   }
   const int px = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
   const int py = y == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;

@@ -127,6 +127,12 @@ bool Started() {
   return v.state == State::Running;
 }
 
+bool OnX11() {
+  if (!Started()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+}
+
 bool OnOwnerThread() {
   Video& v = V();
   std::lock_guard<std::mutex> guard(v.lock);

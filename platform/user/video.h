@@ -42,9 +42,9 @@ void UnlistDisplayHelper(int pid);
 // transient for it.
 unsigned long XWindowOf(HWND hwnd);
 
-// Makes the shown windows of a dialog helper (by its pid) transient for the
-// owner's top-level window where the helper did not; true once one is.
-// Video thread only.
+// Makes the shown windows of a dialog helper (by its pid, on this machine)
+// transient for the owner's top-level window where the helper did not; true
+// once one is. Video thread only.
 bool TieHelperWindows(HWND owner, int pid);
 
 // The largest size a top-level window is drawn at: the whole desktop (the
@@ -65,6 +65,10 @@ bool Started();
 
 // Whether video has started and the calling thread owns it.
 bool OnOwnerThread();
+
+// Whether video runs on an X display (SDL's X11 driver, XWayland's too):
+// the dialog helpers are then put on the same display.
+bool OnX11();
 
 // The device keeps its GL context current on the window it presented to
 // last; a window is destroyed only after the device has let go of it. The

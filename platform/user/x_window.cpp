@@ -5,7 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace pel::video {
@@ -92,6 +94,16 @@ std::vector<Window> ShownTopLevels(Display* display) {
   return shown;
 }
 
+// Whether the window's WM_CLIENT_MACHINE names this host.
+bool OnMachine(Display* display, Window window, const char* host) {
+  XTextProperty machine{};
+  if (XGetWMClientMachine(display, window, &machine) == 0 || machine.value == nullptr) return false;
+  const bool ours = machine.format == 8 && machine.encoding == XA_STRING &&
+                    std::string(reinterpret_cast<const char*>(machine.value), machine.nitems) == host;
+  XFree(machine.value);
+  return ours;
+}
+
 }  // namespace
 
 unsigned long XWindowOf(SDL_Window* window) {
@@ -119,11 +131,16 @@ bool TieHelperWindows(SDL_Window* owner, int pid) {
   if (!X11Info(owner, info) || pid <= 0) return false;
   Display* display = info.info.x11.display;
   const Atom pidName = XInternAtom(display, "_NET_WM_PID", False);
+  // A pid names a process on one machine only (EWMH): the window's
+  // WM_CLIENT_MACHINE must be ours too.
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return false;
   ErrorTrap trap(display);
   bool tied = false;
   for (const Window window : ShownTopLevels(display)) {
     const std::vector<unsigned long> owners = ListProperty(display, window, pidName, XA_CARDINAL);
-    if (owners.size() != 1 || owners[0] != static_cast<unsigned long>(pid)) continue;
+    if (owners.size() != 1 || owners[0] != static_cast<unsigned long>(pid) || !OnMachine(display, window, host))
+      continue;
     Window already = 0;
     if (XGetTransientForHint(display, window, &already) == 0 || already == 0)
       XSetTransientForHint(display, window, info.info.x11.window);

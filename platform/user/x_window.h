@@ -37,9 +37,9 @@ bool HeldByWindowManager(SDL_Window* window);
 // window manager does not offer it or does not answer within a second.
 bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents);
 
-// Makes the shown top-level windows of a helper process (by its pid) that
-// belong to no window yet transient for the owner, so that a window manager
-// keeps them above it (zenity's file dialog does not take --attach). True
+// Makes the shown top-level windows of a helper process (by its pid on this
+// machine: _NET_WM_PID and WM_CLIENT_MACHINE) that belong to no window yet
+// transient for the owner, so that a window manager keeps them above it (zenity's file dialog does not take --attach). True
 // once one is. Requests that fail (a helper window that went meanwhile)
 // are trapped here.
 bool TieHelperWindows(SDL_Window* owner, int pid);

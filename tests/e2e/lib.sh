@@ -25,8 +25,10 @@
 # window manager on the scenario's display (e2e_wm_start, e2e_wm_end) with
 # what it shows of the windows (e2e_client_rect, e2e_frame_extents,
 # e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
-# e2e_transient_for, e2e_wm_close, e2e_wm_maximize) and windata.dat's main
-# rectangle (e2e_windata_main_rect, e2e_windata_with_main_rect).
+# e2e_transient_for, e2e_wm_close, e2e_wm_maximize), two monitors on Xorg's
+# dummy driver (e2e_two_monitors_start), a Wayland compositor beside the X
+# server (e2e_weston_start) and windata.dat's main rectangle
+# (e2e_windata_main_rect, e2e_windata_with_main_rect).
 #
 # Each scenario runs from build/<cfg>/e2e/<scenario>/, remade at every run
 # and left behind for a look afterwards (logs, shots/). The program runs in
@@ -114,6 +116,7 @@ e2e_cleanup() {
     wait "$E2E_PID" 2>/dev/null || true
   fi
   e2e_wm_end
+  e2e_weston_end
   e2e_display_end
   if ((status != 0)) && [[ -d $E2E_ROOT ]]; then
     [[ -f $E2E_ROOT/timed-out ]] && e2e_log "the program ran past ${E2E_TIMEOUT}s and was killed"
@@ -208,6 +211,63 @@ e2e_display_start() {
     sleep 0.05
   done
   e2e_fail "Xvfb did not take clients (display \"$number\", see xvfb.log)"
+}
+
+# e2e_two_monitors_start: instead, Xorg with its dummy driver (as root; the
+# config tests/e2e/xorg/dummy.conf, no system snippets, no input devices),
+# two 1600 x 1200 monitors side by side, DUMMY0 the primary on the left,
+# DUMMY1 on the right; its log is xorg.log. Ended as the Xvfb is.
+e2e_two_monitors_start() {
+  [[ -z $E2E_XVFB_PID ]] || e2e_fail "the scenario's X server already runs ($E2E_XVFB_PID)"
+  local file number="" i
+  file=$E2E_ROOT/xorg.display
+  : >"$file"
+  mkdir -p "$E2E_ROOT/xorg.conf.d"
+  Xorg -displayfd 3 -config "$E2E_HERE/xorg/dummy.conf" -configdir "$E2E_ROOT/xorg.conf.d" -noreset -nolisten tcp \
+    -logfile "$E2E_ROOT/xorg.log" 3>"$file" >/dev/null 2>&1 </dev/null &
+  E2E_XVFB_PID=$!
+  for ((i = 0; i < 200; ++i)); do
+    number=$(<"$file")
+    [[ $number =~ ^[0-9]+$ ]] && DISPLAY=:$number xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xorg ended at its start (see xorg.log)"
+    sleep 0.05
+  done
+  ((i < 200)) || e2e_fail "Xorg did not take clients (display \"$number\", see xorg.log)"
+  export DISPLAY=:$number
+  xrandr --output DUMMY0 --mode 1600x1200 --pos 0x0 --primary &&
+    xrandr --addmode DUMMY1 1600x1200 &&
+    xrandr --output DUMMY1 --mode 1600x1200 --right-of DUMMY0 ||
+    e2e_fail "xrandr could not set up two monitors side by side"
+  [[ $(xrandr --listmonitors | head -n 1) == "Monitors: 2" ]] || e2e_fail "not two monitors: $(xrandr --listmonitors)"
+}
+
+# e2e_weston_start: a Wayland compositor beside the X server, as in a
+# Wayland session (Weston, headless, its runtime folder in the scratch
+# root); WAYLAND_DISPLAY and XDG_RUNTIME_DIR set for the programs started
+# afterwards. Returns once its socket is there; the scenario's exit ends it.
+E2E_WESTON_PID=""
+e2e_weston_start() {
+  local runtime=$E2E_ROOT/wayland i
+  mkdir -p "$runtime"
+  chmod 700 "$runtime"
+  XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=wayland-e2e --idle-time=0 \
+    </dev/null >>"$E2E_ROOT/weston.log" 2>&1 &
+  E2E_WESTON_PID=$!
+  for ((i = 0; i < 200; ++i)); do
+    if [[ -S $runtime/wayland-e2e ]]; then
+      export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-e2e
+      return 0
+    fi
+    kill -0 "$E2E_WESTON_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  e2e_fail "Weston made no socket within 10 s (see weston.log)"
+}
+e2e_weston_end() {
+  [[ -n $E2E_WESTON_PID ]] || return 0
+  kill -TERM "$E2E_WESTON_PID" 2>/dev/null || true
+  wait "$E2E_WESTON_PID" 2>/dev/null || true
+  E2E_WESTON_PID=""
 }
 
 # e2e_display_end [SIGNAL=TERM]: ends the scenario's X server (if it runs)

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/dialogs/zenity.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,29 @@ TEST(Dialog, ACompletedNameOfAnExistingFileIsOverwrittenOnlyAfterAsking) {
   EXPECT_TRUE(GetSaveFileNameW(&ofn));
   EXPECT_EQ(std::wstring(buffer), existing);
   std::filesystem::remove_all(dir);
+}
+
+// zenity's environment. On an X display GDK is told to use it (in a Wayland
+// session it would take the compositor, where no dialog can be tied to an X
+// window), whatever GDK_BACKEND said; elsewhere ours is passed on as it is.
+TEST(Dialog, ZenityIsPutOnOurXDisplay) {
+  char display[] = "DISPLAY=:1", wayland[] = "WAYLAND_DISPLAY=wayland-0", backend[] = "GDK_BACKEND=wayland",
+       similar[] = "GDK_BACKENDS=a";
+  struct Case {
+    std::vector<char*> given;
+    bool onX11;
+    std::vector<std::string> passed;
+  };
+  const Case cases[] = {
+      {{display, wayland, nullptr}, true, {"DISPLAY=:1", "WAYLAND_DISPLAY=wayland-0", "GDK_BACKEND=x11"}},
+      {{backend, display, similar, nullptr}, true, {"DISPLAY=:1", "GDK_BACKENDS=a", "GDK_BACKEND=x11"}},
+      {{backend, display, nullptr}, false, {"GDK_BACKEND=wayland", "DISPLAY=:1"}},
+      {{nullptr}, true, {"GDK_BACKEND=x11"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onX11);
+    EXPECT_EQ(pel::zzz_::ZenityEnvironment(c.given.data(), c.onX11), c.passed);
+  }
 }
 
 // zenity as the dialog: a stand-in on PATH notes its arguments and gives a

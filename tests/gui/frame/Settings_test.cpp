@@ -128,28 +128,43 @@ TEST_F(SettingsFiles, ValuesAndRectanglesFromADamagedFile) {
   EXPECT_FALSE(OVV::IsStorableValue("/a\"b"));
   EXPECT_FALSE(OVV::IsStorableValue("/a\nb"));
 
-  const RECT work{0, 0, 1600, 1200};
+  const std::vector<RECT> none, one{{0, 0, 1600, 1200}};
+  // Side by side, the primary on the left with a panel along its top.
+  const std::vector<RECT> two{{0, 30, 1600, 1200}, {1600, 0, 3200, 1200}};
+  // A smaller one lower down left of the primary, which is listed second.
+  const std::vector<RECT> ragged{{-1280, 400, 0, 1424}, {0, 0, 1600, 1200}};
   struct Case {
     RECT in, out;
-    bool withWork;
+    const std::vector<RECT>& workAreas;
+    std::size_t primary;
   };
   const Case cases[] = {
-      {{100, 100, 1300, 1000}, {100, 100, 1300, 1000}, true},        // sane: as it was
-      {{10, 10, 10, 10}, {10, 10, 330, 250}, true},                  // no size: the least
-      {{50, 60, 20, 30}, {50, 60, 370, 300}, true},                  // negative size
-      {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, true},             // larger than the display
-      {{-90000, -90000, -89000, -89000}, {0, 0, 1000, 1000}, true},  // far off: all of it comes back
-      {{5000, 5000, 5400, 5300}, {1200, 900, 1600, 1200}, true},
-      {{1500, -40, 1900, 260}, {1200, 0, 1600, 300}, true},   // partly off: moved the least
-      {{-1, 500, 1599, 900}, {0, 500, 1600, 900}, true},      // as wide as the display
-      {{0, 0, 100000, 100000}, {0, 0, 16384, 16384}, false},  // no display known: the swap-chain limit
+      {{100, 100, 1300, 1000}, {100, 100, 1300, 1000}, one, 0},        // sane: as it was
+      {{10, 10, 10, 10}, {10, 10, 330, 250}, one, 0},                  // no size: the least
+      {{50, 60, 20, 30}, {50, 60, 370, 300}, one, 0},                  // negative size
+      {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, one, 0},             // larger than the display
+      {{-90000, -90000, -89000, -89000}, {0, 0, 1000, 1000}, one, 0},  // far off: all of it comes back
+      {{5000, 5000, 5400, 5300}, {1200, 900, 1600, 1200}, one, 0},
+      {{1500, -40, 1900, 260}, {1200, 0, 1600, 300}, one, 0},      // partly off: moved the least
+      {{-1, 500, 1599, 900}, {0, 500, 1600, 900}, one, 0},         // as wide as the display
+      {{0, 0, 100000, 100000}, {0, 0, 16384, 16384}, none, 0},     // no display known: the swap-chain limit
+      {{1700, 100, 2900, 1000}, {1700, 100, 2900, 1000}, two, 0},  // wholly on the second monitor
+      {{1000, 100, 2200, 1000}, {1000, 100, 2200, 1000}, two, 0},  // across both: as it was
+      {{1700, 100, 2900, 1000}, {400, 100, 1600, 1000}, one, 0},   // its monitor gone: onto the one left
+      // Across both but over the first one's panel: onto the one it overlaps most.
+      {{1000, 10, 2200, 900}, {1600, 10, 2800, 900}, two, 0},
+      {{2000, 100, 5000, 1000}, {1600, 100, 3200, 1000}, two, 0},  // wider than a monitor, off the desktop
+      {{-100, 0, 3300, 1300}, {1600, 0, 3200, 1200}, two, 0},      // larger than both together
+      {{-1000, 500, 200, 1100}, {-1000, 500, 200, 1100}, ragged, 1},
+      {{-1000, 500, 200, 1300}, {-1200, 500, 0, 1300}, ragged, 1},   // its corner in no monitor
+      {{-3000, -2000, -2000, -1500}, {0, 0, 1000, 500}, ragged, 1},  // on none: onto the primary
   };
   for (const Case& c : cases) {
-    const RECT r = OVV::SaneFrameRect(c.in, c.withWork ? &work : nullptr);
+    const RECT r = OVV::SaneFrameRect(c.in, c.workAreas, c.primary);
     EXPECT_EQ(r.left, c.out.left) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
-    EXPECT_EQ(r.top, c.out.top);
-    EXPECT_EQ(r.right, c.out.right);
-    EXPECT_EQ(r.bottom, c.out.bottom);
+    EXPECT_EQ(r.top, c.out.top) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
+    EXPECT_EQ(r.right, c.out.right) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
+    EXPECT_EQ(r.bottom, c.out.bottom) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
   }
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(OVV::IsSaneViewRect(-16384, 0, 16384, 300));

@@ -441,6 +441,58 @@ TEST_F(WindowSdlTest, TheNormalRectangleOutlivesAMaximizeInEitherOrder) {
   }
 }
 
+// The off-screen driver's one display is the primary monitor. A rectangle
+// on it gives it whatever the flag; one off it gives what the flag says; the
+// layer refuses what it does not do (another flag, MONITORINFOEXW's size, a
+// DC or a clip) and answers no thread but the video one.
+TEST_F(WindowSdlTest, MonitorsAreSdlDisplays) {
+  ASSERT_NE(Make(), nullptr);
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const RECT on{work.left + 10, work.top + 10, work.left + 50, work.top + 50};
+  const RECT off{work.right + 5000, work.bottom + 5000, work.right + 5100, work.bottom + 5100};
+  struct Case {
+    RECT rect;
+    DWORD flags;
+    bool found;
+  };
+  const Case cases[] = {
+      {on, MONITOR_DEFAULTTONULL, true},     {on, MONITOR_DEFAULTTONEAREST, true},  {off, MONITOR_DEFAULTTONULL, false},
+      {off, MONITOR_DEFAULTTOPRIMARY, true}, {off, MONITOR_DEFAULTTONEAREST, true}, {on, 3, false},  // no such flag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SCOPED_TRACE(c.rect.left);
+    const HMONITOR monitor = MonitorFromRect(&c.rect, c.flags);
+    ASSERT_EQ(monitor != nullptr, c.found);
+    if (!c.found) continue;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+    EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
+    EXPECT_TRUE(std::memcmp(&info.rcWork, &work, sizeof work) == 0);
+    EXPECT_TRUE(info.rcMonitor.left <= work.left && work.right <= info.rcMonitor.right &&
+                info.rcMonitor.top <= work.top && work.bottom <= info.rcMonitor.bottom);
+    info.cbSize = sizeof info + 64;  // MONITORINFOEXW's
+    EXPECT_FALSE(GetMonitorInfoW(monitor, &info));
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  EXPECT_FALSE(GetMonitorInfoW(nullptr, &info));
+
+  static int listed;
+  listed = 0;
+  const MONITORENUMPROC count = [](HMONITOR, HDC__*, RECT*, LPARAM) -> BOOL { return ++listed, TRUE; };
+  EXPECT_TRUE(EnumDisplayMonitors(nullptr, nullptr, count, 0));
+  EXPECT_EQ(listed, 1);
+  EXPECT_FALSE(EnumDisplayMonitors(nullptr, &on, count, 0));
+  EXPECT_EQ(listed, 1);
+
+  HMONITOR elsewhere = nullptr;
+  std::thread([&] { elsewhere = MonitorFromRect(&on, MONITOR_DEFAULTTOPRIMARY); }).join();
+  EXPECT_EQ(elsewhere, nullptr);
+}
+
 TEST_F(WindowSdlTest, ClipboardRoundTripsJapaneseText) {
   ASSERT_NE(Make(), nullptr);
   const std::wstring text = L"将棋の棋譜";
