@@ -46,7 +46,7 @@ Bool DropUnaskedDrags(Display* display, XEvent* event, xEvent* wire) {
   if (std::find(std::begin(d.messages), std::end(d.messages), type) == std::end(d.messages)) return True;
   std::lock_guard<std::mutex> guard(d.lock);
   return std::find(d.takingFiles.begin(), d.takingFiles.end(), event->xclient.window) != d.takingFiles.end() ? True
-                                                                                                              : False;
+                                                                                                             : False;
 }
 
 bool X11Window(SDL_Window* window, Display*& display, ::Window& xwindow) {

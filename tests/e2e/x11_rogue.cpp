@@ -12,6 +12,12 @@
 //                                crashed leaves them; with "list" the enter
 //                                offers four types, so the target reads the
 //                                source's XdndTypeList
+//   x11_rogue dnd <wid> badatom  the same from a source window that lives,
+//                                its first type an atom that does not exist
+//   x11_rogue random <wid> <n>   n client messages of made-up types and
+//                                data (the drag's types among them), as a
+//                                broken or hostile program sends; the same
+//                                ones at every run
 // Exit status 0 once the requests reached the server, 1 on a failure (one
 // line on stderr), 2 on bad use.
 #include "x11_connection.h"
@@ -23,15 +29,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: x11_rogue clipboard\n"
-               "       x11_rogue dnd <wid> [list]\n");
+               "       x11_rogue dnd <wid> [list|badatom]\n"
+               "       x11_rogue random <wid> <count>\n");
   return 2;
+}
+
+// A window id as xdotool prints it; 0 when the text is not one.
+unsigned long WindowId(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || id > 0x1FFFFFFFul) return 0;
+  return id;
 }
 
 int Fail(const std::string& what) {
@@ -66,7 +84,7 @@ int Clipboard() {
   return 0;
 }
 
-void SendXdnd(Display* display, Window target, Atom type, const long (&data)[5]) {
+void SendClientMessage(Display* display, Window target, Atom type, const long (&data)[5]) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = target;
@@ -76,33 +94,72 @@ void SendXdnd(Display* display, Window target, Atom type, const long (&data)[5])
   XSendEvent(display, target, False, NoEventMask, &event);
 }
 
-int Dnd(const char* windowText, bool list) {
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(windowText, &end, 0);
-  if (errno != 0 || end == windowText || *end != '\0' || id == 0 || id > 0x1FFFFFFFul) return Usage();
+// How the drag's enter goes wrong.
+enum class Drag { kGoneSource, kGoneSourceWithList, kUnknownType };
+
+int Dnd(const char* windowText, Drag kind) {
+  const unsigned long id = WindowId(windowText);
+  if (id == 0) return Usage();
   const auto target = static_cast<Window>(id);
   Connection x;
   Display* display = x.get();
   if (display == nullptr) return Fail("cannot open the display");
   const auto atom = [display](const char* name) { return static_cast<long>(XInternAtom(display, name, False)); };
   const Window source = MakeWindow(display);
-  XDestroyWindow(display, source);
+  if (kind != Drag::kUnknownType) XDestroyWindow(display, source);
   const auto from = static_cast<long>(source);
   constexpr long kVersion = 5;
   // Bit 0 of the enter's flags: more types than its three, in the source's
   // XdndTypeList.
+  const bool list = kind == Drag::kGoneSourceWithList;
   const long flags = (kVersion << 24) | (list ? 1 : 0);
-  const long enter[5] = {from, flags, atom("text/uri-list"), atom("text/plain"),
-                         list ? atom("UTF8_STRING") : static_cast<long>(None)};
-  SendXdnd(display, target, atom("XdndEnter"), enter);
+  // No server hands out atoms this high before it has made millions.
+  constexpr long kNoSuchAtom = 0x1FFFFF00;
+  const long enter[5] = {from, flags, kind == Drag::kUnknownType ? kNoSuchAtom : atom("text/uri-list"),
+                         atom("text/plain"), list ? atom("UTF8_STRING") : static_cast<long>(None)};
+  SendClientMessage(display, target, atom("XdndEnter"), enter);
   int rootX = 0, rootY = 0;
   Window child = None;
   XTranslateCoordinates(display, target, DefaultRootWindow(display), 20, 20, &rootX, &rootY, &child);
   const long position[5] = {from, 0, (static_cast<long>(rootX) << 16) | rootY, CurrentTime, atom("XdndActionCopy")};
-  SendXdnd(display, target, atom("XdndPosition"), position);
+  SendClientMessage(display, target, atom("XdndPosition"), position);
   const long drop[5] = {from, 0, CurrentTime, 0, 0};
-  SendXdnd(display, target, atom("XdndDrop"), drop);
+  SendClientMessage(display, target, atom("XdndDrop"), drop);
+  XSync(display, False);
+  if (e2e::FirstXError() != 0)
+    return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
+                std::to_string(e2e::FirstXError()) + ")");
+  return 0;
+}
+
+int Random(const char* windowText, const char* countText) {
+  const unsigned long id = WindowId(windowText);
+  char* end = nullptr;
+  const long count = std::strtol(countText, &end, 10);
+  if (id == 0 || end == countText || *end != '\0' || count < 1 || count > 100000) return Usage();
+  Connection x;
+  Display* display = x.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  const char* drags[] = {"XdndEnter", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndFinished"};
+  std::vector<long> types;
+  for (const char* name : drags) types.push_back(static_cast<long>(XInternAtom(display, name, False)));
+  // A fixed sequence (a linear congruential one), so that a failure comes
+  // back at the next run.
+  std::uint32_t state = 20261216u;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const Window live = MakeWindow(display);
+  for (long i = 0; i < count; ++i) {
+    long data[5];
+    for (long& d : data) d = static_cast<long>(next() >> 3);
+    // Windows the messages name: a live one, a gone one, the target itself.
+    if (next() % 3 == 0) data[0] = static_cast<long>(live);
+    if (next() % 5 == 0) data[0] = static_cast<long>(id);
+    const long type = next() % 2 == 0 ? types[next() % types.size()] : static_cast<long>(next() % 4096);
+    SendClientMessage(display, static_cast<Window>(id), type, data);
+  }
   XSync(display, False);
   if (e2e::FirstXError() != 0)
     return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
@@ -116,7 +173,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "clipboard" && argc == 2) return Clipboard();
-  if (command == "dnd" && argc == 3) return Dnd(argv[2], false);
-  if (command == "dnd" && argc == 4 && std::strcmp(argv[3], "list") == 0) return Dnd(argv[2], true);
+  if (command == "dnd" && argc == 3) return Dnd(argv[2], Drag::kGoneSource);
+  if (command == "dnd" && argc == 4 && std::strcmp(argv[3], "list") == 0)
+    return Dnd(argv[2], Drag::kGoneSourceWithList);
+  if (command == "dnd" && argc == 4 && std::strcmp(argv[3], "badatom") == 0) return Dnd(argv[2], Drag::kUnknownType);
+  if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
   return Usage();
 }

@@ -4,8 +4,14 @@
 // closes on a key press. The key "b" first turns the whole back buffer
 // green without presenting it, then paints a blue box as a partial frame:
 // the window shows the box on red only if the present put nothing but the
-// box on it.
+// box on it. The key "g" presents twenty frames at the size the window has,
+// whole and in parts, and prints how many server grabs they asked for
+// ("GRABS n"): another client's drawing waits while the server is grabbed.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +19,21 @@
 #include "dx/VTR_DX_RenderTexture.h"
 #include "dx/VTR_DX_Window.h"
 #include "platform/user.h"
+
+namespace {
+
+std::atomic<int> gGrabs{0};
+
+}  // namespace
+
+// Every server grab of this program comes through here (the layer's calls
+// bind to it before libX11's), counted, then made as asked.
+extern "C" int XGrabServer(Display* display) {
+  ++gGrabs;
+  using Real = int (*)(Display*);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGrabServer"));
+  return real != nullptr ? real(display) : 0;
+}
 
 namespace {
 
@@ -37,6 +58,18 @@ class RedFrame : public VTR::DX::FrameEvent {
     return 0;
   }
   std::int64_t OnKeyDown(std::uint32_t key) override {
+    if (key == 'G') {
+      gGrabs = 0;
+      for (int i = 0; i < 10; ++i) {
+        InvalidateRect(GetHwnd(), nullptr, FALSE);
+        UpdateWindow(GetHwnd());
+        AddDamage(kBox, true);
+        UpdateWindow(GetHwnd());
+      }
+      std::printf("GRABS %d\n", gGrabs.load());
+      std::fflush(stdout);
+      return 1;
+    }
     if (key != 'B') {
       Destroy();
       return 1;

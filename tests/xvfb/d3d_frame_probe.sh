@@ -4,6 +4,8 @@
 # resizes it; a blue box drawn as a partial frame shows on the red that the
 # window kept. A resize after partial frames (shrink, then grow) shows the
 # whole frame at the new size: the band once, at the top, and no part blank.
+# Presents at an unchanged size ask for no server grab (other clients would
+# wait on them).
 set -euo pipefail
 probe=$1
 here=$(dirname "$0")
@@ -45,6 +47,10 @@ box_drawn() {
 }
 
 shows first 200 150 "255 0 0"
+# Presents at an unchanged size, whole and in parts, grab nothing.
+xdotool windowfocus --sync "$win" key g
+for _ in $(seq 100); do grep -q "^GRABS" "$out/log" && break; sleep 0.1; done
+grep -qx "GRABS 0" "$out/log" || { echo "presents at an unchanged size grabbed the server: $(grep GRABS "$out/log")"; exit 1; }
 xdotool windowsize --sync "$win" 320 240
 shows resized 320 240 "255 0 0"
 box_drawn box 320 240

@@ -6,15 +6,16 @@
 # window, and a close ends it with status 0.
 #   1. Idle: 重み係数's number box copied through its context menu (コピー),
 #      then the clipboard asked for by a requestor window destroyed at once;
+#      the window sized to 32767 x 32767 and back: a square of the board
+#      shows what it showed at the start.
+#   2. Drags, which no window of Pelmora's takes (it offers no XdndAware):
 #      an Xdnd enter, position and drop from a source window that no longer
-#      exists; the window sized to 32767 x 32767 and back: a square of the
-#      board shows what it showed at the start.
-#   2. In a game against tovik (後手) after 7g7f: the same drag; 中断 and a
+#      exists; the same offering more than three types (the gone source's
+#      type list would be read); from a live source whose first type is an
+#      atom that does not exist; 200 client messages of made-up types and
+#      data. None of them is answered or ends Pelmora.
+#   3. In a game against tovik (後手) after 7g7f: the same drags; 中断 and a
 #      close end it with status 0.
-#   3. A drag whose enter offers more than three types: Pelmora would read
-#      the gone source's type list, a request with a reply that SDL reads
-#      without looking at its status, so it still ends in order (status 1,
-#      its one line naming X_GetProperty).
 # Needs PEL_E2E_PELMORA (the program) and PEL_X11_ROGUE besides the
 # library's variables.
 export E2E_TIMEOUT=${E2E_TIMEOUT:-150}
@@ -42,23 +43,26 @@ goes_on() {
   e2e_running || e2e_fail "Pelmora ended: $(tail -n 1 "$E2E_ROOT/stderr.log")"
 }
 
-# drag WID [list]: the drag from a gone source; waits until Pelmora has
-# answered it (the note of its answer to the gone window, or its end).
-drag() {
-  local i
-  "$PEL_X11_ROGUE" dnd "$@" || e2e_fail "x11_rogue could not send the drag"
-  for ((i = 0; i < 50; ++i)); do
-    grep -q "in X_SendEvent$" "$E2E_ROOT/stderr.log" && return 0
-    e2e_running || return 0
-    sleep 0.1
+# drags WID: every drag and the made-up client messages, each followed by a
+# look at the menu (input that comes after them: the server delivers in
+# order, so Pelmora has read them by then). Pelmora answers none of them:
+# no note of an answer to a gone window.
+drags() {
+  local how
+  for how in "" list badatom; do
+    "$PEL_X11_ROGUE" dnd "$1" $how || e2e_fail "x11_rogue could not send the drag${how:+ ($how)}"
+    goes_on "$1"
   done
+  "$PEL_X11_ROGUE" random "$1" 200 || e2e_fail "x11_rogue could not send its client messages"
+  goes_on "$1"
+  ! grep -q "in X_SendEvent$" "$E2E_ROOT/stderr.log" || e2e_fail "Pelmora answered a drag it never offered to take"
 }
 
 e2e_pelmora_stage
 # The views beside the board: the search parameters' number boxes show.
 e2e_fixture windata.dat
 
-e2e_log "1. Idle: the clipboard, a drag and a size from other clients."
+e2e_log "1. Idle: the clipboard and a size from other clients."
 PEL_DEBUG_OUTPUT=1 e2e_pelmora_start "Pelmora ver1.0RC2 "
 wid=$E2E_WID
 e2e_wait_shown 2 MID_Setup >/dev/null
@@ -89,10 +93,6 @@ done
 goes_on "$wid"
 noted X_ChangeProperty
 
-drag "$wid"
-goes_on "$wid"
-noted X_SendEvent
-
 # Beyond what it can draw, then back to the size it had.
 xdotool windowsize "$wid" 32767 32767
 sleep 1
@@ -104,33 +104,23 @@ e2e_close "$wid"
 e2e_wait_exit 20
 e2e_expect_status 0
 
-e2e_log "2. A drag from a gone source in a game against tovik."
+e2e_log "2. Drags and made-up client messages, idle: none is taken."
 rm -f "$PEL_LAYOUT_DUMP" "$E2E_ROOT/stderr.log"
 PEL_DEBUG_OUTPUT=1 e2e_pelmora_start "Pelmora ver1.0RC2 "
 wid=$E2E_WID
 e2e_wait_shown 2 MID_Setup >/dev/null
 sleep 0.5
+xprop -id "$wid" XdndAware | grep -q "not found" || e2e_fail "Pelmora's window offers drops: $(xprop -id "$wid" XdndAware)"
+drags "$wid"
+
+e2e_log "3. The same in a game against tovik."
 e2e_play_7g7f "$wid"
-drag "$wid"
-goes_on "$wid"
-noted X_SendEvent
+drags "$wid"
 pgrep -f "^$E2E_ROOT/engine/tovik" >/dev/null || e2e_fail "tovik no longer runs"
 e2e_click_rect "$wid" "$(e2e_wait_shown 2 MID_BattleBreak)"
 e2e_wait_title "$wid" " [対局中] " no 20
 e2e_close "$wid"
 e2e_wait_exit 20
 e2e_expect_status 0
-
-e2e_log "3. A drag whose type list Pelmora would read: it ends in order."
-rm -f "$PEL_LAYOUT_DUMP" "$E2E_ROOT/stderr.log"
-cp "$E2E_FIXTURES/windata.dat" "$E2E_ROOT/windata.dat"
-rm -f "$E2E_ROOT/sysdata.dat"
-e2e_pelmora_start "Pelmora ver1.0RC2 "
-wid=$E2E_WID
-e2e_wait_shown 2 MID_Setup >/dev/null
-sleep 0.5
-start=$(date +%s%N)
-drag "$wid" list
-e2e_expect_display_end "$start" '^Pelmora: the display refused a request: BadWindow \(.+\) in X_GetProperty$'
 
 e2e_log "passed"
