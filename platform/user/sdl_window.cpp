@@ -530,13 +530,8 @@ bool FitFrameOnDisplay(HWND hwnd, RECT& next) {
     shown = w->visible;
   }
   RECT frame{};
-  if (!(shown ? pel::video::FrameExtentsOf(sdl, frame) : pel::video::FrameExtentsBeforeMapping(sdl, frame))) {
-    if (!shown && pel::video::XWindowOf(sdl) != 0)
-      OutputDebugStringA(
-          "ShowWindow: the window manager does not tell the frame before mapping; "
-          "the window is not fitted onto the display with it\n");
+  if (!(shown ? pel::video::FrameExtentsOf(sdl, frame) : pel::video::FrameExtentsBeforeMapping(sdl, frame)))
     return false;
-  }
   // The display under the rectangle's centre, else the window's own.
   int display = SDL_GetWindowDisplayIndex(sdl);
   const int cx = (next.left + next.right) / 2, cy = (next.top + next.bottom) / 2;

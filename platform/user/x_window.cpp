@@ -1,4 +1,5 @@
 #include "platform/user/x_window.h"
+#include "platform/kernel.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -224,9 +225,18 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents) {
   const Window root = DefaultRootWindow(display);
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   bool offered = false;
-  for (const unsigned long a : ListProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM))
-    offered = offered || a == request;
-  if (!offered) return false;
+  const std::vector<unsigned long> supported =
+      ListProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM);
+  for (const unsigned long a : supported) offered = offered || a == request;
+  if (!offered) {
+    // No window manager, or one without EWMH (twm), frames nothing it would
+    // tell: only one that speaks EWMH and keeps this to itself is noted.
+    if (!supported.empty())
+      OutputDebugStringA(
+          "ShowWindow: the window manager does not tell the frame before mapping; "
+          "the window is not fitted onto the display with it\n");
+    return false;
+  }
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = info.info.x11.window;
