@@ -196,13 +196,20 @@ e2e_windata_with_main_rect() {
 # itself (-displayfd) and writes it once it takes clients.
 e2e_display_start() {
   [[ -z $E2E_XVFB_PID ]] || e2e_fail "the scenario's X server already runs ($E2E_XVFB_PID)"
-  local screen=${1:-${E2E_SCREEN:-1600x1200x24}} file number="" i
+  local screen=${1:-${E2E_SCREEN:-1600x1200x24}} file
   file=$E2E_ROOT/xvfb.display
   : >"$file"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$file" 2>>"$E2E_ROOT/xvfb.log" </dev/null &
   E2E_XVFB_PID=$!
+  e2e_server_reached "$file" Xvfb xvfb.log
+}
+# e2e_server_reached FILE NAME LOG: waits until the server just started
+# (E2E_XVFB_PID) has written its display number to FILE and takes clients,
+# then sets DISPLAY to it; fails naming the server and its log otherwise.
+e2e_server_reached() {
+  local number="" i
   for ((i = 0; i < 200; ++i)); do
-    number=$(<"$file")
+    number=$(<"$1")
     if [[ $number =~ ^[0-9]+$ ]] && DISPLAY=:$number xdotool getdisplaygeometry >/dev/null 2>&1; then
       export DISPLAY=:$number
       return 0
@@ -210,7 +217,7 @@ e2e_display_start() {
     kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
-  e2e_fail "Xvfb did not take clients (display \"$number\", see xvfb.log)"
+  e2e_fail "$2 did not take clients (display \"$number\", see $3)"
 }
 
 # e2e_two_monitors_start: instead, Xorg with its dummy driver (as root; the
@@ -219,21 +226,14 @@ e2e_display_start() {
 # DUMMY1 on the right; its log is xorg.log. Ended as the Xvfb is.
 e2e_two_monitors_start() {
   [[ -z $E2E_XVFB_PID ]] || e2e_fail "the scenario's X server already runs ($E2E_XVFB_PID)"
-  local file number="" i
+  local file
   file=$E2E_ROOT/xorg.display
   : >"$file"
   mkdir -p "$E2E_ROOT/xorg.conf.d"
   Xorg -displayfd 3 -config "$E2E_HERE/xorg/dummy.conf" -configdir "$E2E_ROOT/xorg.conf.d" -noreset -nolisten tcp \
     -logfile "$E2E_ROOT/xorg.log" 3>"$file" >/dev/null 2>&1 </dev/null &
   E2E_XVFB_PID=$!
-  for ((i = 0; i < 200; ++i)); do
-    number=$(<"$file")
-    [[ $number =~ ^[0-9]+$ ]] && DISPLAY=:$number xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xorg ended at its start (see xorg.log)"
-    sleep 0.05
-  done
-  ((i < 200)) || e2e_fail "Xorg did not take clients (display \"$number\", see xorg.log)"
-  export DISPLAY=:$number
+  e2e_server_reached "$file" Xorg xorg.log
   xrandr --output DUMMY0 --mode 1600x1200 --pos 0x0 --primary &&
     xrandr --addmode DUMMY1 1600x1200 &&
     xrandr --output DUMMY1 --mode 1600x1200 --right-of DUMMY0 ||

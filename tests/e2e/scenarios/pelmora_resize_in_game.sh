@@ -5,8 +5,9 @@
 #    opened and closed 20 times: Pelmora goes on.
 # 2. openbox, tovik against tovik: eight resizes through openbox's own
 #    Alt + right-button drag, about a second each, shrinking and growing in
-#    turn, while the engines play: Pelmora goes on, the game too, its menu
-#    opens, and the window manager's close ends it with status 0.
+#    turn, while the engines play: Pelmora goes on; the game over (broken
+#    off, or its result answered), its menu opens, and the window manager's
+#    close ends it with status 0.
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
 export E2E_TIMEOUT=${E2E_TIMEOUT:-180}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,9 +39,26 @@ setup_closed() {
   return 0
 }
 
-no_zenity() {
-  pgrep -P "$E2E_PID" -x zenity >/dev/null || echo gone
-  return 0
+# finish_game WID: the engines' game is over and nothing asks about it: it
+# is broken off (中断) if it still runs, and the box that tells its result,
+# if it ended by itself meanwhile, is answered.
+finish_game() {
+  local wid=$1 box i quiet=0
+  [[ $(e2e_title "$wid") == *" [対局中] "* ]] && e2e_click_rect "$wid" "$(e2e_wait_shown 2 MID_BattleBreak)"
+  # Over once the title says so and no box has come for a second.
+  for ((i = 0; i < 200 && quiet < 10; ++i)); do
+    box=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -n 1 || true)
+    if [[ -n $box ]]; then
+      xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+      quiet=0
+    elif [[ $(e2e_title "$wid") != *" [対局中] "* ]] && ! pgrep -P "$E2E_PID" -x zenity >/dev/null; then
+      quiet=$((quiet + 1))
+    else
+      quiet=0
+    fi
+    sleep 0.1
+  done
+  ((quiet >= 10)) || e2e_fail "the engines' game does not end"
 }
 
 # size_loop WID: another client sizes the window in turn until killed.
@@ -151,12 +169,7 @@ for ((drag = 1; drag <= 8; ++drag)); do
   e2e_log "resize $drag, $(e2e_client_rect "$wid"), $(pgrep -c -f "^$E2E_ROOT/engine/tovik") tovik run"
 done
 e2e_shot root resized >/dev/null
-if ! pgrep -c -f "^$E2E_ROOT/engine/tovik" >/dev/null; then
-  box=$(e2e_zenity_window 10)
-  xdotool windowfocus --sync "$box" key Return
-  e2e_wait_for 10 no_zenity >/dev/null || e2e_fail "the game's result box stays up"
-  sleep 0.5
-fi
+finish_game "$wid"
 setup_opens "$wid"
 alive "after the resizes"
 e2e_log "closing"
