@@ -157,7 +157,10 @@ int Random(const char* windowText, const char* countText) {
     // Windows the messages name: a live one, a gone one, the target itself.
     if (next() % 3 == 0) data[0] = static_cast<long>(live);
     if (next() % 5 == 0) data[0] = static_cast<long>(id);
-    const long type = next() % 2 == 0 ? types[next() % types.size()] : static_cast<long>(next() % 4096);
+    const bool drag = next() % 2 == 0;
+    const long type = drag ? types[next() % types.size()] : static_cast<long>(next() % 4096);
+    // A drag message names a protocol version a target reads (up to 5).
+    if (drag) data[1] = static_cast<long>(((next() % 6) << 24) | (next() & 0xFFFF));
     SendClientMessage(display, static_cast<Window>(id), type, data);
   }
   XSync(display, False);
