@@ -1,6 +1,7 @@
 // An X protocol error under Xvfb: the program's real window makes the layer
 // watch the display, then a request on a connection of the probe's own
-// names a window that is gone.
+// names a window that is gone. Besides, what the window offers to other
+// clients: drag and drop only while it takes files.
 //   x_error_probe trapped    a handler of the probe's own around the request
 //                            (as SDL and Mesa set one around requests that
 //                            may fail) takes the error; the program goes on
@@ -14,6 +15,9 @@
 //                            connection's own: a dialog helper (a sleep) is
 //                            listed, its pid printed on stdout, then the
 //                            program ends through the display-lost hook
+//   x_error_probe drops      prints whether the window offers drops
+//                            (XdndAware) as made, after DragAcceptFiles
+//                            TRUE, and after FALSE: "offers 0/1/0"
 #include "platform/user.h"
 #include "platform/user/video.h"
 
@@ -46,14 +50,33 @@ Window GoneWindow(Display* display) {
   return window;
 }
 
+// Whether the window offers drops, once the layer's change of it has reached
+// the server (it flushes on its own connection): polled for a second.
+int OffersDrops(Display* display, Window window, int expected) {
+  const Atom aware = XInternAtom(display, "XdndAware", False);
+  int offers = -1;
+  for (int i = 0; i < 100 && offers != expected; ++i) {
+    if (i > 0) ::usleep(10000);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    offers = type != None ? 1 : 0;
+  }
+  return offers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* mode = argc == 2 ? argv[1] : "";
   const bool trapped = std::strcmp(mode, "trapped") == 0, foreign = std::strcmp(mode, "foreign") == 0,
-             reply = std::strcmp(mode, "reply") == 0, own = std::strcmp(mode, "own") == 0;
-  if (!trapped && !foreign && !reply && !own) {
-    std::fprintf(stderr, "usage: x_error_probe trapped|foreign|reply|own\n");
+             reply = std::strcmp(mode, "reply") == 0, own = std::strcmp(mode, "own") == 0,
+             drops = std::strcmp(mode, "drops") == 0;
+  if (!trapped && !foreign && !reply && !own && !drops) {
+    std::fprintf(stderr, "usage: x_error_probe trapped|foreign|reply|own|drops\n");
     return 2;
   }
   WNDCLASSEXW wc{};
@@ -61,8 +84,9 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = L"XErrorProbe";
   RegisterClassExW(&wc);
-  if (CreateWindowExW(0, L"XErrorProbe", L"XErrorProbe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                      nullptr, nullptr, nullptr) == nullptr) {
+  HWND hwnd = CreateWindowExW(0, L"XErrorProbe", L"XErrorProbe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) {
     std::fprintf(stderr, "x_error_probe: no window\n");
     return 3;
   }
@@ -75,6 +99,15 @@ int main(int argc, char** argv) {
   if (display == nullptr || other == nullptr) {
     std::fprintf(stderr, "x_error_probe: no connections of its own\n");
     return 3;
+  }
+  if (drops) {
+    const auto window = static_cast<Window>(pel::video::XWindowOf(hwnd));
+    std::printf("offers %d\n", OffersDrops(display, window, 0));
+    DragAcceptFiles(hwnd, TRUE);
+    std::printf("offers %d\n", OffersDrops(display, window, 1));
+    DragAcceptFiles(hwnd, FALSE);
+    std::printf("offers %d\n", OffersDrops(display, window, 0));
+    return 0;
   }
   const Window gone = GoneWindow(own ? display : other);
   if (trapped) {

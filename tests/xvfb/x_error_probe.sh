@@ -5,7 +5,7 @@
 # one about such a window in a request with a reply, or about the
 # connection's own window, ends it through the display-lost hook, with one
 # line naming the error and request, status 1, and the dialog helper it
-# listed gone.
+# listed gone. The window offers drag and drop only while it takes files.
 set -euo pipefail
 probe=$1
 out=$(mktemp -d)
@@ -26,6 +26,10 @@ run trapped
 ((status == 0)) || fail "trapped: status $status; $(cat "$out/err")"
 [[ $(<"$out/out") == $'trapped BadWindow\nwent on' ]] || fail "trapped: stdout $(cat "$out/out")"
 [[ ! -s $out/err ]] || fail "trapped: stderr $(cat "$out/err")"
+
+run drops
+((status == 0)) || fail "drops: status $status; $(cat "$out/err")"
+[[ $(<"$out/out") == $'offers 0\noffers 1\noffers 0' ]] || fail "drops: stdout $(cat "$out/out")"
 
 run foreign
 ((status == 0)) || fail "foreign: status $status; $(cat "$out/err")"
