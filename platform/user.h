@@ -697,15 +697,27 @@ void DragFinish(HDROP drop);
 
 namespace pel {
 
+// The widths of the frame (left, top, right, bottom) that the window manager
+// puts around a framed top-level window, for placing one whose rectangle
+// (its client area's here) must bring its frame onto a monitor: read from
+// the window once it is framed, asked of the window manager before it is
+// mapped (at most a quarter of a second), all zero for a window without
+// frame. FALSE when none is known: no window manager, one that does not
+// tell (twm), another video driver. The window's own thread only.
+BOOL GetFrameExtents(HWND hwnd, RECT* extents);
+
 // The display lost to the program: its connection is gone (the X server
 // ended, a remote connection dropped), or the server refused a request and
-// nothing trapped the error (another client destroyed a window of ours).
-// Xlib reports either from inside the call that found it, on whichever
-// thread made it, and nothing on that display can go on. The program then
+// nothing trapped the error, or the server destroyed a window of ours that
+// the program did not (another client destroyed it, or the client it was
+// reparented into went away). Xlib reports each from inside the call that
+// found it, on whichever thread made it, and nothing on that display can go
+// on. The program then
 // ends by itself: the dialogs the layer runs (zenity) are ended; the hook
 // runs once, on that thread; one line goes to stderr ("<program>: the
 // connection to the display was lost", or "<program>: the display refused a
-// request: " and Xlib's names for the error and the request); the process
+// request: " and Xlib's names for the error and the request, or
+// "<program>: its window was destroyed by another client"); the process
 // exits with status 1 at once, running no destructors and no atexit
 // handlers (they would tear windows down against the display). A hook still
 // running after kDisplayLostBoundMs is not waited for. Errors that SDL, Mesa

@@ -67,26 +67,19 @@ Tag::Ptr ChildNamed(const Tag& tag, const char* name) {
   return nullptr;
 }
 
-// The monitors' usable areas, as EnumDisplayMonitors lists them.
-struct Monitors {
-  std::vector<RECT> workAreas;
-  std::size_t primary = 0;
-};
-
-BOOL NoteMonitor(HMONITOR monitor, HDC, RECT*, LPARAM data) {
-  auto& monitors = *reinterpret_cast<Monitors*>(data);
+BOOL NoteWorkArea(HMONITOR monitor, HDC, RECT*, LPARAM data) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (GetMonitorInfoW(monitor, &info) == FALSE) return TRUE;
-  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) monitors.primary = monitors.workAreas.size();
-  monitors.workAreas.push_back(info.rcWork);
+  if (GetMonitorInfoW(monitor, &info) != FALSE) reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcWork);
   return TRUE;
 }
 
 // A frame window's stored rectangle made safe before it reaches the window:
-// a size the monitors and the swap chain can hold, on the monitors. A
-// rectangle that is not four numbers is dropped.
-void MakeFrameRectSane(Tag& info) {
+// a size the monitors and the swap chain can hold; where it was when wholly
+// on the monitors, else with its frame onto the one MonitorFromRect chooses
+// for it (the one it overlaps most, else the primary). A rectangle that is
+// not four numbers is dropped.
+void MakeFrameRectSane(Tag& info, HWND window) {
   const Tag::Ptr rect = ChildNamed(info, "Rect");
   if (!rect) return;
   std::vector<double> v;
@@ -96,10 +89,18 @@ void MakeFrameRectSane(Tag& info) {
     return;
   }
   const auto edge = [](double x) { return static_cast<LONG>(std::fmax(std::fmin(x, 1e9), -1e9)); };
-  Monitors monitors;
-  EnumDisplayMonitors(nullptr, nullptr, &NoteMonitor, reinterpret_cast<LPARAM>(&monitors));
-  const RECT sane =
-      SaneFrameRect(RECT{edge(v[0]), edge(v[1]), edge(v[2]), edge(v[3])}, monitors.workAreas, monitors.primary);
+  RECT sane = SizedFrameRect(RECT{edge(v[0]), edge(v[1]), edge(v[2]), edge(v[3])});
+  std::vector<RECT> workAreas;
+  EnumDisplayMonitors(nullptr, nullptr, &NoteWorkArea, reinterpret_cast<LPARAM>(&workAreas));
+  MONITORINFO onto{};
+  onto.cbSize = sizeof onto;
+  if (!OnMonitors(sane, workAreas) &&
+      GetMonitorInfoW(MonitorFromRect(&sane, MONITOR_DEFAULTTOPRIMARY), &onto) != FALSE) {
+    // Asked only now: a window manager may take a while to tell it.
+    RECT frame{};
+    if (!pel::GetFrameExtents(window, &frame)) frame = RECT{};
+    sane = FrameRectOnArea(sane, frame, onto.rcWork);
+  }
   const LONG edges[4] = {sane.left, sane.top, sane.right, sane.bottom};
   int i = 0;
   for (const Tag::Ptr& value : rect->Children()) value->SetName(std::to_string(edges[i++]));
@@ -439,7 +440,7 @@ void MainFrame::LoadWinDataTag(Tag& tag) {
   const std::string& key = tag.GetName();
   const Tag::Ptr first = tag.GetFirstChild();
   if (key == "MainFrameInfo") {
-    MakeFrameRectSane(tag);
+    MakeFrameRectSane(tag, GetHwnd());
     LoadSettings(tag, kAllWindowSettings);
   } else if (key == "SubWindowInfo") {
     const std::string name = first && first->GetName() == "UserID" ? FirstValueText(*first) : std::string();
@@ -451,7 +452,7 @@ void MainFrame::LoadWinDataTag(Tag& tag) {
       VTR::Core::DebugPrintF("settings : sub window record skipped: %s\n", name.c_str());
       return;
     }
-    MakeFrameRectSane(tag);
+    MakeFrameRectSane(tag, sub->GetHwnd());
     sub->LoadSettings(tag, kAllWindowSettings);
   } else if (key == "ChildWindowInfo") {
     if (!first || first->GetName() != "UserID" || !first->HasChildren()) return;

@@ -26,12 +26,6 @@ constexpr double kMaxFrameWidth = 16.0;
 // std::clamp with the lower bound winning when the bounds cross.
 LONG ClampLow(LONG v, LONG lo, LONG hi) { return std::max(lo, std::min(v, hi)); }
 
-std::int64_t Overlap(const RECT& a, const RECT& b) {
-  const std::int64_t w = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
-  const std::int64_t h = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
 // Whether every point of rect lies in one of the areas: the rectangle is
 // cut along every area's edges, and each piece must lie in one of them.
 bool CoveredBy(const RECT& rect, const std::vector<RECT>& areas) {
@@ -119,33 +113,42 @@ std::string FirstValueText(const VTR::Core::zzz::Tag& tag) {
   return text;
 }
 
-RECT SaneFrameRect(RECT rect, const std::vector<RECT>& workAreas, std::size_t primary) {
+RECT SizedFrameRect(RECT rect) {
   const auto clampSide = [](LONG from, LONG to, LONG least, LONG most) {
     const std::int64_t side = static_cast<std::int64_t>(to) - from;
-    return static_cast<LONG>(std::clamp<std::int64_t>(side, least, std::max(least, most)));
+    return static_cast<LONG>(std::clamp<std::int64_t>(side, least, most));
   };
-  LONG width = clampSide(rect.left, rect.right, kMinFrameWidth, kMaxFrameSide);
-  LONG height = clampSide(rect.top, rect.bottom, kMinFrameHeight, kMaxFrameSide);
-  LONG left = ClampLow(rect.left, -kMaxFrameSide, kMaxFrameSide);
-  LONG top = ClampLow(rect.top, -kMaxFrameSide, kMaxFrameSide);
-  if (workAreas.empty()) return RECT{left, top, left + width, top + height};
-  const RECT sized{left, top, left + width, top + height};
-  // Wholly on the monitors, one or several: where it was.
-  if (CoveredBy(sized, workAreas)) return sized;
-  // Its monitor has gone, or it hangs off the desktop: onto the monitor it
-  // overlaps most (else the primary), wholly, moved the least; a corner
-  // alone would leave the menu bar off it.
-  std::size_t onto = primary < workAreas.size() ? primary : 0;
-  std::int64_t most = 0;
-  for (std::size_t i = 0; i < workAreas.size(); ++i) {
-    if (const std::int64_t overlap = Overlap(sized, workAreas[i]); overlap > most) onto = i, most = overlap;
-  }
-  const RECT& area = workAreas[onto];
-  width = clampSide(0, width, kMinFrameWidth, area.right - area.left);
-  height = clampSide(0, height, kMinFrameHeight, area.bottom - area.top);
-  left = ClampLow(left, area.left, area.right - width);
-  top = ClampLow(top, area.top, area.bottom - height);
+  const LONG width = clampSide(rect.left, rect.right, kMinFrameWidth, kMaxFrameSide);
+  const LONG height = clampSide(rect.top, rect.bottom, kMinFrameHeight, kMaxFrameSide);
+  const LONG left = ClampLow(rect.left, -kMaxFrameSide, kMaxFrameSide);
+  const LONG top = ClampLow(rect.top, -kMaxFrameSide, kMaxFrameSide);
   return RECT{left, top, left + width, top + height};
+}
+
+bool OnMonitors(const RECT& rect, const std::vector<RECT>& workAreas) {
+  return !workAreas.empty() && CoveredBy(rect, workAreas);
+}
+
+RECT FrameRectOnArea(const RECT& client, const RECT& frame, const RECT& area) {
+  RECT outer{client.left - frame.left, client.top - frame.top, client.right + frame.right,
+             client.bottom + frame.bottom};
+  // Too large: the far edges come in, the client area keeping its least size.
+  const LONG leastWidth = frame.left + frame.right + kMinFrameWidth;
+  const LONG leastHeight = frame.top + frame.bottom + kMinFrameHeight;
+  if (outer.right - outer.left > area.right - area.left)
+    outer.right = outer.left + std::max(area.right - area.left, leastWidth);
+  if (outer.bottom - outer.top > area.bottom - area.top)
+    outer.bottom = outer.top + std::max(area.bottom - area.top, leastHeight);
+  // Then the least move onto the area; one still larger goes to its corner.
+  const auto shift = [](LONG from, LONG to, LONG low, LONG high) {
+    if (from < low || to - from > high - low) return low - from;
+    if (to > high) return high - to;
+    return LONG{0};
+  };
+  const LONG dx = shift(outer.left, outer.right, area.left, area.right);
+  const LONG dy = shift(outer.top, outer.bottom, area.top, area.bottom);
+  return RECT{outer.left + dx + frame.left, outer.top + dy + frame.top, outer.right + dx - frame.right,
+              outer.bottom + dy - frame.bottom};
 }
 
 bool IsSaneViewRect(double left, double top, double right, double bottom) {

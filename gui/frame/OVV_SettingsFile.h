@@ -56,13 +56,21 @@ bool IsStorableValue(std::string_view text);
 // are two of them; empty when the tag has no value.
 std::string FirstValueText(const VTR::Core::zzz::Tag& tag);
 
-// The rectangle a restored frame window gets, given the monitors' usable
-// areas and which of them is the primary: at least 320 x 240; as it was when
-// it lies wholly on the monitors (on one, or across several); else wholly on
-// the monitor it overlaps most (the primary when it overlaps none), at most
-// that monitor's size, moved the least. With no monitor known only the size
-// limits apply.
-RECT SaneFrameRect(RECT rect, const std::vector<RECT>& workAreas, std::size_t primary);
+// A restored frame window's rectangle (its client area's: the window
+// manager's frame lies around it) at a size the swap chain can hold: at
+// least 320 x 240, and within reach of the desktop.
+RECT SizedFrameRect(RECT rect);
+
+// Whether every point of the rectangle lies on one of the monitors' usable
+// areas (on one, or across several): such a window comes back where it was.
+bool OnMonitors(const RECT& rect, const std::vector<RECT>& workAreas);
+
+// The client rectangle moved the least, and cut down where it is too large,
+// so that it and the frame around it (the widths of the frame's left, top,
+// right and bottom edges; zero when the window manager tells none) lie on
+// the area: where a window goes that is not on the monitors, onto the one
+// it overlaps most, else the primary.
+RECT FrameRectOnArea(const RECT& client, const RECT& frame, const RECT& area);
 
 // A view's stored rectangle and frame width are usable: finite, the edges
 // within +-16384, the frame width within 0..16.

@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "platform/user.h"
 #include "platform/user/video.h"
+#include "platform/user/x_window_loss.h"
 #include "platform/user/x_error_text.h"
 
 #include <SDL.h>
@@ -144,6 +145,8 @@ void WatchForLostDisplay() {
   XSetIOErrorHandler(&OnIoError);
   XSetErrorHandler(&OnProtocolError);
 }
+
+void EndForLostWindow() { EndProgram("its window was destroyed by another client"); }
 
 bool ListDisplayHelper(int pid) {
   for (std::atomic<pid_t>& slot : gHelpers) {

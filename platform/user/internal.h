@@ -48,6 +48,13 @@ struct Window {
   RECT rect{};
   RECT restored{};  // last rectangle while neither maximised nor minimised
   bool visible = false;
+  // Shown to the program, mapped on screen only once its thread is back in
+  // its message loop: what the handler that showed it does next (place,
+  // size, maximize) is what the window manager first sees.
+  bool mapHeld = false;
+  // A top-level window the program placed (not at the default place, or
+  // moved since): the window manager keeps it there.
+  bool placed = false;
   bool enabled = true;
   bool maximized = false;
   bool minimized = false;
@@ -148,11 +155,9 @@ void ForgetSdlWindow(Window& w);
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);
 void SyncSdlShow(Window& w, int cmd);
-// Brings the next rectangle of a framed top-level window that is not
-// maximized onto the usable area of its display, its frame included
-// (asked of the window manager before a hidden window is mapped); true when
-// that changed it. Without a known frame it stays as it is.
-bool FitFrameOnDisplay(HWND hwnd, RECT& next);
+// Maps the calling thread's windows whose map is held (from its message
+// loop, before it looks at its queue).
+void MapHeldWindows();
 // Brings a top-level record's next rectangle within the largest size
 // (largest_size.cpp); true when it was beyond. SizeSdlLikeRecord gives the
 // SDL window the record's size once more.

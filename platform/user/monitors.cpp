@@ -1,5 +1,6 @@
 // Monitors over SDL's video displays. A handle is the display's place in
 // SDL's list plus one, so that null stays "no monitor".
+#include "platform/user/placement.h"
 #include "platform/user/video.h"
 
 #include "platform/kernel.h"
@@ -7,9 +8,8 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <vector>
 
 namespace {
 
@@ -33,19 +33,6 @@ bool CanAsk() {
   return false;
 }
 
-std::int64_t Overlap(const RECT& a, const RECT& b) {
-  const std::int64_t w = std::int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
-  const std::int64_t h = std::int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
-// The gap between two rectangles, squared (0 when they touch or overlap).
-std::int64_t GapSquared(const RECT& a, const RECT& b) {
-  const std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{b.left} - a.right, std::int64_t{a.left} - b.right});
-  const std::int64_t dy = std::max<std::int64_t>({0, std::int64_t{b.top} - a.bottom, std::int64_t{a.top} - b.bottom});
-  return dx * dx + dy * dy;
-}
-
 }  // namespace
 
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
@@ -55,19 +42,15 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
     return nullptr;
   }
   if (!CanAsk()) return nullptr;
-  int most = -1, nearest = -1;
-  std::int64_t mostOverlap = 0, nearestGap = std::numeric_limits<std::int64_t>::max();
+  // A display SDL cannot measure keeps its place in the list, of no size.
+  std::vector<RECT> bounds;
   for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-    RECT bounds{};
-    if (!BoundsOf(i, bounds)) continue;
-    if (const std::int64_t overlap = Overlap(*rect, bounds); overlap > mostOverlap) most = i, mostOverlap = overlap;
-    if (const std::int64_t gap = GapSquared(*rect, bounds); gap < nearestGap) nearest = i, nearestGap = gap;
+    RECT r{};
+    if (!BoundsOf(i, r)) r = RECT{};
+    bounds.push_back(r);
   }
-  if (most >= 0) return HandleOf(most);
-  if (nearest < 0) return nullptr;  // no display at all
-  if (flags == MONITOR_DEFAULTTONEAREST) return HandleOf(nearest);
-  if (flags == MONITOR_DEFAULTTOPRIMARY) return HandleOf(0);
-  return nullptr;
+  const int display = pel::zzz_::ChooseMonitor(*rect, bounds, flags);
+  return display >= 0 ? HandleOf(display) : nullptr;
 }
 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {

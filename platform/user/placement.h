@@ -1,15 +1,18 @@
-// Where a framed top-level window's client area goes so that the whole
-// window lies on a display's usable area (platform-internal, pure).
+// Which monitor a rectangle is on: the one rule for every placement of a
+// window (platform-internal, pure).
 #pragma once
 
 #include "platform/win32_types.h"
 
+#include <vector>
+
 namespace pel::zzz_ {
 
-// The client rectangle moved the least, and cut down where it is too large,
-// so that it and the frame around it (the widths of the frame's left, top,
-// right and bottom edges) lie on the area; one that lies there already
-// comes back as it is.
-RECT ClientOnArea(const RECT& client, const RECT& frame, const RECT& area);
+// The index of the monitor (by its bounds; the primary first) that the
+// rectangle overlaps most, the first of those that overlap it alike; when
+// it overlaps none, by the MONITOR_DEFAULTTO* flag the nearest one, the
+// primary, or none (-1). A monitor of no size is never chosen; -1 without
+// monitors.
+int ChooseMonitor(const RECT& rect, const std::vector<RECT>& bounds, DWORD flags);
 
 }  // namespace pel::zzz_

@@ -107,7 +107,10 @@ Clock::time_point WakeTime(const Queue& q, Clock::time_point deadline) {
 Found Look(const std::shared_ptr<Queue>& q, MSG* msg, HWND hwnd, UINT lo, UINT hi, bool remove,
            std::unique_lock<std::mutex>& lk) {
   ServeSent(q);
-  if (q->sdl) PumpSdl(0);
+  if (q->sdl) {
+    MapHeldWindows();
+    PumpSdl(0);
+  }
   HWND paint = FindPaintable(q, hwnd);
   lk = std::unique_lock<std::mutex>(q->lock);
   if (!q->sent.empty()) return Found::None;

@@ -1,10 +1,10 @@
 // The SDL side of real windows: one SDL window per top-level window, kept in
 // step with the record, and SDL events turned into messages.
 #include "platform/user/internal.h"
-#include "platform/user/placement.h"
 #include "platform/user/video.h"
 #include "platform/user/x_drops.h"
 #include "platform/user/x_window.h"
+#include "platform/user/x_window_loss.h"
 #include "platform/crt.h"
 
 #include <SDL.h>
@@ -28,6 +28,7 @@ HWND CaptureWindow();
 namespace {
 
 std::atomic<std::uint32_t> gWakeEvent{0};
+std::atomic<bool> gMapsHeld{false};                // a window's map may be held
 std::map<HWND, std::vector<std::wstring>> gDrops;  // SDL thread only
 
 WORD VirtualKey(SDL_Scancode s) {
@@ -453,10 +454,12 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   }
   w.sdl = win;
   w.sdlId = SDL_GetWindowID(win);
+  pel::video::WatchForLoss(win);
   // SDL offers drops on every window; only one that takes files does here.
   pel::video::OfferDrops(win, (w.exStyle & WS_EX_ACCEPTFILES) != 0);
   // Its place is its client area's, before the window manager first sees it.
-  pel::video::KeepClientPlace(win);
+  w.placed = x != CW_USEDEFAULT && y != CW_USEDEFAULT;
+  pel::video::KeepClientPlace(win, w.placed);
   // An owned window stays above its owner: on X11 this is WM_TRANSIENT_FOR.
   // Drivers without it (offscreen) refuse, which changes nothing here.
   if (w.owner != nullptr) {
@@ -479,6 +482,7 @@ void ForgetSdlWindow(Window& w) {
   Reg().bySdlId.erase(w.sdlId);
   gDrops.erase(w.hwnd);
   if (VideoOnThisThread()) {
+    pel::video::StopWatchingForLoss(w.sdl);
     pel::video::ForgetDrops(w.sdl);
     pel::video::SurfaceGoing(w.sdl);
     SDL_DestroyWindow(w.sdl);
@@ -491,7 +495,7 @@ void SyncSdlGeometry(Window& w) {
   if (w.sdl == nullptr || w.minimized) return;
   if (!pel::video::MoveClientTo(w.sdl, w.rect.left, w.rect.top)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
   SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
-  pel::video::KeepClientPlace(w.sdl);  // SDL rewrites the hints for a window of fixed size
+  pel::video::KeepClientPlace(w.sdl, w.placed);  // SDL rewrites the hints for a window of fixed size
 }
 
 void SyncSdlTitle(Window& w) {
@@ -502,53 +506,51 @@ void SyncSdlShow(Window& w, int cmd) {
   if (w.sdl == nullptr) return;
   SDL_SetWindowResizable(w.sdl, (w.style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowBordered(w.sdl, (w.style & (WS_CAPTION | WS_THICKFRAME)) != 0 ? SDL_TRUE : SDL_FALSE);
-  pel::video::KeepClientPlace(w.sdl);  // as SDL may have rewritten the hints
+  pel::video::KeepClientPlace(w.sdl, w.placed);  // as SDL may have rewritten the hints
   if (cmd < 0) return;
   if (!w.visible) {
+    w.mapHeld = false;
     SDL_HideWindow(w.sdl);
     return;
   }
-  SDL_ShowWindow(w.sdl);
+  // Before a map the maximized state is a hint the window manager maps the
+  // window with (_NET_WM_STATE), around its normal place.
   if (cmd == SW_SHOWMAXIMIZED) SDL_MaximizeWindow(w.sdl);
-  if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) SDL_MinimizeWindow(w.sdl);
   if (cmd == SW_RESTORE) {
     SDL_RestoreWindow(w.sdl);
     SyncSdlGeometry(w);
   }
+  if (w.mapHeld || (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_SHOWN) == 0) {
+    w.mapHeld = true;
+    gMapsHeld.store(true);
+    return;
+  }
+  if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) SDL_MinimizeWindow(w.sdl);
 }
 
-bool FitFrameOnDisplay(HWND hwnd, RECT& next) {
-  SDL_Window* sdl = nullptr;
-  bool shown = false;
+void MapHeldWindows() {
+  if (!gMapsHeld.exchange(false)) return;
+  struct Held {
+    SDL_Window* sdl;
+    bool placed, minimized;
+  };
+  std::vector<Held> held;
   {
     RegLock guard(Reg().lock);
-    Window* w = FindLocked(hwnd);
-    if (w == nullptr || w->sdl == nullptr || w->maximized || w->minimized ||
-        (w->style & (WS_CAPTION | WS_THICKFRAME)) == 0)
-      return false;
-    sdl = w->sdl;
-    shown = w->visible;
+    const DWORD self = GetCurrentThreadId();
+    for (auto& [key, w] : Reg().windows) {
+      if (!w->mapHeld || w->threadId != self || w->sdl == nullptr) continue;
+      w->mapHeld = false;
+      held.push_back(Held{w->sdl, w->placed, w->minimized});
+    }
   }
-  RECT frame{};
-  if (!(shown ? pel::video::FrameExtentsOf(sdl, frame) : pel::video::FrameExtentsBeforeMapping(sdl, frame)))
-    return false;
-  // The display under the rectangle's centre, else the window's own.
-  int display = SDL_GetWindowDisplayIndex(sdl);
-  const int cx = (next.left + next.right) / 2, cy = (next.top + next.bottom) / 2;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && cx >= bounds.x && cx < bounds.x + bounds.w && cy >= bounds.y &&
-        cy < bounds.y + bounds.h)
-      display = i;
+  // Outside the lock: SDL waits for the map, which a window manager decides
+  // on. Only this thread destroys these windows.
+  for (const Held& h : held) {
+    pel::video::KeepClientPlace(h.sdl, h.placed);
+    SDL_ShowWindow(h.sdl);
+    if (h.minimized) SDL_MinimizeWindow(h.sdl);
   }
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-    return false;
-  const RECT fitted = ClientOnArea(next, frame, RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h});
-  const bool changed =
-      fitted.left != next.left || fitted.top != next.top || fitted.right != next.right || fitted.bottom != next.bottom;
-  next = fitted;
-  return changed;
 }
 
 void RaiseSdl(HWND hwnd) {
@@ -564,6 +566,26 @@ SDL_Window* SdlWindowOf(HWND hwnd) {
 }
 
 }  // namespace pel::zzz_
+
+BOOL pel::GetFrameExtents(HWND hwnd, RECT* extents) {
+  if (extents == nullptr || !VideoOnThisThread()) return FALSE;
+  SDL_Window* sdl = nullptr;
+  bool framed = false, shown = false;
+  {
+    RegLock guard(Reg().lock);
+    Window* w = TopLevelLocked(FindLocked(hwnd));
+    if (w == nullptr || w->sdl == nullptr) return FALSE;
+    sdl = w->sdl;
+    framed = (w->style & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    shown = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0;
+  }
+  if (!framed) {
+    *extents = RECT{};
+    return TRUE;
+  }
+  if (shown) return pel::video::FrameExtentsOf(sdl, *extents) ? TRUE : FALSE;
+  return pel::video::FrameExtentsBeforeMapping(sdl, *extents) ? TRUE : FALSE;
+}
 
 unsigned long pel::video::XWindowOf(HWND hwnd) { return XWindowOf(SdlWindowOf(hwnd)); }
 

@@ -45,9 +45,6 @@ void SendSize(HWND hwnd, WPARAM type, LONG cx, LONG cy) {
 // held: the window manager holds the window maximized or full screen, so the
 // rectangle is not the normal one even where the record has not heard so.
 void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl, bool held = false) {
-  // The program's place for a shown window, as the whole window lies on
-  // the display on Windows, frame included; the window manager's own stays.
-  if (!fromSdl && IsWindowVisible(hwnd)) FitFrameOnDisplay(hwnd, next);
   WPARAM type = SIZE_RESTORED;
   bool moved = false, sized = false;
   LONG x = 0, y = 0, cx = 0, cy = 0;
@@ -469,6 +466,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     Window* w = OwnedLocked(hwnd);
     if (w == nullptr) return FALSE;
     next = w->rect;
+    if ((flags & SWP_NOMOVE) == 0) w->placed = true;
   }
   if ((flags & SWP_NOMOVE) == 0) {
     const LONG wd = Width(next), ht = Height(next);
@@ -541,11 +539,6 @@ void SdlShowState(HWND hwnd, bool maximized, bool minimized) {
 }  // namespace pel::zzz_
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
-  // Before the window manager sees it: on the display with its frame.
-  if (cmd != SW_HIDE && !IsWindowVisible(hwnd)) {
-    RECT fitted{};
-    if (GetWindowRect(hwnd, &fitted) && FitFrameOnDisplay(hwnd, fitted)) ApplyRect(hwnd, fitted, true, false);
-  }
   bool wasVisible = false, show = false, changedVisible = false;
   int sizeType = -1;
   LONG cx = 0, cy = 0;

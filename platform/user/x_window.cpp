@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,7 @@ void BringForwardDialogs(SDL_Window* owner) {
   }
 }
 
-void KeepClientPlace(SDL_Window* window) {
+void KeepClientPlace(SDL_Window* window, bool placed) {
   SDL_SysWMinfo info{};
   if (!X11Info(window, info)) return;
   Display* display = info.info.x11.display;
@@ -182,9 +183,10 @@ void KeepClientPlace(SDL_Window* window) {
   if (hints == nullptr) return;
   long given = 0;
   if (XGetWMNormalHints(display, info.info.x11.window, hints, &given) == 0) hints->flags = 0;
-  const long wanted = USPosition | PPosition | PWinGravity;
-  if ((hints->flags & wanted) != wanted || hints->win_gravity != StaticGravity) {
-    hints->flags |= wanted;
+  const long position = USPosition | PPosition;
+  const long wanted = PWinGravity | (placed ? position : 0);
+  if ((hints->flags & (position | PWinGravity)) != wanted || hints->win_gravity != StaticGravity) {
+    hints->flags = (hints->flags & ~position) | wanted;
     hints->win_gravity = StaticGravity;
     XSetWMNormalHints(display, info.info.x11.window, hints);
     XFlush(display);
@@ -197,7 +199,7 @@ bool MoveClientTo(SDL_Window* window, int x, int y) {
   if (!X11Info(window, info)) return false;
   // SDL moves by the frame's top-left corner (it takes the frame's edges
   // off), which is right only for north-west gravity.
-  KeepClientPlace(window);
+  KeepClientPlace(window, true);
   XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
   XFlush(info.info.x11.display);
   return true;
@@ -223,32 +225,37 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents) {
   if (!X11Info(window, info)) return false;
   Display* display = info.info.x11.display;
   const Window root = DefaultRootWindow(display);
+  // A window manager runs when the root names its check window and that
+  // window names itself: one that has exited leaves the root's list behind.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const std::vector<unsigned long> named = ListProperty(display, root, check, XA_WINDOW);
+  if (named.size() != 1 || named[0] == 0) return false;
+  {
+    ErrorTrap trap(display);  // the check window may be gone
+    const std::vector<unsigned long> self = ListProperty(display, named[0], check, XA_WINDOW);
+    if (trap.Failed() || self.size() != 1 || self[0] != named[0]) return false;
+  }
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   bool offered = false;
-  const std::vector<unsigned long> supported =
-      ListProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM);
-  for (const unsigned long a : supported) offered = offered || a == request;
-  if (!offered) {
-    // No window manager, or one without EWMH (twm), frames nothing it would
-    // tell: only one that speaks EWMH and keeps this to itself is noted.
-    if (!supported.empty())
-      OutputDebugStringA(
-          "ShowWindow: the window manager does not tell the frame before mapping; "
-          "the window is not fitted onto the display with it\n");
-    return false;
-  }
+  for (const unsigned long a : ListProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM))
+    offered = offered || a == request;
+  if (!offered) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = info.info.x11.window;
   event.xclient.message_type = request;
   event.xclient.format = 32;
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  // The answer is the property, set by the window manager in its own time.
-  for (int i = 0; i < 200; ++i) {
+  // The answer is the property, set by the window manager in its own time;
+  // one that lists the request may still leave it unanswered (fluxbox).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  for (;;) {
     XSync(display, False);
     if (FrameExtentsOf(window, extents)) return true;
+    if (std::chrono::steady_clock::now() >= until) break;
     SDL_Delay(5);
   }
+  OutputDebugStringA("GetFrameExtents: the window manager did not tell the frame before mapping\n");
   return false;
 }
 

@@ -18,10 +18,13 @@ unsigned long XWindowOf(SDL_Window* window);
 bool FrameExtentsOf(SDL_Window* window, RECT& extents);
 
 // Makes the window's position that of its client area for the window
-// manager (ICCCM WM_NORMAL_HINTS: user-given position, static gravity),
-// keeping the other hints; a no-op when they say so already. Set before the
-// window is mapped, and again after a call that may rewrite the hints.
-void KeepClientPlace(SDL_Window* window);
+// manager (ICCCM WM_NORMAL_HINTS: static gravity), keeping the other hints;
+// a position the program gave is the user's (USPosition, PPosition), while
+// a window at the default place has none: the window manager places it. A
+// no-op when the hints say so already. Set before the window is mapped, and
+// again after a call that may rewrite the hints (SDL claims USPosition for
+// every window).
+void KeepClientPlace(SDL_Window* window, bool placed);
 
 // Moves the window's client area to (x, y) of the screen; with static
 // gravity a window manager reads the request so. False under another
@@ -33,15 +36,18 @@ bool MoveClientTo(SDL_Window* window, int x, int y);
 bool HeldByWindowManager(SDL_Window* window);
 
 // The frame the window manager will put around the window once it is
-// mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when the
-// window manager does not offer it or does not answer within a second.
+// mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when no
+// window manager runs (_NET_SUPPORTING_WM_CHECK), it does not offer that, or
+// it does not answer within a quarter of a second.
 bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents);
 
 // Makes the shown top-level windows of a helper process (by its pid on this
 // machine: _NET_WM_PID and WM_CLIENT_MACHINE) that belong to no window yet
-// transient for the owner, so that a window manager keeps them above it (zenity's file dialog does not take --attach). True
-// once one is. Requests that fail (a helper window that went meanwhile)
-// are trapped here.
+// transient for the owner, so that a window manager keeps them above it
+// (zenity's file dialog does not take --attach). True once one is. Requests
+// that fail (a helper window that went meanwhile) are trapped here. Round
+// trips for every top-level window: asked again only once the root told of
+// a change (RootWatch).
 bool TieHelperWindows(SDL_Window* owner, int pid);
 
 // Brings the shown windows that belong to the owner (its dialogs) forward.

@@ -128,44 +128,57 @@ TEST_F(SettingsFiles, ValuesAndRectanglesFromADamagedFile) {
   EXPECT_FALSE(OVV::IsStorableValue("/a\"b"));
   EXPECT_FALSE(OVV::IsStorableValue("/a\nb"));
 
-  const std::vector<RECT> none, one{{0, 0, 1600, 1200}};
-  // Side by side, the primary on the left with a panel along its top.
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  // Sizes the swap chain can hold, within reach of the desktop.
+  const std::pair<RECT, const char*> sized[] = {
+      {{100, 100, 1300, 1000}, "100,100,1300,1000"},  // sane: as it was
+      {{10, 10, 10, 10}, "10,10,330,250"},            // no size: the least
+      {{50, 60, 20, 30}, "50,60,370,300"},            // negative size
+      {{0, 0, 100000, 90000}, "0,0,16384,16384"},     // the swap-chain limit
+      {{-90000, 5, -89000, 1005}, "-16384,5,-15384,1005"},
+  };
+  for (const auto& [in, out] : sized) EXPECT_EQ(text(OVV::SizedFrameRect(in)), out) << text(in);
+
+  // Side by side, the primary on the left with a panel along its top; a
+  // smaller one lower down left of the primary.
   const std::vector<RECT> two{{0, 30, 1600, 1200}, {1600, 0, 3200, 1200}};
-  // A smaller one lower down left of the primary, which is listed second.
-  const std::vector<RECT> ragged{{-1280, 400, 0, 1424}, {0, 0, 1600, 1200}};
-  struct Case {
-    RECT in, out;
+  const std::vector<RECT> ragged{{-1280, 400, 0, 1424}, {0, 0, 1600, 1200}}, none;
+  const struct {
+    RECT rect;
     const std::vector<RECT>& workAreas;
-    std::size_t primary;
+    bool on;
+  } on[] = {
+      {{1700, 100, 2900, 1000}, two, true},  // wholly on the second monitor
+      {{1000, 100, 2200, 1000}, two, true},  // across both
+      {{1000, 10, 2200, 900}, two, false},   // across both, over the first one's panel
+      {{-1000, 500, 200, 1100}, ragged, true}, {{-1000, 500, 200, 1300}, ragged, false},  // its corner in no monitor
+      {{0, 0, 100, 100}, none, false},                                                    // no monitor known
   };
-  const Case cases[] = {
-      {{100, 100, 1300, 1000}, {100, 100, 1300, 1000}, one, 0},        // sane: as it was
-      {{10, 10, 10, 10}, {10, 10, 330, 250}, one, 0},                  // no size: the least
-      {{50, 60, 20, 30}, {50, 60, 370, 300}, one, 0},                  // negative size
-      {{0, 0, 100000, 90000}, {0, 0, 1600, 1200}, one, 0},             // larger than the display
-      {{-90000, -90000, -89000, -89000}, {0, 0, 1000, 1000}, one, 0},  // far off: all of it comes back
-      {{5000, 5000, 5400, 5300}, {1200, 900, 1600, 1200}, one, 0},
-      {{1500, -40, 1900, 260}, {1200, 0, 1600, 300}, one, 0},      // partly off: moved the least
-      {{-1, 500, 1599, 900}, {0, 500, 1600, 900}, one, 0},         // as wide as the display
-      {{0, 0, 100000, 100000}, {0, 0, 16384, 16384}, none, 0},     // no display known: the swap-chain limit
-      {{1700, 100, 2900, 1000}, {1700, 100, 2900, 1000}, two, 0},  // wholly on the second monitor
-      {{1000, 100, 2200, 1000}, {1000, 100, 2200, 1000}, two, 0},  // across both: as it was
-      {{1700, 100, 2900, 1000}, {400, 100, 1600, 1000}, one, 0},   // its monitor gone: onto the one left
-      // Across both but over the first one's panel: onto the one it overlaps most.
-      {{1000, 10, 2200, 900}, {1600, 10, 2800, 900}, two, 0},
-      {{2000, 100, 5000, 1000}, {1600, 100, 3200, 1000}, two, 0},  // wider than a monitor, off the desktop
-      {{-100, 0, 3300, 1300}, {1600, 0, 3200, 1200}, two, 0},      // larger than both together
-      {{-1000, 500, 200, 1100}, {-1000, 500, 200, 1100}, ragged, 1},
-      {{-1000, 500, 200, 1300}, {-1200, 500, 0, 1300}, ragged, 1},   // its corner in no monitor
-      {{-3000, -2000, -2000, -1500}, {0, 0, 1000, 500}, ragged, 1},  // on none: onto the primary
+  for (const auto& c : on) EXPECT_EQ(OVV::OnMonitors(c.rect, c.workAreas), c.on) << text(c.rect);
+
+  // Onto the area with the frame around: moved the least, cut where larger.
+  const RECT frame{1, 20, 1, 4};  // left, top, right, bottom edges
+  const RECT screen{0, 0, 1600, 1200}, belowPanel{0, 30, 1600, 1200};
+  const struct {
+    const char* what;
+    RECT client, frame, area;
+    const char* expected;
+  } onto[] = {
+      {"on the area: unchanged", {100, 100, 1180, 940}, frame, screen, "100,100,1180,940"},
+      {"far off: the frame at the corner", {-30000, -30000, -28920, -29160}, frame, screen, "1,20,1081,860"},
+      {"client at the corner: the frame comes in", {0, 0, 1080, 840}, frame, screen, "1,20,1081,860"},
+      {"past the right and bottom: moved back", {1000, 900, 1800, 1100}, frame, screen, "799,900,1599,1100"},
+      {"as large as the screen: cut by the frame", {0, 0, 1600, 1200}, frame, screen, "1,20,1599,1196"},
+      {"larger than the screen", {100, 100, 2100, 1600}, frame, screen, "1,20,1599,1196"},
+      {"under a panel", {100, 10, 500, 300}, frame, belowPanel, "100,50,500,340"},
+      {"no frame told", {-5, 1190, 95, 1290}, RECT{}, screen, "0,1100,100,1200"},
+      {"its monitor gone: onto the one left", {1700, 100, 2900, 1000}, RECT{}, screen, "400,100,1600,1000"},
+      {"the area smaller than the least size", {0, 0, 400, 300}, frame, RECT{0, 0, 200, 100}, "1,20,321,260"},
   };
-  for (const Case& c : cases) {
-    const RECT r = OVV::SaneFrameRect(c.in, c.workAreas, c.primary);
-    EXPECT_EQ(r.left, c.out.left) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
-    EXPECT_EQ(r.top, c.out.top) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
-    EXPECT_EQ(r.right, c.out.right) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
-    EXPECT_EQ(r.bottom, c.out.bottom) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
-  }
+  for (const auto& c : onto) EXPECT_EQ(text(OVV::FrameRectOnArea(c.client, c.frame, c.area)), c.expected) << c.what;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   EXPECT_TRUE(OVV::IsSaneViewRect(-16384, 0, 16384, 300));
   EXPECT_FALSE(OVV::IsSaneViewRect(0, 0, 16385, 300));

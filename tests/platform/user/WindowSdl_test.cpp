@@ -25,6 +25,7 @@ namespace pel::zzz_ {
 // state says maximized as the change is taken).
 void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly, bool held);
 void SdlShowState(HWND hwnd, bool maximized, bool minimized);
+SDL_Window* SdlWindowOf(HWND hwnd);
 }  // namespace pel::zzz_
 
 namespace {
@@ -405,6 +406,33 @@ TEST_F(WindowSdlTest, PlacementKeepsTheRestoredRectangleAndTheWorkAreaIsKnown) {
   EXPECT_GT(work.bottom - work.top, 0);
   EXPECT_FALSE(SystemParametersInfoW(0x0001, 0, &work, 0)) << "no other question is answered";
   EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, nullptr, 0));
+  DestroyWindow(hwnd_);
+}
+
+// A window shown and then placed in the same handler reaches the screen
+// once, placed: its map waits until its thread is back in its message loop;
+// one hidden again before that is never mapped.
+TEST_F(WindowSdlTest, AShownWindowIsMappedPlacedOnceItsThreadIsBackInItsLoop) {
+  const auto flags = [&] { return SDL_GetWindowFlags(pel::zzz_::SdlWindowOf(hwnd_)); };
+  ASSERT_NE(Make(), nullptr);
+  ShowWindow(hwnd_, SW_SHOW);
+  EXPECT_TRUE(IsWindowVisible(hwnd_)) << "shown to the program at once";
+  SetWindowPos(hwnd_, nullptr, 50, 60, 320, 240, SWP_NOZORDER);
+  ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(flags() & SDL_WINDOW_SHOWN, 0u) << "mapped before the handler ended";
+  Drain();
+  EXPECT_NE(flags() & SDL_WINDOW_SHOWN, 0u);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(pel::zzz_::SdlWindowOf(hwnd_), &x, &y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+  DestroyWindow(hwnd_);
+
+  ASSERT_NE(Make(), nullptr);
+  ShowWindow(hwnd_, SW_SHOW);
+  ShowWindow(hwnd_, SW_HIDE);
+  Drain();
+  EXPECT_EQ(flags() & SDL_WINDOW_SHOWN, 0u) << "a window hidden before its map was mapped";
   DestroyWindow(hwnd_);
 }
 
