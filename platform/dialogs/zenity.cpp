@@ -7,6 +7,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "platform/user/video.h"
+#include "platform/user/x_root_watch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,16 +26,16 @@ namespace pel::zzz_ {
 
 namespace {
 
-constexpr std::chrono::seconds kTieWithin{2};
-
 // Serves sent and posted messages, WM_PAINT and timers until the child
 // ends; a WM_QUIT met meanwhile is posted again afterwards. The child's
-// window is tied to the owner's once it shows.
+// window is tied to the owner's whenever it shows, however late.
 void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status) {
-  bool tied = owner == nullptr || video::XWindowOf(owner) == 0;
-  // A helper whose windows are not on our display (a Wayland client) is
-  // looked for a while only: the search costs a round trip per window.
-  const auto stopLooking = std::chrono::steady_clock::now() + kTieWithin;
+  // Its windows are looked for (a round trip per window) at the start and
+  // then only after the root told of a new one: a helper slow to show costs
+  // nothing meanwhile, nor does one whose windows are not on our display (a
+  // Wayland client).
+  video::RootWatch shown(owner);
+  bool tied = !shown.Active();
   bool quit = false;
   int quitCode = 0;
   bool ended = false;
@@ -56,13 +56,7 @@ void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status)
       ended = true;
       break;
     }
-    if (!tied) {
-      tied = video::TieHelperWindows(owner, pid);
-      if (!tied && std::chrono::steady_clock::now() >= stopLooking) {
-        OutputDebugStringA("zenity: no window of it showed on the display: the dialog is not tied to its owner\n");
-        tied = true;
-      }
-    }
+    if (!tied && shown.Changed()) tied = video::TieHelperWindows(owner, pid);
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (m.message == WM_QUIT) {
@@ -80,6 +74,8 @@ void ModalLoop(HWND owner, pid_t pid, int out, std::string& output, int& status)
     if (n <= 0) break;
     output.append(buffer, static_cast<std::size_t>(n));
   }
+  if (!tied)
+    OutputDebugStringA("zenity: no window of it showed on the display: the dialog was not tied to its owner\n");
   video::UnlistDisplayHelper(pid);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (quit) PostQuitMessage(quitCode);

@@ -44,7 +44,8 @@ unsigned long XWindowOf(HWND hwnd);
 
 // Makes the shown windows of a dialog helper (by its pid, on this machine)
 // transient for the owner's top-level window where the helper did not; true
-// once one is. Video thread only.
+// once one is. Video thread only; it costs round trips, so it is asked while
+// a RootWatch on the owner tells of changes.
 bool TieHelperWindows(HWND owner, int pid);
 
 // The largest size a top-level window is drawn at: the whole desktop (the

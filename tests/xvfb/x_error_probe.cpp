@@ -1,7 +1,8 @@
 // An X protocol error under Xvfb: the program's real window makes the layer
 // watch the display, then a request on a connection of the probe's own
 // names a window that is gone. Besides, what the window offers to other
-// clients: drag and drop only while it takes files.
+// clients: drag and drop only while it takes files; and its dialog, from a
+// helper slow to show it, tied to it at no cost meanwhile.
 //   x_error_probe trapped    a handler of the probe's own around the request
 //                            (as SDL and Mesa set one around requests that
 //                            may fail) takes the error; the program goes on
@@ -18,18 +19,31 @@
 //   x_error_probe drops      prints whether the window offers drops
 //                            (XdndAware) as made, after DragAcceptFiles
 //                            TRUE, and after FALSE: "offers 0/1/0"
+//   x_error_probe late       prints "window <id>", then opens a file dialog
+//                            owned by it; from the dialog's nested loop,
+//                            "requests <n>" made on SDL's connection over
+//                            2.5 s while nothing new maps (the helper shows
+//                            later, as the script lets it), then "answered"
+#include "platform/dialogs.h"
 #include "platform/user.h"
 #include "platform/user/video.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 extern char** environ;
+
+namespace pel::zzz_ {
+SDL_Window* SdlWindowOf(HWND hwnd);  // sdl_window.cpp
+}
 
 namespace {
 
@@ -40,7 +54,29 @@ int Trap(Display*, XErrorEvent* error) {
   return 0;
 }
 
-LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(hwnd, msg, w, l); }
+// The requests SDL's connection makes while the dialog runs, counted from
+// the first tick of a timer (served by the dialog's loop) on.
+constexpr UINT_PTR kCountTimer = 1;
+constexpr auto kCountFor = std::chrono::milliseconds(2500);
+Display* gSdlDisplay = nullptr;
+unsigned long gFirstRequest = 0;
+std::chrono::steady_clock::time_point gCountFrom{};
+
+LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_TIMER && w == kCountTimer && gSdlDisplay != nullptr) {
+    const auto now = std::chrono::steady_clock::now();
+    if (gFirstRequest == 0) {
+      gFirstRequest = NextRequest(gSdlDisplay);
+      gCountFrom = now;
+    } else if (now - gCountFrom >= kCountFor) {
+      KillTimer(hwnd, kCountTimer);
+      std::printf("requests %lu\n", NextRequest(gSdlDisplay) - gFirstRequest);
+      std::fflush(stdout);
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, w, l);
+}
 
 // A window made and destroyed on the connection: its id names nothing now.
 Window GoneWindow(Display* display) {
@@ -74,9 +110,9 @@ int main(int argc, char** argv) {
   const char* mode = argc == 2 ? argv[1] : "";
   const bool trapped = std::strcmp(mode, "trapped") == 0, foreign = std::strcmp(mode, "foreign") == 0,
              reply = std::strcmp(mode, "reply") == 0, own = std::strcmp(mode, "own") == 0,
-             drops = std::strcmp(mode, "drops") == 0;
-  if (!trapped && !foreign && !reply && !own && !drops) {
-    std::fprintf(stderr, "usage: x_error_probe trapped|foreign|reply|own|drops\n");
+             drops = std::strcmp(mode, "drops") == 0, late = std::strcmp(mode, "late") == 0;
+  if (!trapped && !foreign && !reply && !own && !drops && !late) {
+    std::fprintf(stderr, "usage: x_error_probe trapped|foreign|reply|own|drops|late\n");
     return 2;
   }
   WNDCLASSEXW wc{};
@@ -107,6 +143,26 @@ int main(int argc, char** argv) {
     std::printf("offers %d\n", OffersDrops(display, window, 1));
     DragAcceptFiles(hwnd, FALSE);
     std::printf("offers %d\n", OffersDrops(display, window, 0));
+    return 0;
+  }
+  if (late) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(pel::zzz_::SdlWindowOf(hwnd), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+      std::fprintf(stderr, "x_error_probe: no X window\n");
+      return 3;
+    }
+    gSdlDisplay = info.info.x11.display;
+    std::printf("window %lu\n", pel::video::XWindowOf(hwnd));
+    std::fflush(stdout);
+    SetTimer(hwnd, kCountTimer, 100, nullptr);
+    wchar_t path[512] = L"";
+    OPENFILENAMEW ofn{};
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = 512;
+    GetOpenFileNameW(&ofn);
+    std::printf("answered\n");
     return 0;
   }
   const Window gone = GoneWindow(own ? display : other);

@@ -5,7 +5,9 @@
 # one about such a window in a request with a reply, or about the
 # connection's own window, ends it through the display-lost hook, with one
 # line naming the error and request, status 1, and the dialog helper it
-# listed gone. The window offers drag and drop only while it takes files.
+# listed gone. The window offers drag and drop only while it takes files. A
+# dialog helper slow to show its window is tied to the program's when it
+# shows, and the program asks nothing of the server until then.
 set -euo pipefail
 probe=$1
 out=$(mktemp -d)
@@ -55,4 +57,40 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ -z $state || $state == Z* ]] || fail "own: the helper $helper still runs ($state)"
+# zenity held back until the probe has counted its requests: past any time
+# a search by the clock would give it.
+real_zenity=$(command -v zenity) || fail "late: no zenity"
+mkdir -p "$out/bin" "$out/xdg"
+printf '#!/bin/sh\nwhile [ ! -e %q ]; do sleep 0.1; done\nexec %q "$@"\n' "$out/show" "$real_zenity" >"$out/bin/zenity"
+chmod +x "$out/bin/zenity"
+PATH=$out/bin:$PATH XDG_DATA_HOME=$out/xdg XDG_CONFIG_HOME=$out/xdg XDG_CACHE_HOME=$out/xdg PEL_DEBUG_OUTPUT=1 \
+  "$probe" late >"$out/out" 2>"$out/err" &
+late=$!
+for _ in $(seq 300); do
+  grep -q '^requests ' "$out/out" || ! kill -0 "$late" 2>/dev/null && break
+  sleep 0.1
+done
+requests=$(sed -n 's/^requests //p' "$out/out")
+[[ $requests == 0 ]] || fail "late: '$requests' requests while nothing showed; $(cat "$out/out" "$out/err")"
+: >"$out/show"
+owner=$(sed -n 's/^window //p' "$out/out")
+dialog=""
+for _ in $(seq 150); do
+  dialog=$(xdotool search --name '^開く$' 2>/dev/null | head -1) && [[ -n $dialog ]] && break
+  sleep 0.2
+done
+[[ -n $dialog ]] || fail "late: no dialog showed"
+tied=""
+for _ in $(seq 50); do
+  tied=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+  [[ -n $tied ]] && break
+  sleep 0.1
+done
+[[ -n $tied ]] && ((tied == owner)) || fail "late: the dialog belongs to '$tied', not to $owner"
+xdotool windowfocus --sync "$dialog" key Escape
+for _ in $(seq 100); do kill -0 "$late" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$late" 2>/dev/null && kill "$late" && fail "late: the dialog did not go"
+wait "$late" || fail "late: status $?; $(cat "$out/err")"
+grep -qx answered "$out/out" || fail "late: stdout $(cat "$out/out")"
+! grep -q "not tied" "$out/err" || fail "late: stderr $(cat "$out/err")"
 echo "x_error_probe: passed"
