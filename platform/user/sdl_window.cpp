@@ -191,14 +191,19 @@ LPARAM PackPoint(POINT p) {
 void HandleWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = WindowOfSdl(e.windowID, false);
   if (hwnd == nullptr) return;  // already destroyed
+  // Under X the normal rectangle comes from the X events themselves
+  // (HandleWmNews): SDL merges these and tells them out of order.
+  const auto fromX = [&] {
+    RegLock guard(Reg().lock);
+    const Window* w = FindLocked(hwnd);
+    return w != nullptr && w->xid != 0;
+  };
   switch (e.event) {
-    // The state is read as the change is taken: a window manager that
-    // maximizes often sends the new size before the state that explains it.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      SdlResized(hwnd, 0, 0, e.data1, e.data2, false, pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
+      SdlResized(hwnd, 0, 0, e.data1, e.data2, false, fromX());
       break;
     case SDL_WINDOWEVENT_MOVED:
-      SdlResized(hwnd, e.data1, e.data2, 0, 0, true, pel::video::HeldByWindowManager(SDL_GetWindowFromID(e.windowID)));
+      SdlResized(hwnd, e.data1, e.data2, 0, 0, true, fromX());
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -288,8 +293,29 @@ void HandleText(const SDL_TextInputEvent& e) {
     QueueInput(hwnd, WM_CHAR, static_cast<WPARAM>(unit & 0xFFFF), 1, e.timestamp, pt);
 }
 
+// A window manager's geometry or state of one of our windows, in the
+// server's order.
+void HandleWmNews(const SDL_SysWMEvent& e) {
+  pel::video::WmNews news;
+  if (!pel::video::ReadWmNews(e.msg, news)) return;
+  HWND hwnd = nullptr;
+  {
+    RegLock guard(Reg().lock);
+    for (auto& [key, w] : Reg().windows)
+      if (w->xid == news.window) hwnd = w->hwnd;
+  }
+  if (hwnd == nullptr) return;
+  if (news.geometry) WmGeometry(hwnd, news.rect);
+  if (news.state) WmState(hwnd, news.held);
+}
+
 void HandleEvent(const SDL_Event& e) {
+  // The user acts in our windows: what the window manager did before stands.
+  if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) SettleAll();
   switch (e.type) {
+    case SDL_SYSWMEVENT:
+      HandleWmNews(e.syswm);
+      break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(e.window);
       break;
@@ -454,6 +480,7 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   }
   w.sdl = win;
   w.sdlId = SDL_GetWindowID(win);
+  w.xid = pel::video::XWindowOf(win);
   pel::video::WatchForLoss(win);
   // SDL offers drops on every window; only one that takes files does here.
   pel::video::OfferDrops(win, (w.exStyle & WS_EX_ACCEPTFILES) != 0);

@@ -95,6 +95,9 @@ State Start(Video& v) {
   // Closing the last window ends nothing by itself: the program's own
   // WM_DESTROY / PostQuitMessage decide that.
   SDL_EventState(SDL_QUIT, SDL_IGNORE);
+  // Under X the window manager's geometry and state in the server's order
+  // (sdl_window.cpp); other drivers keep SDL's window events alone.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   WatchForLostDisplay();
   return State::Running;
 }

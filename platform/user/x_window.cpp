@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -205,18 +206,46 @@ bool MoveClientTo(SDL_Window* window, int x, int y) {
   return true;
 }
 
-bool HeldByWindowManager(SDL_Window* window) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(window, info)) return false;
-  Display* display = info.info.x11.display;
-  const Atom name = XInternAtom(display, "_NET_WM_STATE", True);
-  if (name == None) return false;
-  const Atom held[] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True),
-                       XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True),
-                       XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True)};
-  for (const unsigned long state : ListProperty(display, info.info.x11.window, name, XA_ATOM))
-    for (const Atom a : held)
-      if (a != None && state == a) return true;
+bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& ev = msg->msg.x11.event;
+  Display* display = ev.xany.display;
+  if (ev.type == ConfigureNotify && ev.xconfigure.event == ev.xconfigure.window) {
+    int x = ev.xconfigure.x, y = ev.xconfigure.y;
+    if (!ev.xconfigure.send_event) {
+      // Relative to the frame: where it is on the screen now.
+      Window child = 0;
+      ErrorTrap trap(display);
+      if (!XTranslateCoordinates(display, ev.xconfigure.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+          trap.Failed())
+        return false;
+    }
+    news.window = ev.xconfigure.window;
+    news.geometry = true;
+    news.rect = RECT{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
+    return true;
+  }
+  if (ev.type == PropertyNotify && ev.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
+    const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    int axes = 0;
+    bool fullScreen = false;
+    ErrorTrap trap(display);
+    const std::vector<unsigned long> state = ListProperty(display, ev.xproperty.window, ev.xproperty.atom, XA_ATOM);
+    if (trap.Failed()) return false;
+    for (const unsigned long a : state) {
+      axes += a == vert || a == horz ? 1 : 0;
+      fullScreen = fullScreen || a == full;
+    }
+    news.window = ev.xproperty.window;
+    news.state = true;
+    // Read later than the server sent the notice: with a later change
+    // queued, this is that change's value, which holds from here on.
+    news.held = fullScreen ? 2 : std::min(axes, 2);
+    return true;
+  }
   return false;
 }
 

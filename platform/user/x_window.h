@@ -31,9 +31,16 @@ void KeepClientPlace(SDL_Window* window, bool placed);
 // driver (the caller moves it through SDL).
 bool MoveClientTo(SDL_Window* window, int x, int y);
 
-// Whether the window manager holds the window maximized, in either
-// direction, or full screen (_NET_WM_STATE as it is now on the server).
-bool HeldByWindowManager(SDL_Window* window);
+// What one X event (an SDL_SYSWMEVENT's message) tells of a window's place
+// or the window manager's hold on it, in the server's order. held: 0 free,
+// 1 maximized one way, 2 both ways or full screen, as read on the notice.
+struct WmNews {
+  unsigned long window = 0;
+  bool geometry = false, state = false;
+  RECT rect{};
+  int held = 0;
+};
+bool ReadWmNews(const void* sysWmMessage, WmNews& news);
 
 // The frame the window manager will put around the window once it is
 // mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when no
