@@ -21,9 +21,9 @@ PACKAGES=(
   # the scenarios that run under a real window manager: openbox frames and
   # stacks the windows, wmctrl asks it to close one
   openbox wmctrl
-  # the placement checks under window managers of other kinds: icewm, and
-  # twm without EWMH
-  icewm twm
+  # the placement checks under window managers of other kinds: icewm,
+  # metacity and fluxbox (maximized by their own keys), and twm without EWMH
+  icewm metacity fluxbox twm
   # two monitors side by side: Xorg with its dummy driver, outputs set up by
   # xrandr; a Wayland session's compositor beside the X server: Weston
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils weston

@@ -25,7 +25,8 @@
 # window manager on the scenario's display (e2e_wm_start, e2e_wm_end) with
 # what it shows of the windows (e2e_client_rect, e2e_frame_extents,
 # e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
-# e2e_transient_for, e2e_wm_close, e2e_wm_maximize), two monitors on Xorg's
+# e2e_transient_for, e2e_wm_close, e2e_wm_maximize), where and when a window
+# is first mapped (e2e_watch_first_map, e2e_first_map), two monitors on Xorg's
 # dummy driver (e2e_two_monitors_start), a Wayland compositor beside the X
 # server (e2e_weston_start) and windata.dat's main rectangle
 # (e2e_windata_main_rect, e2e_windata_with_main_rect).
@@ -115,6 +116,7 @@ e2e_cleanup() {
     e2e_kill_session
     wait "$E2E_PID" 2>/dev/null || true
   fi
+  e2e_watch_end
   e2e_wm_end
   e2e_weston_end
   e2e_display_end
@@ -281,21 +283,26 @@ e2e_display_end() {
 
 # ---- a window manager on the scenario's display
 #
-# e2e_wm_start [NAME=openbox]: that window manager (openbox, icewm or twm)
-# on $DISPLAY (the library's xvfb-run or the scenario's own server), in
-# Debian's default configuration, without a session manager; its cache and
-# settings live in the scratch root's desktop folders, its output in
-# NAME.log. Returns once it manages the screen (twm has no EWMH: once it
-# holds the root's redirection). Windows mapped from then on are framed,
-# placed and stacked by it. The scenario's exit ends it (e2e_wm_end before).
+# e2e_wm_start [NAME=openbox]: that window manager (openbox, icewm,
+# metacity, fluxbox or twm) on $DISPLAY (the library's xvfb-run or the
+# scenario's own server), in Debian's default configuration, without a
+# session manager; its cache and settings live in the scratch root's
+# desktop folders (fluxbox's in desktop/fluxbox/.fluxbox, made from
+# Debian's at its first start), its output in NAME.log. Returns once it
+# manages the screen (twm has no EWMH: once it holds the root's
+# redirection). Windows mapped from then on are framed, placed and stacked
+# by it. The scenario's exit ends it (e2e_wm_end before).
 E2E_WM_NAME=""
 e2e_wm_start() {
   local name=${1:-openbox} i
   [[ -z $E2E_WM_PID ]] || e2e_fail "the window manager already runs ($E2E_WM_PID)"
-  mkdir -p "$E2E_ROOT/desktop/icewm"
+  mkdir -p "$E2E_ROOT/desktop/icewm" "$E2E_ROOT/desktop/fluxbox"
   case $name in
     openbox) openbox --sm-disable </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
     icewm) ICEWM_PRIVCFG=$E2E_ROOT/desktop/icewm icewm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
+    metacity) metacity --sm-disable </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
+    # fluxbox keeps its settings in ~/.fluxbox, whatever XDG says.
+    fluxbox) HOME=$E2E_ROOT/desktop/fluxbox fluxbox </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
     twm) twm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
     *) e2e_fail "no window manager $name here" ;;
   esac
@@ -341,6 +348,41 @@ e2e_wm_close() {
 # window or to take that back (_NET_WM_STATE, as its maximize button does).
 e2e_wm_maximize() {
   wmctrl -i -r "$1" -b "$2,maximized_vert,maximized_horz" || e2e_fail "wmctrl could not ask to $2 the maximized state of $1"
+}
+
+# e2e_watch_first_map CLASS [SECONDS=30]: watches the root (x11_tool
+# first-map) for the first window of that WM_CLASS to be mapped; returns once
+# the watch is on, before the program is started. e2e_first_map then waits
+# for the watch to end and sets E2E_FIRST_MAP to "x y w h ms": the window's
+# geometry at that first map (relative to its parent: the root when no
+# window manager runs) and the milliseconds from its creation to the map.
+E2E_WATCH_PID="" E2E_FIRST_MAP=""
+e2e_watch_first_map() {
+  [[ -z $E2E_WATCH_PID ]] || e2e_fail "a first map is already watched ($E2E_WATCH_PID)"
+  local out=$E2E_ROOT/first-map.txt i
+  : >"$out"
+  "$E2E_X11_TOOL" first-map "$1" "${2:-30}" >"$out" 2>"$E2E_ROOT/first-map.err" </dev/null &
+  E2E_WATCH_PID=$!
+  for ((i = 0; i < 200; ++i)); do
+    [[ $(head -n 1 "$out") == watching ]] && return 0
+    kill -0 "$E2E_WATCH_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  e2e_fail "x11_tool does not watch the root: $(cat "$E2E_ROOT/first-map.err")"
+}
+e2e_first_map() {
+  local status=0
+  [[ -n $E2E_WATCH_PID ]] || e2e_fail "no first map is watched"
+  wait "$E2E_WATCH_PID" || status=$?
+  E2E_WATCH_PID=""
+  ((status == 0)) || e2e_fail "no first map seen: $(cat "$E2E_ROOT/first-map.err")"
+  E2E_FIRST_MAP=$(sed -n 2p "$E2E_ROOT/first-map.txt")
+}
+e2e_watch_end() {
+  [[ -n $E2E_WATCH_PID ]] || return 0
+  kill -TERM "$E2E_WATCH_PID" 2>/dev/null || true
+  wait "$E2E_WATCH_PID" 2>/dev/null || true
+  E2E_WATCH_PID=""
 }
 
 # e2e_client_rect WID: "x y width height" of the window's client area, x and
@@ -914,19 +956,19 @@ e2e_play_7g7f() {
   pgrep -f "^$E2E_ROOT/engine/tovik" >/dev/null || e2e_fail "no tovik runs in the game"
 }
 
-# e2e_expect_display_end START LINE: the display was lost to Pelmora at
-# START (date +%s%N): it ends within 10 s of it with status 1; its stderr
-# holds LINE (an extended regular expression) once and none of Xlib's own
-# words (its default handlers would have run: "X Error of failed request",
-# "XIO: fatal IO error", "X connection to :N broken"); no tovik of the
-# scratch root is left; the settings files are as they were (windata.dat
-# the fixture, no sysdata.dat).
+# e2e_expect_display_end START LINE [SECONDS=10]: the display was lost to
+# Pelmora at START (date +%s%N): it ends within SECONDS of it with status 1;
+# its stderr holds LINE (an extended regular expression) once and none of
+# Xlib's own words (its default handlers would have run: "X Error of failed
+# request", "XIO: fatal IO error", "X connection to :N broken"); no tovik
+# of the scratch root is left; the settings files are as they were
+# (windata.dat the fixture, no sysdata.dat).
 e2e_expect_display_end() {
-  local start=$1 line=$2 elapsed
-  e2e_wait_exit 10
+  local start=$1 line=$2 seconds=${3:-10} elapsed
+  e2e_wait_exit "$seconds"
   elapsed=$((($(date +%s%N) - start) / 1000000))
   e2e_log "ended $elapsed ms after its display was lost to it, status $E2E_STATUS"
-  ((elapsed <= 10000)) || e2e_fail "Pelmora ended only $elapsed ms after its display was lost to it"
+  ((elapsed <= seconds * 1000)) || e2e_fail "Pelmora ended only $elapsed ms after its display was lost to it"
   e2e_expect_status 1
   [[ $(grep -cE "$line" "$E2E_ROOT/stderr.log") == 1 ]] &&
     ! grep -qE '^X Error of failed request|^XIO|^X connection to' "$E2E_ROOT/stderr.log" ||

@@ -18,6 +18,14 @@
 //                                data (the drag's types among them), as a
 //                                broken or hostile program sends; the same
 //                                ones at every run
+//   x11_rogue adopt <wid> [<ms>] reparents the window into a window of its
+//                                own and exits without putting it in a
+//                                save-set, as a broken embedder or window
+//                                manager does: the server destroys the
+//                                window with this client's; with ms it
+//                                holds the window that long first, as one
+//                                that crashes a while later, once the
+//                                window's owner has long taken the move in
 // Exit status 0 once the requests reached the server, 1 on a failure (one
 // line on stderr), 2 on bad use.
 #include "x11_connection.h"
@@ -26,11 +34,13 @@
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,7 +49,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: x11_rogue clipboard\n"
                "       x11_rogue dnd <wid> [list|badatom]\n"
-               "       x11_rogue random <wid> <count>\n");
+               "       x11_rogue random <wid> <count>\n"
+               "       x11_rogue adopt <wid> [<ms>]\n");
   return 2;
 }
 
@@ -170,6 +181,25 @@ int Random(const char* windowText, const char* countText) {
   return 0;
 }
 
+int Adopt(const char* windowText, const char* holdText) {
+  const unsigned long id = WindowId(windowText);
+  char* end = nullptr;
+  const long hold = holdText == nullptr ? 0 : std::strtol(holdText, &end, 10);
+  if (id == 0 || (holdText != nullptr && (end == holdText || *end != '\0' || hold < 0 || hold > 60000))) return Usage();
+  Connection x;
+  Display* display = x.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  const Window holder = MakeWindow(display);
+  XReparentWindow(display, static_cast<Window>(id), holder, 0, 0);
+  XSync(display, False);
+  if (e2e::FirstXError() != 0)
+    return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
+                std::to_string(e2e::FirstXError()) + ")");
+  if (hold > 0) std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+  // The connection's close destroys the holder and the window in it.
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,5 +211,6 @@ int main(int argc, char** argv) {
     return Dnd(argv[2], Drag::kGoneSourceWithList);
   if (command == "dnd" && argc == 4 && std::strcmp(argv[3], "badatom") == 0) return Dnd(argv[2], Drag::kUnknownType);
   if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
+  if (command == "adopt" && (argc == 3 || argc == 4)) return Adopt(argv[2], argc == 4 ? argv[3] : nullptr);
   return Usage();
 }

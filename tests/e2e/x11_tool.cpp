@@ -16,6 +16,15 @@
 //                                 or blue, then their bounds "x0 y0 x1 y1"
 //                                 (end exclusive) when any do; pictures of
 //                                 two sizes are a failure
+//   x11_tool first-map <class> <seconds>
+//                                 watches the root for the first window of
+//                                 that WM_CLASS (name or class) to be mapped;
+//                                 prints "watching" once it watches, then
+//                                 "x y w h ms": the geometry the server had
+//                                 for it at its first map (relative to its
+//                                 parent then: the root without a window
+//                                 manager) and the milliseconds from its
+//                                 creation to that map
 // Exit status 0 on success, 1 on a failure (one line on stderr), 2 on bad use.
 #include "x11_connection.h"
 
@@ -24,13 +33,16 @@
 #include <X11/Xutil.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/select.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,7 +55,8 @@ int Usage() {
                "       x11_tool shot <wid|root> <png>\n"
                "       x11_tool probe <png> <x> <y> [<x> <y>...]\n"
                "       x11_tool dark <png> <x0> <y0> <x1> <y1> <max>\n"
-               "       x11_tool differ <png> <png>\n");
+               "       x11_tool differ <png> <png>\n"
+               "       x11_tool first-map <class> <seconds>\n");
   return 2;
 }
 
@@ -118,14 +131,24 @@ int Close(const char* windowText) {
   return 0;
 }
 
-// The value of one colour channel of a true-colour pixel, scaled to 0-255.
-unsigned Channel(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1) == 0) ++shift;
-  const unsigned long max = mask >> shift;
-  return static_cast<unsigned>((((pixel & mask) >> shift) * 255 + max / 2) / max);
-}
+// One colour channel of a true-colour pixel, scaled to 0-255.
+class Channel {
+ public:
+  explicit Channel(unsigned long mask) : mask_(mask) {
+    if (mask_ == 0) return;
+    while (((mask_ >> shift_) & 1) == 0) ++shift_;
+    max_ = mask_ >> shift_;
+  }
+  unsigned char operator()(unsigned long pixel) const {
+    if (max_ == 0) return 0;
+    return static_cast<unsigned char>((((pixel & mask_) >> shift_) * 255 + max_ / 2) / max_);
+  }
+
+ private:
+  unsigned long mask_;
+  int shift_ = 0;
+  unsigned long max_ = 0;
+};
 
 int Shot(const char* windowText, const char* pngPath) {
   Connection x;
@@ -152,18 +175,23 @@ int Shot(const char* windowText, const char* pngPath) {
   }
   const int width = attributes.width, height = attributes.height;
   std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
-  const Visual* visual = attributes.visual;
+  const Channel red(attributes.visual->red_mask), green(attributes.visual->green_mask),
+      blue(attributes.visual->blue_mask);
   for (int y = 0; y < height; ++y) {
     for (int xx = 0; xx < width; ++xx) {
       const unsigned long pixel = XGetPixel(image, xx, y);
       unsigned char* out = &rgba[(static_cast<size_t>(y) * width + xx) * 4];
-      out[0] = static_cast<unsigned char>(Channel(pixel, visual->red_mask));
-      out[1] = static_cast<unsigned char>(Channel(pixel, visual->green_mask));
-      out[2] = static_cast<unsigned char>(Channel(pixel, visual->blue_mask));
+      out[0] = red(pixel);
+      out[1] = green(pixel);
+      out[2] = blue(pixel);
       out[3] = 255;
     }
   }
   XDestroyImage(image);
+  // A scenario takes dozens of shots of the whole screen: trying every row
+  // filter, as stb does by default, takes most of a shot's time.
+  stbi_write_force_png_filter = 0;
+  stbi_write_png_compression_level = 1;
   if (stbi_write_png(pngPath, width, height, 4, rgba.data(), width * 4) == 0)
     return Fail(std::string("cannot write ") + pngPath);
   return 0;
@@ -265,6 +293,99 @@ int Managed() {
   return 1;
 }
 
+bool HasClass(Display* display, Window window, const std::string& name) {
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) == 0) return false;
+  const bool match =
+      (hint.res_name != nullptr && name == hint.res_name) || (hint.res_class != nullptr && name == hint.res_class);
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return match;
+}
+
+// The place a window is first shown at is the one a person sees, whatever
+// the program moves it to afterwards: only events in the server's order tell
+// it. Each top-level window is watched from its creation (its own structure
+// too: a window manager takes it off the root before it maps it); the one
+// mapped first with the class is the answer.
+int FirstMap(const char* name, const char* secondsText) {
+  unsigned long long seconds = 0;
+  if (!ParseNumber(secondsText, 600, &seconds) || seconds == 0) return Usage();
+  Connection x;
+  Display* display = x.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  std::printf("watching\n");
+  std::fflush(stdout);
+  using Clock = std::chrono::steady_clock;
+  struct Seen {
+    int x, y, w, h;
+    Clock::time_point created;
+  };
+  std::map<Window, Seen> seen;
+  const auto print = [](const Seen& w) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - w.created).count();
+    std::printf("%d %d %d %d %lld\n", w.x, w.y, w.w, w.h, static_cast<long long>(ms));
+    return 0;
+  };
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  const int fd = ConnectionNumber(display);
+  for (;;) {
+    while (XPending(display) == 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0)
+        return Fail(std::string("no window of class ") + name + " was mapped within " + secondsText + " s");
+      fd_set fds;
+      FD_ZERO(&fds);
+      FD_SET(fd, &fds);
+      timeval tv{static_cast<time_t>(left / 1000), static_cast<suseconds_t>(left % 1000 * 1000)};
+      select(fd + 1, &fds, nullptr, nullptr, &tv);
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display) &&
+        !event.xcreatewindow.override_redirect) {
+      const XCreateWindowEvent& c = event.xcreatewindow;
+      seen[c.window] = {c.x, c.y, c.width, c.height, Clock::now()};
+      // A window gone already leaves an error behind: nothing to watch.
+      XSelectInput(display, c.window, StructureNotifyMask);
+      // A window manager may have framed and mapped it before the selection
+      // took: its map then went to the frame's watchers only. (On the root
+      // the root's own notice is still on its way.)
+      XWindowAttributes now{};
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (XGetWindowAttributes(display, c.window, &now) != 0 && now.map_state != IsUnmapped &&
+          XQueryTree(display, c.window, &root, &parent, &children, &count) != 0) {
+        if (children != nullptr) XFree(children);
+        if (parent != root && HasClass(display, c.window, name)) {
+          seen[c.window] = {now.x, now.y, now.width, now.height, seen[c.window].created};
+          return print(seen[c.window]);
+        }
+      }
+    } else if (event.type == ConfigureNotify) {
+      const auto it = seen.find(event.xconfigure.window);
+      if (it != seen.end()) {
+        const XConfigureEvent& c = event.xconfigure;
+        it->second = {c.x, c.y, c.width, c.height, it->second.created};
+      }
+    } else if (event.type == ReparentNotify) {
+      const auto it = seen.find(event.xreparent.window);
+      if (it != seen.end()) {
+        it->second.x = event.xreparent.x;
+        it->second.y = event.xreparent.y;
+      }
+    } else if (event.type == DestroyNotify) {
+      seen.erase(event.xdestroywindow.window);
+    } else if (event.type == MapNotify) {
+      const auto it = seen.find(event.xmap.window);
+      if (it == seen.end() || !HasClass(display, it->first, name)) continue;
+      return print(it->second);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,5 +397,6 @@ int main(int argc, char** argv) {
   if (command == "probe" && argc >= 5 && (argc - 3) % 2 == 0) return Probe(argv[2], argc - 3, argv + 3);
   if (command == "dark" && argc == 8) return Dark(argv + 2);
   if (command == "differ" && argc == 4) return Differ(argv[2], argv[3]);
+  if (command == "first-map" && argc == 4) return FirstMap(argv[2], argv[3]);
   return Usage();
 }

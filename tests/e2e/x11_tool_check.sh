@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# x11_tool against the demo under Xvfb (run through xvfb-run): a shot of the
-# window and of the root probed at known colours, the tool's refusals, and
-# a polite close after which the demo exits 0 with nothing of it left.
+# x11_tool against the demo under Xvfb (run through xvfb-run): its window's
+# first map seen, a shot of the window and of the root probed at known
+# colours, the tool's refusals, and a polite close after which the demo
+# exits 0 with nothing of it left.
 set -euo pipefail
 tool=$1
 demo=$2
 out=$(mktemp -d)
 pid=""
+watch=""
 cleanup() {
   [[ -n $pid ]] && kill -KILL -- "-$pid" 2>/dev/null
+  [[ -n $watch ]] && kill -KILL "$watch" 2>/dev/null
   rm -rf "$out"
 }
 trap cleanup EXIT
@@ -29,6 +32,12 @@ pixel() {  # pixel PNG X Y "R G B A"
   [[ $got == "$4" ]] || fail "pixel ($2, $3) of ${1##*/} is $got, expected $4"
 }
 
+# The first map of the demo's window, watched from before it starts.
+"$tool" first-map vtr_demo 20 >"$out/map" 2>"$out/map-err" </dev/null &
+watch=$!
+for _ in $(seq 100); do [[ $(head -n 1 "$out/map") == watching ]] && break; sleep 0.05; done
+[[ $(head -n 1 "$out/map") == watching ]] || fail "first-map does not watch: $(cat "$out/map-err")"
+
 # Its own session, so that its group can be checked for leftovers.
 setsid "$demo" >"$out/log" 2>"$out/err" </dev/null &
 pid=$!
@@ -36,6 +45,12 @@ for _ in $(seq 200); do grep -q READY "$out/log" 2>/dev/null && break; sleep 0.1
 grep -q READY "$out/log" || fail "no demo window within 20 s"
 win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 [[ -n $win ]] || fail "xdotool found no window of the demo"
+# "x y w h ms": where and how large it was first mapped (the program's
+# business), and when.
+wait "$watch" || fail "first-map saw no map of the demo: $(cat "$out/map-err")"
+watch=""
+[[ $(sed -n 2p "$out/map") =~ ^-?[0-9]+\ -?[0-9]+\ [1-9][0-9]*\ [1-9][0-9]*\ [0-9]+$ ]] ||
+  fail "first-map printed \"$(sed -n 2p "$out/map")\""
 
 # The window: grey background left of the board, a tile's frame and face.
 # READY comes with the first paint, a moment before the screen shows it.
@@ -72,6 +87,8 @@ expect 1 "$tool" close root
 expect 1 "$tool" close 0x1fffff0   # no such window
 expect 1 "$tool" shot 0x1fffff0 "$out/none.png"
 expect 1 "$tool" shot "$win" "$out/no/such/folder.png"
+expect 2 "$tool" first-map vtr_demo 0
+expect 1 "$tool" first-map no-such-class 1   # none mapped within 1 s
 
 # The polite close: the demo ends by itself, status 0, nothing left.
 "$tool" close "$win" || fail "close"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Pelmora on two monitors side by side (Xorg's dummy driver, 1600 x 1200
-# each, the primary on the left), without a window manager; its window from
-# windata.dat with the main window at 1700,100, 1200 x 900: wholly on the
-# right monitor.
+# each, the primary on the left), without a window manager unless said
+# otherwise; its window from windata.dat with the main window at 1700,100,
+# 1200 x 900: wholly on the right monitor.
 # 1. It comes back there: the client area at 1700,100, 1200 x 900.
-# 2. The right monitor turned off (xrandr), a new start: the window comes
+# 2. Under openbox, saved at 1000,100 (1200 x 900), across both monitors:
+#    it comes back there too.
+# 3. The right monitor turned off (xrandr), a new start: the window comes
 #    onto the left one, wholly, moved the least: at 400,100, 1200 x 900.
 # Each start is closed with status 0.
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables; runs
@@ -50,7 +52,19 @@ e2e_close "$E2E_WID"
 e2e_wait_exit 20
 e2e_expect_status 0
 
-e2e_log "2. The right monitor off: it comes onto the left one."
+e2e_log "2. openbox: saved across both monitors, it comes back there."
+e2e_wm_start openbox
+start_at 1000 100
+across=$(e2e_wait_for 5 client_at "$E2E_WID" 1000 100 1200 900 || true)
+e2e_shot root across >/dev/null
+[[ -n $across ]] || e2e_fail "under openbox, saved at 1000,100 (1200 x 900) across both monitors, the client area is at" \
+  "$(e2e_client_rect "$E2E_WID")"
+e2e_wm_close "$E2E_WID"
+e2e_wait_exit 20
+e2e_expect_status 0
+e2e_wm_end
+
+e2e_log "3. The right monitor off: it comes onto the left one."
 xrandr --output DUMMY1 --off || e2e_fail "xrandr could not turn DUMMY1 off"
 e2e_wait_for 5 one_monitor >/dev/null || e2e_fail "still $(monitors) monitors after DUMMY1 was turned off"
 start_at 1700 100

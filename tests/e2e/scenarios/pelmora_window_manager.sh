@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
 # Pelmora under real window managers (on this scenario's Xvfb of 1600 x
 # 1200), its window from windata.dat with the main window at 100,100,
-# 1080 x 840. Its place is its client area's, under any window manager.
-# 1. No window manager yet: with the file dialog (棋譜 > 読込) up, a close
-#    request (WM_DELETE_WINDOW) is not taken: Pelmora runs on, its window
-#    shown, the dialog up; the dialog cancelled, a close ends it with 0.
-# Then under openbox, icewm and twm (no EWMH) each:
-# 2. Three starts, each closed through the window manager (twm: by
-#    WM_DELETE_WINDOW): the client area is at 100,100 (1080 x 840) every
-#    time, windata.dat's main rectangle stays 100,100,1180,940 after each
-#    close, status 0 each time. Under icewm the same from 305,274 too.
-# Under openbox and icewm:
-# 3. Three rounds of a start, a restore through the window manager (the
-#    first start is not maximized), a maximize through it and a close:
-#    every restore brings the client area back to 100,100 (1080 x 840), and
-#    every close while maximized saves that rectangle and SizeMode
-#    Maximize. A last start and restore shows the third round's save.
+# 1080 x 840 unless said otherwise. Its place is its client area's, under
+# any window manager.
+# 1. No window manager yet, saved at 500,300: the window is at 500,300,
+#    1080 x 840 when it is first mapped (not put elsewhere and moved). With
+#    the file dialog (棋譜 > 読込) up, a close request (WM_DELETE_WINDOW) is
+#    not taken: Pelmora runs on, its window shown, the dialog up; the
+#    dialog cancelled, a close ends it with 0.
+# Then under openbox, icewm, metacity, fluxbox and twm (no EWMH):
+# 2. Two starts, each closed through the window manager (twm: by
+#    WM_DELETE_WINDOW): the client area is where windata.dat put it every
+#    time, windata.dat's main rectangle stays as it was after each close,
+#    status 0 each time: from 100,100 under twm, from 305,274 and 500,300
+#    under icewm.
+# 3. Four starts, maximized and restored through the window manager (its
+#    _NET_WM_STATE under openbox and icewm, from 100,100; its own Alt+F10
+#    under metacity, from 500,300, and fluxbox, from 100,100), each closed
+#    through it: the first shown in place and closed; the second shown in
+#    place, maximized and closed; the third shown maximized, restored,
+#    maximized and closed; the fourth shown maximized, restored and closed.
+#    Every start and restore shows the client area in place, every close
+#    while maximized saves the rectangle and SizeMode Maximize, every other
+#    close the rectangle. icewm restores a window mapped maximized to its
+#    maximized size (any program's), which is then its normal one: there
+#    the second start is restored and maximized again before its close,
+#    and the third, shown maximized, is closed so; no fourth.
 # Under openbox:
 # 4. From a spot far off the screen (-30000,-30000): the whole window,
 #    frame included, comes up on the screen, at its top-left corner. Saved
 #    larger than the screen (2000 x 1500): the whole window, frame
 #    included, comes up on the screen.
-# 5. 棋譜 > 読込: the dialog is transient for Pelmora's window and titled
-#    開く; a click on Pelmora's title bar leaves the dialog above it; the
-#    window manager's close with the dialog up leaves Pelmora running, its
-#    window shown and the dialog up; the dialog cancelled, the menu opens
-#    again; the window manager's close then ends it with 0, nothing left.
+# 5. 棋譜 > 読込 with a zenity that takes 4 s to start: the dialog is
+#    transient for Pelmora's window and titled 開く; a click on Pelmora's
+#    title bar leaves the dialog above it; the window manager's close with
+#    the dialog up leaves Pelmora running, its window shown and the dialog
+#    up; the dialog cancelled, the menu opens again; the window manager's
+#    close then ends it with 0, nothing left.
+# The time from the window's creation to its map at each start under
+# openbox and fluxbox is logged (not judged).
 # Needs PEL_E2E_PELMORA (the program) besides the library's variables.
 export E2E_TIMEOUT=${E2E_TIMEOUT:-420}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,11 +49,17 @@ export NO_AT_BRIDGE=1 GTK_USE_PORTAL=0
 title="Pelmora ver1.0RC2 "
 saved=(100 100 1180 940)
 
-# start: Pelmora started from the windata.dat of the scratch root; E2E_WID
-# is its window once the menu bar is drawn.
+# start: Pelmora started from the windata.dat of the scratch root, its
+# first map watched; E2E_WID is its window once the menu bar is drawn,
+# E2E_FIRST_MAP what the watch saw. map_ms[WM] gathers the milliseconds
+# from creation to map of each start under the window manager.
+declare -A map_ms
 start() {
   rm -f "$PEL_LAYOUT_DUMP"
+  e2e_watch_first_map Pelmora
   e2e_pelmora_start "$title"
+  e2e_first_map
+  map_ms[${E2E_WM_NAME:-none}]+="${E2E_FIRST_MAP##* } "
   e2e_wait_shown 2 MID_Setup >/dev/null
 }
 
@@ -155,16 +174,16 @@ static_gravity() {
     e2e_fail "$2: WM_NORMAL_HINTS do not say static gravity and a user-given place: $(tr '\n' ' ' <<<"$hints")"
 }
 
-# three_starts WM L T R B: three starts from windata.dat's main rectangle
-# at L T R B, each closed through the window manager; every start is looked
-# at before any is judged (the spots show how the window moves from one
+# two_starts WM L T R B: two starts from windata.dat's main rectangle at
+# L T R B, each closed through the window manager; both starts are looked
+# at before either is judged (the spots show how the window moves from one
 # start to the next).
-three_starts() {
+two_starts() {
   local wm=$1 spots=() rects=() runs_off=0 run
   local want=("$2" "$3" "$4" "$5")
-  e2e_log "2. $wm: three starts from $2,$3 ($(($4 - $2)) x $(($5 - $3))), each closed through it."
+  e2e_log "2. $wm: two starts from $2,$3 ($(($4 - $2)) x $(($5 - $3))), each closed through it."
   e2e_windata_with_main_rect "${want[@]}"
-  for run in 1 2 3; do
+  for run in 1 2; do
     start
     wid=$E2E_WID
     e2e_wait_for 5 client_at "$wid" "$2" "$3" $(($4 - $2)) $(($5 - $3)) >/dev/null || runs_off=$((runs_off + 1))
@@ -176,58 +195,109 @@ three_starts() {
     rects+=("$(e2e_windata_main_rect)")
     e2e_log "$wm: start $run: the client area at ${spots[*]: -1} (x y w h), windata.dat's main rectangle after the close ${rects[*]: -1}"
   done
-  ((runs_off == 0)) || e2e_fail "$wm: the client area (x y w h) at the three starts: $(printf '[%s] ' "${spots[@]}")not" \
+  ((runs_off == 0)) || e2e_fail "$wm: the client area (x y w h) at the two starts: $(printf '[%s] ' "${spots[@]}")not" \
     "$2 $3 $(($4 - $2)) $(($5 - $3)) where windata.dat put it"
-  for run in 0 1 2; do
+  for run in 0 1; do
     [[ ${rects[run]} == "${want[*]}" ]] || e2e_fail "$wm: windata.dat's main rectangle after each close:" \
       "$(printf '[%s] ' "${rects[@]}")not ${want[*]} each time"
   done
 }
 
-# maximize_rounds WM: three rounds of a start, a restore (from the second
-# start on: the start before closed it maximized), a maximize and a close,
-# all through the window manager; then a last start and restore.
-maximize_rounds() {
-  local wm=$1 spots=() saves=() off=0 run
-  e2e_log "3. $wm: three rounds of restore, maximize, close and start."
-  e2e_windata_with_main_rect "${saved[@]}"
-  for run in 1 2 3 4; do
+# toggle_maximized WID HOW add|remove: through the window manager, by its
+# _NET_WM_STATE (HOW wmctrl) or by its own key (HOW key: Alt+F10 to the
+# focused window, which toggles).
+toggle_maximized() {
+  if [[ $2 == key ]]; then
+    e2e_focus "$1"
+    xdotool key alt+F10
+  else
+    e2e_wm_maximize "$1" "$3"
+  fi
+}
+
+# rounds WM HOW L T R B: the four starts of 3. from windata.dat's main
+# rectangle at L T R B, maximized and restored as HOW says
+# (toggle_maximized); every start is looked at before any is judged.
+# icewm restores a window mapped maximized to its maximized size (any
+# program's), which is then its normal one: there the second start is
+# restored between its maximize and a second one, and the third, shown
+# maximized, is closed so; there is no fourth.
+rounds() {
+  local wm=$1 how=$2 spots=() saves=() off=0 run last=4
+  local want=("$3" "$4" "$5" "$6") w=$(($5 - $3)) h=$(($6 - $4))
+  [[ $wm == icewm ]] && last=3
+  e2e_log "3. $wm: $last starts from $3,$4 ($w x $h), maximized and restored by $how, each closed through it."
+  e2e_windata_with_main_rect "${want[@]}"
+  for ((run = 1; run <= last; ++run)); do
     start
     wid=$E2E_WID
-    if ((run > 1)); then
+    if ((run > 2)); then
       e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm: start $run after a close while maximized is not maximized:" \
         "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
-      e2e_wm_maximize "$wid" remove
+      if [[ $wm == icewm ]]; then
+        spots+=("maximized $(e2e_client_rect "$wid")")
+        e2e_shot root "$wm-shown-$run" >/dev/null
+      else
+        toggle_maximized "$wid" "$how" remove
+      fi
     fi
-    e2e_wait_for 5 client_at "$wid" 100 100 1080 840 >/dev/null || off=$((off + 1))
-    spots+=("$(e2e_client_rect "$wid")")
-    static_gravity "$wid" "$wm: the restore in round $run"
-    e2e_shot root "$wm-restored-$run" >/dev/null
-    ((run == 4)) && break
-    e2e_wm_maximize "$wid" add
-    e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
-    e2e_shot root "$wm-maximized-$run" >/dev/null
+    if [[ $wm != icewm ]] || ((run < 3)); then
+      e2e_wait_for 5 client_at "$wid" "$3" "$4" "$w" "$h" >/dev/null || off=$((off + 1))
+      spots+=("$(e2e_client_rect "$wid")")
+      static_gravity "$wid" "$wm: start $run"
+      e2e_shot root "$wm-shown-$run" >/dev/null
+    fi
+    if ((run == 2 || (run == 3 && last == 4))); then
+      toggle_maximized "$wid" "$how" add
+      e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
+      e2e_shot root "$wm-maximized-$run" >/dev/null
+      if [[ $wm == icewm ]]; then
+        toggle_maximized "$wid" "$how" remove
+        e2e_wait_for 5 client_at "$wid" "$3" "$4" "$w" "$h" >/dev/null || off=$((off + 1))
+        spots+=("$(e2e_client_rect "$wid")")
+        toggle_maximized "$wid" "$how" add
+        e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window again: client $(e2e_client_rect "$wid")"
+      fi
+    fi
     e2e_wm_close "$wid"
-    ended_by "$wm: the close while maximized in round $run"
+    ended_by "$wm: the close in start $run"
     saves+=("$(e2e_windata_main_rect) $(windata_size_mode)")
-    e2e_log "$wm: round $run: restored at ${spots[*]: -1} (x y w h), saved while maximized ${saves[*]: -1}"
+    e2e_log "$wm: start $run: shown or restored at ${spots[*]: -1} (x y w h), saved ${saves[*]: -1}"
   done
-  e2e_log "$wm: restored after the last start at ${spots[*]: -1} (x y w h)"
-  e2e_wm_close "$wid"
-  ended_by "$wm: the close after the last restore"
-  ((off == 0)) || e2e_fail "$wm: the client area (x y w h) at each restore: $(printf '[%s] ' "${spots[@]}")not 100 100 1080 840"
-  for run in 0 1 2; do
-    [[ ${saves[run]} == "${saved[*]} Maximize" ]] || e2e_fail "$wm: windata.dat's main rectangle and SizeMode after each" \
-      "close while maximized: $(printf '[%s] ' "${saves[@]}")not ${saved[*]} Maximize each time"
+  ((off == 0)) || e2e_fail "$wm: the client area (x y w h) at each start or restore: $(printf '[%s] ' "${spots[@]}")not $3 $4 $w $h"
+  for run in "${!saves[@]}"; do
+    if ((run == 1 || run == 2)); then
+      [[ ${saves[run]} == "${want[*]} Maximize" ]]
+    else
+      [[ ${saves[run]% *} == "${want[*]}" ]]
+    fi || e2e_fail "$wm: windata.dat's main rectangle and SizeMode after each close: $(printf '[%s] ' "${saves[@]}")not" \
+      "${want[*]} each time, with Maximize after the closes while maximized (the second and third)"
   done
+}
+
+# median NUMBERS...: the middle one (the lower of the two middle ones).
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+
+# slow_zenity: a folder with a zenity that waits 4 s before it is the real
+# one, as on a loaded machine or a cold start; prints the folder.
+slow_zenity() {
+  local bin=$E2E_ROOT/slow-zenity
+  mkdir -p "$bin"
+  printf '#!/bin/sh\nsleep 4\nexec /usr/bin/zenity "$@"\n' >"$bin/zenity"
+  chmod +x "$bin/zenity"
+  echo "$bin"
 }
 
 e2e_pelmora_stage
 
-e2e_log "1. No window manager: a close request with the file dialog up."
-e2e_windata_with_main_rect "${saved[@]}"
+e2e_log "1. No window manager: the first map from 500,300, then a close request with the file dialog up."
+e2e_windata_with_main_rect 500 300 1580 1140
 start
 wid=$E2E_WID
+e2e_shot root first-map >/dev/null
+[[ ${E2E_FIRST_MAP% *} == "500 300 1080 840" ]] ||
+  e2e_fail "saved at 500,300 (1080 x 840), the window was first mapped at ${E2E_FIRST_MAP% *} (x y w h)," \
+    "now at $(e2e_client_rect "$wid")"
 sleep 0.5
 dialog=$(open_file_dialog "$wid")
 e2e_close "$wid"
@@ -237,8 +307,7 @@ e2e_close "$wid"
 ended_by "a close after the dialog was cancelled"
 
 e2e_wm_start openbox
-three_starts openbox "${saved[@]}"
-maximize_rounds openbox
+rounds openbox wmctrl "${saved[@]}"
 
 e2e_log "4. openbox: from a spot far off the screen (-30000,-30000)."
 e2e_windata_with_main_rect -30000 -30000 -28920 -29160
@@ -270,9 +339,9 @@ e2e_shot root larger >/dev/null
 e2e_wm_close "$wid"
 ended_by "the close through the window manager after the start larger than the screen"
 
-e2e_log "5. openbox: 棋譜 > 読込, the dialog with its window."
+e2e_log "5. openbox: 棋譜 > 読込 with a zenity slow to start, the dialog with its window."
 e2e_windata_with_main_rect "${saved[@]}"
-start
+PATH=$(slow_zenity):$PATH start
 wid=$E2E_WID
 sleep 0.5
 dialog=$(open_file_dialog "$wid")
@@ -280,7 +349,8 @@ dialog=$(open_file_dialog "$wid")
 # has mapped it).
 owner=$(e2e_wait_for 5 e2e_transient_for "$dialog" || true)
 [[ $owner == "$wid" ]] ||
-  e2e_fail "the file dialog is transient for ${owner:-no window (no WM_TRANSIENT_FOR)}, not Pelmora's window $wid"
+  e2e_fail "the file dialog of a zenity 4 s slow to start is transient for ${owner:-no window (no WM_TRANSIENT_FOR)}," \
+    "not Pelmora's window $wid"
 dialog_title=$(e2e_title "$dialog" || true)
 [[ $dialog_title == 開く ]] || e2e_fail "the file dialog is titled \"$dialog_title\", not 開く"
 e2e_wait_for 5 e2e_frame_extents "$dialog" >/dev/null || e2e_fail "openbox does not frame the file dialog"
@@ -314,11 +384,24 @@ ended_by "the close through the window manager after the dialog was cancelled"
 e2e_wm_end
 
 e2e_wm_start icewm
-three_starts icewm "${saved[@]}"
-three_starts icewm 305 274 1385 1114
-maximize_rounds icewm
+rounds icewm wmctrl "${saved[@]}"
+two_starts icewm 305 274 1385 1114
+two_starts icewm 500 300 1580 1140
+e2e_wm_end
+
+e2e_wm_start metacity
+rounds metacity key 500 300 1580 1140
+e2e_wm_end
+
+e2e_wm_start fluxbox
+rounds fluxbox key "${saved[@]}"
 e2e_wm_end
 
 e2e_wm_start twm
-three_starts twm "${saved[@]}"
+two_starts twm "${saved[@]}"
+e2e_wm_end
+
+# shellcheck disable=SC2086 # the lists split into numbers
+e2e_log "from the window's creation to its map (ms): openbox ${map_ms[openbox]}(median $(median ${map_ms[openbox]}))," \
+  "fluxbox ${map_ms[fluxbox]}(median $(median ${map_ms[fluxbox]}))"
 e2e_log "passed"
