@@ -26,6 +26,11 @@
 //                                holds the window that long first, as one
 //                                that crashes a while later, once the
 //                                window's owner has long taken the move in
+//   x11_rogue fake-configure <wid> <x> <y> <w> <h>
+//                                sends the window a made-up ConfigureNotify
+//                                (send_event set, StructureNotifyMask) that
+//                                claims that place and size, as any client
+//                                may: the server moves nothing
 // Exit status 0 once the requests reached the server, 1 on a failure (one
 // line on stderr), 2 on bad use.
 #include "x11_connection.h"
@@ -50,7 +55,8 @@ int Usage() {
                "usage: x11_rogue clipboard\n"
                "       x11_rogue dnd <wid> [list|badatom]\n"
                "       x11_rogue random <wid> <count>\n"
-               "       x11_rogue adopt <wid> [<ms>]\n");
+               "       x11_rogue adopt <wid> [<ms>]\n"
+               "       x11_rogue fake-configure <wid> <x> <y> <w> <h>\n");
   return 2;
 }
 
@@ -200,6 +206,44 @@ int Adopt(const char* windowText, const char* holdText) {
   return 0;
 }
 
+// A made-up notice of a move and resize, on the window itself (its
+// StructureNotify listeners get it), as a window manager's own notices of a
+// move come: only the server's answer tells the two apart.
+int FakeConfigure(char** args) {
+  const unsigned long id = WindowId(args[0]);
+  long values[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    errno = 0;
+    values[i] = std::strtol(args[i + 1], &end, 10);
+    const bool size = i >= 2;
+    if (errno != 0 || end == args[i + 1] || *end != '\0' || values[i] < (size ? 1 : -32768) || values[i] > 32767)
+      return Usage();
+  }
+  if (id == 0) return Usage();
+  Connection x;
+  Display* display = x.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  const auto window = static_cast<Window>(id);
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.event = window;
+  event.xconfigure.window = window;
+  event.xconfigure.x = static_cast<int>(values[0]);
+  event.xconfigure.y = static_cast<int>(values[1]);
+  event.xconfigure.width = static_cast<int>(values[2]);
+  event.xconfigure.height = static_cast<int>(values[3]);
+  event.xconfigure.border_width = 0;
+  event.xconfigure.above = None;
+  event.xconfigure.override_redirect = False;
+  XSendEvent(display, window, False, StructureNotifyMask, &event);
+  XSync(display, False);
+  if (e2e::FirstXError() != 0)
+    return Fail("window " + std::string(args[0]) + ": the server refused a request (error " +
+                std::to_string(e2e::FirstXError()) + ")");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,5 +256,6 @@ int main(int argc, char** argv) {
   if (command == "dnd" && argc == 4 && std::strcmp(argv[3], "badatom") == 0) return Dnd(argv[2], Drag::kUnknownType);
   if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
   if (command == "adopt" && (argc == 3 || argc == 4)) return Adopt(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (command == "fake-configure" && argc == 7) return FakeConfigure(argv + 2);
   return Usage();
 }
