@@ -4,6 +4,7 @@
 
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "platform/user/normal_place.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -46,22 +47,10 @@ struct Window {
   // area: the window manager owns the frame), parent client coordinates for
   // a child record.
   RECT rect{};
-  RECT restored{};  // last rectangle while neither maximised nor minimised
-  // What the window manager told of a top-level X window, in the server's
-  // order. A maximize brings its geometry before its state (fluxbox, icewm)
-  // or after it (openbox, metacity), so which geometry was normal is known
-  // only at the next settle point (a press in our windows, the program's own
-  // placement, ShowWindow, GetWindowPlacement).
-  struct {
-    int held = 0;            // _NET_WM_STATE: 0 free, 1 one axis, 2 both or full screen
-    RECT last{};             // its last geometry
-    int order = 0;           // 1: it sizes before it tells, -1: after, 0: not seen
-    bool inRun = false;      // geometry came since the last settle point
-    RECT runFrom{};          // restored as it stood when that geometry began
-    bool runHeld = false;    // a held state followed that geometry
-    bool sizedHeld = false;  // geometry came after the last held state
-    bool freed = false;      // freed, no other state told since
-  } wm;
+  // Its normal rectangle (neither maximised nor minimised): the program's
+  // own placement, and under X the window manager's notices (WmGeometry,
+  // WmState).
+  NormalPlace normal;
   bool visible = false;
   // Shown to the program, mapped on screen only once its thread is back in
   // its message loop: what the handler that showed it does next (place,
@@ -144,12 +133,10 @@ struct Registry {
 using RegLock = std::lock_guard<std::recursive_mutex>;
 
 Registry& Reg();
-// The window manager's geometry and state of a window (Window::wm), and the
-// settle points that decide where its geometry belonged.
-void WmGeometry(HWND hwnd, const RECT& r);
+// The window manager's geometry of a window (filled: AxesFilled of it) and
+// its state, in the server's order (Window::normal).
+void WmGeometry(HWND hwnd, const RECT& r, int filled);
 void WmState(HWND hwnd, int held);
-void SettleLocked(Window& w);
-void SettleAll();
 std::shared_ptr<Queue> CurrentQueue();
 std::shared_ptr<Window> FindWindowRec(HWND hwnd);
 // Under the registry lock: the live record or null.

@@ -293,25 +293,54 @@ void HandleText(const SDL_TextInputEvent& e) {
     QueueInput(hwnd, WM_CHAR, static_cast<WPARAM>(unit & 0xFFFF), 1, e.timestamp, pt);
 }
 
+// The axes on which a window's client rectangle, with the frame the window
+// manager tells around it, fills the usable area of its monitor.
+int AxesFilledOnMonitor(SDL_Window* sdl, const RECT& client) {
+  RECT frame{};
+  if (!pel::video::FrameExtentsOf(sdl, frame)) frame = RECT{};
+  const RECT outer{client.left - frame.left, client.top - frame.top, client.right + frame.right,
+                   client.bottom + frame.bottom};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) return kWmNoAxis;
+  return AxesFilled(client, frame, monitor.rcWork);
+}
+
 // A window manager's geometry or state of one of our windows, in the
 // server's order.
 void HandleWmNews(const SDL_SysWMEvent& e) {
   pel::video::WmNews news;
   if (!pel::video::ReadWmNews(e.msg, news)) return;
   HWND hwnd = nullptr;
+  SDL_Window* sdl = nullptr;
+  bool held = false;
+  RECT now{};
   {
     RegLock guard(Reg().lock);
-    for (auto& [key, w] : Reg().windows)
-      if (w->xid == news.window) hwnd = w->hwnd;
+    for (auto& [key, w] : Reg().windows) {
+      if (w->xid != news.window || w->sdl == nullptr) continue;
+      hwnd = w->hwnd;
+      sdl = w->sdl;
+      held = w->normal.Held() != kWmNoAxis;
+      now = w->rect;
+    }
   }
   if (hwnd == nullptr) return;
-  if (news.geometry) WmGeometry(hwnd, news.rect);
+  if (news.geometry) {
+    RECT r = news.rect;
+    if (news.moveOnly) {
+      // SDL never sees these: the record moves here, keeping its size.
+      r.right = r.left + (now.right - now.left);
+      r.bottom = r.top + (now.bottom - now.top);
+      SdlResized(hwnd, r.left, r.top, 0, 0, true, true);
+    }
+    // What fills the monitor matters only while the window is free.
+    WmGeometry(hwnd, r, held ? kWmNoAxis : AxesFilledOnMonitor(sdl, r));
+  }
   if (news.state) WmState(hwnd, news.held);
 }
 
 void HandleEvent(const SDL_Event& e) {
-  // The user acts in our windows: what the window manager did before stands.
-  if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) SettleAll();
   switch (e.type) {
     case SDL_SYSWMEVENT:
       HandleWmNews(e.syswm);

@@ -59,9 +59,8 @@ void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl, bool held = fals
     const bool capped = w->sdl != nullptr && CapToLargestSize(next);
     moved = next.left != w->rect.left || next.top != w->rect.top;
     sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
-    if (!fromSdl) SettleLocked(*w);
     w->rect = next;
-    if (!w->maximized && !w->minimized && !held) w->restored = next;
+    if (!w->maximized && !w->minimized && !held) w->normal.Placed(next);
     if (w->maximized) type = SIZE_MAXIMIZED;
     if (!fromSdl && w->sdl != nullptr && (moved || sized)) SyncSdlGeometry(*w);
     if (fromSdl && capped) SizeSdlLikeRecord(*w);
@@ -190,7 +189,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       if (w->rect.right - w->rect.left < 1) w->rect.right = w->rect.left + 1;
       if (w->rect.bottom - w->rect.top < 1) w->rect.bottom = w->rect.top + 1;
     }
-    w->restored = w->rect;
+    w->normal.Placed(w->rect);
     hwnd = reinterpret_cast<HWND>(r.nextWindow);
     r.nextWindow += 0x10;
     w->hwnd = hwnd;
@@ -495,71 +494,21 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
   placement->showCmd = w->maximized ? SW_SHOWMAXIMIZED : w->minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
   placement->ptMinPosition = POINT{-1, -1};
   placement->ptMaxPosition = POINT{-1, -1};
-  SettleLocked(*w);
-  placement->rcNormalPosition = w->restored;
+  placement->rcNormalPosition = w->normal.Normal();
   return TRUE;
 }
 
 namespace pel::zzz_ {
 
-// A held state with no geometry after it brought its geometry before it: the
-// normal rectangle is the one from before that geometry.
-void SettleLocked(Window& w) {
-  if (w.wm.runHeld && w.wm.held > 0 && !w.wm.sizedHeld) w.restored = w.wm.runFrom;
-  w.wm.inRun = w.wm.runHeld = w.wm.sizedHeld = w.wm.freed = false;
-}
-
-void SettleAll() {
-  RegLock guard(Reg().lock);
-  for (auto& [key, w] : Reg().windows)
-    if (w->sdl != nullptr) SettleLocked(*w);
-}
-
-void WmGeometry(HWND hwnd, const RECT& r) {
+void WmGeometry(HWND hwnd, const RECT& r, int filled) {
   RegLock guard(Reg().lock);
   Window* w = FindLocked(hwnd);
-  if (w == nullptr) return;
-  w->wm.last = r;
-  if (w->wm.held > 0 || w->minimized) {
-    w->wm.sizedHeld = true;
-    return;
-  }
-  // Free: normal, unless a maximize told later claims it. One that told
-  // its restore before sizing tells its maximize before sizing too.
-  if (w->wm.order >= 0 && !w->wm.inRun) {
-    w->wm.runFrom = w->restored;
-    w->wm.inRun = true;
-  }
-  w->restored = r;
+  if (w != nullptr && !w->minimized) w->normal.Geometry(r, filled);
 }
 
 void WmState(HWND hwnd, int held) {
   RegLock guard(Reg().lock);
-  Window* w = FindLocked(hwnd);
-  if (w == nullptr) return;
-  // Every notice counts, changed or not: a window manager may hold the
-  // window in two steps, each after its own geometry.
-  if (held > 0) {
-    if (w->wm.held == 0) w->wm.runHeld = w->wm.inRun;
-    w->wm.inRun = w->wm.sizedHeld = w->wm.freed = false;
-  } else if (w->wm.held > 0) {
-    // Freed where the window manager has put it (icewm leaves a window
-    // mapped maximized at that size). One that sizes before it tells has
-    // put it back already, no longer larger both ways; one that tells
-    // first sizes it next. Geometry after a held state (the map of a
-    // maximized window) tells nothing of that order.
-    const RECT& last = w->wm.last;
-    if (Width(last) > 0) {
-      w->wm.order = Width(last) > Width(w->restored) && Height(last) > Height(w->restored) ? -1 : 1;
-      w->restored = last;
-    }
-    w->wm.inRun = w->wm.runHeld = w->wm.sizedHeld = false;
-    w->wm.freed = true;
-  } else if (w->wm.freed) {
-    // A restore told in two steps: what came between is the restore's.
-    w->wm.inRun = w->wm.freed = false;
-  }
-  w->wm.held = held;
+  if (Window* w = FindLocked(hwnd)) w->normal.State(held);
 }
 
 // A size change reported by SDL (the user or the window manager).
@@ -649,11 +598,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         return wasVisible ? TRUE : FALSE;
       }
     }
-    SettleLocked(*w);
     if (cmd == SW_RESTORE && (w->maximized || w->minimized)) {
       w->maximized = false;
       w->minimized = false;
-      w->rect = w->restored;
+      w->rect = w->normal.Normal();
       sizeType = SIZE_RESTORED;
     }
     changedVisible = show != wasVisible;

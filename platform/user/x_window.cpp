@@ -1,4 +1,5 @@
 #include "platform/user/x_window.h"
+#include "platform/user/normal_place.h"
 #include "platform/kernel.h"
 
 #include <SDL.h>
@@ -211,16 +212,20 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
   if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& ev = msg->msg.x11.event;
   Display* display = ev.xany.display;
-  if (ev.type == ConfigureNotify && ev.xconfigure.event == ev.xconfigure.window) {
-    int x = ev.xconfigure.x, y = ev.xconfigure.y;
-    if (!ev.xconfigure.send_event) {
-      // Relative to the frame: where it is on the screen now.
-      Window child = 0;
-      ErrorTrap trap(display);
-      if (!XTranslateCoordinates(display, ev.xconfigure.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
-          trap.Failed())
-        return false;
-    }
+  if (ev.type == ConfigureNotify && ev.xconfigure.window != 0 &&
+      (ev.xconfigure.event == ev.xconfigure.window || (ev.xconfigure.send_event && ev.xconfigure.event == None))) {
+    // A real notice is relative to the frame: where it is on the screen
+    // now. A made-up one (the window manager's of a move, ICCCM 4.1.5, or
+    // any other client's) tells at most a place, believed only where the
+    // server has the window.
+    int x = 0, y = 0;
+    Window child = 0;
+    ErrorTrap trap(display);
+    if (!XTranslateCoordinates(display, ev.xconfigure.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+        trap.Failed())
+      return false;
+    news.moveOnly = ev.xconfigure.send_event != 0;
+    if (news.moveOnly && (x != ev.xconfigure.x || y != ev.xconfigure.y)) return false;
     news.window = ev.xconfigure.window;
     news.geometry = true;
     news.rect = RECT{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
@@ -230,20 +235,19 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
     const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
     const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
     const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    int axes = 0;
-    bool fullScreen = false;
+    int axes = zzz_::kWmNoAxis;
     ErrorTrap trap(display);
     const std::vector<unsigned long> state = ListProperty(display, ev.xproperty.window, ev.xproperty.atom, XA_ATOM);
     if (trap.Failed()) return false;
     for (const unsigned long a : state) {
-      axes += a == vert || a == horz ? 1 : 0;
-      fullScreen = fullScreen || a == full;
+      if (a == vert || a == full) axes |= zzz_::kWmVertical;
+      if (a == horz || a == full) axes |= zzz_::kWmHorizontal;
     }
     news.window = ev.xproperty.window;
     news.state = true;
     // Read later than the server sent the notice: with a later change
     // queued, this is that change's value, which holds from here on.
-    news.held = fullScreen ? 2 : std::min(axes, 2);
+    news.held = axes;
     return true;
   }
   return false;

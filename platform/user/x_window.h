@@ -32,11 +32,14 @@ void KeepClientPlace(SDL_Window* window, bool placed);
 bool MoveClientTo(SDL_Window* window, int x, int y);
 
 // What one X event (an SDL_SYSWMEVENT's message) tells of a window's place
-// or the window manager's hold on it, in the server's order. held: 0 free,
-// 1 maximized one way, 2 both ways or full screen, as read on the notice.
+// or the window manager's hold on it, in the server's order: the server's
+// facts only. held: the axes it is maximized on (WmAxes), as read on the
+// notice. A made-up ConfigureNotify (send_event) is a move at most
+// (moveOnly, its size not told), and only when the server has the window
+// there; the layer keeps such notices from SDL (HideMadeUpConfigures).
 struct WmNews {
   unsigned long window = 0;
-  bool geometry = false, state = false;
+  bool geometry = false, state = false, moveOnly = false;
   RECT rect{};
   int held = 0;
 };

@@ -25,8 +25,8 @@ namespace pel::zzz_ {
 // What the layer takes from SDL's window events.
 void SdlShowState(HWND hwnd, bool maximized, bool minimized);
 // What the layer takes from the X events of a window manager, in the
-// server's order (held: 0 free, 1 one axis, 2 both).
-void WmGeometry(HWND hwnd, const RECT& r);
+// server's order (filled and held: the axes, 1 vertical, 2 horizontal).
+void WmGeometry(HWND hwnd, const RECT& r, int filled);
 void WmState(HWND hwnd, int held);
 SDL_Window* SdlWindowOf(HWND hwnd);
 }  // namespace pel::zzz_
@@ -439,100 +439,36 @@ TEST_F(WindowSdlTest, AShownWindowIsMappedPlacedOnceItsThreadIsBackInItsLoop) {
   DestroyWindow(hwnd_);
 }
 
-// The window manager's geometry and state reach the record in the server's
-// order, as logged under each window manager (client rectangles on the
-// screen): a maximize sends its geometry before the state (fluxbox, icewm,
-// metacity's restore) or after it (openbox, metacity's maximize), a restore
-// likewise, some in two steps. The normal rectangle outlives each, and what
-// the user does with the normal window is kept. Steps: "G x,y,w,h" geometry,
-// "S n" state held (0 free, 1 one axis, 2 both), "M"/"R" SDL's maximized or
-// restored, "K" a key press in the window, "= ..." the placement as read
-// (itself a settle point, as the program's saving is).
-TEST_F(WindowSdlTest, TheNormalRectangleOutlivesTheWindowManagersOrders) {
-  const std::string fluxMax = "K; G 99,99,1080,840; G 0,19,1600,1158; G 0,19,1600,1158; S 2; M;";
-  const std::string fluxRestore = "K; G 1,20,1600,1158; G 100,100,1080,840; G 100,100,1080,840; S 0; R;";
-  const std::string fluxAdd = "G 100,20,1080,1156; S 1; G 99,19,1080,1156; G 0,19,1600,1158; G 0,19,1600,1158; S 2; M;";
-  const std::string fluxRemove = "G 1,20,1600,1158; G 1,100,1598,840; S 0; G 100,100,1080,840; S 0; R;";
-  const std::string openMax = "S 2; G 0,19,1600,1181; G 0,19,1600,1181; S 2; M;";
-  const std::string openRestore = "S 0; G 100,100,1600,1181; G 100,100,1080,840; G 100,100,1080,840; S 0; R;";
-  const std::string normal = "= 100,100,1180,940;", maximized = "= 100,100,1180,940 maximized;";
-  struct Case {
-    const char* name;
-    std::string steps;
+// The window manager's geometry and state reach the window's normal
+// rectangle (the rule's own table is NormalPlaceTest): closed while
+// maximized it says where the window was, and a restore goes back there.
+TEST_F(WindowSdlTest, TheWindowManagersNoticesReachThePlacementAndTheRestore) {
+  ASSERT_NE(Make(), nullptr);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetWindowPos(hwnd_, nullptr, 100, 100, 1080, 840, SWP_NOZORDER);
+  Drain();
+  const auto placement = [&] {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    EXPECT_TRUE(GetWindowPlacement(hwnd_, &wp));
+    const RECT& r = wp.rcNormalPosition;
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
   };
-  const Case cases[] = {
-      {"fluxbox key", fluxMax + maximized + fluxRestore + normal},
-      {"fluxbox two steps", fluxAdd + maximized + fluxRemove + fluxAdd + maximized + fluxRemove + normal},
-      // Its first notice read once the second is in: both say held.
-      {"fluxbox two steps read late",
-       "G 100,20,1080,1156; S 2; G 99,19,1080,1156; G 0,19,1600,1158; S 2; M;" + maximized},
-      {"icewm", "K; S 0; G 0,19,1600,1155; S 2; M;" + maximized + "K; G 100,100,1080,840; S 0; R;" + normal},
-      {"openbox", openMax + maximized + openRestore + normal},
-      {"metacity", "K; S 2; G 0,37,1600,1163; M;" + maximized + "K; G 100,100,1080,840; S 0; R;" + normal},
-      {"fluxbox quick", fluxMax + fluxRestore + normal},
-      {"openbox quick", openMax + openRestore + normal},
-      // icewm restores a window mapped maximized to that size, its normal one.
-      {"icewm mapped maximized", "S 2; G 0,19,1600,1155; S 2; M; K; S 0; R; = 0,19,1600,1174;"},
-      {"openbox round", "S 2; G 0,19,1600,1181; M;" + openRestore + openMax + maximized},
-      // Before its maximize the user moves the window by its frame, which
-      // presses nothing in ours: only the maximize's own key does.
-      {"fluxbox drag", fluxMax + fluxRestore + "G 120,110,1080,840; G 135,125,1080,840; K; G 134,124,1080,840;" +
-                           "G 0,19,1600,1158; S 2; M; = 135,125,1215,965 maximized;"},
-      {"openbox drag",
-       openMax + openRestore + "G 120,110,1080,840; G 135,125,1080,840;" + openMax + "= 135,125,1215,965 maximized;"},
-      // Mapped maximized, its state set before the map: the geometry after
-      // that is the map's, no sign of the window manager's order.
-      {"openbox mapped maximized, drag",
-       "S 2; G 0,19,1600,1181; M;" + openRestore + "G 135,125,1080,840;" + openMax + "= 135,125,1215,965 maximized;"},
-      {"a move after a restore",
-       fluxMax + fluxRestore + "G 150,160,1080,840; = 150,160,1230,1000;" + fluxMax + "= 150,160,1230,1000 maximized;"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NE(Make(), nullptr);
-    ShowWindow(hwnd_, SW_SHOW);
-    SetWindowPos(hwnd_, nullptr, 100, 100, 1080, 840, SWP_NOZORDER);
-    Drain();
-    std::istringstream steps(c.steps);
-    for (std::string step; std::getline(steps >> std::ws, step, ';');) {
-      SCOPED_TRACE(step);
-      std::istringstream in(step.substr(1));
-      int a = 0, b = 0, cx = 0, cy = 0;
-      char comma = 0;
-      switch (step[0]) {
-        case 'G':
-          in >> a >> comma >> b >> comma >> cx >> comma >> cy;
-          pel::zzz_::WmGeometry(hwnd_, RECT{a, b, a + cx, b + cy});
-          break;
-        case 'S':
-          in >> a;
-          pel::zzz_::WmState(hwnd_, a);
-          break;
-        case 'M':
-        case 'R':
-          pel::zzz_::SdlShowState(hwnd_, step[0] == 'M', false);
-          break;
-        case 'K':
-          PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
-          Drain();
-          break;
-        case '=': {
-          WINDOWPLACEMENT wp{};
-          wp.length = sizeof wp;
-          ASSERT_TRUE(GetWindowPlacement(hwnd_, &wp));
-          const RECT& r = wp.rcNormalPosition;
-          EXPECT_EQ(std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                        std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : ""),
-                    step.substr(2));
-          break;
-        }
-        default:
-          FAIL() << "no such step";
-      }
-    }
-    DestroyWindow(hwnd_);
-    Drain();
-  }
+  // Dragged, then maximized by the window manager (its size before its state).
+  pel::zzz_::WmGeometry(hwnd_, RECT{500, 300, 1580, 1140}, 0);
+  pel::zzz_::WmGeometry(hwnd_, RECT{0, 19, 1600, 1200}, 3);
+  pel::zzz_::WmState(hwnd_, 3);
+  pel::zzz_::SdlShowState(hwnd_, true, false);
+  pel::zzz_::WmGeometry(hwnd_, RECT{0, 19, 1600, 1200}, 0);  // a move-only notice while held
+  EXPECT_EQ(placement(), "500,300,1580,1140 maximized");
+  ShowWindow(hwnd_, SW_RESTORE);
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  EXPECT_EQ(r.left, 500);
+  EXPECT_EQ(r.top, 300);
+  EXPECT_EQ(r.right - r.left, 1080);
+  EXPECT_EQ(placement(), "500,300,1580,1140");
 }
 
 // The off-screen driver's one display is the primary monitor. A rectangle
