@@ -433,6 +433,64 @@ e2e_transient_for() {
   id=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/^WM_TRANSIENT_FOR(WINDOW): window id # \(0x[0-9a-fA-F]*\)$/\1/p')
   if [[ -n $id ]]; then printf '%d\n' "$id"; fi
 }
+# e2e_client_at WID X Y W H: prints the client rectangle once the window is
+# shown with that one (for e2e_wait_for).
+e2e_client_at() {
+  local rect
+  rect=$(e2e_client_rect "$1")
+  [[ $rect == "$2 $3 $4 $5" ]] && e2e_viewable "$1" && echo "$rect"
+  return 0
+}
+# e2e_title_bar WID: "x y" on the screen, the middle of the title bar the
+# window manager put above the client area; nothing until it is framed.
+e2e_title_bar() {
+  local x y w top
+  read -r x y w _ <<<"$(e2e_client_rect "$1")"
+  read -r _ _ top _ <<<"$(e2e_frame_extents "$1")"
+  [[ -n $w && -n $top ]] && ((top > 0)) && echo "$((x + w / 2)) $((y - top / 2))"
+  return 0
+}
+# e2e_wm_drag WID DX DY: drags the window by its title bar with the pointer,
+# as a person does: a press in its middle, ten moves of a tenth each, the
+# release. Prints "x y", where the window manager left the client area once
+# it has moved it that far; fails when it has not within 5 s. fluxbox
+# starts a move at the first motion and moves the window by the nine after
+# it.
+e2e_wm_drag() {
+  local wid=$1 dx=$2 dy=$3 x y w h bx by i
+  read -r x y w h <<<"$(e2e_client_rect "$wid")"
+  read -r bx by <<<"$(e2e_wait_for 5 e2e_title_bar "$wid")"
+  [[ -n $by ]] || e2e_fail "window $wid has no title bar to drag"
+  xdotool mousemove --sync "$bx" "$by" mousedown 1
+  for ((i = 1; i <= 10; ++i)); do
+    xdotool mousemove --sync $((bx + dx * i / 10)) $((by + dy * i / 10))
+  done
+  xdotool mouseup 1
+  if [[ $E2E_WM_NAME == fluxbox ]]; then
+    dx=$((dx * 9 / 10)) dy=$((dy * 9 / 10))
+  fi
+  e2e_wait_for 5 e2e_client_at "$wid" $((x + dx)) $((y + dy)) "$w" "$h" >/dev/null ||
+    e2e_fail "dragged by its title bar from $x,$y, window $wid is at $(e2e_client_rect "$wid") (x y w h), not" \
+      "$((x + dx)),$((y + dy))"
+  echo "$((x + dx)) $((y + dy))"
+}
+# e2e_windata_with_main_size_mode MODE: windata.dat of the scratch root with
+# the main window's SizeMode (Maximize, Minimize) set as Pelmora writes it:
+# last in its record.
+e2e_windata_with_main_size_mode() {
+  local file=$E2E_ROOT/windata.dat
+  awk -v mode="$1" '/^MainFrameInfo\{/ { on = 1; print; next } on && /^\tSizeMode\{/ { next }
+    on && /^\}/ { print last ","; print "\tSizeMode{ " mode " }"; print; on = have = 0; next }
+    on { if (have) print last ","; last = $0; sub(/,$/, "", last); have = 1; next } { print }' "$file" >"$file.new" &&
+    mv "$file.new" "$file"
+  grep -q "^	SizeMode{ $1 }$" "$file" || e2e_fail "windata.dat's main SizeMode was not set to $1"
+}
+# e2e_windata_main_size_mode: the main window's SizeMode in windata.dat of
+# the scratch root, or nothing.
+e2e_windata_main_size_mode() {
+  awk '/^MainFrameInfo\{/ { on = 1; next } on && /^\}/ { exit }
+    on && /^\tSizeMode\{/ { gsub(/^\tSizeMode\{ *| *\},?$/, ""); print; exit }' "$E2E_ROOT/windata.dat" 2>/dev/null || true
+}
 
 # e2e_start COMMAND [ARGS]: runs it in the scratch root, in a new session
 # (its pid is its process group), output to stdout.log and stderr.log.
