@@ -2,6 +2,7 @@
 // The built tovik program as a child process joined by two pipes, for the
 // tests that drive the real engine: lines in, lines out with a time stamp
 // taken when each line is read, and an end that never leaves the child.
+// Each runs from a folder of its own, never from the build's.
 
 #include <dirent.h>
 #include <signal.h>
@@ -13,8 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/OV_USI_ClientText.h"
 #include "shogi/OV_AI_Param.h"
@@ -24,10 +25,49 @@ extern char** environ;
 
 namespace enginetest {
 
-inline std::string TovikPath() {
+// The build's engine folder: the program and the sets the build writes
+// beside it. The scenarios copy it, so the tests only read it.
+inline std::filesystem::path BuiltTovikFolder() {
   const char* dir = std::getenv("PEL_BUILD_DIR");
-  return std::string(dir ? dir : PEL_BUILD_DIR) + "/engine/tovik";
+  return std::filesystem::path(dir ? dir : PEL_BUILD_DIR) / "engine";
 }
+
+inline std::string TovikPath() { return (BuiltTovikFolder() / "tovik").string(); }
+
+// A tovik of its own: the built program and the build's parameter sets in a
+// scratch folder, removed at the end. The sets a test writes and the log
+// tovik keeps beside itself go there. The program is hard-linked (copied
+// across file systems): tovik finds its folder through /proc/self/exe,
+// which a symlink would lead back to the build. The sets are copied, so
+// that a write can never reach the build's.
+class TovikFolder {
+ public:
+  TovikFolder() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "tovik_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir_ = pattern;
+    // A program or set missing here shows as a tovik that does not start
+    // or plays without it.
+    const fs::path built = BuiltTovikFolder();
+    std::error_code error;
+    fs::create_hard_link(built / "tovik", Program(), error);
+    if (error) fs::copy_file(built / "tovik", Program(), error);
+    for (const char* sub : {"aip", "eva", "sch"}) fs::copy(built / sub, dir_ / sub, fs::copy_options::recursive, error);
+  }
+  ~TovikFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(dir_, error);
+  }
+  TovikFolder(const TovikFolder&) = delete;
+  TovikFolder& operator=(const TovikFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return dir_; }
+  std::string Program() const { return (dir_ / "tovik").string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 // "position" arguments with one more move.
 inline std::string WithMove(const std::string& positionArgs, const std::string& move) {
@@ -47,35 +87,11 @@ class TovikChild {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts the engine with the given working directory (its files are
-  // found beside the program, whatever the directory).
-  explicit TovikChild(const char* workDir = "/") {
-    const std::string exe = TovikPath();
-    if (access(exe.c_str(), X_OK) != 0) return;
-    int in[2], out[2];
-    if (pipe(in) != 0) return;
-    if (pipe(out) != 0) {
-      close(in[0]);
-      close(in[1]);
-      return;
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addchdir_np(&fa, workDir);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    const bool started = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&fa);
-    close(in[0]);
-    close(out[1]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
-    reader_ = LineReader(fromChild_);
-    if (!started) pid_ = 0;
-  }
+  // Starts a tovik of its own with the given working directory (its files
+  // are found beside the program, whatever the directory).
+  explicit TovikChild(const char* workDir = "/") : own_(std::make_unique<TovikFolder>()) { Start(*own_, workDir); }
+  // Starts the tovik of folder, which outlives the child.
+  explicit TovikChild(const TovikFolder& folder, const char* workDir = "/") { Start(folder, workDir); }
 
   ~TovikChild() {
     if (pid_ > 0) {
@@ -157,34 +173,60 @@ class TovikChild {
   }
 
  private:
+  void Start(const TovikFolder& folder, const char* workDir) {
+    const std::string exe = folder.Program();
+    if (access(exe.c_str(), X_OK) != 0) return;
+    int in[2], out[2];
+    if (pipe(in) != 0) return;
+    if (pipe(out) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addchdir_np(&fa, workDir);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    const bool started = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    reader_ = LineReader(fromChild_);
+    if (!started) pid_ = 0;
+  }
+
+  std::unique_ptr<TovikFolder> own_;  // none when the folder is the caller's
   pid_t pid_ = 0;
   int toChild_ = -1;
   int fromChild_ = -1;
   LineReader reader_{-1};
 };
 
-// One AI set (with its evaluation and search sets when written) beside the
-// built tovik, under a name of this process; the files go at the end.
+// One AI set (with its evaluation and search sets when written) in a tovik
+// of its own, for the children started from Folder().
 class EngineSet {
  public:
-  explicit EngineSet(const std::string& tag) : name_("test_" + tag + "_" + std::to_string(getpid())) {}
-  ~EngineSet() {
-    for (const std::filesystem::path& p : written_) std::filesystem::remove(p);
-  }
+  explicit EngineSet(const std::string& tag) : name_("test_" + tag) {}
   EngineSet(const EngineSet&) = delete;
   EngineSet& operator=(const EngineSet&) = delete;
   const std::string& Name() const { return name_; }
+  const TovikFolder& Folder() const { return folder_; }
 
   template <typename Record>
   void Write(const Record& rec, const char* sub, const char* ext) {
     WriteBytes(std::string(reinterpret_cast<const char*>(&rec), sizeof rec), sub, ext);
   }
   void WriteBytes(const std::string& bytes, const char* sub, const char* ext) {
-    const std::filesystem::path p = std::filesystem::path(TovikPath()).parent_path() / sub / (name_ + "." + ext);
+    const std::filesystem::path p = folder_.Path() / sub / (name_ + "." + ext);
     std::filesystem::create_directories(p.parent_path());
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    written_.push_back(p);
   }
   // An AI set of the given threads naming this set's evaluation and search files.
   void WriteAI(int threads = 1) {
@@ -204,8 +246,8 @@ class EngineSet {
   }
 
  private:
+  TovikFolder folder_;
   std::string name_;
-  std::vector<std::filesystem::path> written_;
 };
 
 }  // namespace enginetest

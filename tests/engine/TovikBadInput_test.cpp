@@ -1,7 +1,6 @@
 // The built tovik program against parameter files and commands that try to
 // break it: damaged weights, absurd depths, a memory cap below USI_Hash.
-// The sets are written beside the program under names of this process and
-// removed afterwards.
+// Each set is written beside a tovik of its own.
 
 #include <gtest/gtest.h>
 
@@ -81,7 +80,7 @@ TEST(TovikBadInput, NonFiniteWeightsNeverHangTheSearch) {
   set.Write(OV::SearchParamV2(), "sch", "ovsp");
   set.WriteAI(4);
   for (const char* threads : {"1", "4"}) {
-    TovikChild tovik("/");
+    TovikChild tovik(set.Folder());
     ASSERT_TRUE(tovik.Running());
     std::string before;
     ASSERT_TRUE(tovik.Ready(
@@ -110,10 +109,9 @@ TEST(TovikBadInput, AMissingOrDamagedAISetIsNamedAndTheDefaultSetPlays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EngineSet set(c.tag);
-    const fs::path file =
-        fs::canonical(fs::path(enginetest::TovikPath()).parent_path()) / "aip" / (set.Name() + ".ovai");
+    const fs::path file = fs::canonical(set.Folder().Path()) / "aip" / (set.Name() + ".ovai");
     if (!c.file.empty()) set.WriteBytes(c.file, "aip", "ovai");
-    TovikChild tovik("/");
+    TovikChild tovik(set.Folder());
     ASSERT_TRUE(tovik.Running());
     std::string before;
     ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name(), &before));
@@ -141,7 +139,7 @@ TEST(TovikBadInput, AbsurdDepthsFromAFileAreBounded) {
     const std::string what = "depth " + std::to_string(c.depth) + ", quiescence " + std::to_string(c.quiescence) +
                              ", step " + std::to_string(c.step);
     for (const char* go : {"go infinite", "go ponder"}) {
-      TovikChild tovik("/");
+      TovikChild tovik(set.Folder());
       ASSERT_TRUE(tovik.Running());
       ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name())) << what;
       ExpectAnswersAndEnds(tovik, go, (what + ", " + go).c_str());
@@ -158,7 +156,7 @@ TEST(TovikBadInput, HashBeyondTheMemoryCapStillAnswers) {
   set.Write(*OV::EvaluationParam3::Create(), "eva", "ovep");
   set.Write(OV::SearchParamV2(), "sch", "ovsp");
   set.WriteAI(2);
-  TovikChild tovik("/");
+  TovikChild tovik(set.Folder());
   ASSERT_TRUE(tovik.Running());
   // Cap the address space a little above what the engine holds before
   // "isready": the node pool is mapped there, and only part of it fits.

@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/OVE_Grid.h"
 #include "tests/engine/EngineTestProcess.h"
 
@@ -13,7 +17,8 @@ using enginetest::TovikChild;
 TEST(TovikProcess, PlaysThroughPipesAndExitsWithZero) {
   ASSERT_EQ(access(enginetest::TovikPath().c_str(), X_OK), 0) << enginetest::TovikPath() << " is not built";
   // From a working directory without any parameter files.
-  TovikChild tovik("/");
+  const enginetest::TovikFolder folder;
+  TovikChild tovik(folder, "/");
   ASSERT_TRUE(tovik.Running());
   std::string before;
   ASSERT_TRUE(tovik.Ready("", &before));
@@ -25,6 +30,11 @@ TEST(TovikProcess, PlaysThroughPipesAndExitsWithZero) {
   ASSERT_TRUE(tovik.ReadUntil("bestmove ", line, std::chrono::seconds(60)));
   EXPECT_TRUE(enginetest::LegalAfter("startpos moves 7g7f 3c3d", line.substr(9))) << line;
   EXPECT_EQ(tovik.Quit(), 0) << "tovik did not end after quit with 0";
+  // The log is kept beside the program it was started as: in its own
+  // folder, not in the build's.
+  std::ifstream log(folder.Path() / "usi_log_clt.txt");
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("S:go btime 10000 wtime 10000 byoyomi 1000\n"), std::string::npos) << logged;
 }
 
 // A grid server and a master on the protocol's port: the master's position

@@ -131,7 +131,7 @@ TEST(TovikFullPool, ATimedSearchAnswersOnceThePoolIsFull) {
   enginetest::EngineSet set("fullpool");
   set.WriteAIOverDefaults(2000000000, 600000);
   for (const char* threads : {"1", "4"}) {
-    TovikChild tovik;
+    TovikChild tovik(set.Folder());
     ASSERT_TRUE(tovik.Running());
     ASSERT_TRUE(tovik.Ready("setoption name AI_Name value " + set.Name() +
                             "\nsetoption name USI_Hash value 1\nsetoption name ThreadNum value " + threads));
