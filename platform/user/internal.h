@@ -56,6 +56,7 @@ struct Window {
   // its message loop: what the handler that showed it does next (place,
   // size, maximize) is what the window manager first sees.
   bool mapHeld = false;
+  std::uint64_t shownAt = 0;  // the order of the show its map waits for
   // A top-level window the program placed (not at the default place, or
   // moved since): the window manager keeps it there.
   bool placed = false;

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -577,6 +578,8 @@ void SyncSdlShow(Window& w, int cmd) {
     SyncSdlGeometry(w);
   }
   if (w.mapHeld || (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_SHOWN) == 0) {
+    static std::uint64_t shows = 0;  // under the registry lock
+    if (!w.mapHeld) w.shownAt = ++shows;
     w.mapHeld = true;
     gMapsHeld.store(true);
     return;
@@ -594,11 +597,20 @@ void MapHeldWindows() {
   {
     RegLock guard(Reg().lock);
     const DWORD self = GetCurrentThreadId();
-    for (auto& [key, w] : Reg().windows) {
-      if (!w->mapHeld || w->threadId != self || w->sdl == nullptr) continue;
+    std::vector<Window*> waiting;
+    for (auto& [key, w] : Reg().windows)
+      if (w->mapHeld && w->threadId == self && w->sdl != nullptr) waiting.push_back(w.get());
+    // In the order they were shown, each owner before the windows it owns:
+    // a window manager stacks a new window above those it has, and one
+    // mapped before its owner would go below it.
+    std::sort(waiting.begin(), waiting.end(), [](const Window* a, const Window* b) { return a->shownAt < b->shownAt; });
+    const auto map = [&](Window* w, const auto& self) -> void {
+      if (!w->mapHeld) return;
       w->mapHeld = false;
+      if (Window* owner = FindLocked(w->owner); owner != nullptr && owner->threadId == w->threadId) self(owner, self);
       held.push_back(Held{w->sdl, w->placed, w->minimized});
-    }
+    };
+    for (Window* w : waiting) map(w, map);
   }
   // Outside the lock: SDL waits for the map, which a window manager decides
   // on. Only this thread destroys these windows.

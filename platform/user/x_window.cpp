@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pel::video {
@@ -207,24 +208,44 @@ bool MoveClientTo(SDL_Window* window, int x, int y) {
   return true;
 }
 
+// Our windows a window manager has put in a frame, as last told (video
+// thread only).
+std::unordered_set<unsigned long>& Framed() {
+  static std::unordered_set<unsigned long> framed;
+  return framed;
+}
+
 bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
   const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
   if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& ev = msg->msg.x11.event;
   Display* display = ev.xany.display;
+  if (ev.type == ReparentNotify && ev.xreparent.event == ev.xreparent.window) {
+    // Told in the server's order, so that a notice read late is placed by
+    // the parent it had when it was sent.
+    if (ev.xreparent.parent == DefaultRootWindow(display)) {
+      Framed().erase(ev.xreparent.window);
+    } else {
+      Framed().insert(ev.xreparent.window);
+    }
+    return false;
+  }
   if (ev.type == ConfigureNotify && ev.xconfigure.window != 0 &&
       (ev.xconfigure.event == ev.xconfigure.window || (ev.xconfigure.send_event && ev.xconfigure.event == None))) {
-    // A real notice is relative to the frame: where it is on the screen
-    // now. A made-up one (the window manager's of a move, ICCCM 4.1.5, or
-    // any other client's) tells at most a place, believed only where the
-    // server has the window.
-    int x = 0, y = 0;
-    Window child = 0;
-    ErrorTrap trap(display);
-    if (!XTranslateCoordinates(display, ev.xconfigure.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
-        trap.Failed())
-      return false;
+    // A real notice of a window on the root tells where it was then; one
+    // in a frame is relative to the frame: where it is on the screen now. A
+    // made-up one (the window manager's of a move, ICCCM 4.1.5, or any other
+    // client's) tells at most a place, believed only where the server has
+    // the window.
     news.moveOnly = ev.xconfigure.send_event != 0;
+    int x = ev.xconfigure.x, y = ev.xconfigure.y;
+    if (news.moveOnly || Framed().count(ev.xconfigure.window) != 0) {
+      Window child = 0;
+      ErrorTrap trap(display);
+      if (!XTranslateCoordinates(display, ev.xconfigure.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
+          trap.Failed())
+        return false;
+    }
     if (news.moveOnly && (x != ev.xconfigure.x || y != ev.xconfigure.y)) return false;
     news.window = ev.xconfigure.window;
     news.geometry = true;
