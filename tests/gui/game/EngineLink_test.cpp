@@ -296,10 +296,13 @@ bool IsRunning(long pid, long* parent = nullptr) {
 
 // A shell script that starts the fake engine as its own child (so that the
 // engine is not ours), with the file the engine writes its pid to; both go
-// with it.
+// with it. They are kept in the temporary folder, out of the build's program
+// folders.
 struct WrapperScript {
   explicit WrapperScript(const char* name)
-      : path(std::string(PEL_BUILD_DIR) + "/" + name + "_" + std::to_string(getpid()) + ".sh"), pidFile(path + ".pid") {
+      : path((std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()) + ".sh"))
+                 .string()),
+        pidFile(path + ".pid") {
     {
       std::ofstream f(path, std::ios::binary);
       f << "#!/bin/sh\n'" << PEL_FAKE_ENGINE << "'\n";
