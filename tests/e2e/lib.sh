@@ -143,8 +143,11 @@ e2e_link() {
 
 # e2e_stage PROGRAM: makes the scratch root afresh with PROGRAM (under its
 # own name: the program finds its root from /proc/self/exe, so a symlink
-# would point back at the build), the build's image/ and its engine/
-# (executables linked, parameter files copied).
+# would point back at the build), the build's image/ and, from its engine/,
+# the files the build writes there, named by PEL_E2E_ENGINE_FILES (paths
+# below engine/, as CMake lists them): executables linked, parameter files
+# copied. Nothing else in the folder is copied, so nothing another test
+# leaves or removes there meanwhile reaches or fails a scenario.
 e2e_stage() {
   local program=$1 file
   [[ -x $program ]] || e2e_fail "no program $program"
@@ -153,13 +156,15 @@ e2e_stage() {
   e2e_link "$program" "$E2E_ROOT/$(basename "$program")"
   [[ -d $PEL_BUILD_DIR/image ]] && e2e_link "$PEL_BUILD_DIR/image" "$E2E_ROOT/image"
   if [[ -d $PEL_BUILD_DIR/engine ]]; then
-    cp -a "$PEL_BUILD_DIR/engine" "$E2E_ROOT/engine"
-    # The engine tests that run beside a scenario write their sets there for
-    # a moment (test_<what>_<pid>): a copy taken then would hold them, and a
-    # folder whose only set is damaged would have a loadable one.
-    rm -f "$E2E_ROOT"/engine/*/test_*
-    for file in "$PEL_BUILD_DIR"/engine/*; do
-      [[ -f $file && -x $file ]] && { rm -f "$E2E_ROOT/engine/${file##*/}"; e2e_link "$file" "$E2E_ROOT/engine/${file##*/}"; }
+    [[ -n ${PEL_E2E_ENGINE_FILES:-} ]] || e2e_fail "PEL_E2E_ENGINE_FILES does not name the files of the build's engine/"
+    for file in $PEL_E2E_ENGINE_FILES; do
+      [[ -f $PEL_BUILD_DIR/engine/$file ]] || e2e_fail "the build has no engine/$file"
+      if [[ -x $PEL_BUILD_DIR/engine/$file ]]; then
+        e2e_link "$PEL_BUILD_DIR/engine/$file" "$E2E_ROOT/engine/$file"
+      else
+        mkdir -p "$(dirname "$E2E_ROOT/engine/$file")"
+        cp -p "$PEL_BUILD_DIR/engine/$file" "$E2E_ROOT/engine/$file"
+      fi
     done
   fi
   return 0
