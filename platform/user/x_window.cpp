@@ -8,6 +8,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
+// For the wire form of an event that a converter takes; its min and max
+// macros would hide std's, its BOOL (a byte in the wire forms) Win32's.
+#define BOOL XBOOL
+#include <X11/Xlibint.h>
+#undef BOOL
+#undef min
+#undef max
 
 #include <algorithm>
 #include <chrono>
@@ -208,11 +215,34 @@ bool MoveClientTo(SDL_Window* window, int x, int y) {
   return true;
 }
 
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent gConfigureConverter = nullptr;  // Xlib's own
+
+// Xlib calls it for each ConfigureNotify it reads, with the connection
+// locked: it makes no request. SDL would take a made-up notice's place and
+// size as the window's (and draw at a size another client claims): such a
+// notice reaches only the layer (ReadWmNews), addressed to no window SDL
+// knows.
+Bool HideMadeUpConfigure(Display* display, XEvent* event, xEvent* wire) {
+  const Bool converted = gConfigureConverter(display, event, wire);
+  if (converted && event->xconfigure.send_event && event->xconfigure.event == event->xconfigure.window)
+    event->xconfigure.event = None;
+  return converted;
+}
+
 // Our windows a window manager has put in a frame, as last told (video
 // thread only).
 std::unordered_set<unsigned long>& Framed() {
   static std::unordered_set<unsigned long> framed;
   return framed;
+}
+
+void HideMadeUpConfigures(SDL_Window* window) {
+  SDL_SysWMinfo info{};
+  if (gConfigureConverter != nullptr || !X11Info(window, info)) return;
+  // Only the video thread reads this connection, so the converter cannot
+  // run before it knows the one it wraps.
+  gConfigureConverter = XESetWireToEvent(info.info.x11.display, ConfigureNotify, &HideMadeUpConfigure);
 }
 
 bool ReadWmNews(const void* sysWmMessage, WmNews& news) {

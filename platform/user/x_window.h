@@ -44,6 +44,9 @@ struct WmNews {
   int held = 0;
 };
 bool ReadWmNews(const void* sysWmMessage, WmNews& news);
+// Keeps made-up ConfigureNotify events from SDL on the window's connection
+// (from the first window on): they reach ReadWmNews only.
+void HideMadeUpConfigures(SDL_Window* window);
 
 // The frame the window manager will put around the window once it is
 // mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when no
