@@ -702,8 +702,10 @@ namespace pel {
 // (its client area's here) must bring its frame onto a monitor: read from
 // the window once it is framed, asked of the window manager before it is
 // mapped (at most a quarter of a second), all zero for a window without
-// frame. FALSE when none is known: no window manager, one that does not
-// tell (twm), another video driver. The window's own thread only.
+// frame. A window manager that tells it only once it frames the window is
+// asked after the map: a window shown but not yet on screen goes on screen
+// then, where it is. FALSE when none is known: no window manager, one that
+// does not tell (twm), another video driver. The window's own thread only.
 BOOL GetFrameExtents(HWND hwnd, RECT* extents);
 
 // The display lost to the program: its connection is gone (the X server

@@ -653,7 +653,22 @@ BOOL pel::GetFrameExtents(HWND hwnd, RECT* extents) {
     return TRUE;
   }
   if (shown) return pel::video::FrameExtentsOf(sdl, *extents) ? TRUE : FALSE;
-  return pel::video::FrameExtentsBeforeMapping(sdl, *extents) ? TRUE : FALSE;
+  bool managed = false;
+  if (pel::video::FrameExtentsBeforeMapping(sdl, *extents, managed)) return TRUE;
+  // A window manager that tells the frame only once it frames the window
+  // (fluxbox): a window shown to the program goes on screen now, where it
+  // is, and is asked then; the caller moves it where its frame fits.
+  bool placed = false;
+  {
+    RegLock guard(Reg().lock);
+    Window* w = TopLevelLocked(FindLocked(hwnd));
+    if (!managed || w == nullptr || w->sdl != sdl || !w->mapHeld || w->minimized) return FALSE;
+    w->mapHeld = false;
+    placed = w->placed;
+  }
+  pel::video::KeepClientPlace(sdl, placed);
+  SDL_ShowWindow(sdl);
+  return pel::video::FrameExtentsSoon(sdl, *extents) ? TRUE : FALSE;
 }
 
 unsigned long pel::video::XWindowOf(HWND hwnd) { return XWindowOf(SdlWindowOf(hwnd)); }

@@ -304,7 +304,8 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
   return false;
 }
 
-bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents) {
+bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed) {
+  managed = false;
   SDL_SysWMinfo info{};
   if (!X11Info(window, info)) return false;
   Display* display = info.info.x11.display;
@@ -319,6 +320,7 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents) {
     const std::vector<unsigned long> self = ListProperty(display, named[0], check, XA_WINDOW);
     if (trap.Failed() || self.size() != 1 || self[0] != named[0]) return false;
   }
+  managed = true;
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   bool offered = false;
   for (const unsigned long a : ListProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM))
@@ -332,15 +334,21 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents) {
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   // The answer is the property, set by the window manager in its own time;
   // one that lists the request may still leave it unanswered (fluxbox).
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-  for (;;) {
-    XSync(display, False);
-    if (FrameExtentsOf(window, extents)) return true;
-    if (std::chrono::steady_clock::now() >= until) break;
-    SDL_Delay(5);
-  }
+  if (FrameExtentsSoon(window, extents)) return true;
   OutputDebugStringA("GetFrameExtents: the window manager did not tell the frame before mapping\n");
   return false;
+}
+
+bool FrameExtentsSoon(SDL_Window* window, RECT& extents) {
+  SDL_SysWMinfo info{};
+  if (!X11Info(window, info)) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  for (;;) {
+    XSync(info.info.x11.display, False);
+    if (FrameExtentsOf(window, extents)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    SDL_Delay(5);
+  }
 }
 
 }  // namespace pel::video

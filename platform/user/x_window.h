@@ -51,8 +51,12 @@ void HideMadeUpConfigures(SDL_Window* window);
 // The frame the window manager will put around the window once it is
 // mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when no
 // window manager runs (_NET_SUPPORTING_WM_CHECK), it does not offer that, or
-// it does not answer within a quarter of a second.
-bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents);
+// it does not answer within a quarter of a second. managed: whether one
+// runs.
+bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed);
+// The frame as soon as the window manager tells it, within a quarter of a
+// second.
+bool FrameExtentsSoon(SDL_Window* window, RECT& extents);
 
 // Makes the shown top-level windows of a helper process (by its pid on this
 // machine: _NET_WM_PID and WM_CLIENT_MACHINE) that belong to no window yet
