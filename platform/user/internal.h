@@ -161,6 +161,8 @@ bool SdlWaitsForEvents();
 // Wakes the SDL thread's wait from any thread.
 void WakeSdl();
 void ForgetSdlWindow(Window& w);
+// The SDL window of a window's top-level window; null when it has none.
+SDL_Window* SdlWindowOf(HWND hwnd);
 // The real window's geometry, visibility and title follow the record.
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);

@@ -6,9 +6,9 @@
 // 32767 x 32767), and another client may size the window so at any moment.
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
+#include "platform/user/x_events.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -71,14 +71,13 @@ Bool NoteConfigure(Display*, XEvent* event, XPointer arg) {
 }  // namespace
 
 void MendWindowSize(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
+  const XSide side = XSideOf(window);
+  if (!side) return;
+  Display* display = side.display;
   ::Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+  if (XGetGeometry(display, side.window, &root, &x, &y, &width, &height, &border, &depth) == 0)
     return;  // its own window gone: the display's end is on its way
   const int realWidth = static_cast<int>(std::min<unsigned>(width, INT_MAX));
   const int realHeight = static_cast<int>(std::min<unsigned>(height, INT_MAX));
@@ -90,7 +89,7 @@ void MendWindowSize(SDL_Window* window) {
   int sdlWidth = 0, sdlHeight = 0;
   SDL_GetWindowSize(window, &sdlWidth, &sdlHeight);
   if (sdlWidth == realWidth && sdlHeight == realHeight) return;
-  ConfigureSought sought{info.info.x11.window, false};
+  ConfigureSought sought{side.window, false};
   XEvent unused;
   XCheckIfEvent(display, &unused, &NoteConfigure, reinterpret_cast<XPointer>(&sought));
   if (sought.found) return;  // SDL reads the new size with its next events

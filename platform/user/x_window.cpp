@@ -1,5 +1,6 @@
 #include "platform/user/x_window.h"
 #include "platform/user/normal_place.h"
+#include "platform/user/x_events.h"
 #include "platform/kernel.h"
 
 #include <SDL.h>
@@ -8,13 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
-// For the wire form of an event that a converter takes; its min and max
-// macros would hide std's, its BOOL (a byte in the wire forms) Win32's.
-#define BOOL XBOOL
-#include <X11/Xlibint.h>
-#undef BOOL
-#undef min
-#undef max
 
 #include <algorithm>
 #include <chrono>
@@ -25,13 +19,6 @@
 namespace pel::video {
 
 namespace {
-
-bool X11Info(SDL_Window* window, SDL_SysWMinfo& info) {
-  if (window == nullptr) return false;
-  SDL_VERSION(&info.version);
-  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-         info.info.x11.display != nullptr && info.info.x11.window != 0;
-}
 
 // A property of 32-bit items (longs in Xlib's hands); empty when it is not
 // there or not of that type.
@@ -118,30 +105,27 @@ bool OnMachine(Display* display, Window window, const char* host) {
 
 }  // namespace
 
-unsigned long XWindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info{};
-  return X11Info(window, info) ? info.info.x11.window : 0;
-}
+unsigned long XWindowOf(SDL_Window* window) { return XSideOf(window).window; }
 
 bool FrameExtentsOf(SDL_Window* window, RECT& extents) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(window, info)) return false;
-  Display* display = info.info.x11.display;
+  const XSide side = XSideOf(window);
+  if (!side) return false;
+  Display* display = side.display;
   const Atom name = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
   if (name == None) return false;  // no window manager has named it yet
   // The property orders left, right, top, bottom.
-  const std::vector<unsigned long> v = ListProperty(display, info.info.x11.window, name, XA_CARDINAL);
+  const std::vector<unsigned long> v = ListProperty(display, side.window, name, XA_CARDINAL);
   if (v.size() != 4) return false;
-  for (const unsigned long side : v)
-    if (side > 4096) return false;
+  for (const unsigned long edge : v)
+    if (edge > 4096) return false;
   extents = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
   return true;
 }
 
 bool TieHelperWindows(SDL_Window* owner, int pid) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(owner, info) || pid <= 0) return false;
-  Display* display = info.info.x11.display;
+  const XSide side = XSideOf(owner);
+  if (!side || pid <= 0) return false;
+  Display* display = side.display;
   const Atom pidName = XInternAtom(display, "_NET_WM_PID", False);
   // A pid names a process on one machine only (EWMH): the window's
   // WM_CLIENT_MACHINE must be ours too.
@@ -155,22 +139,22 @@ bool TieHelperWindows(SDL_Window* owner, int pid) {
       continue;
     Window already = 0;
     if (XGetTransientForHint(display, window, &already) == 0 || already == 0)
-      XSetTransientForHint(display, window, info.info.x11.window);
+      XSetTransientForHint(display, window, side.window);
     tied = true;
   }
   return tied && !trap.Failed();
 }
 
 void BringForwardDialogs(SDL_Window* owner) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(owner, info)) return;
-  Display* display = info.info.x11.display;
+  const XSide side = XSideOf(owner);
+  if (!side) return;
+  Display* display = side.display;
   const Window root = DefaultRootWindow(display);
   const Atom activate = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
   ErrorTrap trap(display);
   for (const Window window : ShownTopLevels(display)) {
     Window belongsTo = 0;
-    if (XGetTransientForHint(display, window, &belongsTo) == 0 || belongsTo != info.info.x11.window) continue;
+    if (XGetTransientForHint(display, window, &belongsTo) == 0 || belongsTo != side.window) continue;
     // Asked of the window manager as a pager asks (EWMH), so that it is not
     // taken for a program stealing the focus; without one, raised outright.
     XEvent event{};
@@ -186,48 +170,42 @@ void BringForwardDialogs(SDL_Window* owner) {
 }
 
 void KeepClientPlace(SDL_Window* window, bool placed) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(window, info)) return;
-  Display* display = info.info.x11.display;
+  const XSide side = XSideOf(window);
+  if (!side) return;
+  Display* display = side.display;
   XSizeHints* hints = XAllocSizeHints();
   if (hints == nullptr) return;
   long given = 0;
-  if (XGetWMNormalHints(display, info.info.x11.window, hints, &given) == 0) hints->flags = 0;
+  if (XGetWMNormalHints(display, side.window, hints, &given) == 0) hints->flags = 0;
   const long position = USPosition | PPosition;
   const long wanted = PWinGravity | (placed ? position : 0);
   if ((hints->flags & (position | PWinGravity)) != wanted || hints->win_gravity != StaticGravity) {
     hints->flags = (hints->flags & ~position) | wanted;
     hints->win_gravity = StaticGravity;
-    XSetWMNormalHints(display, info.info.x11.window, hints);
+    XSetWMNormalHints(display, side.window, hints);
     XFlush(display);
   }
   XFree(hints);
 }
 
 bool MoveClientTo(SDL_Window* window, int x, int y) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(window, info)) return false;
+  const XSide side = XSideOf(window);
+  if (!side) return false;
   // SDL moves by the frame's top-left corner (it takes the frame's edges
   // off), which is right only for north-west gravity.
   KeepClientPlace(window, true);
-  XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
-  XFlush(info.info.x11.display);
+  XMoveWindow(side.display, side.window, x, y);
+  XFlush(side.display);
   return true;
 }
 
-using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
-WireToEvent gConfigureConverter = nullptr;  // Xlib's own
-
-// Xlib calls it for each ConfigureNotify it reads, with the connection
-// locked: it makes no request. SDL would take a made-up notice's place and
-// size as the window's (and draw at a size another client claims): such a
-// notice reaches only the layer (ReadWmNews), addressed to no window SDL
-// knows.
-Bool HideMadeUpConfigure(Display* display, XEvent* event, xEvent* wire) {
-  const Bool converted = gConfigureConverter(display, event, wire);
-  if (converted && event->xconfigure.send_event && event->xconfigure.event == event->xconfigure.window)
-    event->xconfigure.event = None;
-  return converted;
+// Each ConfigureNotify as Xlib reads it (an XEventHook: no request). SDL
+// would take a made-up notice's place and size as the window's (and draw at
+// a size another client claims): such a notice reaches only the layer
+// (ReadWmNews), addressed to no window SDL knows.
+bool HideMadeUpConfigure(XEvent& event) {
+  if (event.xconfigure.send_event && event.xconfigure.event == event.xconfigure.window) event.xconfigure.event = None;
+  return true;
 }
 
 // Our windows a window manager has put in a frame, as last told (video
@@ -238,11 +216,7 @@ std::unordered_set<unsigned long>& Framed() {
 }
 
 void HideMadeUpConfigures(SDL_Window* window) {
-  SDL_SysWMinfo info{};
-  if (gConfigureConverter != nullptr || !X11Info(window, info)) return;
-  // Only the video thread reads this connection, so the converter cannot
-  // run before it knows the one it wraps.
-  gConfigureConverter = XESetWireToEvent(info.info.x11.display, ConfigureNotify, &HideMadeUpConfigure);
+  if (const XSide side = XSideOf(window)) HookXEvents(side.display, ConfigureNotify, &HideMadeUpConfigure);
 }
 
 bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
@@ -306,9 +280,9 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
 
 bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed) {
   managed = false;
-  SDL_SysWMinfo info{};
-  if (!X11Info(window, info)) return false;
-  Display* display = info.info.x11.display;
+  const XSide side = XSideOf(window);
+  if (!side) return false;
+  Display* display = side.display;
   const Window root = DefaultRootWindow(display);
   // A window manager runs when the root names its check window and that
   // window names itself: one that has exited leaves the root's list behind.
@@ -328,7 +302,7 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed)
   if (!offered) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.window = info.info.x11.window;
+  event.xclient.window = side.window;
   event.xclient.message_type = request;
   event.xclient.format = 32;
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -340,11 +314,11 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed)
 }
 
 bool FrameExtentsSoon(SDL_Window* window, RECT& extents) {
-  SDL_SysWMinfo info{};
-  if (!X11Info(window, info)) return false;
+  const XSide side = XSideOf(window);
+  if (!side) return false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
   for (;;) {
-    XSync(info.info.x11.display, False);
+    XSync(side.display, False);
     if (FrameExtentsOf(window, extents)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     SDL_Delay(5);

@@ -26,10 +26,10 @@
 //                            later, as the script lets it), then "answered"
 #include "platform/dialogs.h"
 #include "platform/user.h"
+#include "platform/user/internal.h"
 #include "platform/user/video.h"
+#include "platform/user/x_events.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,10 +40,6 @@
 #include <cstring>
 
 extern char** environ;
-
-namespace pel::zzz_ {
-SDL_Window* SdlWindowOf(HWND hwnd);  // sdl_window.cpp
-}
 
 namespace {
 
@@ -146,13 +142,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (late) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(pel::zzz_::SdlWindowOf(hwnd), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    const pel::video::XSide side = pel::video::XSideOf(pel::zzz_::SdlWindowOf(hwnd));
+    if (!side) {
       std::fprintf(stderr, "x_error_probe: no X window\n");
       return 3;
     }
-    gSdlDisplay = info.info.x11.display;
+    gSdlDisplay = side.display;
     std::printf("window %lu\n", pel::video::XWindowOf(hwnd));
     std::fflush(stdout);
     SetTimer(hwnd, kCountTimer, 100, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/testing.h"
 #include "platform/user.h"
 #include "platform/crt.h"
+#include "platform/user/internal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -28,7 +29,6 @@ void SdlShowState(HWND hwnd, bool maximized, bool minimized);
 // server's order (filled and held: the axes, 1 vertical, 2 horizontal).
 void WmGeometry(HWND hwnd, const RECT& r, int filled);
 void WmState(HWND hwnd, int held);
-SDL_Window* SdlWindowOf(HWND hwnd);
 }  // namespace pel::zzz_
 
 namespace {
