@@ -5,6 +5,7 @@
 #include "platform/d3d11/pipeline.h"
 #include "platform/kernel.h"
 #include "platform/user/video.h"
+#include "platform/user/x_window_loss.h"
 
 #include <SDL.h>
 
@@ -68,10 +69,18 @@ struct CoreMaker {
       SetLastError(ERROR_NOT_SUPPORTED);
       return nullptr;
     }
+    // Another client may destroy it as any window of ours, and nothing of
+    // the device can go on then: the program ends as for its main window.
+    // Watched before the context uses it.
+    pel::video::WatchForLoss(hidden);
+    const auto dropHidden = [hidden] {
+      pel::video::StopWatchingForLoss(hidden);
+      SDL_DestroyWindow(hidden);
+    };
     SDL_GLContext context = SDL_GL_CreateContext(hidden);
     if (!context) {
       DebugLine("D3D11CreateDevice: no GL 4.5 core context: %s", SDL_GetError());
-      SDL_DestroyWindow(hidden);
+      dropHidden();
       SetLastError(ERROR_NOT_SUPPORTED);
       return nullptr;
     }
@@ -81,7 +90,7 @@ struct CoreMaker {
     if (major * 10 + minor < 45) {
       DebugLine("D3D11CreateDevice: GL %d.%d, 4.5 needed", major, minor);
       SDL_GL_DeleteContext(context);
-      SDL_DestroyWindow(hidden);
+      dropHidden();
       SetLastError(ERROR_NOT_SUPPORTED);
       return nullptr;
     }
