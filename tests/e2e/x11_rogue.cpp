@@ -31,6 +31,10 @@
 //                                (send_event set, StructureNotifyMask) that
 //                                claims that place and size, as any client
 //                                may: the server moves nothing
+//   x11_rogue fake-destroy <wid> sends the window a made-up DestroyNotify
+//                                (send_event set, StructureNotifyMask) as if
+//                                it were gone, as any client may: the server
+//                                destroys nothing
 // Exit status 0 once the requests reached the server, 1 on a failure (one
 // line on stderr), 2 on bad use.
 #include "x11_connection.h"
@@ -56,7 +60,8 @@ int Usage() {
                "       x11_rogue dnd <wid> [list|badatom]\n"
                "       x11_rogue random <wid> <count>\n"
                "       x11_rogue adopt <wid> [<ms>]\n"
-               "       x11_rogue fake-configure <wid> <x> <y> <w> <h>\n");
+               "       x11_rogue fake-configure <wid> <x> <y> <w> <h>\n"
+               "       x11_rogue fake-destroy <wid>\n");
   return 2;
 }
 
@@ -244,6 +249,30 @@ int FakeConfigure(char** args) {
   return 0;
 }
 
+// ---- fake-destroy
+// A made-up notice that the window was destroyed, on the window itself (its
+// StructureNotify listeners get it), as the server's own notice comes: only
+// send_event tells the two apart.
+int FakeDestroy(const char* windowText) {
+  const unsigned long id = WindowId(windowText);
+  if (id == 0) return Usage();
+  Connection x;
+  Display* display = x.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  const auto window = static_cast<Window>(id);
+  XEvent event{};
+  event.xdestroywindow.type = DestroyNotify;
+  event.xdestroywindow.event = window;
+  event.xdestroywindow.window = window;
+  XSendEvent(display, window, False, StructureNotifyMask, &event);
+  XSync(display, False);
+  if (e2e::FirstXError() != 0)
+    return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
+                std::to_string(e2e::FirstXError()) + ")");
+  return 0;
+}
+// ---- end of fake-destroy
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,5 +286,6 @@ int main(int argc, char** argv) {
   if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
   if (command == "adopt" && (argc == 3 || argc == 4)) return Adopt(argv[2], argc == 4 ? argv[3] : nullptr);
   if (command == "fake-configure" && argc == 7) return FakeConfigure(argv + 2);
+  if (command == "fake-destroy" && argc == 3) return FakeDestroy(argv[2]);
   return Usage();
 }

@@ -20,6 +20,19 @@
 #    line all its stderr.
 # 5. One showing its file dialog (zenity, from 棋譜 > 読込), its window
 #    destroyed: the dialog goes with it.
+# 6. An idle Pelmora whose hidden window (the 16 x 16 one the Direct3D
+#    device draws through, never mapped) another client destroys 3 s after
+#    the start: Pelmora ends as for its main window (status 1, its own line,
+#    nothing written), or goes on and a close ends it with status 0; never
+#    an X error's line after writing its settings.
+# 7. The same, the hidden window destroyed as soon as it is there (SDL and
+#    the device may still be making it): the same end, its line or the X
+#    error's, or a close with status 0.
+# 8. The same, the hidden window destroyed 200 ms after it is there: the
+#    same end with its own line, or a close with status 0.
+# 9. An idle Pelmora sent a DestroyNotify made up by another client
+#    (x11_rogue fake-destroy: send_event set, its window still there): it
+#    runs on, and a close ends it with status 0.
 # Needs PEL_E2E_PELMORA (the program) and PEL_X11_ROGUE besides the
 # library's variables.
 export E2E_TIMEOUT=${E2E_TIMEOUT:-120}
@@ -109,5 +122,80 @@ for ((i = 0; i < 50; ++i)); do
   sleep 0.1
 done
 [[ -z $(zenity_windows) ]] || e2e_fail "the file dialog is still shown"
+
+# device_window: the id of Pelmora's hidden 16 x 16 window, once it has one.
+device_window() {
+  local id
+  for id in $(xdotool search --pid "$E2E_PID" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 }
+      /Map State:/ { m = $3 } END { exit !(w == 16 && h == 16 && m == "IsUnMapped") }' && { echo "$id"; return 0; }
+  done
+  return 0
+}
+
+# hidden_window_destroyed start|shown MS LINE: starts Pelmora and destroys
+# its hidden window MS after the start, or after the window is there. Pelmora
+# ends by itself as for its main window (status 1, LINE, nothing written),
+# or runs on and a close ends it with status 0.
+hidden_window_destroyed() {
+  local start hidden rest destroyed i
+  rm -f "$PEL_LAYOUT_DUMP" "$E2E_ROOT/stderr.log" "$E2E_ROOT/sysdata.dat"
+  e2e_fixture windata.dat
+  start=$(date +%s%N)
+  e2e_start ./Pelmora
+  for ((i = 0; i < 2000; ++i)); do
+    hidden=$(device_window)
+    [[ -n $hidden ]] && break
+    e2e_running || e2e_fail "Pelmora ended before it made its hidden window: $(cat "$E2E_ROOT/stderr.log")"
+    sleep 0.005
+  done
+  [[ -n $hidden ]] || e2e_fail "Pelmora has no hidden 16 x 16 window"
+  [[ $1 == shown ]] && start=$(date +%s%N)
+  rest=$(($2 - ($(date +%s%N) - start) / 1000000))
+  ((rest > 0)) && sleep "$(printf '%d.%03d' $((rest / 1000)) $((rest % 1000)))"
+  destroyed=$(date +%s%N)
+  xdotool windowclose "$hidden" || e2e_fail "could not destroy window $hidden"
+  e2e_log "destroyed $(((destroyed - start) / 1000000)) ms after $([[ $1 == shown ]] && echo "it was there" || echo "the start")"
+  for ((i = 0; i < 30; ++i)); do
+    e2e_running || break
+    sleep 0.1
+  done
+  if e2e_running; then
+    e2e_log "still running 3 s after its hidden window went: closed"
+    e2e_close "$(e2e_wait_window "Pelmora ver1.0RC2 " 10)"
+    e2e_wait_exit 20
+    e2e_log "ended after the close, status $E2E_STATUS"
+    [[ $E2E_STATUS == 0 ]] || e2e_fail "status $E2E_STATUS after the close: $(cat "$E2E_ROOT/stderr.log")"
+    ! grep -q "^Pelmora: " "$E2E_ROOT/stderr.log" || e2e_fail "an end's line after the close: $(cat "$E2E_ROOT/stderr.log")"
+  else
+    e2e_expect_display_end "$destroyed" "$3"
+    [[ $(wc -l <"$E2E_ROOT/stderr.log") == 1 ]] || e2e_fail "stderr holds more than the line: $(cat "$E2E_ROOT/stderr.log")"
+  fi
+}
+
+e2e_log "6. An idle Pelmora, its device's hidden window destroyed 3 s after the start."
+hidden_window_destroyed start 3000 '^Pelmora: its window was destroyed by another client$'
+
+# SDL may still be making it: its own requests on it may fail first.
+e2e_log "7. Pelmora's hidden window destroyed as soon as it is there."
+hidden_window_destroyed shown 0 "$end_line"
+
+e2e_log "8. Pelmora's hidden window destroyed 200 ms after it is there."
+hidden_window_destroyed shown 200 '^Pelmora: its window was destroyed by another client$'
+
+e2e_log "9. An idle Pelmora sent a made-up DestroyNotify: it runs on, a close ends it."
+rm -f "$PEL_LAYOUT_DUMP" "$E2E_ROOT/stderr.log" "$E2E_ROOT/sysdata.dat"
+e2e_fixture windata.dat
+e2e_pelmora_start "Pelmora ver1.0RC2 "
+wid=$E2E_WID
+e2e_wait_shown 2 MID_Setup >/dev/null
+"$PEL_X11_ROGUE" fake-destroy "$wid" || e2e_fail "x11_rogue could not send window $wid a DestroyNotify"
+# The close reaches Pelmora after the made-up notice: a notice taken for
+# the window's end would have ended it first, with status 1.
+e2e_running || e2e_fail "Pelmora ended on a made-up DestroyNotify: $(cat "$E2E_ROOT/stderr.log")"
+e2e_close "$wid"
+e2e_wait_exit 20
+[[ $E2E_STATUS == 0 ]] || e2e_fail "status $E2E_STATUS after the close: $(cat "$E2E_ROOT/stderr.log")"
+! grep -q "^Pelmora: " "$E2E_ROOT/stderr.log" || e2e_fail "an end's line on stderr: $(cat "$E2E_ROOT/stderr.log")"
 
 e2e_log "passed"
