@@ -26,11 +26,23 @@
 #    maximized size (any program's), which is then its normal one: there
 #    the second start is restored and maximized again before its close,
 #    and the third, shown maximized, is closed so; no fourth.
+#    Under openbox, icewm and fluxbox the second start is dragged by its
+#    title bar with the pointer (+400,+200 in ten moves; under icewm after
+#    its restore), then maximized by _NET_WM_STATE (openbox), a double
+#    click on the title bar (icewm) or the window manager's maximize
+#    button (fluxbox) and closed: the close saves the dragged place,
+#    1080 x 840, with Maximize (icewm's third start comes back there).
+#    Under openbox and fluxbox, between the second start and the third,
+#    three more from the file with 100,100 and SizeMode Maximize, each
+#    shown maximized and closed so: each close saves 100,100 and Maximize
+#    again; the third start is then restored through _NET_WM_STATE, back
+#    at 100,100, 1080 x 840.
 # Under openbox:
 # 4. From a spot far off the screen (-30000,-30000): the whole window,
 #    frame included, comes up on the screen, at its top-left corner. Saved
 #    larger than the screen (2000 x 1500): the whole window, frame
-#    included, comes up on the screen.
+#    included, comes up on the screen. So too under fluxbox, saved at 50,50
+#    (2000 x 1500).
 # 5. 棋譜 > 読込 with a zenity that takes 4 s to start: the dialog is
 #    transient for Pelmora's window and titled 開く; a click on Pelmora's
 #    title bar leaves the dialog above it; the window manager's close with
@@ -61,15 +73,6 @@ start() {
   e2e_first_map
   map_ms[${E2E_WM_NAME:-none}]+="${E2E_FIRST_MAP##* } "
   e2e_wait_shown 2 MID_Setup >/dev/null
-}
-
-# client_at WID X Y W H: prints the client rectangle when the window is
-# shown with that one (for e2e_wait_for).
-client_at() {
-  local rect
-  rect=$(e2e_client_rect "$1")
-  [[ $rect == "$2 $3 $4 $5" ]] && e2e_viewable "$1" && echo "$rect"
-  return 0
 }
 
 # frame_on_screen WID: prints the frame's rectangle once the window is framed
@@ -147,12 +150,6 @@ ended_by() {
   [[ $E2E_STATUS == 0 ]] || e2e_fail "$1 ended Pelmora with status $E2E_STATUS, not 0"
 }
 
-# windata_size_mode: the main window's SizeMode in windata.dat, or nothing.
-windata_size_mode() {
-  awk '/^MainFrameInfo\{/ { on = 1; next } on && /^\}/ { exit }
-    on && /^\tSizeMode\{/ { gsub(/^\tSizeMode\{ *| *\},?$/, ""); print; exit }' "$E2E_ROOT/windata.dat" 2>/dev/null || true
-}
-
 # maximized WID: prints "maximized" once the window manager holds the window
 # maximized both ways and its client area is no longer 1080 x 840.
 maximized() {
@@ -186,7 +183,7 @@ two_starts() {
   for run in 1 2; do
     start
     wid=$E2E_WID
-    e2e_wait_for 5 client_at "$wid" "$2" "$3" $(($4 - $2)) $(($5 - $3)) >/dev/null || runs_off=$((runs_off + 1))
+    e2e_wait_for 5 e2e_client_at "$wid" "$2" "$3" $(($4 - $2)) $(($5 - $3)) >/dev/null || runs_off=$((runs_off + 1))
     spots+=("$(e2e_client_rect "$wid")")
     static_gravity "$wid" "$wm: start $run"
     e2e_shot root "$wm-$2-$3-start-$run" >/dev/null
@@ -215,19 +212,74 @@ toggle_maximized() {
   fi
 }
 
-# rounds WM HOW L T R B: the four starts of 3. from windata.dat's main
-# rectangle at L T R B, maximized and restored as HOW says
+# maximize_by WID HOW: maximizes the window as HOW says (wmctrl: its
+# _NET_WM_STATE; button: a click on fluxbox's maximize button; double-click:
+# two clicks on the middle of the title bar) and waits for it.
+# fluxbox's theme here puts iconify, maximize and close at the right of the
+# title bar (shots/fluxbox-dragged.png): the maximize button's middle is 28
+# pixels in from the frame's right edge.
+maximize_by() {
+  local x y w
+  case $2 in
+    wmctrl) e2e_wm_maximize "$1" add ;;
+    button)
+      read -r x _ w _ <<<"$(e2e_frame_rect "$1")"
+      read -r _ y <<<"$(e2e_title_bar "$1")"
+      xdotool mousemove --sync $((x + w - 28)) "$y" click 1
+      ;;
+    double-click)
+      # (Without --sync: after a drag the pointer is there already, and
+      # xdotool would wait for a move that never comes.)
+      read -r x y <<<"$(e2e_title_bar "$1")"
+      xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+      ;;
+  esac
+  e2e_wait_for 5 maximized "$1" >/dev/null ||
+    e2e_fail "$E2E_WM_NAME does not maximize the window by $2: client $(e2e_client_rect "$1"), $(xprop -id "$1" _NET_WM_STATE)"
+}
+
+# closed_maximized WM L T R B (in rounds): three starts from windata.dat's
+# main rectangle at L T R B with SizeMode Maximize, each shown maximized
+# and closed so through the window manager; each close must save that
+# rectangle and Maximize again (the maximized place is never taken for the
+# normal one, nothing creeps): noted for rounds to judge.
+closed_maximized() {
+  local wm=$1 run
+  e2e_log "3. $wm: three starts saved maximized at $2,$3, each closed maximized."
+  e2e_windata_with_main_rect "$2" "$3" "$4" "$5"
+  e2e_windata_with_main_size_mode Maximize
+  for run in 1 2 3; do
+    start
+    wid=$E2E_WID
+    e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm: a start saved maximized is not maximized:" \
+      "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
+    e2e_wm_close "$wid"
+    ended_by "$wm: the close of maximized start $run"
+    saved_as "$2 $3 $4 $5 Maximize"
+    e2e_log "$wm: maximized start $run: saved ${saves[*]: -1}"
+  done
+}
+
+# rounds WM HOW L T R B [DRAG]: the four starts of 3. from windata.dat's
+# main rectangle at L T R B, maximized and restored as HOW says
 # (toggle_maximized); every start is looked at before any is judged.
 # icewm restores a window mapped maximized to its maximized size (any
 # program's), which is then its normal one: there the second start is
 # restored between its maximize and a second one, and the third, shown
 # maximized, is closed so; there is no fourth.
+# With DRAG (a way of maximize_by), the second start is dragged by its
+# title bar with the pointer by +400,+200 (icewm's after its restore), then
+# maximized that way and closed: the close saves the dragged place with
+# Maximize. Under openbox and fluxbox the three starts of
+# closed_maximized, from L T R B, come between the second and the third,
+# and the third is restored through _NET_WM_STATE; under icewm the third
+# comes back at the dragged place.
 rounds() {
-  local wm=$1 how=$2 spots=() saves=() off=0 run last=4
-  local want=("$3" "$4" "$5" "$6") w=$(($5 - $3)) h=$(($6 - $4))
+  local wm=$1 how=$2 drag=${7:-} restore=$2 spots=() wants=() saves=() expect=() off=0 run last=4
+  local x=$3 y=$4 w=$(($5 - $3)) h=$(($6 - $4))
   [[ $wm == icewm ]] && last=3
   e2e_log "3. $wm: $last starts from $3,$4 ($w x $h), maximized and restored by $how, each closed through it."
-  e2e_windata_with_main_rect "${want[@]}"
+  e2e_windata_with_main_rect "$3" "$4" "$5" "$6"
   for ((run = 1; run <= last; ++run)); do
     start
     wid=$E2E_WID
@@ -236,43 +288,72 @@ rounds() {
         "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
       if [[ $wm == icewm ]]; then
         spots+=("maximized $(e2e_client_rect "$wid")")
+        wants+=("maximized")
         e2e_shot root "$wm-shown-$run" >/dev/null
       else
-        toggle_maximized "$wid" "$how" remove
+        toggle_maximized "$wid" "$restore" remove
       fi
     fi
     if [[ $wm != icewm ]] || ((run < 3)); then
-      e2e_wait_for 5 client_at "$wid" "$3" "$4" "$w" "$h" >/dev/null || off=$((off + 1))
-      spots+=("$(e2e_client_rect "$wid")")
+      in_place "$wid" "$x" "$y" "$w" "$h"
       static_gravity "$wid" "$wm: start $run"
       e2e_shot root "$wm-shown-$run" >/dev/null
     fi
-    if ((run == 2 || (run == 3 && last == 4))); then
+    if ((run == 2)) && [[ $wm == icewm ]]; then
       toggle_maximized "$wid" "$how" add
       e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
       e2e_shot root "$wm-maximized-$run" >/dev/null
-      if [[ $wm == icewm ]]; then
-        toggle_maximized "$wid" "$how" remove
-        e2e_wait_for 5 client_at "$wid" "$3" "$4" "$w" "$h" >/dev/null || off=$((off + 1))
-        spots+=("$(e2e_client_rect "$wid")")
-        toggle_maximized "$wid" "$how" add
-        e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window again: client $(e2e_client_rect "$wid")"
-      fi
+      toggle_maximized "$wid" "$how" remove
+      in_place "$wid" "$x" "$y" "$w" "$h"
+    fi
+    if ((run == 2)) && [[ -n $drag ]]; then
+      read -r x y <<<"$(e2e_wm_drag "$wid" 400 200)"
+      e2e_log "$wm: start $run: dragged by the title bar to $x $y, then maximized by $drag"
+      e2e_shot root "$wm-dragged" >/dev/null
+      maximize_by "$wid" "$drag"
+      e2e_shot root "$wm-dragged-maximized" >/dev/null
+    elif ((run == 2 || (run == 3 && last == 4))); then
+      toggle_maximized "$wid" "$how" add
+      e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
+      e2e_shot root "$wm-maximized-$run" >/dev/null
     fi
     e2e_wm_close "$wid"
     ended_by "$wm: the close in start $run"
-    saves+=("$(e2e_windata_main_rect) $(windata_size_mode)")
+    # The second and third starts are closed maximized: their saves say so.
+    if ((run == 2 || run == 3)); then saved_as "$x $y $((x + w)) $((y + h)) Maximize"; else saved_as "$x $y $((x + w)) $((y + h))"; fi
     e2e_log "$wm: start $run: shown or restored at ${spots[*]: -1} (x y w h), saved ${saves[*]: -1}"
+    if ((run == 2)) && [[ $wm == openbox || $wm == fluxbox ]]; then
+      x=$3 y=$4
+      closed_maximized "$wm" "$3" "$4" "$5" "$6"
+      restore=wmctrl
+    fi
   done
-  ((off == 0)) || e2e_fail "$wm: the client area (x y w h) at each start or restore: $(printf '[%s] ' "${spots[@]}")not $3 $4 $w $h"
+  ((off == 0)) || e2e_fail "$wm: the client area (x y w h) at each start or restore: $(printf '[%s] ' "${spots[@]}")not" \
+    "$(printf '[%s] ' "${wants[@]}")"
   for run in "${!saves[@]}"; do
-    if ((run == 1 || run == 2)); then
-      [[ ${saves[run]} == "${want[*]} Maximize" ]]
+    if [[ ${expect[run]} == *Maximize ]]; then
+      [[ ${saves[run]} == "${expect[run]}" ]]
     else
-      [[ ${saves[run]% *} == "${want[*]}" ]]
+      [[ ${saves[run]% *} == "${expect[run]}" ]]
     fi || e2e_fail "$wm: windata.dat's main rectangle and SizeMode after each close: $(printf '[%s] ' "${saves[@]}")not" \
-      "${want[*]} each time, with Maximize after the closes while maximized (the second and third)"
+      "$(printf '[%s] ' "${expect[@]}")(with Maximize after each close while maximized)"
   done
+}
+
+# saved_as RECT [Maximize] (in rounds): notes windata.dat's main rectangle
+# and SizeMode after a close, and what they should be (without Maximize,
+# the rectangle alone).
+saved_as() {
+  saves+=("$(e2e_windata_main_rect) $(e2e_windata_main_size_mode)")
+  expect+=("$1")
+}
+
+# in_place WID X Y W H (in rounds): waits for the client area at that place
+# and size; notes where it is and where it should be.
+in_place() {
+  e2e_wait_for 5 e2e_client_at "$@" >/dev/null || off=$((off + 1))
+  spots+=("$(e2e_client_rect "$1")")
+  wants+=("$2 $3 $4 $5")
 }
 
 # median NUMBERS...: the middle one (the lower of the two middle ones).
@@ -307,7 +388,7 @@ e2e_close "$wid"
 ended_by "a close after the dialog was cancelled"
 
 e2e_wm_start openbox
-rounds openbox wmctrl "${saved[@]}"
+rounds openbox wmctrl "${saved[@]}" wmctrl
 
 e2e_log "4. openbox: from a spot far off the screen (-30000,-30000)."
 e2e_windata_with_main_rect -30000 -30000 -28920 -29160
@@ -384,7 +465,7 @@ ended_by "the close through the window manager after the dialog was cancelled"
 e2e_wm_end
 
 e2e_wm_start icewm
-rounds icewm wmctrl "${saved[@]}"
+rounds icewm wmctrl "${saved[@]}" double-click
 two_starts icewm 305 274 1385 1114
 two_starts icewm 500 300 1580 1140
 e2e_wm_end
@@ -394,7 +475,20 @@ rounds metacity key 500 300 1580 1140
 e2e_wm_end
 
 e2e_wm_start fluxbox
-rounds fluxbox key "${saved[@]}"
+rounds fluxbox key "${saved[@]}" button
+
+e2e_log "4. fluxbox: saved larger than the screen (2000 x 1500)."
+e2e_windata_with_main_rect 50 50 2050 1550
+start
+wid=$E2E_WID
+if ! e2e_wait_for 5 frame_on_screen "$wid" >/dev/null; then
+  e2e_shot root fluxbox-larger >/dev/null
+  e2e_fail "fluxbox: saved at 50,50, 2000 x 1500, the window is not wholly on the 1600 x 1200 screen: client" \
+    "$(e2e_client_rect "$wid"), frame $(e2e_frame_rect "$wid") (x y w h)"
+fi
+e2e_shot root fluxbox-larger >/dev/null
+e2e_wm_close "$wid"
+ended_by "the close through fluxbox after the start larger than the screen"
 e2e_wm_end
 
 e2e_wm_start twm
