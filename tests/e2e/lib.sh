@@ -457,20 +457,22 @@ e2e_title_bar() {
 }
 # e2e_wm_drag WID DX DY: drags the window by its title bar with the pointer,
 # as a person does: a press in its middle, ten moves of a tenth each, the
-# release. Prints "x y", where the window manager left the client area once
-# it has moved it that far; fails when it has not within 5 s. fluxbox
-# starts a move at the first motion and moves the window by the nine after
-# it.
+# release (one xdotool). Prints "x y", where the window manager left the
+# client area once it has moved it that far; fails when it has not within
+# 5 s. fluxbox starts a move at the first motion and moves the window by
+# the nine after it.
 e2e_wm_drag() {
   local wid=$1 dx=$2 dy=$3 x y w h bx by i
   read -r x y w h <<<"$(e2e_client_rect "$wid")"
   read -r bx by <<<"$(e2e_wait_for 5 e2e_title_bar "$wid")"
   [[ -n $by ]] || e2e_fail "window $wid has no title bar to drag"
-  xdotool mousemove --sync "$bx" "$by" mousedown 1
+  # The press where the pointer may be already (--sync would wait there for
+  # a move that never comes), then each move reaching the server.
+  local steps=(mousemove "$bx" "$by" mousedown 1)
   for ((i = 1; i <= 10; ++i)); do
-    xdotool mousemove --sync $((bx + dx * i / 10)) $((by + dy * i / 10))
+    steps+=(mousemove --sync $((bx + dx * i / 10)) $((by + dy * i / 10)))
   done
-  xdotool mouseup 1
+  xdotool "${steps[@]}" mouseup 1
   if [[ $E2E_WM_NAME == fluxbox ]]; then
     dx=$((dx * 9 / 10)) dy=$((dy * 9 / 10))
   fi

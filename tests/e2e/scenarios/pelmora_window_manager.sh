@@ -340,9 +340,9 @@ rounds() {
   done
 }
 
-# saved_as RECT [Maximize] (in rounds): notes windata.dat's main rectangle
-# and SizeMode after a close, and what they should be (without Maximize,
-# the rectangle alone).
+# saved_as "L T R B[ Maximize]" (in rounds): notes windata.dat's main
+# rectangle and SizeMode after a close, and what they should be (without
+# Maximize only the rectangle is judged).
 saved_as() {
   saves+=("$(e2e_windata_main_rect) $(e2e_windata_main_size_mode)")
   expect+=("$1")
