@@ -211,6 +211,20 @@ int Adopt(const char* windowText, const char* holdText) {
   return 0;
 }
 
+// Sends the window a made-up notice on its StructureNotify, as another
+// client may: what only the server's own word must tell apart.
+int SendMadeUp(const char* windowText, XEvent& event) {
+  Connection x;
+  Display* display = x.get();
+  if (display == nullptr) return Fail("cannot open the display");
+  XSendEvent(display, event.xany.window, False, StructureNotifyMask, &event);
+  XSync(display, False);
+  if (e2e::FirstXError() != 0)
+    return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
+                std::to_string(e2e::FirstXError()) + ")");
+  return 0;
+}
+
 // A made-up notice of a move and resize, on the window itself (its
 // StructureNotify listeners get it), as a window manager's own notices of a
 // move come: only the server's answer tells the two apart.
@@ -226,9 +240,6 @@ int FakeConfigure(char** args) {
       return Usage();
   }
   if (id == 0) return Usage();
-  Connection x;
-  Display* display = x.get();
-  if (display == nullptr) return Fail("cannot open the display");
   const auto window = static_cast<Window>(id);
   XEvent event{};
   event.xconfigure.type = ConfigureNotify;
@@ -241,12 +252,7 @@ int FakeConfigure(char** args) {
   event.xconfigure.border_width = 0;
   event.xconfigure.above = None;
   event.xconfigure.override_redirect = False;
-  XSendEvent(display, window, False, StructureNotifyMask, &event);
-  XSync(display, False);
-  if (e2e::FirstXError() != 0)
-    return Fail("window " + std::string(args[0]) + ": the server refused a request (error " +
-                std::to_string(e2e::FirstXError()) + ")");
-  return 0;
+  return SendMadeUp(args[0], event);
 }
 
 // ---- fake-destroy
@@ -256,20 +262,12 @@ int FakeConfigure(char** args) {
 int FakeDestroy(const char* windowText) {
   const unsigned long id = WindowId(windowText);
   if (id == 0) return Usage();
-  Connection x;
-  Display* display = x.get();
-  if (display == nullptr) return Fail("cannot open the display");
   const auto window = static_cast<Window>(id);
   XEvent event{};
   event.xdestroywindow.type = DestroyNotify;
   event.xdestroywindow.event = window;
   event.xdestroywindow.window = window;
-  XSendEvent(display, window, False, StructureNotifyMask, &event);
-  XSync(display, False);
-  if (e2e::FirstXError() != 0)
-    return Fail("window " + std::string(windowText) + ": the server refused a request (error " +
-                std::to_string(e2e::FirstXError()) + ")");
-  return 0;
+  return SendMadeUp(windowText, event);
 }
 // ---- end of fake-destroy
 
