@@ -39,6 +39,9 @@ not_believed() {
   e2e_wait_for 5 e2e_client_at "$wid" 100 100 1080 840 >/dev/null ||
     e2e_fail "$where: at the start the client area is at $(e2e_client_rect "$wid"), not 100 100 1080 840 (x y w h)"
   if (($#)); then "$PEL_X11_ROGUE" fake-configure "$wid" "$@" || e2e_fail "x11_rogue could not send the notice"; fi
+  # The pointer is still on 設定 from the start before, where xdotool's
+  # synced move to it would wait for a move that never comes.
+  xdotool mousemove 0 0
   e2e_click_rect "$wid" "$(e2e_wait_shown 2 MID_Setup)"
   e2e_wait_for 5 e2e_main_rect MID_Engine >/dev/null || e2e_fail "$where: 設定 does not open its page after $what"
   rect=$(e2e_client_rect "$wid")
