@@ -456,30 +456,35 @@ e2e_title_bar() {
   return 0
 }
 # e2e_wm_drag WID DX DY: drags the window by its title bar with the pointer,
-# as a person does: a press in its middle, ten moves of a tenth each, the
-# release (one xdotool). Prints "x y", where the window manager left the
-# client area once it has moved it that far; fails when it has not within
-# 5 s. fluxbox starts a move at the first motion and moves the window by
-# the nine after it.
+# as a person does: a press in its middle, ten moves of a tenth each, 50 ms
+# apart (icewm drops now and then a drag whose moves come all at once),
+# the release once the window manager has moved the window that far;
+# fails when it has not within 5 s. fluxbox starts a move at the first
+# motion and moves the window by the nine after it. E2E_DRAGGED is then
+# "x y", where the client area was left.
+E2E_DRAGGED=""
 e2e_wm_drag() {
-  local wid=$1 dx=$2 dy=$3 x y w h bx by i
+  local wid=$1 dx=$2 dy=$3 x y w h bx by i steps=()
   read -r x y w h <<<"$(e2e_client_rect "$wid")"
   read -r bx by <<<"$(e2e_wait_for 5 e2e_title_bar "$wid")"
   [[ -n $by ]] || e2e_fail "window $wid has no title bar to drag"
-  # The press where the pointer may be already (--sync would wait there for
-  # a move that never comes), then each move reaching the server.
-  local steps=(mousemove "$bx" "$by" mousedown 1)
+  # The press unsynced: the pointer may be there already, and --sync would
+  # wait for a move that never comes.
+  steps=(mousemove "$bx" "$by" mousedown 1)
   for ((i = 1; i <= 10; ++i)); do
-    steps+=(mousemove --sync $((bx + dx * i / 10)) $((by + dy * i / 10)))
+    steps+=(sleep 0.05 mousemove --sync $((bx + dx * i / 10)) $((by + dy * i / 10)))
   done
-  xdotool "${steps[@]}" mouseup 1
+  xdotool "${steps[@]}"
   if [[ $E2E_WM_NAME == fluxbox ]]; then
     dx=$((dx * 9 / 10)) dy=$((dy * 9 / 10))
   fi
-  e2e_wait_for 5 e2e_client_at "$wid" $((x + dx)) $((y + dy)) "$w" "$h" >/dev/null ||
+  e2e_wait_for 5 e2e_client_at "$wid" $((x + dx)) $((y + dy)) "$w" "$h" >/dev/null || {
+    xdotool mouseup 1
     e2e_fail "dragged by its title bar from $x,$y, window $wid is at $(e2e_client_rect "$wid") (x y w h), not" \
       "$((x + dx)),$((y + dy))"
-  echo "$((x + dx)) $((y + dy))"
+  }
+  xdotool mouseup 1
+  E2E_DRAGGED="$((x + dx)) $((y + dy))"
 }
 # e2e_windata_with_main_size_mode MODE: windata.dat of the scratch root with
 # the main window's SizeMode (Maximize, Minimize) set as Pelmora writes it:

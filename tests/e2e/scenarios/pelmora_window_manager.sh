@@ -307,7 +307,8 @@ rounds() {
       in_place "$wid" "$x" "$y" "$w" "$h"
     fi
     if ((run == 2)) && [[ -n $drag ]]; then
-      read -r x y <<<"$(e2e_wm_drag "$wid" 400 200)"
+      e2e_wm_drag "$wid" 400 200
+      read -r x y <<<"$E2E_DRAGGED"
       e2e_log "$wm: start $run: dragged by the title bar to $x $y, then maximized by $drag"
       e2e_shot root "$wm-dragged" >/dev/null
       maximize_by "$wid" "$drag"
