@@ -312,7 +312,6 @@ rounds() {
       e2e_log "$wm: start $run: dragged by the title bar to $x $y, then maximized by $drag"
       e2e_shot root "$wm-dragged" >/dev/null
       maximize_by "$wid" "$drag"
-      e2e_shot root "$wm-dragged-maximized" >/dev/null
     elif ((run == 2 || (run == 3 && last == 4))); then
       toggle_maximized "$wid" "$how" add
       e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
