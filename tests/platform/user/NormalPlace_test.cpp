@@ -71,8 +71,16 @@ TEST(NormalPlaceTest, TheNormalRectangleOutlivesTheWindowManagersOrders) {
       // Mapped maximized (the state set before the map), the window
       // manager's move-only notice after its maximized size, then closed
       // while maximized.
-      {"openbox mapped maximized, moved", kOpenbox, "S 3; G 0,19,1600,1181; G 0,19,1600,1181;" + normal},
-      {"fluxbox mapped maximized", kFluxbox, "S 3; G 0,19,1600,1158; G 0,19,1600,1158;" + normal},
+      {"openbox mapped maximized, moved", kOpenbox,
+       "S 3; S 3; G 0,19,1080,840; S 3; G 0,19,1600,1181; G 0,19,1600,1181;" + normal},
+      {"fluxbox mapped maximized, moved", kFluxbox,
+       "S 3; S 3; G 0,19,1080,840; G 0,19,1600,1158; G 0,19,1600,1158; S 3; G 0,19,1600,1158;" + normal},
+      {"metacity mapped maximized, moved", kMetacity,
+       "S 3; G 0,37,1080,840; S 3; S 3; G 0,37,1600,1163; S 3;" + normal},
+      // The program's own move before the map, read once the window is
+      // mapped maximized (the place as it was then).
+      {"icewm mapped maximized", kIcewm,
+       "G 100,100,1200,880; G 100,100,1080,840; S 3; G 0,19,1600,1155; G 0,19,1600,1155; S 3;" + normal},
       // Dragged by the frame, then maximized with nothing pressed in the
       // window: its button, a double click on its title, another client.
       {"fluxbox drag, button", kFluxbox, "G 120,110,1080,840; G 500,300,1080,840;" + fluxMax + "= 500,300,1580,1140;"},
