@@ -49,8 +49,10 @@ struct Window {
   RECT rect{};
   // Its normal rectangle (neither maximised nor minimised): the program's
   // own placement, and under X the window manager's notices (WmGeometry,
-  // WmState).
+  // WmState) sent since the server took that placement: the first request
+  // of the program's last placement (the server's serial; 0 for none).
   NormalPlace normal;
+  unsigned long placedSerial = 0;
   bool visible = false;
   // Shown to the program, mapped on screen only once its thread is back in
   // its message loop: what the handler that showed it does next (place,
@@ -134,9 +136,10 @@ struct Registry {
 using RegLock = std::lock_guard<std::recursive_mutex>;
 
 Registry& Reg();
-// The window manager's geometry of a window (filled: AxesFilled of it) and
-// its state, in the server's order (Window::normal).
-void WmGeometry(HWND hwnd, const RECT& r, int filled);
+// The window manager's geometry of a window, with the frame and usable area
+// read beside it, and its state, in the server's order (Window::normal,
+// NormalPlace says what each is).
+void WmGeometry(HWND hwnd, const RECT& r, WmTold told, const RECT& frame, const RECT& usable);
 void WmState(HWND hwnd, int held);
 std::shared_ptr<Queue> CurrentQueue();
 std::shared_ptr<Window> FindWindowRec(HWND hwnd);

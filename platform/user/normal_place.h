@@ -12,43 +12,75 @@ namespace pel::zzz_ {
 enum WmAxes : int { kWmNoAxis = 0, kWmVertical = 1, kWmHorizontal = 2, kWmBothAxes = 3 };
 
 // The axes on which the client rectangle, with the frame's edges (left,
-// top, right, bottom) around it, covers the usable area of its monitor: how a
-// maximize's own geometry looks, whatever order it comes in.
+// top, right, bottom) around it, is as large as the usable area of its
+// monitor: how a maximize's own geometry looks, whatever order it comes in.
+// By size, not place: a window manager that takes its borders away with the
+// maximize moves the client within its frame by their width.
 int AxesFilled(const RECT& client, const RECT& frame, const RECT& usable);
 
-// Window managers tell a maximize's geometry before its state (fluxbox,
-// icewm) or after it (openbox, metacity), and a restore likewise. So:
-// - no notice that comes while the state holds the window changes the
-//   normal rectangle;
-// - a free geometry that fills its monitor on some axis waits: a held state
-//   on one of those axes next makes it the maximize's, anything else makes
-//   it normal (a window the user or the window manager sized to the whole
-//   monitor);
+// What a window manager's notice of a geometry tells.
+enum class WmTold { kPlaceAndSize, kPlaceOnly, kSizeOnly };
+
+// The normal rectangle is the last one the window had while it was not
+// maximized, as the server told it. Window managers configure a maximized
+// window before they set its state (fluxbox, icewm) or after (openbox,
+// metacity), and a restored one likewise; a normal window may fill its
+// monitor's height or width too (a small screen, a size another program
+// set). So, axis by axis:
+// - a free extent that fills the monitor waits. A newer geometry that fills
+//   at least the same axes makes the waiting one the window's own (of a
+//   maximize configured before its state, the older was normal);
+// - a state that next holds the axis makes the waiting one the maximize's
+//   when the last geometry fills every axis it holds, unless a geometry
+//   that fills them comes while it holds them (the maximize configured
+//   after its state, so what waited was the window's own); when the last
+//   geometry does not fill them, what waited was the window's own;
+// - nothing else told while the state holds the window changes it;
 // - once freed, the window is where the window manager put it back, or
-//   where its next geometry puts it.
+//   where its next geometry puts it (which replaces the held one).
 // Nothing here waits for the program's input or for time.
 class NormalPlace {
  public:
   // The program placed the window (not maximized, not minimized).
   void Placed(const RECT& rect);
-  // The window manager's geometry of the window, with AxesFilled of it.
-  void Geometry(const RECT& rect, int filled);
+  // The window manager's geometry of the window: its client rectangle on
+  // the screen (a place only, of the size told before; or a size only, with
+  // the place the window had when it was read), with what was read beside
+  // it: the frame's edges (left, top, right, bottom) as read when the notice
+  // was handled, which may be after the frame changed with the geometry, and
+  // the usable area of its monitor.
+  void Geometry(const RECT& rect, WmTold told, const RECT& frame, const RECT& usable);
   // Its _NET_WM_STATE: the axes it holds the window maximized on.
   void State(int held);
 
-  RECT Normal() const { return waiting_ ? waitingRect_ : normal_; }
+  RECT Normal() const;
   int Held() const { return held_; }
 
  private:
-  void Wait(const RECT& rect, int filled);
+  // One axis of the normal rectangle: its extent, and one that filled the
+  // monitor and waits.
+  enum class Waiting {
+    kNone,
+    kFree,       // told while free
+    kHeldLast,   // the held window's last: a newer one replaces it
+    kUndecided,  // held since: the maximize's unless its geometry comes
+  };
+  struct Axis {
+    LONG from = 0, to = 0;
+    Waiting waiting = Waiting::kNone;
+    LONG waitFrom = 0, waitTo = 0;
+    void Commit(LONG a, LONG b);
+    void Wait(LONG a, LONG b, Waiting how);
+    void CommitWaiting() { Commit(waitFrom, waitTo); }
+  };
+  Axis& Of(int axis) { return axis == kWmHorizontal ? horizontal_ : vertical_; }
 
-  RECT normal_{};
-  bool waiting_ = false;  // a free geometry that filled its monitor
-  RECT waitingRect_{};
-  int waitingFilled_ = kWmNoAxis;
+  Axis horizontal_, vertical_;
   bool told_ = false;  // a geometry was told
   RECT last_{};        // the last geometry told, held or free
   int lastFilled_ = kWmNoAxis;
+  RECT frame_{};                 // the widest frame told, edge by edge
+  LONG width_ = 0, height_ = 0;  // the last size told or placed
   int held_ = kWmNoAxis;
 };
 

@@ -294,39 +294,42 @@ void HandleText(const SDL_TextInputEvent& e) {
     QueueInput(hwnd, WM_CHAR, static_cast<WPARAM>(unit & 0xFFFF), 1, e.timestamp, pt);
 }
 
-// The axes on which a window's client rectangle, with the frame the window
-// manager tells around it, fills the usable area of its monitor.
-int AxesFilledOnMonitor(SDL_Window* sdl, const RECT& client) {
-  RECT frame{};
-  if (!pel::video::FrameExtentsOf(sdl, frame)) frame = RECT{};
+// The usable area of the monitor a client rectangle, with its frame around
+// it, is on.
+RECT UsableAround(const RECT& client, const RECT& frame) {
   const RECT outer{client.left - frame.left, client.top - frame.top, client.right + frame.right,
                    client.bottom + frame.bottom};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) return kWmNoAxis;
-  return AxesFilled(client, frame, monitor.rcWork);
+  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) return RECT{};
+  return monitor.rcWork;
 }
 
 // A window manager's geometry or state of one of our windows, in the
-// server's order.
+// server's order, with what the layer reads beside it. Each goes to the
+// debug output as the rule takes it.
 void HandleWmNews(const SDL_SysWMEvent& e) {
   pel::video::WmNews news;
   if (!pel::video::ReadWmNews(e.msg, news)) return;
   HWND hwnd = nullptr;
   SDL_Window* sdl = nullptr;
-  bool held = false;
   RECT now{};
+  bool beforePlaced = false;
   {
     RegLock guard(Reg().lock);
     for (auto& [key, w] : Reg().windows) {
       if (w->xid != news.window || w->sdl == nullptr) continue;
       hwnd = w->hwnd;
       sdl = w->sdl;
-      held = w->normal.Held() != kWmNoAxis;
       now = w->rect;
+      beforePlaced = w->placedSerial != 0 && static_cast<long>(news.serial - w->placedSerial) < 0;
     }
   }
   if (hwnd == nullptr) return;
+  // A geometry the server sent before it took the program's own placement
+  // is older than that placement: the echo of an earlier one.
+  if (beforePlaced) news.geometry = false;
+  char line[160];
   if (news.geometry) {
     RECT r = news.rect;
     if (news.moveOnly) {
@@ -335,10 +338,21 @@ void HandleWmNews(const SDL_SysWMEvent& e) {
       r.bottom = r.top + (now.bottom - now.top);
       SdlResized(hwnd, r.left, r.top, 0, 0, true, true);
     }
-    // What fills the monitor matters only while the window is free.
-    WmGeometry(hwnd, r, held ? kWmNoAxis : AxesFilledOnMonitor(sdl, r));
+    RECT frame{};
+    if (!pel::video::FrameExtentsOf(sdl, frame)) frame = RECT{};
+    const RECT usable = UsableAround(r, frame);
+    const WmTold told = news.moveOnly ? WmTold::kPlaceOnly : news.sizeOnly ? WmTold::kSizeOnly : WmTold::kPlaceAndSize;
+    std::snprintf(line, sizeof line, "WmNews: %c %d,%d,%d,%d frame %d,%d,%d,%d usable %d,%d,%d,%d\n",
+                  "GMZ"[static_cast<int>(told)], r.left, r.top, r.right - r.left, r.bottom - r.top, frame.left,
+                  frame.top, frame.right, frame.bottom, usable.left, usable.top, usable.right, usable.bottom);
+    OutputDebugStringA(line);
+    WmGeometry(hwnd, news.rect, told, frame, usable);
   }
-  if (news.state) WmState(hwnd, news.held);
+  if (news.state) {
+    std::snprintf(line, sizeof line, "WmNews: S %d\n", news.held);
+    OutputDebugStringA(line);
+    WmState(hwnd, news.held);
+  }
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -551,6 +565,7 @@ void ForgetSdlWindow(Window& w) {
 
 void SyncSdlGeometry(Window& w) {
   if (w.sdl == nullptr || w.minimized) return;
+  w.placedSerial = pel::video::NextRequestSerial(w.sdl);
   if (!pel::video::MoveClientTo(w.sdl, w.rect.left, w.rect.top)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
   SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
   pel::video::KeepClientPlace(w.sdl, w.placed);  // SDL rewrites the hints for a window of fixed size

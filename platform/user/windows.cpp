@@ -500,10 +500,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
 
 namespace pel::zzz_ {
 
-void WmGeometry(HWND hwnd, const RECT& r, int filled) {
+void WmGeometry(HWND hwnd, const RECT& r, WmTold told, const RECT& frame, const RECT& usable) {
   RegLock guard(Reg().lock);
   Window* w = FindLocked(hwnd);
-  if (w != nullptr && !w->minimized) w->normal.Geometry(r, filled);
+  if (w != nullptr && !w->minimized) w->normal.Geometry(r, told, frame, usable);
 }
 
 void WmState(HWND hwnd, int held) {

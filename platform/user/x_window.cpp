@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -103,9 +104,66 @@ bool OnMachine(Display* display, Window window, const char* host) {
   return ours;
 }
 
+// What Xlib or SDL has read already of a window after a notice of it: a
+// ConfigureNotify (real, or the window manager's of a move), a change of
+// its _NET_WM_STATE.
+struct LaterNews {
+  bool configure = false, state = false;
+};
+LaterNews QueuedAfter(Display* display, Window window) {
+  struct Search {
+    Window window;
+    Atom state;
+    LaterNews found;
+    void Look(const XEvent& e) {
+      if (e.type == ConfigureNotify && e.xconfigure.window == window) found.configure = true;
+      if (e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == state) found.state = true;
+    }
+  } search{window, XInternAtom(display, "_NET_WM_STATE", False), {}};
+  XEvent unused;
+  XCheckIfEvent(
+      display, &unused,
+      [](Display*, XEvent* queued, XPointer arg) -> Bool {
+        reinterpret_cast<Search*>(arg)->Look(*queued);  // under Xlib's lock: no request here
+        return False;                                   // none is taken out of the queue
+      },
+      reinterpret_cast<XPointer>(&search));
+  std::vector<SDL_Event> queued(256);
+  const int count =
+      SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+  for (int i = 0; i < count; ++i) {
+    const SDL_SysWMmsg* msg = queued[i].syswm.msg;
+    if (msg != nullptr && msg->subsystem == SDL_SYSWM_X11) search.Look(msg->msg.x11.event);
+  }
+  return search.found;
+}
+
+// The axes the window is maximized on now (_NET_WM_STATE; full screen holds
+// both); false when it could not be read (the window went).
+bool ReadHeld(Display* display, Window window, int& axes) {
+  const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  ErrorTrap trap(display);
+  const std::vector<unsigned long> state =
+      ListProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM);
+  if (trap.Failed()) return false;
+  axes = zzz_::kWmNoAxis;
+  for (const unsigned long a : state) {
+    if (a == vert || a == full) axes |= zzz_::kWmVertical;
+    if (a == horz || a == full) axes |= zzz_::kWmHorizontal;
+  }
+  return true;
+}
+
 }  // namespace
 
 unsigned long XWindowOf(SDL_Window* window) { return XSideOf(window).window; }
+
+unsigned long NextRequestSerial(SDL_Window* window) {
+  const XSide side = XSideOf(window);
+  return side ? NextRequest(side.display) : 0;
+}
 
 bool FrameExtentsOf(SDL_Window* window, RECT& extents) {
   const XSide side = XSideOf(window);
@@ -200,11 +258,16 @@ bool MoveClientTo(SDL_Window* window, int x, int y) {
 }
 
 // Each ConfigureNotify as Xlib reads it (an XEventHook: no request). SDL
-// would take a made-up notice's place and size as the window's (and draw at
-// a size another client claims): such a notice reaches only the layer
-// (ReadWmNews), addressed to no window SDL knows.
+// takes a notice for the window it is addressed to (event), and would take a
+// made-up notice's place and size as that window's (and draw at a size
+// another client claims). A made-up notice of a window about itself (the
+// window manager's of a move, ICCCM 4.1.5) reaches only the layer
+// (ReadWmNews), addressed to no window SDL knows; one that names another
+// window than its addressee comes from no window manager and is dropped.
 bool HideMadeUpConfigure(XEvent& event) {
-  if (event.xconfigure.send_event && event.xconfigure.event == event.xconfigure.window) event.xconfigure.event = None;
+  if (!event.xconfigure.send_event) return true;
+  if (event.xconfigure.event != event.xconfigure.window) return false;
+  event.xconfigure.event = None;
   return true;
 }
 
@@ -213,6 +276,12 @@ bool HideMadeUpConfigure(XEvent& event) {
 std::unordered_set<unsigned long>& Framed() {
   static std::unordered_set<unsigned long> framed;
   return framed;
+}
+
+// The maximized axes last told of each of our windows (video thread only).
+std::unordered_map<unsigned long, int>& HeldAsTold() {
+  static std::unordered_map<unsigned long, int> held;
+  return held;
 }
 
 void HideMadeUpConfigures(SDL_Window* window) {
@@ -224,6 +293,7 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
   if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& ev = msg->msg.x11.event;
   Display* display = ev.xany.display;
+  news.serial = ev.xany.serial;
   if (ev.type == ReparentNotify && ev.xreparent.event == ev.xreparent.window) {
     // Told in the server's order, so that a notice read late is placed by
     // the parent it had when it was sent.
@@ -237,42 +307,41 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
   if (ev.type == ConfigureNotify && ev.xconfigure.window != 0 &&
       (ev.xconfigure.event == ev.xconfigure.window || (ev.xconfigure.send_event && ev.xconfigure.event == None))) {
     // A real notice of a window on the root tells where it was then; one
-    // in a frame is relative to the frame: where it is on the screen now. A
-    // made-up one (the window manager's of a move, ICCCM 4.1.5, or any other
-    // client's) tells at most a place, believed only where the server has
-    // the window.
+    // in a frame is relative to the frame: where it is on the screen now,
+    // which is where it was then unless the window has changed since (a
+    // later notice of its geometry, or of a change of its state, is in the
+    // queue by the time the server answers): then it tells its size only.
+    // A made-up one (the window manager's of a move, ICCCM 4.1.5, or any
+    // other client's) tells at most a place, believed only where the
+    // server has the window.
+    const Window window = ev.xconfigure.window;
     news.moveOnly = ev.xconfigure.send_event != 0;
     int x = ev.xconfigure.x, y = ev.xconfigure.y;
-    if (news.moveOnly || Framed().count(ev.xconfigure.window) != 0) {
+    if (news.moveOnly || Framed().count(window) != 0) {
       Window child = 0;
       ErrorTrap trap(display);
-      if (!XTranslateCoordinates(display, ev.xconfigure.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ||
-          trap.Failed())
+      if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) || trap.Failed())
         return false;
+      if (!news.moveOnly) {
+        const LaterNews later = QueuedAfter(display, window);
+        int held = zzz_::kWmNoAxis;
+        news.sizeOnly =
+            later.configure || (later.state && (!ReadHeld(display, window, held) || held != HeldAsTold()[window]));
+      }
     }
     if (news.moveOnly && (x != ev.xconfigure.x || y != ev.xconfigure.y)) return false;
-    news.window = ev.xconfigure.window;
+    news.window = window;
     news.geometry = true;
     news.rect = RECT{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
     return true;
   }
   if (ev.type == PropertyNotify && ev.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
-    const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    int axes = zzz_::kWmNoAxis;
-    ErrorTrap trap(display);
-    const std::vector<unsigned long> state = ListProperty(display, ev.xproperty.window, ev.xproperty.atom, XA_ATOM);
-    if (trap.Failed()) return false;
-    for (const unsigned long a : state) {
-      if (a == vert || a == full) axes |= zzz_::kWmVertical;
-      if (a == horz || a == full) axes |= zzz_::kWmHorizontal;
-    }
-    news.window = ev.xproperty.window;
-    news.state = true;
     // Read later than the server sent the notice: with a later change
     // queued, this is that change's value, which holds from here on.
-    news.held = axes;
+    if (!ReadHeld(display, ev.xproperty.window, news.held)) return false;
+    news.window = ev.xproperty.window;
+    news.state = true;
+    HeldAsTold()[news.window] = news.held;
     return true;
   }
   return false;

@@ -31,15 +31,23 @@ void KeepClientPlace(SDL_Window* window, bool placed);
 // driver (the caller moves it through SDL).
 bool MoveClientTo(SDL_Window* window, int x, int y);
 
+// The serial the next request on the window's connection will have (0
+// under another driver): the notices the server sends once it has taken
+// that request carry it or a later one.
+unsigned long NextRequestSerial(SDL_Window* window);
+
 // What one X event (an SDL_SYSWMEVENT's message) tells of a window's place
 // or the window manager's hold on it, in the server's order: the server's
 // facts only. held: the axes it is maximized on (WmAxes), as read on the
 // notice. A made-up ConfigureNotify (send_event) is a move at most
 // (moveOnly, its size not told), and only when the server has the window
-// there; the layer keeps such notices from SDL (HideMadeUpConfigures).
+// there; the layer keeps such notices from SDL (HideMadeUpConfigures). A
+// real one of a window in a frame, read once the window may have changed
+// again, tells its size only (sizeOnly). serial: the last request of ours
+// the server had taken when it sent the event.
 struct WmNews {
-  unsigned long window = 0;
-  bool geometry = false, state = false, moveOnly = false;
+  unsigned long window = 0, serial = 0;
+  bool geometry = false, state = false, moveOnly = false, sizeOnly = false;
   RECT rect{};
   int held = 0;
 };

@@ -25,10 +25,6 @@
 namespace pel::zzz_ {
 // What the layer takes from SDL's window events.
 void SdlShowState(HWND hwnd, bool maximized, bool minimized);
-// What the layer takes from the X events of a window manager, in the
-// server's order (filled and held: the axes, 1 vertical, 2 horizontal).
-void WmGeometry(HWND hwnd, const RECT& r, int filled);
-void WmState(HWND hwnd, int held);
 }  // namespace pel::zzz_
 
 namespace {
@@ -455,12 +451,18 @@ TEST_F(WindowSdlTest, TheWindowManagersNoticesReachThePlacementAndTheRestore) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
   };
-  // Dragged, then maximized by the window manager (its size before its state).
-  pel::zzz_::WmGeometry(hwnd_, RECT{500, 300, 1580, 1140}, 0);
-  pel::zzz_::WmGeometry(hwnd_, RECT{0, 19, 1600, 1200}, 3);
+  RECT usable{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &usable, 0));
+  const RECT frame{1, 20, 1, 4};
+  const RECT maximized{usable.left, usable.top + 19, usable.right, usable.bottom};
+  using pel::zzz_::WmTold;
+  // Dragged, then maximized by the window manager (its size before its
+  // state), which then tells a move while it holds the window.
+  pel::zzz_::WmGeometry(hwnd_, RECT{500, 300, 1580, 1140}, WmTold::kPlaceAndSize, frame, usable);
+  pel::zzz_::WmGeometry(hwnd_, maximized, WmTold::kPlaceAndSize, frame, usable);
   pel::zzz_::WmState(hwnd_, 3);
   pel::zzz_::SdlShowState(hwnd_, true, false);
-  pel::zzz_::WmGeometry(hwnd_, RECT{0, 19, 1600, 1200}, 0);  // a move-only notice while held
+  pel::zzz_::WmGeometry(hwnd_, maximized, WmTold::kPlaceOnly, frame, usable);
   EXPECT_EQ(placement(), "500,300,1580,1140 maximized");
   ShowWindow(hwnd_, SW_RESTORE);
   RECT r{};
