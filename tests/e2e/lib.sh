@@ -401,6 +401,16 @@ e2e_client_rect() {
 }
 # e2e_viewable WID: whether the window is mapped and all its ancestors too.
 e2e_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+# e2e_device_window: the id of the started program's hidden 16 x 16 window
+# (the one its Direct3D device draws through), once it has one.
+e2e_device_window() {
+  local id
+  for id in $(xdotool search --pid "$E2E_PID" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 }
+      /Map State:/ { m = $3 } END { exit !(w == 16 && h == 16 && m == "IsUnMapped") }' && { echo "$id"; return 0; }
+  done
+  return 0
+}
 # e2e_frame_extents WID: "left right top bottom", the frame the window
 # manager puts around the client area (_NET_FRAME_EXTENTS); nothing until
 # it has framed the window.

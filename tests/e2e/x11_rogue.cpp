@@ -26,11 +26,13 @@
 //                                holds the window that long first, as one
 //                                that crashes a while later, once the
 //                                window's owner has long taken the move in
-//   x11_rogue fake-configure <wid> <x> <y> <w> <h>
+//   x11_rogue fake-configure <wid> <x> <y> <w> <h> [<about>]
 //                                sends the window a made-up ConfigureNotify
 //                                (send_event set, StructureNotifyMask) that
 //                                claims that place and size, as any client
-//                                may: the server moves nothing
+//                                may: the server moves nothing; about: the
+//                                window it names as configured (a window id,
+//                                or root), the window itself unless given
 //   x11_rogue fake-destroy <wid> sends the window a made-up DestroyNotify
 //                                (send_event set, StructureNotifyMask) as if
 //                                it were gone, as any client may: the server
@@ -60,7 +62,7 @@ int Usage() {
                "       x11_rogue dnd <wid> [list|badatom]\n"
                "       x11_rogue random <wid> <count>\n"
                "       x11_rogue adopt <wid> [<ms>]\n"
-               "       x11_rogue fake-configure <wid> <x> <y> <w> <h>\n"
+               "       x11_rogue fake-configure <wid> <x> <y> <w> <h> [<about>]\n"
                "       x11_rogue fake-destroy <wid>\n");
   return 2;
 }
@@ -228,7 +230,7 @@ int SendMadeUp(const char* windowText, XEvent& event) {
 // A made-up notice of a move and resize, on the window itself (its
 // StructureNotify listeners get it), as a window manager's own notices of a
 // move come: only the server's answer tells the two apart.
-int FakeConfigure(char** args) {
+int FakeConfigure(char** args, const char* aboutText) {
   const unsigned long id = WindowId(args[0]);
   long values[4] = {};
   for (int i = 0; i < 4; ++i) {
@@ -241,10 +243,19 @@ int FakeConfigure(char** args) {
   }
   if (id == 0) return Usage();
   const auto window = static_cast<Window>(id);
+  Window about = window;
+  if (aboutText != nullptr && std::string(aboutText) == "root") {
+    Connection x;
+    if (x.get() == nullptr) return Fail("cannot open the display");
+    about = DefaultRootWindow(x.get());
+  } else if (aboutText != nullptr) {
+    about = static_cast<Window>(WindowId(aboutText));
+    if (about == 0) return Usage();
+  }
   XEvent event{};
   event.xconfigure.type = ConfigureNotify;
   event.xconfigure.event = window;
-  event.xconfigure.window = window;
+  event.xconfigure.window = about;
   event.xconfigure.x = static_cast<int>(values[0]);
   event.xconfigure.y = static_cast<int>(values[1]);
   event.xconfigure.width = static_cast<int>(values[2]);
@@ -283,7 +294,8 @@ int main(int argc, char** argv) {
   if (command == "dnd" && argc == 4 && std::strcmp(argv[3], "badatom") == 0) return Dnd(argv[2], Drag::kUnknownType);
   if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
   if (command == "adopt" && (argc == 3 || argc == 4)) return Adopt(argv[2], argc == 4 ? argv[3] : nullptr);
-  if (command == "fake-configure" && argc == 7) return FakeConfigure(argv + 2);
+  if (command == "fake-configure" && (argc == 7 || argc == 8))
+    return FakeConfigure(argv + 2, argc == 8 ? argv[7] : nullptr);
   if (command == "fake-destroy" && argc == 3) return FakeDestroy(argv[2]);
   return Usage();
 }

@@ -123,16 +123,6 @@ for ((i = 0; i < 50; ++i)); do
 done
 [[ -z $(zenity_windows) ]] || e2e_fail "the file dialog is still shown"
 
-# device_window: the id of Pelmora's hidden 16 x 16 window, once it has one.
-device_window() {
-  local id
-  for id in $(xdotool search --pid "$E2E_PID" 2>/dev/null); do
-    xwininfo -id "$id" 2>/dev/null | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 }
-      /Map State:/ { m = $3 } END { exit !(w == 16 && h == 16 && m == "IsUnMapped") }' && { echo "$id"; return 0; }
-  done
-  return 0
-}
-
 # hidden_window_destroyed start|shown MS LINE: starts Pelmora and destroys
 # its hidden window MS after the start, or after the window is there. Pelmora
 # ends by itself as for its main window (status 1, LINE, nothing written),
@@ -144,7 +134,7 @@ hidden_window_destroyed() {
   start=$(date +%s%N)
   e2e_start ./Pelmora
   for ((i = 0; i < 2000; ++i)); do
-    hidden=$(device_window)
+    hidden=$(e2e_device_window)
     [[ -n $hidden ]] && break
     e2e_running || e2e_fail "Pelmora ended before it made its hidden window: $(cat "$E2E_ROOT/stderr.log")"
     sleep 0.005
