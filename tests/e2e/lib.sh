@@ -20,12 +20,14 @@
 # against tovik (e2e_play_7g7f), Pelmora's end when its display is lost to it
 # (e2e_expect_display_end), and the common starts and ends
 # (e2e_pelmora_stage, e2e_pelmora_start, e2e_gallery_start, e2e_gallery_at,
-# e2e_leak_check, e2e_finish), an X server of the scenario's own, for
-# a scenario that ends it (e2e_display_start, e2e_display_end), and a real
-# window manager on the scenario's display (e2e_wm_start, e2e_wm_end) with
-# what it shows of the windows (e2e_client_rect, e2e_frame_extents,
+# e2e_leak_check, e2e_finish, e2e_ended_by), an X server of the scenario's
+# own, for a scenario that ends it (e2e_display_start, e2e_display_end), and
+# a real window manager on the scenario's display (e2e_wm_start, e2e_wm_end)
+# with what it shows of the windows (e2e_client_rect, e2e_frame_extents,
 # e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
-# e2e_transient_for, e2e_wm_close, e2e_wm_maximize), where and when a window
+# e2e_transient_for, e2e_wm_close, e2e_wm_maximize, e2e_wm_maximized) and
+# what a person does to them through it (e2e_wm_drag, e2e_wm_resize_drag,
+# e2e_wm_toggle, e2e_pointer_to), where and when a window
 # is first mapped (e2e_watch_first_map, e2e_first_map), two monitors on Xorg's
 # dummy driver (e2e_two_monitors_start), a Wayland compositor beside the X
 # server (e2e_weston_start) and windata.dat's main rectangle
@@ -495,6 +497,96 @@ e2e_wm_drag() {
   }
   xdotool mouseup 1
   E2E_DRAGGED="$((x + dx)) $((y + dy))"
+}
+# e2e_pointer_to X Y: the pointer there, the move synced unless it is there
+# already (xdotool would wait for a move that never comes).
+e2e_pointer_to() {
+  [[ $(xdotool getmouselocation 2>/dev/null) == "x:$1 y:$2 "* ]] || xdotool mousemove --sync "$1" "$2"
+}
+# e2e_wm_resize_drag WID WHERE DX DY: resizes the window by its frame with
+# the pointer, as a person does: a press on the frame's bottom-right corner
+# (WHERE corner), its right edge (right) or its bottom edge (bottom), ten
+# moves of a tenth each, 50 ms apart, then the release (fluxbox resizes
+# only then: it draws an outline meanwhile). Fails when the client area's
+# size has not changed 5 s later. E2E_RESIZED is then "x y w h", the client
+# area once two reads agree. The press lands E2E_WM_GRIP pixels inside the
+# frame's outer edge (a border is a pixel or a few wide), metacity's outside
+# it (its borders are invisible, beyond _NET_FRAME_EXTENTS). fluxbox resizes
+# by its corners only: its edges move the window.
+declare -A E2E_WM_GRIP=([openbox]=0 [fluxbox]=2 [icewm]=2 [metacity]=-8)
+E2E_RESIZED=""
+e2e_wm_resize_drag() {
+  local wid=$1 dx=$3 dy=$4 fx fy fw fh px py inset=${E2E_WM_GRIP[$E2E_WM_NAME]:-1} w h i steps=()
+  read -r fx fy fw fh <<<"$(e2e_frame_rect "$wid")"
+  read -r _ _ w h <<<"$(e2e_client_rect "$wid")"
+  [[ -n $fh && -n $h ]] || e2e_fail "window $wid has no frame to resize by"
+  case $2 in
+    corner) px=$((fx + fw - 1 - inset)) py=$((fy + fh - 1 - inset)) ;;
+    right) px=$((fx + fw - 1 - inset)) py=$((fy + fh / 2)) dy=0 ;;
+    bottom) px=$((fx + fw / 2)) py=$((fy + fh - 1 - inset)) dx=0 ;;
+    *) e2e_fail "no frame part $2 to resize by" ;;
+  esac
+  e2e_pointer_to "$px" "$py"
+  steps=(mousedown 1)
+  for ((i = 1; i <= 10; ++i)); do
+    steps+=(sleep 0.05 mousemove --sync $((px + dx * i / 10)) $((py + dy * i / 10)))
+  done
+  xdotool "${steps[@]}" mouseup 1
+  for ((i = 0; i < 50; ++i)); do
+    E2E_RESIZED=$(e2e_client_rect "$wid")
+    [[ ${E2E_RESIZED#* * } != "$w $h" ]] && sleep 0.2 && [[ $(e2e_client_rect "$wid") == "$E2E_RESIZED" ]] && return 0
+    sleep 0.1
+  done
+  e2e_fail "resized by its frame ($2, $px,$py by $dx,$dy), window $wid is still ${w}x$h: $(e2e_client_rect "$wid")"
+}
+# e2e_wm_maximized WID: prints "maximized" while the window manager holds
+# the window maximized both ways (_NET_WM_STATE), nothing else.
+e2e_wm_maximized() {
+  local state
+  state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
+  [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] && echo maximized
+  return 0
+}
+# e2e_wm_toggle WID HOW [add|remove]: maximizes the window or takes that
+# back through the window manager, as HOW says: wmctrl (its _NET_WM_STATE,
+# add or remove), key (Alt+F10 to the focused window), button (a click on
+# its maximize button), double-click (two on the middle of the title bar).
+# The last three toggle; which a window manager has is its own business
+# (fluxbox shades on a double click, metacity shows no maximize button).
+# Returns at once: the caller waits for the state it wants.
+# E2E_WM_BUTTON: the maximize button's middle, in pixels in from the
+# frame's right edge (fluxbox's theme here puts iconify, maximize and close
+# at the right of the title bar).
+declare -A E2E_WM_BUTTON=([fluxbox]=28 [openbox]=28 [icewm]=42)
+e2e_wm_toggle() {
+  local x y w
+  case $2 in
+    wmctrl) e2e_wm_maximize "$1" "$3" ;;
+    key)
+      e2e_focus "$1"
+      xdotool key alt+F10
+      ;;
+    button)
+      [[ -n ${E2E_WM_BUTTON[$E2E_WM_NAME]:-} ]] || e2e_fail "$E2E_WM_NAME shows no maximize button here"
+      read -r x _ w _ <<<"$(e2e_frame_rect "$1")"
+      read -r _ y <<<"$(e2e_title_bar "$1")"
+      e2e_pointer_to $((x + w - E2E_WM_BUTTON[$E2E_WM_NAME])) "$y"
+      xdotool click 1
+      ;;
+    double-click)
+      read -r x y <<<"$(e2e_title_bar "$1")"
+      e2e_pointer_to "$x" "$y"
+      xdotool click --repeat 2 --delay 80 1
+      ;;
+    *) e2e_fail "no way $2 to maximize" ;;
+  esac
+}
+# e2e_ended_by WHAT [SECONDS=20]: the program ends with status 0 within
+# that time, nothing left (its stderr shown when not).
+e2e_ended_by() {
+  e2e_wait_exit "${2:-20}"
+  [[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
+  [[ $E2E_STATUS == 0 ]] || e2e_fail "$1 ended Pelmora with status $E2E_STATUS, not 0"
 }
 # e2e_windata_with_main_size_mode MODE: windata.dat of the scratch root with
 # the main window's SizeMode (Maximize, Minimize) set as Pelmora writes it:

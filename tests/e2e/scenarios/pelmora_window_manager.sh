@@ -143,19 +143,11 @@ menu_opens() {
   e2e_shot root menu-open >/dev/null
 }
 
-# ended_by WHAT: Pelmora ends with status 0 within 20 s, nothing left.
-ended_by() {
-  e2e_wait_exit 20
-  [[ $E2E_STATUS == 0 ]] || cat "$E2E_ROOT/stderr.log" >&2
-  [[ $E2E_STATUS == 0 ]] || e2e_fail "$1 ended Pelmora with status $E2E_STATUS, not 0"
-}
-
 # maximized WID: prints "maximized" once the window manager holds the window
 # maximized both ways and its client area is no longer 1080 x 840.
 maximized() {
   local w h
-  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT || return 0
-  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || return 0
+  [[ -n $(e2e_wm_maximized "$1") ]] || return 0
   read -r _ _ w h <<<"$(e2e_client_rect "$1")"
   [[ "$w $h" != "1080 840" ]] && echo maximized
   return 0
@@ -188,7 +180,7 @@ two_starts() {
     static_gravity "$wid" "$wm: start $run"
     e2e_shot root "$wm-$2-$3-start-$run" >/dev/null
     e2e_wm_close "$wid"
-    ended_by "$wm: start $run's close through the window manager"
+    e2e_ended_by "$wm: start $run's close through the window manager"
     rects+=("$(e2e_windata_main_rect)")
     e2e_log "$wm: start $run: the client area at ${spots[*]: -1} (x y w h), windata.dat's main rectangle after the close ${rects[*]: -1}"
   done
@@ -200,40 +192,10 @@ two_starts() {
   done
 }
 
-# toggle_maximized WID HOW add|remove: through the window manager, by its
-# _NET_WM_STATE (HOW wmctrl) or by its own key (HOW key: Alt+F10 to the
-# focused window, which toggles).
-toggle_maximized() {
-  if [[ $2 == key ]]; then
-    e2e_focus "$1"
-    xdotool key alt+F10
-  else
-    e2e_wm_maximize "$1" "$3"
-  fi
-}
-
-# maximize_by WID HOW: maximizes the window as HOW says (wmctrl: its
-# _NET_WM_STATE; button: a click on fluxbox's maximize button; double-click:
-# two clicks on the middle of the title bar) and waits for it.
-# fluxbox's theme here puts iconify, maximize and close at the right of the
-# title bar (shots/fluxbox-dragged.png): the maximize button's middle is 28
-# pixels in from the frame's right edge.
+# maximize_by WID HOW: maximizes the window as HOW says (e2e_wm_toggle:
+# wmctrl, button, double-click) and waits for it.
 maximize_by() {
-  local x y w
-  case $2 in
-    wmctrl) e2e_wm_maximize "$1" add ;;
-    button)
-      read -r x _ w _ <<<"$(e2e_frame_rect "$1")"
-      read -r _ y <<<"$(e2e_title_bar "$1")"
-      xdotool mousemove --sync $((x + w - 28)) "$y" click 1
-      ;;
-    double-click)
-      # (Without --sync: after a drag the pointer is there already, and
-      # xdotool would wait for a move that never comes.)
-      read -r x y <<<"$(e2e_title_bar "$1")"
-      xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-      ;;
-  esac
+  e2e_wm_toggle "$1" "$2" add
   e2e_wait_for 5 maximized "$1" >/dev/null ||
     e2e_fail "$E2E_WM_NAME does not maximize the window by $2: client $(e2e_client_rect "$1"), $(xprop -id "$1" _NET_WM_STATE)"
 }
@@ -254,7 +216,7 @@ closed_maximized() {
     e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm: a start saved maximized is not maximized:" \
       "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
     e2e_wm_close "$wid"
-    ended_by "$wm: the close of maximized start $run"
+    e2e_ended_by "$wm: the close of maximized start $run"
     saved_as "$2 $3 $4 $5 Maximize"
     e2e_log "$wm: maximized start $run: saved ${saves[*]: -1}"
   done
@@ -262,7 +224,7 @@ closed_maximized() {
 
 # rounds WM HOW L T R B [DRAG]: the four starts of 3. from windata.dat's
 # main rectangle at L T R B, maximized and restored as HOW says
-# (toggle_maximized); every start is looked at before any is judged.
+# (e2e_wm_toggle); every start is looked at before any is judged.
 # icewm restores a window mapped maximized to its maximized size (any
 # program's), which is then its normal one: there the second start is
 # restored between its maximize and a second one, and the third, shown
@@ -291,7 +253,7 @@ rounds() {
         wants+=("maximized")
         e2e_shot root "$wm-shown-$run" >/dev/null
       else
-        toggle_maximized "$wid" "$restore" remove
+        e2e_wm_toggle "$wid" "$restore" remove
       fi
     fi
     if [[ $wm != icewm ]] || ((run < 3)); then
@@ -300,10 +262,10 @@ rounds() {
       e2e_shot root "$wm-shown-$run" >/dev/null
     fi
     if ((run == 2)) && [[ $wm == icewm ]]; then
-      toggle_maximized "$wid" "$how" add
+      e2e_wm_toggle "$wid" "$how" add
       e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
       e2e_shot root "$wm-maximized-$run" >/dev/null
-      toggle_maximized "$wid" "$how" remove
+      e2e_wm_toggle "$wid" "$how" remove
       in_place "$wid" "$x" "$y" "$w" "$h"
     fi
     if ((run == 2)) && [[ -n $drag ]]; then
@@ -313,12 +275,12 @@ rounds() {
       e2e_shot root "$wm-dragged" >/dev/null
       maximize_by "$wid" "$drag"
     elif ((run == 2 || (run == 3 && last == 4))); then
-      toggle_maximized "$wid" "$how" add
+      e2e_wm_toggle "$wid" "$how" add
       e2e_wait_for 5 maximized "$wid" >/dev/null || e2e_fail "$wm does not maximize the window: client $(e2e_client_rect "$wid")"
       e2e_shot root "$wm-maximized-$run" >/dev/null
     fi
     e2e_wm_close "$wid"
-    ended_by "$wm: the close in start $run"
+    e2e_ended_by "$wm: the close in start $run"
     # The second and third starts are closed maximized: their saves say so.
     if ((run == 2 || run == 3)); then saved_as "$x $y $((x + w)) $((y + h)) Maximize"; else saved_as "$x $y $((x + w)) $((y + h))"; fi
     e2e_log "$wm: start $run: shown or restored at ${spots[*]: -1} (x y w h), saved ${saves[*]: -1}"
@@ -385,7 +347,7 @@ e2e_close "$wid"
 close_not_taken "$wid" "$dialog" "WM_DELETE_WINDOW without a window manager"
 cancel_dialog "$dialog"
 e2e_close "$wid"
-ended_by "a close after the dialog was cancelled"
+e2e_ended_by "a close after the dialog was cancelled"
 
 e2e_wm_start openbox
 rounds openbox wmctrl "${saved[@]}" wmctrl
@@ -405,7 +367,7 @@ read -r x y w h <<<"$frame"
 read -r x y w h <<<"$(e2e_client_rect "$wid")"
 [[ "$w $h" == "1080 840" ]] || e2e_fail "from -30000,-30000 the client area is ${w}x$h, not 1080x840"
 e2e_wm_close "$wid"
-ended_by "the close through the window manager after the start off the screen"
+e2e_ended_by "the close through the window manager after the start off the screen"
 
 e2e_log "4. openbox: saved larger than the screen (2000 x 1500)."
 e2e_windata_with_main_rect 100 100 2100 1600
@@ -418,7 +380,7 @@ if ! e2e_wait_for 5 frame_on_screen "$wid" >/dev/null; then
 fi
 e2e_shot root larger >/dev/null
 e2e_wm_close "$wid"
-ended_by "the close through the window manager after the start larger than the screen"
+e2e_ended_by "the close through the window manager after the start larger than the screen"
 
 e2e_log "5. openbox: 棋譜 > 読込 with a zenity slow to start, the dialog with its window."
 e2e_windata_with_main_rect "${saved[@]}"
@@ -461,7 +423,7 @@ close_not_taken "$wid" "$dialog" "the window manager's close"
 cancel_dialog "$dialog"
 menu_opens "$wid"
 e2e_wm_close "$wid"
-ended_by "the close through the window manager after the dialog was cancelled"
+e2e_ended_by "the close through the window manager after the dialog was cancelled"
 e2e_wm_end
 
 e2e_wm_start icewm
@@ -488,7 +450,7 @@ if ! e2e_wait_for 5 frame_on_screen "$wid" >/dev/null; then
 fi
 e2e_shot root fluxbox-larger >/dev/null
 e2e_wm_close "$wid"
-ended_by "the close through fluxbox after the start larger than the screen"
+e2e_ended_by "the close through fluxbox after the start larger than the screen"
 e2e_wm_end
 
 e2e_wm_start twm
