@@ -140,7 +140,7 @@ Registry& Reg();
 // read beside it, and its state, in the server's order (Window::normal,
 // NormalPlace says what each is).
 void WmGeometry(HWND hwnd, const RECT& r, WmTold told, const RECT& frame, const RECT& usable);
-void WmState(HWND hwnd, int held);
+void WmState(HWND hwnd, int held, bool readLate);
 std::shared_ptr<Queue> CurrentQueue();
 std::shared_ptr<Window> FindWindowRec(HWND hwnd);
 // Under the registry lock: the live record or null.

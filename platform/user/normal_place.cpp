@@ -55,17 +55,39 @@ void NormalPlace::Geometry(const RECT& rect, WmTold told, const RECT& frame, con
   const int filled = AxesFilled(r, frame_, usable);
   const int filledBefore = told_ ? lastFilled_ : kWmNoAxis;
   const bool sameSize = r.right - r.left == last_.right - last_.left && r.bottom - r.top == last_.bottom - last_.top;
-  const bool newer = !told_ || !sameSize || (told != WmTold::kSizeOnly && (r.left != last_.left || r.top != last_.top));
+  const bool moved = told != WmTold::kSizeOnly && (r.left != last_.left || r.top != last_.top);
+  const bool newer = !told_ || !sameSize || moved;
+  // Of the same size, moved only as far as its frame's edges changed (the
+  // frame stayed where it was): not a new place of the window.
+  const POINT outer{r.left - frame.left, r.top - frame.top};
+  const bool frameChanged = told_ && sameSize && moved && outer.x == lastOuter_.x && outer.y == lastOuter_.y;
+  // The axes whose extent this geometry changed (a size only: its length);
+  // the same told again changes nothing.
+  if (newer) {
+    lastChanged_ = kWmNoAxis;
+    for (const int axis : kAxes) {
+      const bool lengthChanged = To(r, axis) - From(r, axis) != To(last_, axis) - From(last_, axis);
+      if (!told_ || lengthChanged || (told != WmTold::kSizeOnly && From(r, axis) != From(last_, axis)))
+        lastChanged_ |= axis;
+    }
+  }
   told_ = true;
   lastFilled_ = filled;
   // A size only is placed where the window is when it was read: later, but
   // what a window manager that sizes before it frees put back stays there.
   last_ = r;
+  lastOuter_ = outer;
+  if (frameChanged) return;
   if (held_ != kWmNoAxis) {
-    // The maximize configured after its state: what waited was normal.
+    // The maximize configured after its state: what waited was normal. After
+    // a state read late, the next step's geometry may come too: only one
+    // that leaves the axis as it waited says so.
     if (told == WmTold::kPlaceOnly || (filled & held_) != held_) return;
-    for (const int axis : kAxes)
-      if (Of(axis).waiting == Waiting::kUndecided) Of(axis).CommitWaiting();
+    for (const int axis : kAxes) {
+      Axis& a = Of(axis);
+      const bool kept = a.waitFrom == From(r, axis) && a.waitTo == To(r, axis);
+      if (a.waiting == Waiting::kUndecided && (!steppedLate_ || kept)) a.CommitWaiting();
+    }
     return;
   }
   for (const int axis : kAxes) {
@@ -83,17 +105,24 @@ void NormalPlace::Geometry(const RECT& rect, WmTold told, const RECT& frame, con
   }
 }
 
-void NormalPlace::State(int held) {
+void NormalPlace::State(int held, bool readLate) {
   if (held == held_) return;
   if (held_ == kWmNoAxis) {
+    // Read once the state changed again, it may have held fewer axes then:
+    // when the last geometry changed and filled only some of them (a
+    // maximize in two steps, fluxbox's, sized before each state), those.
+    int newly = held;
+    const int stepped = held & lastFilled_;
+    steppedLate_ = readLate && stepped != kWmNoAxis && stepped != held && lastChanged_ == stepped;
+    if (steppedLate_) newly = stepped;
     // The last geometry is this maximize's when it fills every axis the
     // state holds, unless the maximize's own comes next; when it does not
     // fill them, the maximize's comes next and what waited was the
     // window's own, as is what the window manager put back before.
-    const bool maximizes = told_ && (lastFilled_ & held) == held;
+    const bool maximizes = told_ && (lastFilled_ & newly) == newly;
     for (const int axis : kAxes) {
       Axis& a = Of(axis);
-      if (a.waiting == Waiting::kFree && (held & axis) != 0 && maximizes) {
+      if (a.waiting == Waiting::kFree && (newly & axis) != 0 && maximizes) {
         a.waiting = Waiting::kUndecided;
       } else if (a.waiting != Waiting::kNone) {
         a.CommitWaiting();

@@ -34,8 +34,13 @@ enum class WmTold { kPlaceAndSize, kPlaceOnly, kSizeOnly };
 //   when the last geometry fills every axis it holds, unless a geometry
 //   that fills them comes while it holds them (the maximize configured
 //   after its state, so what waited was the window's own); when the last
-//   geometry does not fill them, what waited was the window's own;
-// - nothing else told while the state holds the window changes it;
+//   geometry does not fill them, what waited was the window's own. A state
+//   read once it had changed again holds, at most, what the last geometry
+//   changed and filled (a maximize in two steps, fluxbox's), and then only
+//   a geometry that leaves the axis as it waited says it was normal;
+// - nothing else told while the state holds the window changes it, nor a
+//   move of the client within a frame that stays where it was (its edges
+//   changed: fluxbox takes its borders away before it sizes a maximize);
 // - once freed, the window is where the window manager put it back, or
 //   where its next geometry puts it (which replaces the held one).
 // Nothing here waits for the program's input or for time.
@@ -50,8 +55,9 @@ class NormalPlace {
   // was handled, which may be after the frame changed with the geometry, and
   // the usable area of its monitor.
   void Geometry(const RECT& rect, WmTold told, const RECT& frame, const RECT& usable);
-  // Its _NET_WM_STATE: the axes it holds the window maximized on.
-  void State(int held);
+  // Its _NET_WM_STATE: the axes it holds the window maximized on; readLate:
+  // read once the property had changed again, so held may be a later value.
+  void State(int held, bool readLate);
 
   RECT Normal() const;
   int Held() const { return held_; }
@@ -78,7 +84,10 @@ class NormalPlace {
   Axis horizontal_, vertical_;
   bool told_ = false;  // a geometry was told
   RECT last_{};        // the last geometry told, held or free
+  POINT lastOuter_{};  // its frame's top left corner, with the frame read then
   int lastFilled_ = kWmNoAxis;
+  int lastChanged_ = kWmNoAxis;  // the axes it changed
+  bool steppedLate_ = false;     // held by a state read late, taken as one step
   RECT frame_{};                 // the widest frame told, edge by edge
   LONG width_ = 0, height_ = 0;  // the last size told or placed
   int held_ = kWmNoAxis;

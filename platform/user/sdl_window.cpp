@@ -349,9 +349,9 @@ void HandleWmNews(const SDL_SysWMEvent& e) {
     WmGeometry(hwnd, news.rect, told, frame, usable);
   }
   if (news.state) {
-    std::snprintf(line, sizeof line, "WmNews: S %d\n", news.held);
+    std::snprintf(line, sizeof line, "WmNews: S %d%s\n", news.held, news.readLate ? " late" : "");
     OutputDebugStringA(line);
-    WmState(hwnd, news.held);
+    WmState(hwnd, news.held, news.readLate);
   }
 }
 

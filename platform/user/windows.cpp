@@ -506,9 +506,9 @@ void WmGeometry(HWND hwnd, const RECT& r, WmTold told, const RECT& frame, const 
   if (w != nullptr && !w->minimized) w->normal.Geometry(r, told, frame, usable);
 }
 
-void WmState(HWND hwnd, int held) {
+void WmState(HWND hwnd, int held, bool readLate) {
   RegLock guard(Reg().lock);
-  if (Window* w = FindLocked(hwnd)) w->normal.State(held);
+  if (Window* w = FindLocked(hwnd)) w->normal.State(held, readLate);
 }
 
 // A size change reported by SDL (the user or the window manager).

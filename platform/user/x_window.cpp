@@ -309,11 +309,11 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
     // A real notice of a window on the root tells where it was then; one
     // in a frame is relative to the frame: where it is on the screen now,
     // which is where it was then unless the window has changed since (a
-    // later notice of its geometry, or of a change of its state, is in the
+    // later notice of its geometry, or a change of its state, is in the
     // queue by the time the server answers): then it tells its size only.
     // A made-up one (the window manager's of a move, ICCCM 4.1.5, or any
     // other client's) tells at most a place, believed only where the
-    // server has the window.
+    // server has the window, and only while its state is still as told.
     const Window window = ev.xconfigure.window;
     news.moveOnly = ev.xconfigure.send_event != 0;
     int x = ev.xconfigure.x, y = ev.xconfigure.y;
@@ -322,12 +322,11 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
       ErrorTrap trap(display);
       if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) || trap.Failed())
         return false;
-      if (!news.moveOnly) {
-        const LaterNews later = QueuedAfter(display, window);
-        int held = zzz_::kWmNoAxis;
-        news.sizeOnly =
-            later.configure || (later.state && (!ReadHeld(display, window, held) || held != HeldAsTold()[window]));
-      }
+      const LaterNews later = QueuedAfter(display, window);
+      int held = zzz_::kWmNoAxis;
+      const bool stateChanged = later.state && (!ReadHeld(display, window, held) || held != HeldAsTold()[window]);
+      if (news.moveOnly && stateChanged) return false;
+      news.sizeOnly = !news.moveOnly && (later.configure || stateChanged);
     }
     if (news.moveOnly && (x != ev.xconfigure.x || y != ev.xconfigure.y)) return false;
     news.window = window;
@@ -341,6 +340,7 @@ bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
     if (!ReadHeld(display, ev.xproperty.window, news.held)) return false;
     news.window = ev.xproperty.window;
     news.state = true;
+    news.readLate = QueuedAfter(display, news.window).state;
     HeldAsTold()[news.window] = news.held;
     return true;
   }

@@ -39,7 +39,8 @@ unsigned long NextRequestSerial(SDL_Window* window);
 // What one X event (an SDL_SYSWMEVENT's message) tells of a window's place
 // or the window manager's hold on it, in the server's order: the server's
 // facts only. held: the axes it is maximized on (WmAxes), as read on the
-// notice. A made-up ConfigureNotify (send_event) is a move at most
+// notice, readLate when the property had changed again by then (a later
+// notice of it is in the queue). A made-up ConfigureNotify (send_event) is a move at most
 // (moveOnly, its size not told), and only when the server has the window
 // there; the layer keeps such notices from SDL (HideMadeUpConfigures). A
 // real one of a window in a frame, read once the window may have changed
@@ -47,7 +48,7 @@ unsigned long NextRequestSerial(SDL_Window* window);
 // the server had taken when it sent the event.
 struct WmNews {
   unsigned long window = 0, serial = 0;
-  bool geometry = false, state = false, moveOnly = false, sizeOnly = false;
+  bool geometry = false, state = false, moveOnly = false, sizeOnly = false, readLate = false;
   RECT rect{};
   int held = 0;
 };

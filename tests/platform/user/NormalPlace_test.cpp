@@ -52,7 +52,8 @@ TEST(NormalPlaceTest, AMaximizeIsToldByWhatItFills) {
 // x,y,w,h" a size only (a real notice read once the window may have changed
 // again: its place then is not known, x,y is where it is when read), "F
 // l,t,r,b" the frame read from then on, "S n" the state (the axes held: 1
-// vertical, 2 horizontal, 3 both), "P x,y,w,h" the program's own placement,
+// vertical, 2 horizontal, 3 both; "S n late": read once it had changed
+// again), "P x,y,w,h" the program's own placement,
 // "= x,y,right,bottom" the normal rectangle as read then. Every case starts
 // placed by the program at 100,100, 1080x840 unless it places it first.
 TEST(NormalPlaceTest, TheNormalRectangleOutlivesTheWindowManagersOrders) {
@@ -173,6 +174,26 @@ TEST(NormalPlaceTest, TheNormalRectangleOutlivesTheWindowManagersOrders) {
       {"icewm small, the usable area, maximize", kSmallIcewm,
        "P 100,24,1080,713; G 100,24,1024,556; G 100,24,1080,713; M 100,24; S 0; S 0; = 100,24,1180,737; Z "
        "5,24,1356,713; M 5,24; = 5,24,1361,737; Z 0,19,1366,723; S 3; = 5,24,1361,737;"},
+      // Its borders taken away before it is sized to the maximize: the
+      // client moves within a frame that stays.
+      {"fluxbox small, the usable area, its button", kSmallFluxbox,
+       "P 100,20,1080,724; M 100,20; Z 100,20,1080,724; M 100,20; Z 1,20,1364,724; M 1,20; = 1,20,1365,744;"
+       "F 0,19,0,3; M 0,19; Z 0,19,1366,726; M 0,19; S 3; = 1,20,1365,744;"},
+      // Sized by its corner, then maximized by another program in two steps,
+      // the first state read once the second was in.
+      {"fluxbox small, sized, two steps read late", kSmallFluxbox,
+       "P 46,20,1080,724; M 46,20; S 0; M 46,20; Z 46,20,844,695; M 46,20; = 46,20,890,715;"
+       "Z 46,20,844,724; M 46,20; S 3 late; F 0,19,0,3; Z 0,19,1366,726; M 0,19; S 3; = 46,20,890,715;"},
+      // openbox sets the state twice: the first read late holds both axes.
+      {"openbox small, the usable height, a state read late", kSmallOpenbox,
+       "P 100,20,1080,743; G 100,20,1080,743; G 201,20,900,743; = 201,20,1101,763;"
+       "S 3 late; G 0,19,1366,749; F 0,19,0,0; M 0,19; S 3; = 201,20,1101,763;"},
+      // Restored by it in two steps (its three quarters of a window that was
+      // as large as the usable area), then maximized: its states are read
+      // late, and its maximize leaves the height as it was.
+      {"metacity, restored in two steps, maximized", kMetacity,
+       "P 200,37,1200,1163; G 200,37,1200,900; G 200,37,1200,1163; = 200,37,1400,1200;"
+       "S 3 late; Z 0,37,1200,1163; S 3 late; G 0,37,1600,1163; S 3; = 200,37,1400,1200;"},
       // The echo of the size it was made at, read after the program placed it.
       {"fluxbox small, the usable area, two steps", kSmallFluxbox,
        "P 100,20,1080,724; Z 100,20,1024,561; M 100,20; Z 100,20,1080,724; M 100,20; Z 100,20,1080,724; M 100,20; = "
@@ -209,7 +230,7 @@ TEST(NormalPlaceTest, TheNormalRectangleOutlivesTheWindowManagersOrders) {
           place.Placed(r);
           break;
         case 'S':
-          place.State(a);
+          place.State(a, step.find("late") != std::string::npos);
           break;
         case '=':
           EXPECT_EQ(Text(place.Normal()), step.substr(2));

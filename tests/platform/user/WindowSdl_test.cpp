@@ -460,7 +460,7 @@ TEST_F(WindowSdlTest, TheWindowManagersNoticesReachThePlacementAndTheRestore) {
   // state), which then tells a move while it holds the window.
   pel::zzz_::WmGeometry(hwnd_, RECT{500, 300, 1580, 1140}, WmTold::kPlaceAndSize, frame, usable);
   pel::zzz_::WmGeometry(hwnd_, maximized, WmTold::kPlaceAndSize, frame, usable);
-  pel::zzz_::WmState(hwnd_, 3);
+  pel::zzz_::WmState(hwnd_, 3, false);
   pel::zzz_::SdlShowState(hwnd_, true, false);
   pel::zzz_::WmGeometry(hwnd_, maximized, WmTold::kPlaceOnly, frame, usable);
   EXPECT_EQ(placement(), "500,300,1580,1140 maximized");
