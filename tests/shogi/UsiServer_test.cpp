@@ -311,7 +311,9 @@ TEST(UsiServerTest, AFloodBeforeTheBestMoveKeepsTheCopyBounded) {
     server.EngineWrites(block);  // some 3 MB
     server.EngineWrites("bestmove 2g2f\n");
   });
-  const auto end = std::chrono::steady_clock::now() + 30s;
+  // A guard against a hang only: under the sanitizers on two busy cores the
+  // 3 MB take more than half a minute.
+  const auto end = std::chrono::steady_clock::now() + 300s;
   while (server.Calls().empty() || server.Calls().back() != "bestmove[2g2f]") {
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "no best move";
     EXPECT_LE(server.GetDialogueCopy().Bytes(), kBound);
