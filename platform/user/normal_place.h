@@ -60,7 +60,6 @@ class NormalPlace {
   void State(int held, bool readLate);
 
   RECT Normal() const;
-  int Held() const { return held_; }
 
  private:
   // One axis of the normal rectangle: its extent, and one that filled the
