@@ -37,10 +37,17 @@ case "$cmd" in
     # addresses at every run, so a fault that depends on them shows only in
     # the plain build; the sanitizers catch what the plain build lets pass.
     status=0
+    failed=()
     for cfg in test plain; do
       echo "== tests of build/$cfg"
-      ctest --test-dir "$root/build/$cfg" --output-on-failure -j "$jobs" --timeout 600 || status=1
+      if ! ctest --test-dir "$root/build/$cfg" --output-on-failure -j "$jobs" --timeout 600; then
+        status=1
+        failed+=("build/$cfg: $(cut -d: -f2- "$root/build/$cfg/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ' || true)")
+      fi
     done
+    # What failed in either build, again at the end: a log cut to its tail
+    # still names it.
+    for line in "${failed[@]}"; do echo "== failed in $line"; done
     exit "$status"
     ;;
   *)
