@@ -48,11 +48,9 @@ struct Window {
   // a child record.
   RECT rect{};
   // Its normal rectangle (neither maximised nor minimised): the program's
-  // own placement, and under X the window manager's notices (WmGeometry,
-  // WmState) sent since the server took that placement: the first request
-  // of the program's last placement (the server's serial; 0 for none).
+  // own placement, and under X what the server shows once the window has
+  // settled (sdl_window.cpp reads it).
   NormalPlace normal;
-  unsigned long placedSerial = 0;
   bool visible = false;
   // Shown to the program, mapped on screen only once its thread is back in
   // its message loop: what the handler that showed it does next (place,
@@ -136,11 +134,6 @@ struct Registry {
 using RegLock = std::lock_guard<std::recursive_mutex>;
 
 Registry& Reg();
-// The window manager's geometry of a window, with the frame and usable area
-// read beside it, and its state, in the server's order (Window::normal,
-// NormalPlace says what each is).
-void WmGeometry(HWND hwnd, const RECT& r, WmTold told, const RECT& frame, const RECT& usable);
-void WmState(HWND hwnd, int held, bool readLate);
 std::shared_ptr<Queue> CurrentQueue();
 std::shared_ptr<Window> FindWindowRec(HWND hwnd);
 // Under the registry lock: the live record or null.
@@ -166,6 +159,10 @@ void WakeSdl();
 void ForgetSdlWindow(Window& w);
 // The SDL window of a window's top-level window; null when it has none.
 SDL_Window* SdlWindowOf(HWND hwnd);
+// Reads what the server shows of a top-level window now when something
+// about it was told since it was last read (the video thread only; a no-op
+// elsewhere).
+void ReadIfTold(HWND hwnd);
 // The real window's geometry, visibility and title follow the record.
 void SyncSdlGeometry(Window& w);
 void SyncSdlTitle(Window& w);

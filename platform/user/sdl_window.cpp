@@ -192,8 +192,8 @@ LPARAM PackPoint(POINT p) {
 void HandleWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = WindowOfSdl(e.windowID, false);
   if (hwnd == nullptr) return;  // already destroyed
-  // Under X the normal rectangle comes from the X events themselves
-  // (HandleWmNews): SDL merges these and tells them out of order.
+  // Under X the normal rectangle comes from the server once the window has
+  // settled (ReadSettled): SDL merges these and tells them out of order.
   const auto fromX = [&] {
     RegLock guard(Reg().lock);
     const Window* w = FindLocked(hwnd);
@@ -294,71 +294,77 @@ void HandleText(const SDL_TextInputEvent& e) {
     QueueInput(hwnd, WM_CHAR, static_cast<WPARAM>(unit & 0xFFFF), 1, e.timestamp, pt);
 }
 
-// The usable area of the monitor a client rectangle, with its frame around
-// it, is on.
-RECT UsableAround(const RECT& client, const RECT& frame) {
-  const RECT outer{client.left - frame.left, client.top - frame.top, client.right + frame.right,
-                   client.bottom + frame.bottom};
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &monitor) == FALSE) return RECT{};
-  return monitor.rcWork;
+// A notice of one of our windows' place: read it once it has settled.
+void HandleWmNotice(const SDL_SysWMEvent& e) {
+  const unsigned long xid = pel::video::WindowNoticed(e.msg);
+  if (xid == 0) return;
+  const auto now = Clock::now();
+  RegLock guard(Reg().lock);
+  for (auto& [key, w] : Reg().windows)
+    if (w->xid == xid) w->normal.Told(now);
 }
 
-// A window manager's geometry or state of one of our windows, in the
-// server's order, with what the layer reads beside it. Each goes to the
-// debug output as the rule takes it.
-void HandleWmNews(const SDL_SysWMEvent& e) {
-  pel::video::WmNews news;
-  if (!pel::video::ReadWmNews(e.msg, news)) return;
-  HWND hwnd = nullptr;
-  SDL_Window* sdl = nullptr;
-  RECT now{};
-  bool beforePlaced = false;
+// Reads what the server shows of the window and takes it as settled: its
+// normal rectangle, and its place for the record (a move by the window
+// manager alone is told by a made-up notice, which SDL never sees). Goes to
+// the debug output as "Settled: x,y,w,h held n" (the rule's table's steps).
+// False when it could not be read.
+bool ReadSettled(HWND hwnd, SDL_Window* sdl) {
+  ServerFacts facts;
+  if (!pel::video::ReadServerFacts(sdl, facts)) return false;
+  const RECT& c = facts.client;
+  char line[96];
+  std::snprintf(line, sizeof line, "Settled: %d,%d,%d,%d held %d\n", c.left, c.top, c.right - c.left, c.bottom - c.top,
+                facts.held);
+  OutputDebugStringA(line);
+  bool moved = false;
   {
     RegLock guard(Reg().lock);
-    for (auto& [key, w] : Reg().windows) {
-      if (w->xid != news.window || w->sdl == nullptr) continue;
-      hwnd = w->hwnd;
-      sdl = w->sdl;
-      now = w->rect;
-      beforePlaced = w->placedSerial != 0 && static_cast<long>(news.serial - w->placedSerial) < 0;
-    }
+    Window* w = FindLocked(hwnd);
+    if (w == nullptr || w->sdl != sdl) return false;
+    w->normal.Read(facts);
+    moved = w->rect.left != c.left || w->rect.top != c.top;
   }
-  if (hwnd == nullptr) return;
-  // A geometry the server sent before it took the program's own placement
-  // is older than that placement: the echo of an earlier one.
-  if (beforePlaced) news.geometry = false;
-  char line[160];
-  if (news.geometry) {
-    RECT r = news.rect;
-    if (news.moveOnly) {
-      // SDL never sees these: the record moves here, keeping its size.
-      r.right = r.left + (now.right - now.left);
-      r.bottom = r.top + (now.bottom - now.top);
-      SdlResized(hwnd, r.left, r.top, 0, 0, true, true);
-    }
-    RECT frame{};
-    if (!pel::video::FrameExtentsOf(sdl, frame)) frame = RECT{};
-    const RECT usable = UsableAround(r, frame);
-    const WmTold told = news.moveOnly ? WmTold::kPlaceOnly : news.sizeOnly ? WmTold::kSizeOnly : WmTold::kPlaceAndSize;
-    std::snprintf(line, sizeof line, "WmNews: %c %d,%d,%d,%d frame %d,%d,%d,%d usable %d,%d,%d,%d\n",
-                  "GMZ"[static_cast<int>(told)], r.left, r.top, r.right - r.left, r.bottom - r.top, frame.left,
-                  frame.top, frame.right, frame.bottom, usable.left, usable.top, usable.right, usable.bottom);
-    OutputDebugStringA(line);
-    WmGeometry(hwnd, news.rect, told, frame, usable);
+  if (moved) SdlResized(hwnd, c.left, c.top, 0, 0, true, true);
+  return true;
+}
+
+// Reads each window that has been quiet since something about it was told.
+// Outside the registry lock: a reading waits for the server.
+void ReadSettledWindows() {
+  const auto now = Clock::now();
+  std::vector<std::pair<HWND, SDL_Window*>> due;
+  {
+    RegLock guard(Reg().lock);
+    for (auto& [key, w] : Reg().windows)
+      if (w->xid != 0 && w->sdl != nullptr && w->normal.ReadDue() <= now) due.emplace_back(w->hwnd, w->sdl);
   }
-  if (news.state) {
-    std::snprintf(line, sizeof line, "WmNews: S %d%s\n", news.held, news.readLate ? " late" : "");
-    OutputDebugStringA(line);
-    WmState(hwnd, news.held, news.readLate);
+  for (const auto& [hwnd, sdl] : due) {
+    if (ReadSettled(hwnd, sdl)) continue;
+    RegLock guard(Reg().lock);
+    if (Window* w = FindLocked(hwnd); w != nullptr && w->sdl == sdl) w->normal.Unreadable();
   }
+}
+
+// How long the SDL thread may wait for events before a window is due to be
+// read (at most timeoutMs; -1: no bound).
+int UntilNextReading(int timeoutMs) {
+  auto due = Clock::time_point::max();
+  {
+    RegLock guard(Reg().lock);
+    for (auto& [key, w] : Reg().windows)
+      if (w->xid != 0 && w->sdl != nullptr) due = std::min(due, w->normal.ReadDue());
+  }
+  if (due == Clock::time_point::max()) return timeoutMs;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  const int ms = static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
+  return timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
 }
 
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_SYSWMEVENT:
-      HandleWmNews(e.syswm);
+      HandleWmNotice(e.syswm);
       break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(e.window);
@@ -479,10 +485,13 @@ void WakeSdl() {
 void PumpSdl(int timeoutMs) {
   if (!VideoOnThisThread()) return;
   SDL_Event e;
+  if (timeoutMs != 0) timeoutMs = UntilNextReading(timeoutMs);
   if (timeoutMs != 0) {
     if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 0x7FFFFFFF : timeoutMs) == 1) HandleEvent(e);
   }
   while (SDL_PollEvent(&e) == 1) HandleEvent(e);
+  // Once the queue is drained: what settled is read now.
+  ReadSettledWindows();
 }
 
 bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
@@ -563,9 +572,23 @@ void ForgetSdlWindow(Window& w) {
   w.sdlId = 0;
 }
 
+void ReadIfTold(HWND hwnd) {
+  if (!VideoOnThisThread()) return;
+  SDL_Window* sdl = nullptr;
+  {
+    RegLock guard(Reg().lock);
+    const Window* w = FindLocked(hwnd);
+    if (w == nullptr || w->xid == 0 || w->sdl == nullptr || w->normal.ReadDue() == Clock::time_point::max()) return;
+    sdl = w->sdl;
+  }
+  // Told of again while read: the window manager is still at it; a few
+  // more tries, each a fresh reading.
+  for (int tries = 0; tries < 3; ++tries)
+    if (ReadSettled(hwnd, sdl)) return;
+}
+
 void SyncSdlGeometry(Window& w) {
   if (w.sdl == nullptr || w.minimized) return;
-  w.placedSerial = pel::video::NextRequestSerial(w.sdl);
   if (!pel::video::MoveClientTo(w.sdl, w.rect.left, w.rect.top)) SDL_SetWindowPosition(w.sdl, w.rect.left, w.rect.top);
   SDL_SetWindowSize(w.sdl, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
   pel::video::KeepClientPlace(w.sdl, w.placed);  // SDL rewrites the hints for a window of fixed size

@@ -43,7 +43,7 @@ void SendSize(HWND hwnd, WPARAM type, LONG cx, LONG cy) {
 
 // Moves/sizes the record and tells the window what really changed.
 // held: the rectangle is not one to keep as the normal one (under X that
-// comes from the window manager's own events: WmGeometry).
+// comes from the server once the window has settled: NormalPlace).
 void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl, bool held = false) {
   WPARAM type = SIZE_RESTORED;
   bool moved = false, sized = false;
@@ -60,7 +60,7 @@ void ApplyRect(HWND hwnd, RECT next, bool redraw, bool fromSdl, bool held = fals
     moved = next.left != w->rect.left || next.top != w->rect.top;
     sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
     w->rect = next;
-    if (!w->maximized && !w->minimized && !held) w->normal.Placed(next);
+    if (!w->maximized && !w->minimized && !held) w->normal.Placed(next, Clock::now());
     if (w->maximized) type = SIZE_MAXIMIZED;
     if (!fromSdl && w->sdl != nullptr && (moved || sized)) SyncSdlGeometry(*w);
     if (fromSdl && capped) SizeSdlLikeRecord(*w);
@@ -189,7 +189,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       if (w->rect.right - w->rect.left < 1) w->rect.right = w->rect.left + 1;
       if (w->rect.bottom - w->rect.top < 1) w->rect.bottom = w->rect.top + 1;
     }
-    w->normal.Placed(w->rect);
+    w->normal.Placed(w->rect, Clock::now());
     hwnd = reinterpret_cast<HWND>(r.nextWindow);
     r.nextWindow += 0x10;
     w->hwnd = hwnd;
@@ -487,6 +487,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  ReadIfTold(hwnd);  // a change within the quiet time (a close at once after it)
   RegLock guard(Reg().lock);
   Window* w = OwnedLocked(hwnd);
   if (w == nullptr || placement == nullptr) return FALSE;
@@ -499,17 +500,6 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
 }
 
 namespace pel::zzz_ {
-
-void WmGeometry(HWND hwnd, const RECT& r, WmTold told, const RECT& frame, const RECT& usable) {
-  RegLock guard(Reg().lock);
-  Window* w = FindLocked(hwnd);
-  if (w != nullptr && !w->minimized) w->normal.Geometry(r, told, frame, usable);
-}
-
-void WmState(HWND hwnd, int held, bool readLate) {
-  RegLock guard(Reg().lock);
-  if (Window* w = FindLocked(hwnd)) w->normal.State(held, readLate);
-}
 
 // A size change reported by SDL (the user or the window manager).
 void SdlResized(HWND hwnd, int x, int y, int cx, int cy, bool moveOnly, bool held) {

@@ -1,5 +1,4 @@
 #include "platform/user/x_window.h"
-#include "platform/user/normal_place.h"
 #include "platform/user/x_events.h"
 #include "platform/kernel.h"
 
@@ -10,11 +9,8 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace pel::video {
@@ -104,66 +100,75 @@ bool OnMachine(Display* display, Window window, const char* host) {
   return ours;
 }
 
-// What Xlib or SDL has read already of a window after a notice of it: a
-// ConfigureNotify (real, or the window manager's of a move), a change of
-// its _NET_WM_STATE.
-struct LaterNews {
-  bool configure = false, state = false;
+// The atoms a notice is told by, interned once per connection (Xlib keeps
+// them after the first round trip).
+struct PlaceAtoms {
+  Atom state, frame, wmState, vert, horz, full;
 };
-LaterNews QueuedAfter(Display* display, Window window) {
+const PlaceAtoms& PlaceAtomsOf(Display* display) {
+  static Display* of = nullptr;
+  static PlaceAtoms atoms{};
+  if (of != display) {
+    atoms = PlaceAtoms{XInternAtom(display, "_NET_WM_STATE", False),
+                       XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                       XInternAtom(display, "WM_STATE", False),
+                       XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                       XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False),
+                       XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
+    of = display;
+  }
+  return atoms;
+}
+
+// The window an event tells of for its place (see WindowNoticed).
+Window NoticedIn(const XEvent& e, const PlaceAtoms& atoms) {
+  switch (e.type) {
+    case ConfigureNotify:
+      // The layer's hook addresses a made-up notice to no window (None).
+      return e.xconfigure.event == e.xconfigure.window || (e.xconfigure.send_event && e.xconfigure.event == None)
+                 ? e.xconfigure.window
+                 : 0;
+    case PropertyNotify:
+      return e.xproperty.atom == atoms.state || e.xproperty.atom == atoms.frame || e.xproperty.atom == atoms.wmState
+                 ? e.xproperty.window
+                 : 0;
+    case MapNotify:
+      return e.xmap.event == e.xmap.window ? e.xmap.window : 0;
+    case UnmapNotify:
+      return e.xunmap.event == e.xunmap.window ? e.xunmap.window : 0;
+    case ReparentNotify:
+      return !e.xreparent.send_event && e.xreparent.event == e.xreparent.window ? e.xreparent.window : 0;
+    default:
+      return 0;
+  }
+}
+
+// Whether Xlib has queued a notice of the window sent once the server had
+// taken the request of that serial or a later one. No request.
+bool NoticedSince(Display* display, Window window, unsigned long serial) {
   struct Search {
     Window window;
-    Atom state;
-    LaterNews found;
-    void Look(const XEvent& e) {
-      if (e.type == ConfigureNotify && e.xconfigure.window == window) found.configure = true;
-      if (e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == state) found.state = true;
-    }
-  } search{window, XInternAtom(display, "_NET_WM_STATE", False), {}};
+    unsigned long serial;
+    const PlaceAtoms* atoms;
+    bool found;
+  } search{window, serial, &PlaceAtomsOf(display), false};
   XEvent unused;
   XCheckIfEvent(
       display, &unused,
       [](Display*, XEvent* queued, XPointer arg) -> Bool {
-        reinterpret_cast<Search*>(arg)->Look(*queued);  // under Xlib's lock: no request here
-        return False;                                   // none is taken out of the queue
+        // Under Xlib's lock: no request here.
+        auto* s = reinterpret_cast<Search*>(arg);
+        if (NoticedIn(*queued, *s->atoms) == s->window && static_cast<long>(queued->xany.serial - s->serial) >= 0)
+          s->found = true;
+        return False;  // none is taken out of the queue
       },
       reinterpret_cast<XPointer>(&search));
-  std::vector<SDL_Event> queued(256);
-  const int count =
-      SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
-  for (int i = 0; i < count; ++i) {
-    const SDL_SysWMmsg* msg = queued[i].syswm.msg;
-    if (msg != nullptr && msg->subsystem == SDL_SYSWM_X11) search.Look(msg->msg.x11.event);
-  }
   return search.found;
-}
-
-// The axes the window is maximized on now (_NET_WM_STATE; full screen holds
-// both); false when it could not be read (the window went).
-bool ReadHeld(Display* display, Window window, int& axes) {
-  const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-  const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-  const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-  ErrorTrap trap(display);
-  const std::vector<unsigned long> state =
-      ListProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM);
-  if (trap.Failed()) return false;
-  axes = zzz_::kWmNoAxis;
-  for (const unsigned long a : state) {
-    if (a == vert || a == full) axes |= zzz_::kWmVertical;
-    if (a == horz || a == full) axes |= zzz_::kWmHorizontal;
-  }
-  return true;
 }
 
 }  // namespace
 
 unsigned long XWindowOf(SDL_Window* window) { return XSideOf(window).window; }
-
-unsigned long NextRequestSerial(SDL_Window* window) {
-  const XSide side = XSideOf(window);
-  return side ? NextRequest(side.display) : 0;
-}
 
 bool FrameExtentsOf(SDL_Window* window, RECT& extents) {
   const XSide side = XSideOf(window);
@@ -261,9 +266,10 @@ bool MoveClientTo(SDL_Window* window, int x, int y) {
 // takes a notice for the window it is addressed to (event), and would take a
 // made-up notice's place and size as that window's (and draw at a size
 // another client claims). A made-up notice of a window about itself (the
-// window manager's of a move, ICCCM 4.1.5) reaches only the layer
-// (ReadWmNews), addressed to no window SDL knows; one that names another
-// window than its addressee comes from no window manager and is dropped.
+// window manager's of a move, ICCCM 4.1.5) reaches only the layer, addressed
+// to no window SDL knows, as a sign that the window may have moved; one that
+// names another window than its addressee comes from no window manager and
+// is dropped.
 bool HideMadeUpConfigure(XEvent& event) {
   if (!event.xconfigure.send_event) return true;
   if (event.xconfigure.event != event.xconfigure.window) return false;
@@ -271,80 +277,39 @@ bool HideMadeUpConfigure(XEvent& event) {
   return true;
 }
 
-// Our windows a window manager has put in a frame, as last told (video
-// thread only).
-std::unordered_set<unsigned long>& Framed() {
-  static std::unordered_set<unsigned long> framed;
-  return framed;
-}
-
-// The maximized axes last told of each of our windows (video thread only).
-std::unordered_map<unsigned long, int>& HeldAsTold() {
-  static std::unordered_map<unsigned long, int> held;
-  return held;
-}
-
 void HideMadeUpConfigures(SDL_Window* window) {
   if (const XSide side = XSideOf(window)) HookXEvents(side.display, ConfigureNotify, &HideMadeUpConfigure);
 }
 
-bool ReadWmNews(const void* sysWmMessage, WmNews& news) {
+unsigned long WindowNoticed(const void* sysWmMessage) {
   const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
-  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return false;
-  const XEvent& ev = msg->msg.x11.event;
-  Display* display = ev.xany.display;
-  news.serial = ev.xany.serial;
-  if (ev.type == ReparentNotify && ev.xreparent.event == ev.xreparent.window) {
-    // Told in the server's order, so that a notice read late is placed by
-    // the parent it had when it was sent.
-    if (ev.xreparent.parent == DefaultRootWindow(display)) {
-      Framed().erase(ev.xreparent.window);
-    } else {
-      Framed().insert(ev.xreparent.window);
-    }
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& e = msg->msg.x11.event;
+  return NoticedIn(e, PlaceAtomsOf(e.xany.display));
+}
+
+bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts) {
+  const XSide side = XSideOf(window);
+  if (!side) return false;
+  Display* display = side.display;
+  const PlaceAtoms& atoms = PlaceAtomsOf(display);
+  ErrorTrap trap(display);  // the window may have been destroyed by another client
+  const unsigned long first = NextRequest(display);
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, side.window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
+      XTranslateCoordinates(display, side.window, root, 0, 0, &x, &y, &child) == 0)
     return false;
+  const std::vector<unsigned long> state = ListProperty(display, side.window, atoms.state, XA_ATOM);
+  if (trap.Failed() || NoticedSince(display, side.window, first)) return false;
+  facts.client = RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+  facts.held = zzz_::kWmNoAxis;
+  for (const unsigned long a : state) {
+    if (a == atoms.vert || a == atoms.full) facts.held |= zzz_::kWmVertical;
+    if (a == atoms.horz || a == atoms.full) facts.held |= zzz_::kWmHorizontal;
   }
-  if (ev.type == ConfigureNotify && ev.xconfigure.window != 0 &&
-      (ev.xconfigure.event == ev.xconfigure.window || (ev.xconfigure.send_event && ev.xconfigure.event == None))) {
-    // A real notice of a window on the root tells where it was then; one
-    // in a frame is relative to the frame: where it is on the screen now,
-    // which is where it was then unless the window has changed since (a
-    // later notice of its geometry, or a change of its state, is in the
-    // queue by the time the server answers): then it tells its size only.
-    // A made-up one (the window manager's of a move, ICCCM 4.1.5, or any
-    // other client's) tells at most a place, believed only where the
-    // server has the window, and only while its state is still as told.
-    const Window window = ev.xconfigure.window;
-    news.moveOnly = ev.xconfigure.send_event != 0;
-    int x = ev.xconfigure.x, y = ev.xconfigure.y;
-    if (news.moveOnly || Framed().count(window) != 0) {
-      Window child = 0;
-      ErrorTrap trap(display);
-      if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) || trap.Failed())
-        return false;
-      const LaterNews later = QueuedAfter(display, window);
-      int held = zzz_::kWmNoAxis;
-      const bool stateChanged = later.state && (!ReadHeld(display, window, held) || held != HeldAsTold()[window]);
-      if (news.moveOnly && stateChanged) return false;
-      news.sizeOnly = !news.moveOnly && (later.configure || stateChanged);
-    }
-    if (news.moveOnly && (x != ev.xconfigure.x || y != ev.xconfigure.y)) return false;
-    news.window = window;
-    news.geometry = true;
-    news.rect = RECT{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
-    return true;
-  }
-  if (ev.type == PropertyNotify && ev.xproperty.atom == XInternAtom(display, "_NET_WM_STATE", False)) {
-    // Read later than the server sent the notice: with a later change
-    // queued, this is that change's value, which holds from here on.
-    if (!ReadHeld(display, ev.xproperty.window, news.held)) return false;
-    news.window = ev.xproperty.window;
-    news.state = true;
-    news.readLate = QueuedAfter(display, news.window).state;
-    HeldAsTold()[news.window] = news.held;
-    return true;
-  }
-  return false;
+  return true;
 }
 
 bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed) {

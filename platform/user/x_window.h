@@ -3,6 +3,7 @@
 // helpers' windows that belong to it (platform-internal).
 #pragma once
 
+#include "platform/user/normal_place.h"
 #include "platform/win32_types.h"
 
 struct SDL_Window;
@@ -31,30 +32,21 @@ void KeepClientPlace(SDL_Window* window, bool placed);
 // driver (the caller moves it through SDL).
 bool MoveClientTo(SDL_Window* window, int x, int y);
 
-// The serial the next request on the window's connection will have (0
-// under another driver): the notices the server sends once it has taken
-// that request carry it or a later one.
-unsigned long NextRequestSerial(SDL_Window* window);
+// The X window an X event (an SDL_SYSWMEVENT's message) tells something
+// about for the place of one of ours: a notice of its geometry (real, or
+// made up by the window manager of a move, ICCCM 4.1.5), of its state, its
+// frame or its map; 0 for any other event. A ReparentNotify another client
+// sent tells nothing. No request.
+unsigned long WindowNoticed(const void* sysWmMessage);
 
-// What one X event (an SDL_SYSWMEVENT's message) tells of a window's place
-// or the window manager's hold on it, in the server's order: the server's
-// facts only. held: the axes it is maximized on (WmAxes), as read on the
-// notice, readLate when the property had changed again by then (a later
-// notice of it is in the queue). A made-up ConfigureNotify (send_event) is a move at most
-// (moveOnly, its size not told), and only when the server has the window
-// there; the layer keeps such notices from SDL (HideMadeUpConfigures). A
-// real one of a window in a frame, read once the window may have changed
-// again, tells its size only (sizeOnly). serial: the last request of ours
-// the server had taken when it sent the event.
-struct WmNews {
-  unsigned long window = 0, serial = 0;
-  bool geometry = false, state = false, moveOnly = false, sizeOnly = false, readLate = false;
-  RECT rect{};
-  int held = 0;
-};
-bool ReadWmNews(const void* sysWmMessage, WmNews& news);
+// Reads what the server shows of the window now (a few round trips): its
+// client area on the screen and the axes _NET_WM_STATE holds it maximized
+// on. False when it could not be read (the window went) or when something
+// about it was told while it was read (the reading may mix before and
+// after: it is read again once quiet).
+bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts);
 // Keeps made-up ConfigureNotify events from SDL on the window's connection
-// (from the first window on): they reach ReadWmNews only.
+// (from the first window on): the layer reads the server instead.
 void HideMadeUpConfigures(SDL_Window* window);
 
 // The frame the window manager will put around the window once it is

@@ -1,9 +1,12 @@
-// The layer's hooks on events as Xlib reads them, and the watch on its X
-// windows that another client may destroy, on connections of the test's
-// own to the Xvfb it runs under.
+// The layer's hooks on events as Xlib reads them, the watch on its X
+// windows that another client may destroy, and the normal rectangle read
+// once a window has settled, on connections of the test's own to the Xvfb
+// it runs under.
 // GoogleTest first: Xlib's macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 
+#include "platform/user.h"
+#include "platform/user/internal.h"
 #include "platform/user/video.h"
 #include "platform/user/x_events.h"
 #include "platform/user/x_window_loss.h"
@@ -12,6 +15,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -219,6 +223,114 @@ TEST_F(WindowLossTest, AWindowNoLongerWatchedGoesUnremarked) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "^went on\n$");
+}
+
+// A top-level window of the layer with no window manager on the server:
+// another client does to it what a window manager would, in one burst, and
+// the program's own loop reads it once it has settled.
+class SettledPlaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    other_ = XOpenDisplay(nullptr);
+    ASSERT_NE(other_, nullptr) << "no X display";
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"SettledPlaceTest";
+    RegisterClassExW(&wc);
+    hwnd_ = CreateWindowExW(0, L"SettledPlaceTest", L"settled", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    xid_ = pel::video::XWindowOf(hwnd_);
+    ASSERT_NE(xid_, 0u);
+    ShowWindow(hwnd_, SW_SHOW);
+    SetTimer(hwnd_, 1, 10, nullptr);  // the loop's turns while it waits
+    ASSERT_TRUE(PumpUntilRead());
+  }
+  void TearDown() override {
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+    if (other_ != nullptr) XCloseDisplay(other_);
+  }
+
+  // The other client's _NET_WM_STATE for the window.
+  void SetState(std::initializer_list<const char*> names) {
+    std::vector<Atom> atoms;
+    for (const char* name : names) atoms.push_back(XInternAtom(other_, name, False));
+    XChangeProperty(other_, xid_, XInternAtom(other_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+  }
+  // The program's loop until it has been told of the other client's burst
+  // and has read the window since (a hang guard of a minute).
+  bool PumpUntilRead() {
+    XSync(other_, False);  // the burst is all sent before the loop looks
+    bool told = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+      MSG msg;
+      if (GetMessageW(&msg, nullptr, 0, 0) <= 0) return false;
+      DispatchMessageW(&msg);
+      const auto due = ReadDue();
+      if (due != std::chrono::steady_clock::time_point::max()) {
+        told = true;
+      } else if (told) {
+        return true;
+      }
+    }
+    return false;
+  }
+  std::chrono::steady_clock::time_point ReadDue() {
+    pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
+    return pel::zzz_::FindLocked(hwnd_)->normal.ReadDue();
+  }
+  std::string Placement() {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    EXPECT_TRUE(GetWindowPlacement(hwnd_, &wp));
+    const RECT& r = wp.rcNormalPosition;
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
+  }
+
+  Display* other_ = nullptr;
+  HWND hwnd_ = nullptr;
+  unsigned long xid_ = 0;
+};
+
+// A maximize configured before its state and one configured after read
+// alike; its restore is the window's own.
+TEST_F(SettledPlaceTest, AMaximizeInEitherOrderKeepsTheNormalRectangle) {
+  EXPECT_EQ(Placement(), "100,100,500,400");
+  XMoveResizeWindow(other_, xid_, 0, 0, 1024, 768);
+  SetState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "100,100,500,400 maximized");
+  SetState({});
+  XMoveResizeWindow(other_, xid_, 150, 120, 400, 300);
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "150,120,550,420");
+  SetState({"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"});
+  XMoveResizeWindow(other_, xid_, 0, 0, 1024, 768);
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "150,120,550,420 maximized");
+}
+
+// Held on one axis: not maximized; that axis as it was, the other as the
+// window is now.
+TEST_F(SettledPlaceTest, OneAxisHeldKeepsThatAxisOnly) {
+  SetState({"_NET_WM_STATE_MAXIMIZED_VERT"});
+  XMoveResizeWindow(other_, xid_, 300, 0, 400, 768);
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "300,100,700,400");
+}
+
+// Hidden and unmapped (minimized), then sized: X keeps the geometry of an
+// unmapped window, and that is its normal one.
+TEST_F(SettledPlaceTest, AnUnmappedWindowIsReadToo) {
+  SetState({"_NET_WM_STATE_HIDDEN"});
+  XUnmapWindow(other_, xid_);
+  XMoveResizeWindow(other_, xid_, 200, 150, 500, 350);
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "200,150,700,500");
 }
 
 }  // namespace

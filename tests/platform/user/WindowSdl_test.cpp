@@ -435,10 +435,10 @@ TEST_F(WindowSdlTest, AShownWindowIsMappedPlacedOnceItsThreadIsBackInItsLoop) {
   DestroyWindow(hwnd_);
 }
 
-// The window manager's geometry and state reach the window's normal
-// rectangle (the rule's own table is NormalPlaceTest): closed while
+// What the server shows once the window has settled reaches the window's
+// normal rectangle (the rule's own table is NormalPlaceTest): closed while
 // maximized it says where the window was, and a restore goes back there.
-TEST_F(WindowSdlTest, TheWindowManagersNoticesReachThePlacementAndTheRestore) {
+TEST_F(WindowSdlTest, TheSettledReadingsReachThePlacementAndTheRestore) {
   ASSERT_NE(Make(), nullptr);
   ShowWindow(hwnd_, SW_SHOW);
   SetWindowPos(hwnd_, nullptr, 100, 100, 1080, 840, SWP_NOZORDER);
@@ -451,18 +451,15 @@ TEST_F(WindowSdlTest, TheWindowManagersNoticesReachThePlacementAndTheRestore) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
   };
-  RECT usable{};
-  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &usable, 0));
-  const RECT frame{1, 20, 1, 4};
-  const RECT maximized{usable.left, usable.top + 19, usable.right, usable.bottom};
-  using pel::zzz_::WmTold;
-  // Dragged, then maximized by the window manager (its size before its
-  // state), which then tells a move while it holds the window.
-  pel::zzz_::WmGeometry(hwnd_, RECT{500, 300, 1580, 1140}, WmTold::kPlaceAndSize, frame, usable);
-  pel::zzz_::WmGeometry(hwnd_, maximized, WmTold::kPlaceAndSize, frame, usable);
-  pel::zzz_::WmState(hwnd_, 3, false);
+  // As the layer reads the server under X (the off-screen driver has none).
+  const auto read = [&](RECT client, int held) {
+    pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
+    pel::zzz_::FindLocked(hwnd_)->normal.Read(pel::zzz_::ServerFacts{client, held});
+  };
+  // Dragged, then maximized by the window manager.
+  read(RECT{500, 300, 1580, 1140}, 0);
+  read(RECT{0, 19, 1600, 1158}, 3);
   pel::zzz_::SdlShowState(hwnd_, true, false);
-  pel::zzz_::WmGeometry(hwnd_, maximized, WmTold::kPlaceOnly, frame, usable);
   EXPECT_EQ(placement(), "500,300,1580,1140 maximized");
   ShowWindow(hwnd_, SW_RESTORE);
   RECT r{};
