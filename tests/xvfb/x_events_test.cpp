@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/user/PlacementText.h"
+
 namespace {
 
 using pel::video::HookXEvents;
@@ -282,14 +284,7 @@ class SettledPlaceTest : public ::testing::Test {
     pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
     return pel::zzz_::FindLocked(hwnd_)->normal.ReadDue();
   }
-  std::string Placement() {
-    WINDOWPLACEMENT wp{};
-    wp.length = sizeof wp;
-    EXPECT_TRUE(GetWindowPlacement(hwnd_, &wp));
-    const RECT& r = wp.rcNormalPosition;
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
-  }
+  std::string Placement() { return PlacementText(hwnd_); }
 
   Display* other_ = nullptr;
   HWND hwnd_ = nullptr;

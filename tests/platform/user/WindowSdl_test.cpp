@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/platform/OffscreenVideo.h"
+#include "tests/platform/user/PlacementText.h"
 
 namespace pel::zzz_ {
 // What the layer takes from SDL's window events.
@@ -443,14 +444,6 @@ TEST_F(WindowSdlTest, TheSettledReadingsReachThePlacementAndTheRestore) {
   ShowWindow(hwnd_, SW_SHOW);
   SetWindowPos(hwnd_, nullptr, 100, 100, 1080, 840, SWP_NOZORDER);
   Drain();
-  const auto placement = [&] {
-    WINDOWPLACEMENT wp{};
-    wp.length = sizeof wp;
-    EXPECT_TRUE(GetWindowPlacement(hwnd_, &wp));
-    const RECT& r = wp.rcNormalPosition;
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + (wp.showCmd == SW_SHOWMAXIMIZED ? " maximized" : "");
-  };
   // As the layer reads the server under X (the off-screen driver has none).
   const auto read = [&](RECT client, int held) {
     pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
@@ -460,14 +453,14 @@ TEST_F(WindowSdlTest, TheSettledReadingsReachThePlacementAndTheRestore) {
   read(RECT{500, 300, 1580, 1140}, 0);
   read(RECT{0, 19, 1600, 1158}, 3);
   pel::zzz_::SdlShowState(hwnd_, true, false);
-  EXPECT_EQ(placement(), "500,300,1580,1140 maximized");
+  EXPECT_EQ(PlacementText(hwnd_), "500,300,1580,1140 maximized");
   ShowWindow(hwnd_, SW_RESTORE);
   RECT r{};
   GetWindowRect(hwnd_, &r);
   EXPECT_EQ(r.left, 500);
   EXPECT_EQ(r.top, 300);
   EXPECT_EQ(r.right - r.left, 1080);
-  EXPECT_EQ(placement(), "500,300,1580,1140");
+  EXPECT_EQ(PlacementText(hwnd_), "500,300,1580,1140");
 }
 
 // The off-screen driver's one display is the primary monitor. A rectangle
