@@ -1,0 +1,18 @@
+// What the window manager says of the usable area, read off the X root
+// (platform-internal).
+#pragma once
+
+#include "platform/user/usable_area.h"
+
+namespace pel::video {
+
+// The current desktop's work area and per-monitor areas as published on
+// the root now, on a connection of the layer's own (SDL lends out its own
+// only through a window, and the first window's size is asked before it
+// exists). A few round trips: asked where an area is wanted, never per
+// event. False, with nothing said, under another video driver or when the
+// display cannot be reached; a property that is malformed counts as not
+// published. Video thread only.
+bool ReadWmAreas(pel::zzz_::WmAreas& areas);
+
+}  // namespace pel::video
