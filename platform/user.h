@@ -427,13 +427,16 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
 
 // Monitors: SDL's video displays, the primary (SDL lists it first) flagged
 // MONITORINFOF_PRIMARY; rcMonitor is a display's bounds, rcWork its usable
-// area, in screen coordinates. Video thread only: without video (a headless
-// program) there is no monitor (null, FALSE). MonitorFromRect takes the
-// monitor the rectangle overlaps most; overlapping none, what the flag says
-// (nearest: the least distance). Another flag, a MONITORINFO of another
-// size (MONITORINFOEXW), or EnumDisplayMonitors with a DC or a clip fail
-// with a debug line. A handle names a display by its place in SDL's list:
-// it holds until the displays change.
+// area, in screen coordinates: under X the window manager's area for that
+// monitor where it publishes one per monitor, else its desktop work area on
+// the primary and the whole of every other monitor. Video thread only:
+// without video (a headless program) there is no monitor (null, FALSE).
+// MonitorFromRect takes the monitor the rectangle overlaps most;
+// overlapping none, what the flag says (nearest: the least distance).
+// Another flag, a MONITORINFO of another size (MONITORINFOEXW), or
+// EnumDisplayMonitors with a DC or a clip fail with a debug line. A handle
+// names a display by its place in SDL's list: it holds until the displays
+// change.
 struct HMONITOR__;
 using HMONITOR = HMONITOR__*;
 #define MONITOR_DEFAULTTONULL 0x00000000u

@@ -1,7 +1,9 @@
 // Monitors over SDL's video displays. A handle is the display's place in
 // SDL's list plus one, so that null stays "no monitor".
 #include "platform/user/placement.h"
+#include "platform/user/usable_area.h"
 #include "platform/user/video.h"
+#include "platform/user/x_work_area.h"
 
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -23,6 +25,22 @@ bool BoundsOf(int display, RECT& bounds) {
   SDL_Rect r{};
   if (SDL_GetDisplayBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
   bounds = RectOf(r);
+  return true;
+}
+
+// A display's usable area, by the one rule (usable_area.h) under X; other
+// drivers' own (the whole display off-screen). The primary is SDL's first
+// display, the RandR primary output where one is set.
+bool UsableOf(int display, RECT& usable) {
+  RECT bounds{};
+  if (display < 0 || display >= SDL_GetNumVideoDisplays() || !BoundsOf(display, bounds)) return false;
+  if (pel::zzz_::WmAreas wm; pel::video::ReadWmAreas(wm)) {
+    usable = pel::zzz_::UsableArea(bounds, display == 0, wm);
+    return true;
+  }
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+  usable = RectOf(r);
   return true;
 }
 
@@ -61,15 +79,13 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
   }
   if (!CanAsk()) return FALSE;
   const int display = DisplayOf(monitor);
-  RECT bounds{};
-  SDL_Rect usable{};
-  if (display < 0 || display >= SDL_GetNumVideoDisplays() || !BoundsOf(display, bounds) ||
-      SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+  RECT bounds{}, usable{};
+  if (display < 0 || display >= SDL_GetNumVideoDisplays() || !BoundsOf(display, bounds) || !UsableOf(display, usable)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   info->rcMonitor = bounds;
-  info->rcWork = RectOf(usable);
+  info->rcWork = usable;
   info->dwFlags = display == 0 ? MONITORINFOF_PRIMARY : 0;
   return TRUE;
 }
@@ -85,5 +101,20 @@ BOOL EnumDisplayMonitors(HDC__* dc, const RECT* clip, MONITORENUMPROC proc, LPAR
     RECT bounds{};
     if (BoundsOf(i, bounds) && proc(HandleOf(i), nullptr, &bounds, data) == FALSE) break;
   }
+  return TRUE;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
+  if (action != SPI_GETWORKAREA || param == nullptr) {
+    OutputDebugStringA("SystemParametersInfoW: only SPI_GETWORKAREA, into a RECT, is answered\n");
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  RECT usable{};
+  if (!pel::video::OnOwnerThread() || !UsableOf(0, usable)) {
+    SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
+    return FALSE;
+  }
+  *static_cast<RECT*>(param) = usable;
   return TRUE;
 }

@@ -714,17 +714,3 @@ unsigned long pel::video::XWindowOf(HWND hwnd) { return XWindowOf(SdlWindowOf(hw
 bool pel::video::TieHelperWindows(HWND owner, int pid) {
   return OnOwnerThread() && TieHelperWindows(SdlWindowOf(owner), pid);
 }
-
-BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
-  if (action != SPI_GETWORKAREA || param == nullptr) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  SDL_Rect usable{};
-  if (!pel::video::OnOwnerThread() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-    SetLastError(ERROR_DEVICE_NOT_AVAILABLE);
-    return FALSE;
-  }
-  *static_cast<RECT*>(param) = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
-  return TRUE;
-}
