@@ -1,5 +1,6 @@
 #include "platform/user/x_window.h"
 #include "platform/user/x_events.h"
+#include "platform/user/x_props.h"
 #include "platform/kernel.h"
 
 #include <SDL.h>
@@ -16,56 +17,6 @@
 namespace pel::video {
 
 namespace {
-
-// A property of 32-bit items (longs in Xlib's hands); empty when it is not
-// there or not of that type.
-std::vector<unsigned long> ListProperty(Display* display, Window window, Atom name, Atom type) {
-  std::vector<unsigned long> items;
-  Atom actual = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, name, 0, 4096, False, type, &actual, &format, &count, &after, &data) ==
-          Success &&
-      actual == type && format == 32 && data != nullptr) {
-    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
-    items.assign(v, v + count);
-  }
-  if (data != nullptr) XFree(data);
-  return items;
-}
-
-// Requests about other clients' windows, which may go at any moment: their
-// errors are the caller's to take, not the program's end. One at a time,
-// on the video thread, as every request on SDL's connection.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    errors_ = 0;
-    previous_ = XSetErrorHandler(&Trap);
-  }
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-  // Whether a request failed so far (waits for the server's answers).
-  bool Failed() {
-    XSync(display_, False);
-    return errors_ != 0;
-  }
-
- private:
-  static int Trap(Display*, XErrorEvent*) {
-    ++errors_;
-    return 0;
-  }
-  static inline int errors_ = 0;
-  Display* display_;
-  int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
 
 // The top-level windows on screen: those a window manager lists, else the
 // root's children (without one, the top-level windows are those).
@@ -318,16 +269,7 @@ bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed)
   if (!side) return false;
   Display* display = side.display;
   const Window root = DefaultRootWindow(display);
-  // A window manager runs when the root names its check window and that
-  // window names itself: one that has exited leaves the root's list behind.
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const std::vector<unsigned long> named = ListProperty(display, root, check, XA_WINDOW);
-  if (named.size() != 1 || named[0] == 0) return false;
-  {
-    ErrorTrap trap(display);  // the check window may be gone
-    const std::vector<unsigned long> self = ListProperty(display, named[0], check, XA_WINDOW);
-    if (trap.Failed() || self.size() != 1 || self[0] != named[0]) return false;
-  }
+  if (!WindowManagerRuns(display)) return false;
   managed = true;
   const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
   bool offered = false;

@@ -1,5 +1,6 @@
 #include "platform/user/x_work_area.h"
 #include "platform/user/video.h"
+#include "platform/user/x_props.h"
 
 #include "platform/kernel.h"
 
@@ -37,65 +38,8 @@ Display* Connection() {
   return display;
 }
 
-// A property of 32-bit items of that type, at most `length` of them; empty
-// when it is not there, of another type or format, or longer. Read from its
-// start: an offset beyond its end would be refused with an error.
-std::vector<unsigned long> Items(Display* display, Window window, Atom name, Atom type, long length) {
-  std::vector<unsigned long> items;
-  if (name == None) return items;
-  Atom actual = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, name, 0, length, False, type, &actual, &format, &count, &after, &data) ==
-          Success &&
-      actual == type && format == 32 && after == 0 && data != nullptr && count <= static_cast<unsigned long>(length)) {
-    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
-    items.assign(v, v + count);
-  }
-  if (data != nullptr) XFree(data);
-  return items;
-}
-
 std::vector<unsigned long> RootItems(Display* display, const char* name, Atom type, long length) {
-  return Items(display, DefaultRootWindow(display), XInternAtom(display, name, False), type, length);
-}
-
-// Errors on our connection while one lives are counted, not the program's
-// end; the others go where they went. Our requests here wait for their
-// replies, so an error arrives within the request that caused it.
-class ErrorCount {
- public:
-  explicit ErrorCount(Display* display) {
-    display_ = display;
-    errors_ = 0;
-    previous_ = XSetErrorHandler(&Count);
-  }
-  ~ErrorCount() { XSetErrorHandler(previous_); }
-  ErrorCount(const ErrorCount&) = delete;
-  ErrorCount& operator=(const ErrorCount&) = delete;
-  int errors() const { return errors_; }
-
- private:
-  static int Count(Display* display, XErrorEvent* error) {
-    if (display != display_) return previous_ != nullptr ? previous_(display, error) : 0;
-    ++errors_;
-    return 0;
-  }
-  static inline Display* display_ = nullptr;
-  static inline int errors_ = 0;
-  static inline int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
-
-// Whether a window manager runs: the root names its check window and that
-// window names itself. One that has exited leaves its work areas behind.
-bool WindowManagerRuns(Display* display) {
-  const std::vector<unsigned long> named = RootItems(display, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
-  if (named.size() != 1 || named[0] == 0) return false;
-  ErrorCount trap(display);  // the check window may be gone
-  const std::vector<unsigned long> self =
-      Items(display, named[0], XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
-  return trap.errors() == 0 && self.size() == 1 && self[0] == named[0];
+  return ListProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), type, length);
 }
 
 // Whether the running window manager publishes the per-monitor areas: one
@@ -125,8 +69,8 @@ bool ReadWmAreas(pel::zzz_::WmAreas& areas) {
   if (OffersPerMonitorAreas(display)) {
     char name[40];
     std::snprintf(name, sizeof name, "_GTK_WORKAREAS_D%lu", desktop);
-    const std::vector<unsigned long> perMonitor =
-        Items(display, DefaultRootWindow(display), XInternAtom(display, name, True), XA_CARDINAL, kMostAreaItems);
+    const std::vector<unsigned long> perMonitor = ListProperty(
+        display, DefaultRootWindow(display), XInternAtom(display, name, True), XA_CARDINAL, kMostAreaItems);
     if (pel::zzz_::AreasFromCardinals(perMonitor.data(), perMonitor.size(), areas.perMonitor)) return true;
   }
   const std::vector<unsigned long> desks = RootItems(display, "_NET_WORKAREA", XA_CARDINAL, kMostWorkAreaItems);

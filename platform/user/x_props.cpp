@@ -1,0 +1,57 @@
+#include "platform/user/x_props.h"
+
+#include <X11/Xatom.h>
+
+namespace pel::video {
+
+std::vector<unsigned long> ListProperty(Display* display, ::Window window, Atom name, Atom type, long most) {
+  std::vector<unsigned long> items;
+  if (name == None) return items;
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, name, 0, most, False, type, &actual, &format, &count, &after, &data) ==
+          Success &&
+      actual == type && format == 32 && after == 0 && data != nullptr && count <= static_cast<unsigned long>(most)) {
+    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
+    items.assign(v, v + count);
+  }
+  if (data != nullptr) XFree(data);
+  return items;
+}
+
+ErrorTrap::ErrorTrap(Display* display) {
+  XSync(display, False);  // earlier requests' errors are not ours to take
+  trapped_ = display;
+  errors_ = 0;
+  previous_ = XSetErrorHandler(&Trap);
+}
+
+ErrorTrap::~ErrorTrap() {
+  XSync(trapped_, False);
+  XSetErrorHandler(previous_);
+  trapped_ = nullptr;
+}
+
+bool ErrorTrap::Failed() {
+  XSync(trapped_, False);
+  return errors_ != 0;
+}
+
+int ErrorTrap::Trap(Display* display, XErrorEvent* error) {
+  if (display != trapped_) return previous_ != nullptr ? previous_(display, error) : 0;
+  ++errors_;
+  return 0;
+}
+
+bool WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const std::vector<unsigned long> named = ListProperty(display, DefaultRootWindow(display), check, XA_WINDOW, 1);
+  if (named.size() != 1 || named[0] == 0) return false;
+  ErrorTrap trap(display);  // the check window may be gone
+  const std::vector<unsigned long> self = ListProperty(display, named[0], check, XA_WINDOW, 1);
+  return !trap.Failed() && self.size() == 1 && self[0] == named[0];
+}
+
+}  // namespace pel::video
