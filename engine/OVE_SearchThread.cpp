@@ -216,7 +216,7 @@ int SearchThread::SearchChild(NegamaxFrame& f, SearchNode* c) {
     const int to = SquareY(c->move.to) * 9 + SquareX(c->move.to);
     c->attacks[0].store(counts[to], std::memory_order_relaxed);
     c->attacks[1].store(counts[kSecondAttackOffset + to], std::memory_order_relaxed);
-    c->SetEvaluation(v);
+    c->FinishEvaluation(v);
     nodeCounter_.fetch_add(1, std::memory_order_relaxed);
   } else {
     c->WaitEvaluated();

@@ -401,7 +401,7 @@ TEST_F(SearchThreadTest, AChildAnotherThreadEvaluatesIsLeftForLast) {
     EXPECT_TRUE(Until(othersDone));
     EXPECT_TRUE(taken->IsBeingEvaluated());
     EXPECT_FALSE(side.Done());  // it waits for the last one
-    taken->SetEvaluation(5.0f);
+    taken->FinishEvaluation(5.0f);
     ASSERT_TRUE(Until([&side] { return side.Done(); }));
     EXPECT_EQ(side.Result(), 1);
   }
@@ -421,7 +421,7 @@ TEST_F(SearchThreadTest, AChildAnotherThreadSearchesBelowIsLeftForLast) {
   ASSERT_NE(n, nullptr);
   SearchNode* busy = n->FirstChild();
   ASSERT_TRUE(busy->ClaimEvaluation());
-  busy->SetEvaluation(0.0f);
+  busy->FinishEvaluation(0.0f);
   Position q2 = q;
   ApplyMove(q2, busy->move);
   ASSERT_GT(SearchNode::Expand(busy, q2), 0);
@@ -436,7 +436,7 @@ TEST_F(SearchThreadTest, AChildAnotherThreadSearchesBelowIsLeftForLast) {
     };
     EXPECT_TRUE(Until(othersSearched));
     EXPECT_FALSE(side.Done());
-    for (SearchNode* g = busy->FirstChild(); g; g = g->Next()) g->SetEvaluation(0.0f);
+    for (SearchNode* g = busy->FirstChild(); g; g = g->Next()) g->FinishEvaluation(0.0f);
     busy->searchers.fetch_sub(1);
     ASSERT_TRUE(Until([&side] { return side.Done(); }));
     EXPECT_EQ(side.Result(), 1);
