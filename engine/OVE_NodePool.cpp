@@ -17,11 +17,14 @@ namespace OVE {
 namespace {
 // Marks a node whose evaluation one thread is computing right now: a NaN
 // of its own, told by its bits. Evaluations are stored without NaN
-// (SetEvaluation), so no finished value can look like it and no waiter
+// (Storable), so no finished value can look like it and no waiter
 // can wait on a value that will never change.
 constexpr uint32_t kPendingBits = 0x7FC0DEADu;
 const float kPending = std::bit_cast<float>(kPendingBits);
 bool IsPending(float v) { return std::bit_cast<uint32_t>(v) == kPendingBits; }
+// Weights summing to infinities of both signs give NaN, which compares with
+// nothing: such a position counts as even.
+float Storable(float v) { return std::isnan(v) ? 0.0f : v; }
 }  // namespace
 
 void SearchNode::Init() {
@@ -48,11 +51,30 @@ bool SearchNode::ClaimEvaluation() {
 }
 
 void SearchNode::SetEvaluation(float v) {
-  // Weights summing to infinities of both signs give NaN, which compares
-  // with nothing: such a position counts as even.
-  if (std::isnan(v)) v = 0.0f;
+  v = Storable(v);
   score.store(v, std::memory_order_relaxed);
   staticEval.store(v, std::memory_order_release);
+}
+
+void SearchNode::FinishEvaluation(float v) {
+  v = Storable(v);
+  score.store(v, std::memory_order_relaxed);
+  // Nothing but a mark takes a claimed evaluation away: a descent can reach
+  // a leaf while its evaluation is under way and find it has no legal move.
+  // The mark is the truer value, and stands.
+  float pending = kPending;
+  if (!staticEval.compare_exchange_strong(pending, v, std::memory_order_release, std::memory_order_relaxed))
+    score.store(kNoLegalMove, std::memory_order_relaxed);
+}
+
+void SearchNode::MarkNoLegalMove() {
+  score.store(kNoLegalMove, std::memory_order_relaxed);
+  staticEval.store(kNoLegalMove, std::memory_order_release);
+  // Again: a claim answered between the two stores wrote its score over
+  // the first, and its evaluation then lost to ours (or found ours first).
+  score.store(kNoLegalMove, std::memory_order_relaxed);
+  const int p = ply.load(std::memory_order_relaxed);
+  ply.store(static_cast<int16_t>(p < 0 ? p : -p), std::memory_order_relaxed);
 }
 
 float SearchNode::WaitEvaluated() const {
@@ -115,10 +137,7 @@ int SearchNode::Expand(SearchNode* n, const Position& pos) {
   if (count == 0) {
     // Every thread that gets here marks the node the same way.
     if (n->FirstChild()) return -1;
-    n->score.store(kNoLegalMove, std::memory_order_relaxed);
-    n->staticEval.store(kNoLegalMove, std::memory_order_release);
-    const int p = n->ply.load(std::memory_order_relaxed);
-    n->ply.store(static_cast<int16_t>(p < 0 ? p : -p), std::memory_order_relaxed);
+    n->MarkNoLegalMove();
     return 0;
   }
   SearchNode* made[MoveList::kCapacity];

@@ -60,9 +60,16 @@ class SearchNode {
 
   // Claims the evaluation of this node: true for the one caller that
   // turned "not evaluated" into "being evaluated"; it must then call
-  // SetEvaluation. Others wait in WaitEvaluated for the finished value.
+  // FinishEvaluation. Others wait in WaitEvaluated for the finished value.
   bool ClaimEvaluation();
+  // The claim's answer: the node's score and static evaluation, unless the
+  // node was marked meanwhile as a position without a legal move.
+  void FinishEvaluation(float v);
+  // The node's score and static evaluation, on a node nobody claimed.
   void SetEvaluation(float v);
+  // The position has no legal move: its score and evaluation are
+  // kNoLegalMove and its ply is negative (the line ends there).
+  void MarkNoLegalMove();
   float WaitEvaluated() const;
   // True while a claim on the evaluation has not been answered.
   bool IsBeingEvaluated() const;

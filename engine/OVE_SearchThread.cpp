@@ -170,7 +170,13 @@ int SearchThread::Negamax(SearchNode* n, const Position& pos, int ply, int limit
                           int filter) {
   if (ShouldAbandon()) return -1;
   const int e = SearchNode::Expand(n, pos);
-  if (e == 0) return 0;
+  if (e == 0) {
+    // Finding that a position has no legal move values it as an evaluation
+    // does, at every visit: it counts as a node. A search whose first find
+    // is a mate has visited the mated position, and says so.
+    nodeCounter_.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+  }
   if (e == -2)  // the pool is full: the thread idles until it is cleared
     return -1;
   NegamaxFrame f{n, pos, ply, limit0, limit1, alpha, filter, n->FirstChild(), -SearchNode::kNoLegalMove};
@@ -210,7 +216,7 @@ int SearchThread::SearchChild(NegamaxFrame& f, SearchNode* c) {
     const int to = SquareY(c->move.to) * 9 + SquareX(c->move.to);
     c->attacks[0].store(counts[to], std::memory_order_relaxed);
     c->attacks[1].store(counts[kSecondAttackOffset + to], std::memory_order_relaxed);
-    c->SetEvaluation(v);
+    c->FinishEvaluation(v);
     nodeCounter_.fetch_add(1, std::memory_order_relaxed);
   } else {
     c->WaitEvaluated();

@@ -32,6 +32,8 @@ class SearchThread : public OVEThreadBase {
 
   void SetHold(bool flag) override;
   void SetContext(const SearchContext& context) override;
+  // The positions this thread has valued: each static evaluation, and each
+  // visit that found a position without a legal move.
   void ResetNodeCount() override;
   int64_t NodeCount() const override;
   // Takes the counter and zeroes it in one step.

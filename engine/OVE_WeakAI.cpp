@@ -223,9 +223,7 @@ SearchNode* WeakAI::ExpandRoot(SearchNode* n, const EvalTables& tables, const Po
   MoveList list;
   GenerateLegalMoves(list, pos, side, true);
   if (list.size() == 0) {
-    n->SetEvaluation(SearchNode::kNoLegalMove);
-    const int p = n->Ply();
-    n->ply.store(static_cast<int16_t>(p < 0 ? p : -p));
+    n->MarkNoLegalMove();
     return nullptr;
   }
   const bool atRoot = n == root_;

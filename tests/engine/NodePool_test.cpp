@@ -170,6 +170,28 @@ TEST_F(NodePool, ExpandMarksAPositionWithoutLegalMoves) {
   }
 }
 
+// A descent can reach a leaf whose evaluation another thread has claimed
+// and find it has no legal move: whichever ends first, the mark stands, and
+// those waiting for the evaluation have it at once.
+TEST_F(NodePool, AMarkWithoutLegalMovesOutlastsAClaimOnTheEvaluation) {
+  Position pos;
+  enginetest::ParseSfen("8k/8G/8P/9/9/9/9/9/4K4 w - 1", pos);
+  for (bool answeredFirst : {false, true}) {
+    SearchNode* n = NewNode();
+    n->move.flags = 0;  // the second player is to move
+    n->ply.store(7);
+    ASSERT_TRUE(n->ClaimEvaluation());
+    if (answeredFirst) n->FinishEvaluation(0.5f);
+    EXPECT_EQ(SearchNode::Expand(n, pos), 0);
+    EXPECT_EQ(n->WaitEvaluated(), 145.0f);
+    if (!answeredFirst) n->FinishEvaluation(0.5f);
+    EXPECT_EQ(n->Score(), 145.0f) << answeredFirst;
+    EXPECT_EQ(n->StaticEval(), 145.0f) << answeredFirst;
+    EXPECT_EQ(n->Ply(), -7);
+    EXPECT_FALSE(n->ClaimEvaluation());
+  }
+}
+
 TEST_F(NodePool, ExpandRefusesWhenTheChildrenDoNotFit) {
   Position pos;
   enginetest::ParseSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", pos);
@@ -212,7 +234,7 @@ TEST_F(NodePool, EvaluationClaimIsTakenOnce) {
   EXPECT_TRUE(n->ClaimEvaluation());
   EXPECT_FALSE(n->ClaimEvaluation());
   EXPECT_FALSE(n->IsUnevaluated());  // being evaluated, not finished
-  std::thread owner([n] { n->SetEvaluation(2.5f); });
+  std::thread owner([n] { n->FinishEvaluation(2.5f); });
   EXPECT_EQ(n->WaitEvaluated(), 2.5f);  // never the claim mark
   owner.join();
   EXPECT_EQ(n->Score(), 2.5f);
@@ -404,7 +426,7 @@ TEST_F(NodePool, AnEvaluationNeverLooksPending) {
     SearchNode* n = NewNode();
     ASSERT_TRUE(n->ClaimEvaluation());
     EXPECT_FALSE(n->ClaimEvaluation());
-    n->SetEvaluation(r);
+    n->FinishEvaluation(r);
     const float v = n->WaitEvaluated();  // returns at once
     if (std::isnan(r))
       EXPECT_EQ(v, 0.0f);

@@ -83,6 +83,28 @@ class SearchThreadTest : public ::testing::Test {
       while (t->busy.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 
+  // The root child after which the side to move has no legal move.
+  SearchNode* MatingRootChild() const {
+    for (SearchNode* c = context_.root->FirstChild(); c; c = c->Next()) {
+      Position q = context_.rootPosition;
+      ApplyMove(q, c->move);
+      if (!HasLegalMove(q, c->move.Side() ^ 1)) return c;
+    }
+    return nullptr;
+  }
+
+  // Leaves the root that one child, in the tree and in the simulation set
+  // (before the threads take the context).
+  void KeepOnlyRootChild(SearchNode* keep) {
+    std::vector<SearchNode*> others;
+    for (SearchNode* c = context_.root->FirstChild(); c; c = c->Next())
+      if (c != keep) others.push_back(c);
+    for (SearchNode* c : others) TypePool::Instance().Release(c);
+    SimulationSet& set = *context_.simulation;
+    std::erase_if(set.infos, [keep](const NodeSimInfo& info) { return info.node != keep; });
+    set.weights.assign(set.infos.size(), 1.0);
+  }
+
   SearchNode* BestRootChild() const {
     SearchNode* best = context_.root->FirstChild();
     for (SearchNode* c = best; c; c = c->Next())
@@ -132,6 +154,30 @@ TEST_P(MateSearch, FindsTheMateInOne) {
   int64_t nodes = 0;
   for (auto& t : threads_) nodes += t->TakeNodeCount();
   EXPECT_GT(nodes, 0);
+  for (auto& t : threads_) EXPECT_EQ(t->NodeCount(), 0);
+}
+
+// What a busy machine does: the thread that runs first finds the mate while
+// the others have not run, and the search stops before anything else is
+// evaluated. With the mating move the root's only one, a pass evaluates
+// nothing else, and the other threads stay held until the mate is found:
+// the mated position is the one position visited, and it counts.
+TEST_P(MateSearch, AMateFoundBeforeTheOtherThreadsRunIsCounted) {
+  const auto [threads, mode] = GetParam();
+  SetRoot(kMateInOne, 10);
+  SearchNode* mate = MatingRootChild();
+  ASSERT_NE(mate, nullptr);
+  KeepOnlyRootChild(mate);
+  OV::SearchParamV2 p(mode);
+  for (int i = 0; i < threads; ++i) AddThread(p);
+  SearchThread& first = *threads_[0];
+  first.SetHold(false);
+  first.RequestRun();
+  ASSERT_TRUE(WaitFor(MateFound));
+  WaitIdle();
+  EXPECT_LT(mate->Ply(), 0);
+  EXPECT_EQ(mate->FirstChild(), nullptr);
+  EXPECT_GT(first.TakeNodeCount(), 0);
   for (auto& t : threads_) EXPECT_EQ(t->NodeCount(), 0);
 }
 
@@ -355,7 +401,7 @@ TEST_F(SearchThreadTest, AChildAnotherThreadEvaluatesIsLeftForLast) {
     EXPECT_TRUE(Until(othersDone));
     EXPECT_TRUE(taken->IsBeingEvaluated());
     EXPECT_FALSE(side.Done());  // it waits for the last one
-    taken->SetEvaluation(5.0f);
+    taken->FinishEvaluation(5.0f);
     ASSERT_TRUE(Until([&side] { return side.Done(); }));
     EXPECT_EQ(side.Result(), 1);
   }
@@ -375,7 +421,7 @@ TEST_F(SearchThreadTest, AChildAnotherThreadSearchesBelowIsLeftForLast) {
   ASSERT_NE(n, nullptr);
   SearchNode* busy = n->FirstChild();
   ASSERT_TRUE(busy->ClaimEvaluation());
-  busy->SetEvaluation(0.0f);
+  busy->FinishEvaluation(0.0f);
   Position q2 = q;
   ApplyMove(q2, busy->move);
   ASSERT_GT(SearchNode::Expand(busy, q2), 0);
@@ -390,7 +436,7 @@ TEST_F(SearchThreadTest, AChildAnotherThreadSearchesBelowIsLeftForLast) {
     };
     EXPECT_TRUE(Until(othersSearched));
     EXPECT_FALSE(side.Done());
-    for (SearchNode* g = busy->FirstChild(); g; g = g->Next()) g->SetEvaluation(0.0f);
+    for (SearchNode* g = busy->FirstChild(); g; g = g->Next()) g->FinishEvaluation(0.0f);
     busy->searchers.fetch_sub(1);
     ASSERT_TRUE(Until([&side] { return side.Done(); }));
     EXPECT_EQ(side.Result(), 1);
