@@ -1181,19 +1181,21 @@ e2e_pelmora_stage() {
 # e2e_pelmora_start [TITLE=Pelmora]: starts the staged Pelmora; E2E_WID is
 # its window once it shows the title.
 e2e_pelmora_start() {
-  local title=${1:-Pelmora}
+  # A guard against a start that never shows: on two cores shared with busy
+  # programs and the unit tests a start took 20 s.
+  local title=${1:-Pelmora} seconds=60
   e2e_start ./Pelmora
-  E2E_WID=$(e2e_wait_window "$title" 10 2>/dev/null) && return 0
+  E2E_WID=$(e2e_wait_window "$title" "$seconds" 2>/dev/null) && return 0
   # Seen twice in CI, at a scenario's first start: Pelmora found no X server
   # although a client had reached it a second before. It is started once
   # more then, with what the server answers now in the log.
-  e2e_running && e2e_fail "Pelmora did not show \"$title\" within 10 s"
+  e2e_running && e2e_fail "Pelmora did not show \"$title\" within $seconds s"
   grep -q "^Pelmora: no display" "$E2E_ROOT/stderr.log" || e2e_fail "the program ended before showing \"$title\""
   e2e_wait_exit 5
   mv "$E2E_ROOT/stderr.log" "$E2E_ROOT/stderr-no-display.log"
   e2e_log "Pelmora found no display (the server now: $(xdotool getdisplaygeometry 2>&1 | head -1)); once more"
   e2e_start ./Pelmora
-  E2E_WID=$(e2e_wait_window "$title" 10)
+  E2E_WID=$(e2e_wait_window "$title" "$seconds")
 }
 # e2e_finish WID [SECONDS=20]: a polite close that must end the program with
 # status 0 (its stderr shown when not); the scenario has passed.
