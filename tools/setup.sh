@@ -22,8 +22,9 @@ PACKAGES=(
   # stacks the windows, wmctrl asks it to close one
   openbox wmctrl
   # the placement checks under window managers of other kinds: icewm,
-  # metacity and fluxbox (maximized by their own keys), and twm without EWMH
-  icewm metacity fluxbox twm
+  # metacity and fluxbox (maximized by their own keys), and twm without EWMH;
+  # jwm, which answers a maximize that changes no size with a synthetic notice
+  icewm metacity fluxbox twm jwm
   # two monitors side by side: Xorg with its dummy driver, outputs set up by
   # xrandr; a Wayland session's compositor beside the X server: Weston
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils weston

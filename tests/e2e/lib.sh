@@ -25,7 +25,8 @@
 # a real window manager on the scenario's display (e2e_wm_start, e2e_wm_end)
 # with what it shows of the windows (e2e_client_rect, e2e_frame_extents,
 # e2e_frame_rect, e2e_viewable, e2e_stacking, e2e_above,
-# e2e_transient_for, e2e_wm_close, e2e_wm_maximize, e2e_wm_maximized) and
+# e2e_transient_for, e2e_wm_close, e2e_wm_maximize, e2e_wm_maximized,
+# e2e_wm_held, e2e_wm_minimize, e2e_wm_activate) and
 # what a person does to them through it (e2e_wm_drag, e2e_wm_resize_drag,
 # e2e_wm_toggle, e2e_pointer_to), where and when a window
 # is first mapped (e2e_watch_first_map, e2e_first_map), two monitors on Xorg's
@@ -291,19 +292,21 @@ e2e_display_end() {
 # ---- a window manager on the scenario's display
 #
 # e2e_wm_start [NAME=openbox]: that window manager (openbox, icewm,
-# metacity, fluxbox or twm) on $DISPLAY (the library's xvfb-run or the
+# metacity, fluxbox, jwm or twm) on $DISPLAY (the library's xvfb-run or the
 # scenario's own server), in Debian's default configuration, without a
 # session manager; its cache and settings live in the scratch root's
 # desktop folders (fluxbox's in desktop/fluxbox/.fluxbox, made from
-# Debian's at its first start), its output in NAME.log. Returns once it
-# manages the screen (twm has no EWMH: once it holds the root's
-# redirection). Windows mapped from then on are framed, placed and stacked
-# by it. The scenario's exit ends it (e2e_wm_end before).
+# Debian's at its first start; jwm's in desktop/jwm/.jwmrc, Debian's
+# without its root menu, whose entries a stray click on the root could run,
+# Power Off among them, nor the clock its tray starts), its output in
+# NAME.log. Returns once it manages the screen (twm has no EWMH: once it
+# holds the root's redirection). Windows mapped from then on are framed,
+# placed and stacked by it. The scenario's exit ends it (e2e_wm_end before).
 E2E_WM_NAME=""
 e2e_wm_start() {
   local name=${1:-openbox} i
   [[ -z $E2E_WM_PID ]] || e2e_fail "the window manager already runs ($E2E_WM_PID)"
-  mkdir -p "$E2E_ROOT/desktop/icewm" "$E2E_ROOT/desktop/fluxbox"
+  mkdir -p "$E2E_ROOT/desktop/icewm" "$E2E_ROOT/desktop/fluxbox" "$E2E_ROOT/desktop/jwm"
   case $name in
     openbox) openbox --sm-disable </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
     icewm) ICEWM_PRIVCFG=$E2E_ROOT/desktop/icewm icewm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
@@ -311,6 +314,12 @@ e2e_wm_start() {
     # fluxbox keeps its settings in ~/.fluxbox, whatever XDG says.
     fluxbox) HOME=$E2E_ROOT/desktop/fluxbox fluxbox </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
     twm) twm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 & ;;
+    jwm)
+      sed -e '/<RootMenu/,/<\/RootMenu>/d' -e '/>root:1</d' -e '/<Swallow/d' \
+        -e 's|<Clock format="\([^"]*\)">.*</Clock>|<Clock format="\1"/>|' \
+        /etc/jwm/system.jwmrc >"$E2E_ROOT/desktop/jwm/.jwmrc" || e2e_fail "no /etc/jwm/system.jwmrc to start jwm with"
+      HOME=$E2E_ROOT/desktop/jwm jwm </dev/null >>"$E2E_ROOT/$name.log" 2>&1 &
+      ;;
     *) e2e_fail "no window manager $name here" ;;
   esac
   E2E_WM_PID=$! E2E_WM_NAME=$name
@@ -351,11 +360,21 @@ e2e_wm_close() {
     wmctrl -i -c "$1" || e2e_fail "wmctrl could not ask the window manager to close window $1"
   fi
 }
-# e2e_wm_maximize WID add|remove: asks the window manager to maximize the
-# window or to take that back (_NET_WM_STATE, as its maximize button does).
+# e2e_wm_maximize WID add|remove [vert|horz]: asks the window manager to
+# maximize the window or to take that back (_NET_WM_STATE, as its maximize
+# button does), both ways or the one named.
 e2e_wm_maximize() {
-  wmctrl -i -r "$1" -b "$2,maximized_vert,maximized_horz" || e2e_fail "wmctrl could not ask to $2 the maximized state of $1"
+  local axes=maximized_vert,maximized_horz
+  [[ -z ${3:-} ]] || axes=maximized_$3
+  wmctrl -i -r "$1" -b "$2,$axes" || e2e_fail "wmctrl could not ask to $2 the $axes state of $1"
 }
+# e2e_wm_minimize WID: asks the window manager to iconify the window
+# (WM_CHANGE_STATE, as a program's own minimize does).
+e2e_wm_minimize() { xdotool windowminimize "$1" || e2e_fail "xdotool could not ask to minimize window $1"; }
+# e2e_wm_activate WID: asks the window manager to show the window and give
+# it the focus (_NET_ACTIVE_WINDOW, as a taskbar's button does), an iconified
+# one too.
+e2e_wm_activate() { wmctrl -i -a "$1" || e2e_fail "wmctrl could not ask to activate window $1"; }
 
 # e2e_watch_first_map CLASS [SECONDS=30]: watches the root (x11_tool
 # first-map) for the first window of that WM_CLASS to be mapped; returns once
@@ -467,16 +486,18 @@ e2e_title_bar() {
   [[ -n $w && -n $top ]] && ((top > 0)) && echo "$((x + w / 2)) $((y - top / 2))"
   return 0
 }
-# e2e_wm_drag WID DX DY: drags the window by its title bar with the pointer,
-# as a person does: a press in its middle, ten moves of a tenth each, 50 ms
-# apart (icewm drops now and then a drag whose moves come all at once),
-# the release once the window manager has moved the window that far;
+# e2e_wm_drag WID DX DY [SLACK=0]: drags the window by its title bar with the
+# pointer, as a person does: a press in its middle, ten moves of a tenth
+# each, 50 ms apart (icewm drops now and then a drag whose moves come all at
+# once), the release once the window manager has moved the window that far;
 # fails when it has not within 5 s. fluxbox starts a move at the first
-# motion and moves the window by the nine after it. E2E_DRAGGED is then
-# "x y", where the client area was left.
+# motion and moves the window by the nine after it. With SLACK, the release
+# comes once the window is that close in each way and two reads 0.2 s
+# apart agree: near an edge a window manager snaps or resists. E2E_DRAGGED
+# is then "x y", where the client area was left.
 E2E_DRAGGED=""
 e2e_wm_drag() {
-  local wid=$1 dx=$2 dy=$3 x y w h bx by i steps=()
+  local wid=$1 dx=$2 dy=$3 slack=${4:-0} x y w h bx by i steps=()
   read -r x y w h <<<"$(e2e_client_rect "$wid")"
   read -r bx by <<<"$(e2e_wait_for 5 e2e_title_bar "$wid")"
   [[ -n $by ]] || e2e_fail "window $wid has no title bar to drag"
@@ -490,13 +511,24 @@ e2e_wm_drag() {
   if [[ $E2E_WM_NAME == fluxbox ]]; then
     dx=$((dx * 9 / 10)) dy=$((dy * 9 / 10))
   fi
-  e2e_wait_for 5 e2e_client_at "$wid" $((x + dx)) $((y + dy)) "$w" "$h" >/dev/null || {
+  E2E_DRAGGED=$(e2e_wait_for 5 e2e_client_near "$wid" $((x + dx)) $((y + dy)) "$w" "$h" "$slack") || {
     xdotool mouseup 1
     e2e_fail "dragged by its title bar from $x,$y, window $wid is at $(e2e_client_rect "$wid") (x y w h), not" \
-      "$((x + dx)),$((y + dy))"
+      "$((x + dx)),$((y + dy))$( ((slack)) && echo " (±$slack)")"
   }
   xdotool mouseup 1
-  E2E_DRAGGED="$((x + dx)) $((y + dy))"
+}
+# e2e_client_near WID X Y W H SLACK: prints "x y" once the window is shown
+# W x H within SLACK pixels of X, Y, and (with SLACK) two reads 0.2 s apart
+# agree (for e2e_wait_for).
+e2e_client_near() {
+  local x y w h
+  read -r x y w h <<<"$(e2e_client_rect "$1")"
+  [[ -n $h && $w == "$4" && $h == "$5" ]] || return 0
+  ((x - $2 <= $6 && $2 - x <= $6 && y - $3 <= $6 && $3 - y <= $6)) || return 0
+  e2e_viewable "$1" || return 0
+  ((!$6)) || { sleep 0.2 && [[ $(e2e_client_rect "$1") == "$x $y $w $h" ]]; } && echo "$x $y"
+  return 0
 }
 # e2e_pointer_to X Y: the pointer there, the move synced unless it is there
 # already (xdotool would wait for a move that never comes).
@@ -513,7 +545,7 @@ e2e_pointer_to() {
 # frame's outer edge (a border is a pixel or a few wide), metacity's outside
 # it (its borders are invisible, beyond _NET_FRAME_EXTENTS). fluxbox resizes
 # by its corners only: its edges move the window.
-declare -A E2E_WM_GRIP=([openbox]=0 [fluxbox]=2 [icewm]=2 [metacity]=-8)
+declare -A E2E_WM_GRIP=([openbox]=0 [fluxbox]=2 [icewm]=2 [metacity]=-8 [jwm]=1)
 E2E_RESIZED=""
 e2e_wm_resize_drag() {
   local wid=$1 dx=$3 dy=$4 fx fy fw fh px py inset=${E2E_WM_GRIP[$E2E_WM_NAME]:-1} w h i steps=()
@@ -539,6 +571,15 @@ e2e_wm_resize_drag() {
   done
   e2e_fail "resized by its frame ($2, $px,$py by $dx,$dy), window $wid is still ${w}x$h: $(e2e_client_rect "$wid")"
 }
+# e2e_wm_held WID: which ways the window manager holds the window
+# maximized (_NET_WM_STATE): none, vert, horz or both.
+e2e_wm_held() {
+  local state ways=(none vert horz both) i=0
+  state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
+  [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* ]] && i=1
+  [[ $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] && i=$((i + 2))
+  echo "${ways[i]}"
+}
 # e2e_wm_maximized WID: prints "maximized" while the window manager holds
 # the window maximized both ways (_NET_WM_STATE), nothing else.
 e2e_wm_maximized() {
@@ -547,31 +588,39 @@ e2e_wm_maximized() {
   [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] && echo maximized
   return 0
 }
-# e2e_wm_toggle WID HOW [add|remove]: maximizes the window or takes that
-# back through the window manager, as HOW says: wmctrl (its _NET_WM_STATE,
-# add or remove), key (Alt+F10 to the focused window), button (a click on
-# its maximize button), double-click (two on the middle of the title bar).
-# The last three toggle; which a window manager has is its own business
-# (fluxbox shades on a double click, metacity shows no maximize button).
+# e2e_wm_toggle WID HOW [add|remove] [vert|horz]: maximizes the window or
+# takes that back through the window manager, as HOW says: wmctrl (its
+# _NET_WM_STATE, add or remove), key (Alt+F10 to the focused window), button
+# (a click on its maximize button), double-click (two on the middle of the
+# title bar). The last three toggle; which a window manager has is its own
+# business (fluxbox shades on a double click, metacity shows no maximize
+# button). With an axis, that one alone: wmctrl's maximized_vert or _horz,
+# the middle (vert) or right (horz) button on the maximize button (openbox,
+# fluxbox, jwm), Alt+Shift+F10 (icewm's, vert only).
 # Returns at once: the caller waits for the state it wants.
 # E2E_WM_BUTTON: the maximize button's middle, in pixels in from the
 # frame's right edge (fluxbox's theme here puts iconify, maximize and close
 # at the right of the title bar).
-declare -A E2E_WM_BUTTON=([fluxbox]=28 [openbox]=28 [icewm]=42)
+declare -A E2E_WM_BUTTON=([fluxbox]=28 [openbox]=28 [icewm]=42 [jwm]=41)
 e2e_wm_toggle() {
-  local x y w
+  local x y w axis=${4:-}
   case $2 in
-    wmctrl) e2e_wm_maximize "$1" "$3" ;;
+    wmctrl) e2e_wm_maximize "$1" "$3" "$axis" ;;
     key)
+      [[ -z $axis || $axis == vert ]] || e2e_fail "no key maximizes $axis here"
       e2e_focus "$1"
-      xdotool key alt+F10
+      xdotool key "alt+${axis:+shift+}F10"
       ;;
     button)
       [[ -n ${E2E_WM_BUTTON[$E2E_WM_NAME]:-} ]] || e2e_fail "$E2E_WM_NAME shows no maximize button here"
       read -r x _ w _ <<<"$(e2e_frame_rect "$1")"
       read -r _ y <<<"$(e2e_title_bar "$1")"
       e2e_pointer_to $((x + w - E2E_WM_BUTTON[$E2E_WM_NAME])) "$y"
-      xdotool click 1
+      case $axis in
+        vert) xdotool click 2 ;;
+        horz) xdotool click 3 ;;
+        *) xdotool click 1 ;;
+      esac
       ;;
     double-click)
       read -r x y <<<"$(e2e_title_bar "$1")"
