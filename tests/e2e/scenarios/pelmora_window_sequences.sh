@@ -1,34 +1,58 @@
 #!/usr/bin/env bash
 # Pelmora's saved place after seeded sequences of what a user does with its
-# main window, under openbox, metacity, fluxbox and icewm, each on an Xvfb
-# of the scenario's own at 1366 x 768 or 1600 x 1200. A seed picks the
-# window manager (seed % 4, in that order), the screen (seed / 4 % 2) and
+# main window, under openbox, metacity, fluxbox, icewm and jwm, each on an
+# Xvfb of the scenario's own at 1366 x 768 or 1600 x 1200. A seed picks the
+# window manager (seed % 5, in that order), the screen (seed / 5 % 2) and
 # the steps, each one of:
 #   drag DX DY            a drag by the title bar with the pointer;
-#   resize WHERE DX DY    a drag of the frame's corner, right or bottom edge;
+#   resize WHERE DX DY    a drag of the frame's corner, right or bottom edge
+#                         (an edge often followed by the other one);
+#   edge WHERE OVER       a drag of the same onto the usable area's edge and
+#                         OVER px past it (past a panel, or the screen's
+#                         edge): the window manager stops it where it will;
 #   set height|area|rect  another program's size and place (wmctrl -e): the
 #                         usable height 900 wide, the whole usable area, or
-#                         a rectangle within it, not maximized;
-#   max HOW, restore HOW  by each way the window manager has here: wmctrl's
-#                         _NET_WM_STATE; the maximize button (not metacity's:
-#                         its title bar has only close); a double click on
-#                         the title (not fluxbox's: it shades); Alt+F10
-#                         (not openbox's: no such key);
+#                         a rectangle anywhere within it, not maximized;
+#   set vert|horz full|A B  another program's size and place on one axis
+#                         only (wmctrl -e with -1 for the other): the whole
+#                         usable extent or one within it (often followed by
+#                         the other axis);
+#   max HOW, restore HOW  by each way the window manager has here (ways):
+#                         wmctrl's _NET_WM_STATE; the maximize button (not
+#                         metacity's: its title bar has only close); a double
+#                         click on the title (not fluxbox's: it shades);
+#                         Alt+F10 (not openbox's: no such key);
+#   max vert|horz HOW, restore vert|horz HOW  one axis only (axis_ways):
+#                         wmctrl's maximized_vert or _horz, the middle or
+#                         right click on the maximize button, icewm's
+#                         Alt+Shift+F10; a window maximized both ways may
+#                         also be restored on one axis by wmctrl;
+#   min, restore wmctrl, show  a minimize (WM_CHANGE_STATE), while hidden a
+#                         restore (as a taskbar's) if it is maximized, then
+#                         a show (_NET_ACTIVE_WINDOW, wmctrl -a);
 #   close                 a close through the window manager, a new start.
-# Drags, sizes and another program's rectangles are cut so that the frame
-# stays 30 px inside the usable area (the window managers resist at its
-# edges, or snap to them). Each sequence starts from
-# windata.dat with the main window at 100,100, 1080 x 840 (fitted at 1366 x
-# 768) and ends with a close. After each step the client area is read once
-# it has settled (two reads alike, _NET_WM_STATE as the step leaves it);
-# the last one read while not maximized is the normal rectangle. Then:
+# Drags, sizes and another program's rectangles keep the frame within the
+# usable area, up to its edges; what a window manager does there (snap,
+# resist, keep the title bar on the screen) is read, never predicted. Each
+# sequence starts from windata.dat with the main window at 100,100, 1080 x
+# 840 (fitted at 1366 x 768) and ends with a close. After each step the
+# client area and _NET_WM_STATE are read once they have settled (two reads
+# alike, the state as the step leaves it, or as the window manager leaves it
+# after a size while one axis is held): per axis, one not
+# held maximized takes the settled extent, a held one keeps its last free
+# extent; that is the normal rectangle, the geometry of a hidden window
+# being still the server's. Then:
 # - after each close, windata.dat's main Rect is that normal rectangle, its
-#   SizeMode Maximize iff the window was closed maximized;
+#   SizeMode Maximize iff the window was closed maximized both ways (one
+#   axis alone is not maximized);
 # - a start comes up maximized iff closed so, at the normal rectangle (2 px
 #   either way) otherwise; a start maximized and restored comes back there
-#   too. icewm restores a window mapped maximized at its maximized size,
-#   metacity one whose normal width is the usable area's at three quarters
-#   of it (any client's): there only the save is judged.
+#   too. Neither is judged when the usable area does not hold that
+#   rectangle's frame (the start fits it in). icewm restores a window
+#   mapped maximized at its maximized size, metacity one whose normal width
+#   is the usable area's at three quarters of it (any client's): there what
+#   the restore shows is not judged, and it is the normal rectangle the
+#   next save must give.
 # A failure names the seed and the steps so far.
 # PEL_E2E_SEQ_SEED="S ..." runs those seeds instead of the fixed list,
 # PEL_E2E_SEQ_COUNT=N runs N fresh ones after them (instead of the list
@@ -41,21 +65,25 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/lib.sh"
 
 title="Pelmora ver1.0RC2 "
-wms=(openbox metacity fluxbox icewm)
+wms=(openbox metacity fluxbox icewm jwm)
 screens=(1366x768 1600x1200)
 declare -A ways=([openbox]="wmctrl button double-click" [metacity]="wmctrl double-click key"
-  [fluxbox]="wmctrl button key" [icewm]="wmctrl button double-click key")
+  [fluxbox]="wmctrl button key" [icewm]="wmctrl button double-click key" [jwm]="wmctrl button double-click key")
+# The ways to maximize one axis, "AXIS:HOW" (metacity binds no key to it).
+declare -A axis_ways=([openbox]="vert:wmctrl horz:wmctrl vert:button horz:button"
+  [metacity]="vert:wmctrl horz:wmctrl" [fluxbox]="vert:wmctrl horz:wmctrl vert:button horz:button"
+  [icewm]="vert:wmctrl horz:wmctrl vert:key" [jwm]="vert:wmctrl horz:wmctrl vert:button horz:button")
 # The parts of the frame that resize (fluxbox's edges move the window).
 declare -A parts=([openbox]="corner right bottom" [metacity]="corner right bottom" [fluxbox]=corner
-  [icewm]="corner right bottom")
-# Each window manager on each screen at least once, and the faults seen
-# before: at 1366 x 768 the fitted window maximized, restored and maximized
-# by wmctrl (184 openbox, 8474 fluxbox), dragged and then maximized (937
-# metacity, 5554 fluxbox) or maximized after another program's size (3515
-# icewm); at 1600 x 1200 another program's size, then a maximize (796
-# openbox, 717 metacity, 12191 icewm), fluxbox's maximize by wmctrl (134);
-# the frame's edges and openbox's button (168).
-fixed_seeds=(184 168 937 8474 5554 3515 796 717 134 12191)
+  [icewm]="corner right bottom" [jwm]="corner right bottom")
+# jwm shows a hidden window when it is restored.
+declare -A shown_by_restore=([jwm]=1)
+# jwm lets go of a window held on one axis at a resize of its free edge, and
+# at another program's size, which it drops for the normal rectangle.
+declare -A sized_free=([jwm]=1)
+# Each window manager on each screen at least once, each kind of step, and
+# the faults seen before: FIXME
+fixed_seeds=(990 4965 10191 3946 64612 7682 17217 7913 17448 16744 819)
 
 # ---- the generator: a small LCG of our own (Knuth's MMIX one, its high
 # bits), so that a seed means the same steps under any bash.
@@ -64,54 +92,118 @@ rand() {
   rng=$((rng * 6364136223846793005 + 1442695040888963407))
   R=$((((rng >> 33) & 0x7fffffff) % $1))
 }
+# pick WORD...: R one of them, at random.
+pick() {
+  local words=("$@")
+  rand $#
+  R=${words[R]}
+}
+# deltas: R "DX DY", each a multiple of 10 within -300..300.
+deltas() {
+  local a
+  rand 61 && a=$(((R - 30) * 10)) && rand 61
+  R="$a $(((R - 30) * 10))"
+}
+# axis_set AXIS: R a set step of that axis alone.
+axis_set() {
+  local a
+  rand 3
+  if ((R == 0)); then
+    R="set $1 full"
+  else
+    rand 101 && a=$R && rand 101 && R="set $1 $a $R"
+  fi
+}
 # steps_of SEED: sets wm, screen and steps (the last one "end", a close
 # without a new start).
 steps_of() {
-  local seed=$1 n i max=0 how part a b
-  wm=${wms[seed % 4]} screen=${screens[seed / 4 % 2]}
+  local seed=$1 n held=none by="" how axes part edges=() a b rect
+  wm=${wms[seed % 5]} screen=${screens[seed / 5 % 2]}
   read -r -a how <<<"${ways[$wm]}"
+  read -r -a axes <<<"${axis_ways[$wm]}"
   read -r -a part <<<"${parts[$wm]}"
+  for a in "${part[@]}"; do [[ $a == corner ]] || edges+=("$a"); done
   rng=$seed steps=()
   rand 2 && rand 2 && rand 5
   n=$((5 + R))
-  for ((i = 0; i < n; ++i)); do
-    if ((max)); then
-      rand 4
-      if ((R < 3)); then
-        rand ${#how[@]}
-        steps+=("restore ${how[R]}") max=0
-      else
-        steps+=(close)
-      fi
-      continue
-    fi
-    rand 10
-    case $R in
-      0 | 1)
-        rand 61 && a=$(((R - 30) * 10)) && rand 61
-        steps+=("drag $a $(((R - 30) * 10))")
+  while ((${#steps[@]} < n)); do
+    case $held in
+      both)
+        rand 8
+        if ((R < 4)); then
+          pick "${how[@]}" && steps+=("restore $R") held=none
+        elif ((R == 4)); then
+          pick vert horz && steps+=("restore $R wmctrl") by=wmctrl
+          held=$([[ $R == vert ]] && echo horz || echo vert)
+        elif ((R == 5)); then
+          steps+=(min)
+        else
+          steps+=(close)
+        fi
         ;;
-      2 | 3)
-        rand ${#part[@]} && a=${part[R]} && rand 61 && b=$(((R - 30) * 10)) && rand 61
-        steps+=("resize $a $b $(((R - 30) * 10))")
-        ;;
-      4 | 5)
-        rand 3
+      vert | horz)
+        a=$([[ $held == vert ]] && echo horz || echo vert)
+        rand 7
         case $R in
-          0) steps+=("set height") ;;
-          1) steps+=("set area") ;;
-          2)
-            a=() && for b in 1 2 3 4; do rand 100 && a+=("$R"); done
-            steps+=("set rect ${a[*]}")
+          0 | 1) steps+=("restore $held $by") held=none ;;
+          2) steps+=("max wmctrl") held=both ;;
+          3) axis_set "$a" && steps+=("$R") && [[ -z ${sized_free[$wm]:-} ]] || held=none ;;
+          4)
+            # The free edge, where the frame has it.
+            if [[ " ${edges[*]} " == *" $([[ $a == horz ]] && echo right || echo bottom) "* ]]; then
+              deltas && steps+=("resize $([[ $a == horz ]] && echo right || echo bottom) $R")
+              [[ -z ${sized_free[$wm]:-} ]] || held=none
+            else
+              steps+=(min)
+            fi
             ;;
+          5) steps+=(min) ;;
+          6) steps+=(close) ;;
         esac
         ;;
-      6 | 7 | 8)
-        rand ${#how[@]}
-        steps+=("max ${how[R]}") max=1
+      none)
+        rand 20
+        case $R in
+          0 | 1 | 2) deltas && steps+=("drag $R") ;;
+          3 | 4)
+            pick "${part[@]}" && a=$R && deltas && steps+=("resize $a $R")
+            # an edge, then often the other one
+            if [[ $a != corner ]] && ((${#edges[@]} > 1)); then
+              rand 2 && ((R)) && deltas && steps+=("resize $([[ $a == right ]] && echo bottom || echo right) $R")
+            fi
+            ;;
+          5 | 6) pick "${part[@]}" && a=$R && rand 7 && steps+=("edge $a $((R * 10))") ;;
+          7 | 8)
+            rand 3
+            case $R in
+              0) steps+=("set height") ;;
+              1) steps+=("set area") ;;
+              2)
+                rect=() && for b in 1 2 3 4; do rand 101 && rect+=("$R"); done
+                steps+=("set rect ${rect[*]}")
+                ;;
+            esac
+            ;;
+          9 | 10)
+            pick vert horz && a=$R && axis_set "$a" && steps+=("$R")
+            rand 2 && ((R)) && axis_set "$([[ $a == vert ]] && echo horz || echo vert)" && steps+=("$R")
+            ;;
+          11 | 12 | 13) pick "${how[@]}" && steps+=("max $R") held=both ;;
+          14 | 15) pick "${axes[@]}" && steps+=("max ${R%:*} ${R#*:}") held=${R%:*} by=${R#*:} ;;
+          16) steps+=(min) ;;
+          *) steps+=(close) ;;
+        esac
         ;;
-      9) steps+=(close) ;;
     esac
+    # A start comes up maximized both ways or not at all.
+    [[ ${steps[-1]} != close || $held == both ]] || held=none
+    # A minimize: then, maximized, often a restore while hidden; a show.
+    if [[ ${steps[-1]} == min ]]; then
+      if [[ $held != none ]]; then
+        rand 3 && ((R)) && steps+=("restore wmctrl") held=none
+      fi
+      steps+=(show)
+    fi
   done
   steps+=(end)
 }
@@ -128,10 +220,13 @@ if [[ -n ${PEL_E2E_SEQ_PRINT:-} ]]; then
   exit 0
 fi
 
-# ---- the run of one sequence: seed, wm and screen, wid the window, max
-# whether it is maximized, normal its normal rectangle ("x y w h"), taken the
-# steps taken.
-seed="" taken=() did="" normal="" now="" max=0 fresh="" wid="" last_press=0
+# ---- the run of one sequence: seed, wm and screen, wid the window, held
+# the ways it is maximized (none, vert, horz, both), hidden whether it is
+# minimized, now its client rectangle as last settled and normal its normal
+# rectangle ("x y w h"), fresh whether it started maximized, from a normal
+# rectangle the usable area holds, and is not restored yet, taken the steps
+# taken.
+seed="" taken=() did="" normal="" now="" held=none hidden=0 fresh="" wid="" last_press=0
 # A failure anywhere, the library's too, says where in which sequence.
 eval "$(declare -f e2e_fail | sed '1s/e2e_fail/e2e_lib_fail/')"
 e2e_fail() {
@@ -140,32 +235,42 @@ e2e_fail() {
   e2e_lib_fail "$@"
 }
 
-# settled WID MAX: prints the client rectangle once the window is framed
-# and shown, maximized both ways iff MAX is 1 (neither way otherwise), and
-# two reads 0.2 s apart agree (for e2e_wait_for).
+# settled WID HELD HIDDEN: prints "x y w h held", the client rectangle and
+# the ways it is held maximized, once the window is framed, shown (hidden
+# instead iff HIDDEN is 1), held as HELD says (any: whatever it is), and two
+# reads 0.2 s apart agree (for e2e_wait_for).
 settled() {
-  local a state
+  local a state held
   a=$(e2e_client_rect "$1")
-  [[ -n $a && -n $(e2e_frame_extents "$1") ]] && e2e_viewable "$1" || return 0
+  [[ -n $a && -n $(e2e_frame_extents "$1") ]] || return 0
   state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
-  if (($2)); then
-    [[ -n $(e2e_wm_maximized "$1") ]] || return 0
+  if (($3)); then
+    [[ $state == *_NET_WM_STATE_HIDDEN* ]] && ! e2e_viewable "$1" || return 0
   else
-    [[ $state != *_NET_WM_STATE_MAXIMIZED_* ]] || return 0
+    [[ $state != *_NET_WM_STATE_HIDDEN* ]] && e2e_viewable "$1" || return 0
   fi
+  held=$(e2e_wm_held "$1")
+  [[ $2 == any || $2 == "$held" ]] || return 0
   sleep 0.2
-  [[ $(e2e_client_rect "$1") == "$a" && $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) == "$state" ]] && echo "$a"
+  [[ $(e2e_client_rect "$1") == "$a" && $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) == "$state" ]] && echo "$a $held"
   return 0
 }
-# settle: waits for the window to settle as max says; notes it in now and,
-# while not maximized, in normal.
+# settle [HELD=held]: waits for the window to settle so (hidden as hidden
+# says); notes the rectangle in now, the state in held and, per axis not
+# held maximized, the extent in normal.
 settle() {
-  local bar
-  now=$(e2e_wait_for 10 settled "$wid" "$max") ||
-    e2e_fail "the window does not settle $( ((max)) || echo "not ")maximized: client $(e2e_client_rect "$wid")," \
-      "$(xprop -id "$wid" _NET_WM_STATE)"
-  ((max)) || normal=$now
+  local expect=${1:-$held} bar x y w h nx ny nw nh
+  now=$(e2e_wait_for 10 settled "$wid" "$expect" "$hidden") ||
+    e2e_fail "the window does not settle $( ((hidden)) && echo hidden || echo shown), held maximized $expect:" \
+      "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
+  held=${now##* } now=${now% *}
+  read -r x y w h <<<"$now"
+  read -r nx ny nw nh <<<"${normal:-$now}"
+  [[ $held == vert || $held == both ]] || ny=$y nh=$h
+  [[ $held == horz || $held == both ]] || nx=$x nw=$w
+  normal="$nx $ny $nw $nh"
   [[ -z ${PEL_E2E_SEQ_SHOTS:-} ]] || e2e_shot root "$seed-${#taken[@]}" >/dev/null
+  ((!hidden)) || return 0
   # Every window manager here keeps the title bar on the screen (icewm
   # puts the borders of a maximized window off it): the program has moved
   # its window itself.
@@ -206,99 +311,157 @@ start() {
   e2e_wait_shown 2 MID_Setup >/dev/null
 }
 
-# changed WID RECT: prints the client rectangle once it is not RECT (for
-# e2e_wait_for).
+# changed WID RECT HELD: prints the client rectangle once it is not RECT,
+# or the window is no longer held maximized as HELD says (for e2e_wait_for).
 changed() {
   local a
   a=$(e2e_client_rect "$1")
-  [[ -n $a && $a != "$2" ]] && echo "$a"
+  [[ -n $a ]] && [[ $a != "$2" || $(e2e_wm_held "$1") != "$3" ]] && echo "$a"
   return 0
 }
 
 # step WORDS...: takes a step; did is then what it did (the deltas cut).
 step() {
-  local fx fy fw fh wx wy ww wh l r t b x y w h dx dy grip spec was want saved mode
+  local fx fy fw fh wx wy ww wh sw sh l r t b x y w h dx dy grip spec was want saved mode axis how
+  local was_fresh=$fresh free rect
   read -r fx fy fw fh <<<"$(e2e_frame_rect "$wid")"
   read -r wx wy ww wh _ <<<"$(xprop -root _NET_WORKAREA | sed 's/^[^=]*= //; s/,//g')"
   read -r l r t b <<<"$(e2e_frame_extents "$wid")"
+  # While one axis is held, what a step leaves is the window manager's.
+  free=$([[ $held == none ]] && echo none || echo any)
+  [[ $1 == min || $1 == show ]] || fresh=""
   case $1 in
     drag)
-      dx=$(cut $((wx + 30 - fx)) $((wx + ww - 30 - fx - fw)) "$2")
-      dy=$(cut $((wy + 30 - fy)) $((wy + wh - 30 - fy - fh)) "$3")
+      dx=$(cut $((wx - fx)) $((wx + ww - fx - fw)) "$2")
+      dy=$(cut $((wy - fy)) $((wy + wh - fy - fh)) "$3")
       set -- drag "$dx" "$dy"
       if ((dx * dx + dy * dy >= 400)); then
         press_apart
-        e2e_wm_drag "$wid" "$dx" "$dy"
-        settle
+        e2e_wm_drag "$wid" "$dx" "$dy" 30
+        settle "$free"
       fi
       ;;
-    resize)
-      read -r _ _ w h <<<"$normal"
-      dx=$(cut $((600 - w)) $((wx + ww - 30 - fx - fw)) "$3")
-      dy=$(cut $((400 - h)) $((wy + wh - 30 - fy - fh)) "$4")
+    resize | edge)
+      read -r _ _ w h <<<"$now"
+      grip=${E2E_WM_GRIP[$wm]}
+      if [[ $1 == resize ]]; then
+        dx=$(cut $((600 - w)) $((wx + ww - fx - fw)) "$3")
+        dy=$(cut $((400 - h)) $((wy + wh - fy - fh)) "$4")
+      else
+        # Onto the usable area's edge and OVER past it, the pointer kept
+        # on the screen.
+        read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+        dx=$((wx + ww - fx - fw + $3)) dy=$((wy + wh - fy - fh + $3))
+        ((fx + fw - 1 - grip + dx < sw)) || dx=$((sw - 1 - (fx + fw - 1 - grip)))
+        ((fy + fh - 1 - grip + dy < sh)) || dy=$((sh - 1 - (fy + fh - 1 - grip)))
+        ((dx >= 20)) || dx=0
+        ((dy >= 20)) || dy=0
+      fi
       [[ $2 == bottom ]] && dx=0
       [[ $2 == right ]] && dy=0
-      set -- resize "$2" "$dx" "$dy"
+      set -- "$1" "$2" "$dx" "$dy"
       # (metacity's grip is its invisible border, off the screen beside its
       # edge; icewm's border of a window as wide as the screen is off it, or
-      # under the taskbar.)
-      grip=${E2E_WM_GRIP[$wm]}
-      [[ $2 != bottom ]] && ((fx + fw - 1 - grip >= wx + ww)) && set -- resize "$2" 0 0 "(no grip in reach)"
-      [[ $2 != right ]] && ((fy + fh - 1 - grip >= wy + wh)) && set -- resize "$2" 0 0 "(no grip in reach)"
+      # under the taskbar; so is jwm's under its tray.)
+      [[ $2 != bottom ]] && ((fx + fw - 1 - grip >= wx + ww)) && set -- "$1" "$2" 0 0 "(no grip in reach)"
+      [[ $2 != right ]] && ((fy + fh - 1 - grip >= wy + wh)) && set -- "$1" "$2" 0 0 "(no grip in reach)"
       if ((dx * dx + dy * dy >= 400)) && (($# == 4)); then
         press_apart
-        was=$normal
+        was=$now
         e2e_wm_resize_drag "$wid" "$2" "$dx" "$dy"
-        settle
+        settle "$free"
         # The window manager keeps the corner across from the one dragged.
-        near "${normal% * *} 0 0" "${was% * *} 0 0" ||
-          e2e_fail "resized by the frame's $2, the client area moved from $was to $normal (x y w h)"
+        near "${now% * *} 0 0" "${was% * *} 0 0" ||
+          e2e_fail "resized by the frame's $2, the client area moved from $was to $now (x y w h)"
       fi
       ;;
     set)
+      x=-1 y=-1 w=-1 h=-1
       case $2 in
         height)
           w=900 h=$((wh - t - b)) y=$((wy + t))
-          x=$(read -r x _ <<<"$normal" && echo "$x")
+          x=$(read -r x _ <<<"$now" && echo "$x")
           ((x + w + r > wx + ww)) && x=$((wx + ww - r - w))
           ((x - l < wx)) && x=$((wx + l))
           ;;
         area) x=$((wx + l)) y=$((wy + t)) w=$((ww - l - r)) h=$((wh - t - b)) ;;
         rect)
-          # 30 px off the edges too: fluxbox snaps a frame a few pixels off
-          # an edge onto it at the next drag.
-          w=$((600 + (ww - l - r - 660) * $3 / 100)) h=$((400 + (wh - t - b - 460) * $4 / 100))
-          x=$((wx + 30 + l + (ww - l - r - 60 - w) * $5 / 100)) y=$((wy + 30 + t + (wh - t - b - 60 - h) * $6 / 100))
+          w=$((600 + (ww - l - r - 600) * $3 / 100)) h=$((400 + (wh - t - b - 400) * $4 / 100))
+          x=$((wx + l + (ww - l - r - w) * $5 / 100)) y=$((wy + t + (wh - t - b - h) * $6 / 100))
+          ;;
+        vert)
+          h=$((wh - t - b)) y=$((wy + t))
+          [[ $3 == full ]] || h=$((400 + (h - 400) * $3 / 100)) y=$((wy + t + (wh - t - b - h) * $4 / 100))
+          ;;
+        horz)
+          w=$((ww - l - r)) x=$((wx + l))
+          [[ $3 == full ]] || w=$((600 + (w - 600) * $3 / 100)) x=$((wx + l + (ww - l - r - w) * $4 / 100))
           ;;
       esac
-      was=$normal
+      was=$now
+      read -r -a rect <<<"$now"
+      ((x < 0)) || rect[0]=$x
+      ((y < 0)) || rect[1]=$y
+      ((w < 0)) || rect[2]=$w
+      ((h < 0)) || rect[3]=$h
+      want="${rect[*]}"
       # In the window's own gravity (static: the client's corner); fluxbox
       # takes any gravity's place for the frame's, so it is given that with
       # north-west. (openbox moves a static window given its frame's corner
-      # by its title bar at the next resize.)
+      # by its title bar at the next resize.) -1 keeps what the window has.
       spec="0,$x,$y"
-      [[ $wm == fluxbox ]] && spec="1,$((x - l)),$((y - t))"
+      if [[ $wm == fluxbox ]]; then
+        ((x < 0)) || x=$((x - l))
+        ((y < 0)) || y=$((y - t))
+        spec="1,$x,$y"
+      fi
       wmctrl -i -r "$wid" -e "$spec,$w,$h" || e2e_fail "wmctrl could not set the window's place and size"
-      [[ $was == "$x $y $w $h" ]] || e2e_wait_for 10 changed "$wid" "$was" >/dev/null ||
-        e2e_fail "wmctrl -e $x,$y,$w,$h left the window at $was"
-      settle
-      [[ $normal == "$x $y $w $h" ]] || e2e_log "seed $seed: wmctrl -e $x,$y,$w,$h left the window at $normal"
+      [[ $was == "$want" ]] || e2e_wait_for 10 changed "$wid" "$was" "$held" >/dev/null ||
+        e2e_fail "wmctrl -e $spec,$w,$h left the window at $was"
+      settle "$free"
+      [[ $now == "$want" ]] || e2e_log "seed $seed: wmctrl -e $spec,$w,$h left the window at $now, not $want"
       ;;
     max | restore)
-      [[ $2 == button || $2 == double-click ]] && press_apart
+      axis="" how=$2
+      [[ $2 == vert || $2 == horz ]] && axis=$2 how=$3
       want=$normal
-      e2e_wm_toggle "$wid" "$2" "$([[ $1 == max ]] && echo add || echo remove)"
-      max=$([[ $1 == max ]] && echo 1 || echo 0)
-      settle
+      if ((hidden)); then
+        # A taskbar's restore of a hidden window: the window manager's
+        # own way for both axes.
+        e2e_wm_maximize "$wid" remove
+        [[ -z ${shown_by_restore[$wm]:-} ]] || hidden=0
+        settle none
+      else
+        [[ $how == button || $how == double-click ]] && press_apart
+        e2e_wm_toggle "$wid" "$how" "$([[ $1 == max ]] && echo add || echo remove)" "$axis"
+        if [[ $1 == max ]]; then
+          settle "$([[ -z $axis || $held != none ]] && echo both || echo "$axis")"
+        elif [[ -n $axis && $held == both ]]; then
+          settle "$([[ $axis == vert ]] && echo horz || echo vert)"
+        else
+          settle none
+        fi
+      fi
       # icewm restores a window mapped maximized at its maximized size,
       # metacity one whose normal width is the usable area's at three
-      # quarters of it, centred (any client's).
+      # quarters of it, centred (any client's): what settles then is the
+      # normal rectangle, not judged here.
       read -r _ _ w _ <<<"$want"
-      if [[ $wm == icewm ]] || { [[ $wm == metacity ]] && ((w + l + r >= ww)); }; then fresh=""; fi
-      if [[ $1 == restore && -n $fresh ]] && ! near "$normal" "$want"; then
-        e2e_fail "a start maximized and restored ($2) shows the client area at $normal, not at $want where it was saved"
+      if [[ $wm == icewm ]] || { [[ $wm == metacity ]] && ((w + l + r >= ww)); }; then was_fresh=""; fi
+      if [[ $1 == restore && -n $was_fresh && $held == none ]] && ! near "$normal" "$want"; then
+        e2e_fail "a start maximized and restored ($*) shows the client area at $normal, not at $want where it" \
+          "was saved"
       fi
-      fresh=""
+      ;;
+    min)
+      e2e_wm_minimize "$wid"
+      hidden=1
+      settle
+      ;;
+    show)
+      e2e_wm_activate "$wid"
+      hidden=0
+      settle
       ;;
     close | end)
       read -r x y w h <<<"$normal"
@@ -307,18 +470,23 @@ step() {
       e2e_ended_by "the close through $wm"
       saved=$(e2e_windata_main_rect) mode=$(e2e_windata_main_size_mode)
       [[ $saved == "$want" ]] ||
-        e2e_fail "closed $( ((max)) || echo "not ")maximized, windata.dat's main Rect is {$saved}, not {$want}," \
-          "the last client rectangle while not maximized"
-      [[ $mode == "$( ((max)) && echo Maximize)" ]] ||
-        e2e_fail "closed $( ((max)) || echo "not ")maximized, windata.dat's main SizeMode is \"$mode\""
+        e2e_fail "closed held maximized $held, windata.dat's main Rect is {$saved}, not {$want}," \
+          "the normal rectangle"
+      [[ $mode == "$([[ $held == both ]] && echo Maximize)" ]] ||
+        e2e_fail "closed held maximized $held, windata.dat's main SizeMode is \"$mode\""
       if [[ $1 == close ]]; then
-        want=$normal
+        # A frame the usable area does not hold (a window manager lets an
+        # edge go past it) is fitted into it at the start: not judged.
+        want=$normal fresh=""
+        ((x - l >= wx && y - t >= wy && x + w + r <= wx + ww && y + h + b <= wy + wh)) && fresh=1
         start
-        settle
-        if ((max)); then
-          fresh=1
-        elif ! near "$normal" "$want"; then
-          e2e_fail "closed at $want (x y w h), the new start shows the client area at $normal"
+        if [[ $held == both ]]; then
+          settle both
+        else
+          settle none
+          [[ -z $fresh ]] || near "$now" "$want" ||
+            e2e_fail "closed at $want (x y w h), the new start shows the client area at $now"
+          fresh=""
         fi
       fi
       ;;
@@ -329,10 +497,10 @@ step() {
 run_sequence() {
   local word
   e2e_log "seed $seed: $wm at $screen: $(IFS=';' && echo "${steps[*]}")"
-  taken=(start) max=0 fresh=""
+  taken=(start) held=none hidden=0 fresh="" normal=""
   e2e_windata_with_main_rect 100 100 1180 940
   start
-  settle
+  settle none
   for word in "${steps[@]}"; do
     taken+=("$word")
     # shellcheck disable=SC2086 # a step's words
