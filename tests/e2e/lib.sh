@@ -67,6 +67,10 @@ E2E_WATCHDOG=""
 E2E_STATUS=""
 E2E_XVFB_PID=""
 E2E_WM_PID=""
+# The scenario's own stderr, for the report at its end: a TERM (the
+# watchdog's) or a failure can end the shell inside a command whose stderr
+# is sent elsewhere, and the report would go there with it.
+exec {e2e_stderr}>&2
 export LC_ALL=C.UTF-8  # xprop prints UTF-8 titles as they are
 # The zenity dialogs keep desktop state (recent files) in these folders: each
 # scenario starts from none. Under a shared home the recent list grows with
@@ -111,6 +115,7 @@ e2e_kill_session() {
 
 e2e_cleanup() {
   local status=$?
+  exec 2>&"$e2e_stderr"
   if [[ -n $E2E_WATCHDOG ]]; then
     kill -KILL -- "-$E2E_WATCHDOG" 2>/dev/null || true
     wait "$E2E_WATCHDOG" 2>/dev/null || true

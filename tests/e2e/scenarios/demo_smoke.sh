@@ -31,13 +31,15 @@ e2e_wait_exit 10
 e2e_expect_status 0
 
 # The time-out: a program whose child ignores TERM, under a 2 s watchdog,
-# in a nested scenario. Its group must be gone when the nested run ends.
+# in a nested scenario. Its group must be gone when the nested run ends, and
+# the time-out reported on the scenario's stderr although it came while the
+# scenario sent its stderr elsewhere.
 status=0
 E2E_SCENARIO=$E2E_SCENARIO.timeout E2E_TIMEOUT=2 bash -c '
   source "$1/lib.sh"
   e2e_start bash -c "trap \"\" TERM; sleep 300 & sleep 300"
   echo "$E2E_PID" > "$E2E_ROOT/pid"
-  e2e_wait_exit 60' nested "$here" 2>"$E2E_ROOT/nested.log" || status=$?
+  e2e_wait_exit 60 2>/dev/null' nested "$here" 2>"$E2E_ROOT/nested.log" || status=$?
 [[ $status == 124 ]] || { cat "$E2E_ROOT/nested.log" >&2; e2e_fail "the nested run ended $status, not by its time-out"; }
 grep -q "ran past 2s" "$E2E_ROOT/nested.log" || e2e_fail "the time-out was not reported"
 group=$(cat "$PEL_BUILD_DIR/e2e/$E2E_SCENARIO.timeout/pid")
