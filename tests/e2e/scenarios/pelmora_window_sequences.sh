@@ -81,9 +81,17 @@ declare -A shown_by_restore=([jwm]=1)
 # jwm lets go of a window held on one axis at a resize of its free edge, and
 # at another program's size, which it drops for the normal rectangle.
 declare -A sized_free=([jwm]=1)
-# Each window manager on each screen at least once, each kind of step, and
-# the faults seen before: FIXME
-fixed_seeds=(990 4965 10191 3946 64612 7682 17217 7913 17448 16744 819)
+# Each window manager on each screen, each kind of step, and the faults seen
+# before: at 1366 x 768 a maximized window restored while hidden (990
+# openbox), one held on one axis (10191 metacity), a height set and the
+# corner dragged before a maximize, lost under load (7682 fluxbox), another
+# program's height while one axis is held (4993 icewm); at 1600 x 1200 a
+# height filled and then a maximize (4965 openbox), the whole area and then
+# a maximize (819 jwm), icewm's restore after a maximized start (17448);
+# edges past a panel or the screen's, one axis held by its button, a
+# minimize and a restore while hidden (64612, 11327 fluxbox, 16744 jwm, 2076
+# metacity).
+fixed_seeds=(990 4965 10191 2076 64612 7682 11327 4993 17448 16744 819)
 
 # ---- the generator: a small LCG of our own (Knuth's MMIX one, its high
 # bits), so that a seed means the same steps under any bash.
@@ -223,10 +231,11 @@ fi
 # ---- the run of one sequence: seed, wm and screen, wid the window, held
 # the ways it is maximized (none, vert, horz, both), hidden whether it is
 # minimized, now its client rectangle as last settled and normal its normal
-# rectangle ("x y w h"), fresh whether it started maximized, from a normal
-# rectangle the usable area holds, and is not restored yet, taken the steps
-# taken.
-seed="" taken=() did="" normal="" now="" held=none hidden=0 fresh="" wid="" last_press=0
+# rectangle ("x y w h"), ext the frame's extents as last settled ("l r t
+# b"), area the usable area ("x y w h"), fresh whether it started maximized,
+# from a normal rectangle the usable area holds, and is not restored yet,
+# taken the steps taken.
+seed="" taken=() did="" normal="" now="" ext="" area="" held=none hidden=0 fresh="" wid="" last_press=0
 # A failure anywhere, the library's too, says where in which sequence.
 eval "$(declare -f e2e_fail | sed '1s/e2e_fail/e2e_lib_fail/')"
 e2e_fail() {
@@ -235,36 +244,47 @@ e2e_fail() {
   e2e_lib_fail "$@"
 }
 
-# settled WID HELD HIDDEN: prints "x y w h held", the client rectangle and
-# the ways it is held maximized, once the window is framed, shown (hidden
-# instead iff HIDDEN is 1), held as HELD says (any: whatever it is), and two
-# reads 0.2 s apart agree (for e2e_wait_for).
+# facts WID: "x y w h held hidden shown l r t b" from one read of each kind
+# (a loaded machine starts processes slowly): the client rectangle, the
+# ways it is held maximized (none, vert, horz, both), whether _NET_WM_STATE
+# says hidden, whether it is viewable, the frame's extents; nothing until
+# it is framed.
+facts() {
+  local geo props extents held=(none vert horz both) i=0
+  geo=$(xwininfo -id "$1" 2>/dev/null | awk -F: '/Absolute upper-left X/ { x = $2 + 0 }
+    /Absolute upper-left Y/ { y = $2 + 0 } /^  Width/ { w = $2 + 0 } /^  Height/ { h = $2 + 0 }
+    /Map State/ { v = ($2 ~ /IsViewable/) } END { if (w) print x, y, w, h, v + 0 }')
+  props=$(xprop -id "$1" _NET_FRAME_EXTENTS _NET_WM_STATE 2>/dev/null)
+  extents=$(sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p' <<<"$props")
+  [[ -n $geo && -n $extents ]] || return 0
+  [[ $props == *_NET_WM_STATE_MAXIMIZED_VERT* ]] && i=1
+  [[ $props == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] && i=$((i + 2))
+  echo "${geo% *} ${held[i]} $([[ $props == *_NET_WM_STATE_HIDDEN* ]] && echo 1 || echo 0) ${geo##* } $extents"
+}
+# settled WID HELD HIDDEN: prints "x y w h held l r t b", the client
+# rectangle, the ways it is held maximized and the frame's extents, once the
+# window is framed, shown (hidden instead, by its state and its mapping, iff
+# HIDDEN is 1), held as HELD says (any: whatever it is), and two reads 0.2 s
+# apart agree (for e2e_wait_for).
 settled() {
-  local a state held
-  a=$(e2e_client_rect "$1")
-  [[ -n $a && -n $(e2e_frame_extents "$1") ]] || return 0
-  state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
-  if (($3)); then
-    [[ $state == *_NET_WM_STATE_HIDDEN* ]] && ! e2e_viewable "$1" || return 0
-  else
-    [[ $state != *_NET_WM_STATE_HIDDEN* ]] && e2e_viewable "$1" || return 0
-  fi
-  held=$(e2e_wm_held "$1")
-  [[ $2 == any || $2 == "$held" ]] || return 0
+  local a x y w h held hidden shown ext
+  a=$(facts "$1")
+  read -r x y w h held hidden shown ext <<<"$a"
+  [[ -n $a && $hidden == "$3" && $shown != "$3" && ($2 == any || $2 == "$held") ]] || return 0
   sleep 0.2
-  [[ $(e2e_client_rect "$1") == "$a" && $(xprop -id "$1" _NET_WM_STATE 2>/dev/null) == "$state" ]] && echo "$a $held"
+  [[ $(facts "$1") == "$a" ]] && echo "$x $y $w $h $held $ext"
   return 0
 }
 # settle [HELD=held]: waits for the window to settle so (hidden as hidden
-# says); notes the rectangle in now, the state in held and, per axis not
-# held maximized, the extent in normal.
+# says); notes the rectangle in now, the state in held, the frame's extents
+# in ext ("l r t b") and, per axis not held maximized, the extent in normal.
 settle() {
-  local expect=${1:-$held} bar x y w h nx ny nw nh
+  local expect=${1:-$held} x y w h nx ny nw nh
   now=$(e2e_wait_for 10 settled "$wid" "$expect" "$hidden") ||
     e2e_fail "the window does not settle $( ((hidden)) && echo hidden || echo shown), held maximized $expect:" \
       "client $(e2e_client_rect "$wid"), $(xprop -id "$wid" _NET_WM_STATE)"
-  held=${now##* } now=${now% *}
-  read -r x y w h <<<"$now"
+  read -r x y w h held ext <<<"$now"
+  now="$x $y $w $h"
   read -r nx ny nw nh <<<"${normal:-$now}"
   [[ $held == vert || $held == both ]] || ny=$y nh=$h
   [[ $held == horz || $held == both ]] || nx=$x nw=$w
@@ -274,8 +294,8 @@ settle() {
   # Every window manager here keeps the title bar on the screen (icewm
   # puts the borders of a maximized window off it): the program has moved
   # its window itself.
-  read -r _ bar <<<"$(e2e_title_bar "$wid")"
-  ((bar >= 0)) || e2e_fail "the title bar is off the screen: client $now, frame $(e2e_frame_rect "$wid")"
+  read -r _ _ t _ <<<"$ext"
+  ((y - t / 2 >= 0)) || e2e_fail "the title bar is off the screen: client $now, frame extents $ext"
 }
 # near A B: whether rectangles "x y w h" differ by 2 px at most in each.
 near() {
@@ -324,9 +344,11 @@ changed() {
 step() {
   local fx fy fw fh wx wy ww wh sw sh l r t b x y w h dx dy grip spec was want saved mode axis how
   local was_fresh=$fresh free rect
-  read -r fx fy fw fh <<<"$(e2e_frame_rect "$wid")"
-  read -r wx wy ww wh _ <<<"$(xprop -root _NET_WORKAREA | sed 's/^[^=]*= //; s/,//g')"
-  read -r l r t b <<<"$(e2e_frame_extents "$wid")"
+  # (The window as last settled: a step leaves it settled.)
+  read -r l r t b <<<"$ext"
+  read -r fx fy fw fh <<<"$now"
+  fx=$((fx - l)) fy=$((fy - t)) fw=$((fw + l + r)) fh=$((fh + t + b))
+  read -r wx wy ww wh <<<"$area"
   # While one axis is held, what a step leaves is the window manager's.
   free=$([[ $held == none ]] && echo none || echo any)
   [[ $1 == min || $1 == show ]] || fresh=""
@@ -501,6 +523,8 @@ run_sequence() {
   e2e_windata_with_main_rect 100 100 1180 940
   start
   settle none
+  # (The panels are up once a window is framed.)
+  area=$(xprop -root _NET_WORKAREA | awk -F' = ' '{ gsub(/,/, "", $2); split($2, a, " "); print a[1], a[2], a[3], a[4] }')
   for word in "${steps[@]}"; do
     taken+=("$word")
     # shellcheck disable=SC2086 # a step's words
