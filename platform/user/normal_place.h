@@ -13,11 +13,12 @@ namespace pel::zzz_ {
 enum WmAxes : int { kWmNoAxis = 0, kWmVertical = 1, kWmHorizontal = 2, kWmBothAxes = 3 };
 
 // What the server shows of a window, read at one moment with nothing about
-// the window told meanwhile: its client area on the screen and the axes the
-// window manager holds it maximized on.
+// the window told meanwhile: its client area on the screen, the axes the
+// window manager holds it maximized on, and whether it has it minimized.
 struct ServerFacts {
   RECT client{};
   int held = kWmNoAxis;
+  bool hidden = false;
 };
 
 // The normal rectangle is the last one the window had while it was not

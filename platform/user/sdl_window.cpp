@@ -305,10 +305,12 @@ void HandleWmNotice(const SDL_SysWMEvent& e) {
 }
 
 // Reads what the server shows of the window and takes it as settled: its
-// normal rectangle, and its place for the record (a move by the window
-// manager alone is told by a made-up notice, which SDL never sees). Goes to
-// the debug output as "Settled: x,y,w,h held n" (the rule's table's steps).
-// False when it could not be read.
+// normal rectangle, its place for the record (a move by the window manager
+// alone is told by a made-up notice, which SDL never sees), and a maximize
+// SDL took back: it tells a restore at every map, also of a window shown
+// again maximized after a minimize (the state told before the map, as
+// fluxbox and openbox do). Goes to the debug output as "Settled: x,y,w,h
+// held n" (the rule's table's steps). False when it could not be read.
 bool ReadSettled(HWND hwnd, SDL_Window* sdl) {
   ServerFacts facts;
   if (!pel::video::ReadServerFacts(sdl, facts)) return false;
@@ -317,15 +319,17 @@ bool ReadSettled(HWND hwnd, SDL_Window* sdl) {
   std::snprintf(line, sizeof line, "Settled: %d,%d,%d,%d held %d\n", c.left, c.top, c.right - c.left, c.bottom - c.top,
                 facts.held);
   OutputDebugStringA(line);
-  bool moved = false;
+  bool moved = false, maximized = false;
   {
     RegLock guard(Reg().lock);
     Window* w = FindLocked(hwnd);
     if (w == nullptr || w->sdl != sdl) return false;
     w->normal.Read(facts);
     moved = w->rect.left != c.left || w->rect.top != c.top;
+    maximized = facts.held == kWmBothAxes && !facts.hidden && (!w->maximized || w->minimized);
   }
   if (moved) SdlResized(hwnd, c.left, c.top, 0, 0, true, true);
+  if (maximized) SdlShowState(hwnd, true, false);
   return true;
 }
 

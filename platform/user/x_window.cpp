@@ -54,7 +54,7 @@ bool OnMachine(Display* display, Window window, const char* host) {
 // The atoms a notice is told by, interned once per connection (Xlib keeps
 // them after the first round trip).
 struct PlaceAtoms {
-  Atom state, frame, wmState, vert, horz, full;
+  Atom state, frame, wmState, vert, horz, full, hidden;
 };
 const PlaceAtoms& PlaceAtomsOf(Display* display) {
   static Display* of = nullptr;
@@ -65,7 +65,8 @@ const PlaceAtoms& PlaceAtomsOf(Display* display) {
                        XInternAtom(display, "WM_STATE", False),
                        XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
                        XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False),
-                       XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
+                       XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False),
+                       XInternAtom(display, "_NET_WM_STATE_HIDDEN", False)};
     of = display;
   }
   return atoms;
@@ -256,9 +257,11 @@ bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts) {
   if (trap.Failed() || NoticedSince(display, side.window, first)) return false;
   facts.client = RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
   facts.held = zzz_::kWmNoAxis;
+  facts.hidden = false;
   for (const unsigned long a : state) {
     if (a == atoms.vert || a == atoms.full) facts.held |= zzz_::kWmVertical;
     if (a == atoms.horz || a == atoms.full) facts.held |= zzz_::kWmHorizontal;
+    facts.hidden = facts.hidden || a == atoms.hidden;
   }
   return true;
 }

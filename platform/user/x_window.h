@@ -40,8 +40,8 @@ bool MoveClientTo(SDL_Window* window, int x, int y);
 unsigned long WindowNoticed(const void* sysWmMessage);
 
 // Reads what the server shows of the window now (a few round trips): its
-// client area on the screen and the axes _NET_WM_STATE holds it maximized
-// on. False when it could not be read (the window went) or when something
+// client area on the screen, the axes _NET_WM_STATE holds it maximized on
+// and whether it says hidden. False when it could not be read (the window went) or when something
 // about it was told while it was read (the reading may mix before and
 // after: it is read again once quiet).
 bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts);

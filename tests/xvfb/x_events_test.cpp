@@ -328,4 +328,20 @@ TEST_F(SettledPlaceTest, AnUnmappedWindowIsReadToo) {
   EXPECT_EQ(Placement(), "200,150,700,500");
 }
 
+// Minimized while maximized, then shown again still maximized, the state
+// told before the map (fluxbox's and openbox's order): still maximized,
+// although SDL tells a restore at every map.
+TEST_F(SettledPlaceTest, ShownAgainMaximizedAfterAMinimize) {
+  XMoveResizeWindow(other_, xid_, 0, 0, 1024, 768);
+  SetState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+  ASSERT_TRUE(PumpUntilRead());
+  SetState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_HIDDEN"});
+  XUnmapWindow(other_, xid_);
+  ASSERT_TRUE(PumpUntilRead());
+  SetState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+  XMapWindow(other_, xid_);
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "100,100,500,400 maximized");
+}
+
 }  // namespace
