@@ -87,11 +87,11 @@ declare -A sized_free=([jwm]=1)
 # corner dragged before a maximize, lost under load (7682 fluxbox), another
 # program's height while one axis is held (4993 icewm); at 1600 x 1200 a
 # height filled and then a maximize (4965 openbox), the whole area and then
-# a maximize (819 jwm), icewm's restore after a maximized start (17448);
-# edges past a panel or the screen's, one axis held by its button, a
-# minimize and a restore while hidden (64612, 11327 fluxbox, 16744 jwm, 2076
-# metacity).
-fixed_seeds=(990 4965 10191 2076 64612 7682 11327 4993 17448 16744 819)
+# a maximize (819 jwm), icewm's restore after a maximized start (17448), a
+# maximized window minimized and shown again (1625 openbox); edges past a
+# panel or the screen's, one axis held by its button, a minimize and a
+# restore while hidden (64612, 11327 fluxbox, 16744 jwm, 2076 metacity).
+fixed_seeds=(990 4965 10191 2076 64612 7682 11327 4993 17448 16744 819 1625)
 
 # ---- the generator: a small LCG of our own (Knuth's MMIX one, its high
 # bits), so that a seed means the same steps under any bash.
