@@ -628,9 +628,11 @@ e2e_wm_toggle() {
       esac
       ;;
     double-click)
+      # Each press held a moment, as a person's: jwm misses a third of
+      # bare clicks (a plain client's title bar as well).
       read -r x y <<<"$(e2e_title_bar "$1")"
       e2e_pointer_to "$x" "$y"
-      xdotool click --repeat 2 --delay 80 1
+      xdotool mousedown 1 sleep 0.06 mouseup 1 sleep 0.08 mousedown 1 sleep 0.06 mouseup 1
       ;;
     *) e2e_fail "no way $2 to maximize" ;;
   esac
