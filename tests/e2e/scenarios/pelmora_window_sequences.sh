@@ -48,11 +48,12 @@
 # - a start comes up maximized iff closed so, at the normal rectangle (2 px
 #   either way) otherwise; a start maximized and restored comes back there
 #   too. Neither is judged when the usable area does not hold that
-#   rectangle's frame (the start fits it in). icewm restores a window
-#   mapped maximized at its maximized size, metacity one whose normal width
-#   is the usable area's at three quarters of it (any client's): there what
-#   the restore shows is not judged, and it is the normal rectangle the
-#   next save must give.
+#   rectangle's frame (the start fits it in), nor, in a later save, the
+#   extent the fit gave an axis held maximized ever since. icewm restores
+#   a window mapped maximized at its maximized size, metacity one whose
+#   normal width is the usable area's at three quarters of it (any
+#   client's): there what the restore shows is not judged, and it is the
+#   normal rectangle the next save must give.
 # A failure names the seed and the steps so far.
 # PEL_E2E_SEQ_SEED="S ..." runs those seeds instead of the fixed list,
 # PEL_E2E_SEQ_COUNT=N runs N fresh ones after them (instead of the list
@@ -81,6 +82,11 @@ declare -A shown_by_restore=([jwm]=1)
 # jwm lets go of a window held on one axis at a resize of its free edge, and
 # at another program's size, which it drops for the normal rectangle.
 declare -A sized_free=([jwm]=1)
+# jwm keeps a window it maps inside the usable area, but takes the place
+# asked for the client area as the frame's: a frame that ends nearer the
+# area's far edge than its title bar's height (its left border's width) is
+# moved, a plain client's too.
+declare -A maps_as_frame=([jwm]=1)
 # Each window manager on each screen, each kind of step, and the faults seen
 # before: at 1366 x 768 a maximized window restored while hidden (990
 # openbox), one held on one axis (10191 metacity), a height set and the
@@ -234,8 +240,10 @@ fi
 # rectangle ("x y w h"), ext the frame's extents as last settled ("l r t
 # b"), area the usable area ("x y w h"), fresh whether it started maximized,
 # from a normal rectangle the usable area holds, and is not restored yet,
-# taken the steps taken.
-seed="" taken=() did="" normal="" now="" ext="" area="" held=none hidden=0 fresh="" wid="" last_press=0
+# fitted the axes (vert, horz) whose normal extent a maximized start fitted
+# into the usable area and that have not been free since (the fit is the
+# program's, not judged), taken the steps taken.
+seed="" taken=() did="" normal="" now="" ext="" area="" held=none hidden=0 fresh="" fitted="" wid="" last_press=0
 # A failure anywhere, the library's too, says where in which sequence.
 eval "$(declare -f e2e_fail | sed '1s/e2e_fail/e2e_lib_fail/')"
 e2e_fail() {
@@ -286,8 +294,8 @@ settle() {
   read -r x y w h held ext <<<"$now"
   now="$x $y $w $h"
   read -r nx ny nw nh <<<"${normal:-$now}"
-  [[ $held == vert || $held == both ]] || ny=$y nh=$h
-  [[ $held == horz || $held == both ]] || nx=$x nw=$w
+  [[ $held == vert || $held == both ]] || ny=$y nh=$h fitted=${fitted//vert/}
+  [[ $held == horz || $held == both ]] || nx=$x nw=$w fitted=${fitted//horz/}
   normal="$nx $ny $nw $nh"
   [[ -z ${PEL_E2E_SEQ_SHOTS:-} ]] || e2e_shot root "$seed-${#taken[@]}" >/dev/null
   ((!hidden)) || return 0
@@ -342,7 +350,7 @@ changed() {
 
 # step WORDS...: takes a step; did is then what it did (the deltas cut).
 step() {
-  local fx fy fw fh wx wy ww wh sw sh l r t b x y w h dx dy grip spec was want saved mode axis how
+  local fx fy fw fh wx wy ww wh sw sh l r t b x y w h sx sy sr sb dx dy grip spec was want saved mode axis how
   local was_fresh=$fresh free rect
   # (The window as last settled: a step leaves it settled.)
   read -r l r t b <<<"$ext"
@@ -486,11 +494,15 @@ step() {
       settle
       ;;
     close | end)
-      read -r x y w h <<<"$normal"
-      want="$x $y $((x + w)) $((y + h))"
       e2e_wm_close "$wid"
       e2e_ended_by "the close through $wm"
       saved=$(e2e_windata_main_rect) mode=$(e2e_windata_main_size_mode)
+      read -r x y w h <<<"$normal"
+      read -r sx sy sr sb <<<"$saved"
+      [[ $fitted != *vert* ]] || y=$sy h=$((sb - sy))
+      [[ $fitted != *horz* ]] || x=$sx w=$((sr - sx))
+      normal="$x $y $w $h" fitted=""
+      want="$x $y $((x + w)) $((y + h))"
       [[ $saved == "$want" ]] ||
         e2e_fail "closed held maximized $held, windata.dat's main Rect is {$saved}, not {$want}," \
           "the normal rectangle"
@@ -500,7 +512,10 @@ step() {
         # A frame the usable area does not hold (a window manager lets an
         # edge go past it) is fitted into it at the start: not judged.
         want=$normal fresh=""
-        ((x - l >= wx && y - t >= wy && x + w + r <= wx + ww && y + h + b <= wy + wh)) && fresh=1
+        ((x - l >= wx && x + w + r <= wx + ww)) || fitted+=" horz"
+        ((y - t >= wy && y + h + b <= wy + wh)) || fitted+=" vert"
+        [[ -n $fitted ]] || fresh=1
+        [[ -z ${maps_as_frame[$wm]:-} ]] || ((x + l + w + r <= wx + ww && y + t + h + b <= wy + wh)) || fresh=""
         start
         if [[ $held == both ]]; then
           settle both
@@ -519,7 +534,7 @@ step() {
 run_sequence() {
   local word
   e2e_log "seed $seed: $wm at $screen: $(IFS=';' && echo "${steps[*]}")"
-  taken=(start) held=none hidden=0 fresh="" normal=""
+  taken=(start) held=none hidden=0 fresh="" fitted="" normal=""
   e2e_windata_with_main_rect 100 100 1180 940
   start
   settle none
