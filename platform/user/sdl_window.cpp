@@ -306,11 +306,13 @@ void HandleWmNotice(const SDL_SysWMEvent& e) {
 
 // Reads what the server shows of the window and takes it as settled: its
 // normal rectangle, its place for the record (a move by the window manager
-// alone is told by a made-up notice, which SDL never sees), and a maximize
-// SDL took back: it tells a restore at every map, also of a window shown
-// again maximized after a minimize (the state told before the map, as
-// fluxbox and openbox do). Goes to the debug output as "Settled: x,y,w,h
-// held n" (the rule's table's steps). False when it could not be read.
+// alone is told by a made-up notice, which SDL never sees), and whether it
+// is maximized, as the window manager's _NET_WM_STATE says. SDL tells a
+// restore at every map, also of a window shown again maximized after a
+// minimize (the state told before the map, as fluxbox and openbox do), and
+// then misses the restore that follows. Goes to the debug output as
+// "Settled: x,y,w,h held n" (the rule's table's steps). False when it could
+// not be read.
 bool ReadSettled(HWND hwnd, SDL_Window* sdl) {
   ServerFacts facts;
   if (!pel::video::ReadServerFacts(sdl, facts)) return false;
@@ -319,17 +321,18 @@ bool ReadSettled(HWND hwnd, SDL_Window* sdl) {
   std::snprintf(line, sizeof line, "Settled: %d,%d,%d,%d held %d\n", c.left, c.top, c.right - c.left, c.bottom - c.top,
                 facts.held);
   OutputDebugStringA(line);
-  bool moved = false, maximized = false;
+  const bool maximized = facts.held == kWmBothAxes;
+  bool moved = false, restate = false;
   {
     RegLock guard(Reg().lock);
     Window* w = FindLocked(hwnd);
     if (w == nullptr || w->sdl != sdl) return false;
     w->normal.Read(facts);
     moved = w->rect.left != c.left || w->rect.top != c.top;
-    maximized = facts.held == kWmBothAxes && !facts.hidden && (!w->maximized || w->minimized);
+    restate = !facts.hidden && !w->minimized && w->maximized != maximized;
   }
   if (moved) SdlResized(hwnd, c.left, c.top, 0, 0, true, true);
-  if (maximized) SdlShowState(hwnd, true, false);
+  if (restate && pel::video::WindowManagerKeepsState(sdl)) SdlShowState(hwnd, maximized, false);
   return true;
 }
 

@@ -266,6 +266,11 @@ bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts) {
   return true;
 }
 
+bool WindowManagerKeepsState(SDL_Window* window) {
+  const XSide side = XSideOf(window);
+  return side && WindowManagerRuns(side.display);
+}
+
 bool FrameExtentsBeforeMapping(SDL_Window* window, RECT& extents, bool& managed) {
   managed = false;
   const XSide side = XSideOf(window);

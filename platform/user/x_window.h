@@ -45,6 +45,10 @@ unsigned long WindowNoticed(const void* sysWmMessage);
 // about it was told while it was read (the reading may mix before and
 // after: it is read again once quiet).
 bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts);
+// Whether a window manager runs on the window's display (EWMH): then it
+// keeps the window's _NET_WM_STATE; without one the state is what SDL set
+// before the map, and stays so. A few round trips.
+bool WindowManagerKeepsState(SDL_Window* window);
 // Keeps made-up ConfigureNotify events from SDL on the window's connection
 // (from the first window on): the layer reads the server instead.
 void HideMadeUpConfigures(SDL_Window* window);

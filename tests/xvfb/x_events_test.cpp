@@ -251,7 +251,22 @@ class SettledPlaceTest : public ::testing::Test {
   }
   void TearDown() override {
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-    if (other_ != nullptr) XCloseDisplay(other_);
+    if (other_ == nullptr) return;
+    if (check_ != 0) {
+      XDeleteProperty(other_, DefaultRootWindow(other_), XInternAtom(other_, "_NET_SUPPORTING_WM_CHECK", False));
+      XDestroyWindow(other_, check_);
+    }
+    XCloseDisplay(other_);
+  }
+
+  // The other client says it is a window manager that keeps _NET_WM_STATE
+  // (EWMH's check window, naming itself).
+  void ActAsWindowManager() {
+    check_ = XCreateSimpleWindow(other_, DefaultRootWindow(other_), -10, -10, 1, 1, 0, 0, 0);
+    const Atom name = XInternAtom(other_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const ::Window w : {check_, DefaultRootWindow(other_)})
+      XChangeProperty(other_, w, name, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check_),
+                      1);
   }
 
   // The other client's _NET_WM_STATE for the window.
@@ -289,6 +304,7 @@ class SettledPlaceTest : public ::testing::Test {
   Display* other_ = nullptr;
   HWND hwnd_ = nullptr;
   unsigned long xid_ = 0;
+  ::Window check_ = 0;
 };
 
 // A maximize configured before its state and one configured after read
@@ -330,8 +346,9 @@ TEST_F(SettledPlaceTest, AnUnmappedWindowIsReadToo) {
 
 // Minimized while maximized, then shown again still maximized, the state
 // told before the map (fluxbox's and openbox's order): still maximized,
-// although SDL tells a restore at every map.
+// although SDL tells a restore at every map; and restored after that.
 TEST_F(SettledPlaceTest, ShownAgainMaximizedAfterAMinimize) {
+  ActAsWindowManager();
   XMoveResizeWindow(other_, xid_, 0, 0, 1024, 768);
   SetState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
   ASSERT_TRUE(PumpUntilRead());
@@ -342,6 +359,10 @@ TEST_F(SettledPlaceTest, ShownAgainMaximizedAfterAMinimize) {
   XMapWindow(other_, xid_);
   ASSERT_TRUE(PumpUntilRead());
   EXPECT_EQ(Placement(), "100,100,500,400 maximized");
+  SetState({});
+  XMoveResizeWindow(other_, xid_, 100, 100, 400, 300);
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "100,100,500,400");
 }
 
 }  // namespace
