@@ -94,21 +94,30 @@ for ((i = 0; i < 50; ++i)); do
   sleep 0.1
 done
 ((i < 50)) || e2e_fail "7g7f is not on the board"
-(($(changed_of "$before" "$mine" 2) == 0)) || e2e_fail "a second-player piece moved with the person's move"
+(($(changed_of "$before" "$mine" 1) == 2)) || e2e_fail "the person's move changed more of the person's pieces than 7g7f"
+# On a busy machine tovik may answer before a screenshot shows 7g7f: one
+# move of its own (two squares) is then its answer; anything else of its
+# pieces moved with the person's move. from: its pieces before its answer.
+from=$mine
+case $(changed_of "$before" "$mine" 2) in
+  0) ;;
+  2) from=$before && e2e_log "(tovik answered before 7g7f was seen)" ;;
+  *) e2e_fail "a second-player piece moved with the person's move" ;;
+esac
 
 # 6. tovik answers: exactly one of its pieces moves, within 40 s.
 e2e_log "6. tovik answers: exactly one of its pieces moves, within 40 s."
 for ((i = 0; i < 400; ++i)); do
   png=$(e2e_shot "$wid" answer)
   answer=$(e2e_board "$png" 200)
-  (($(changed_of "$mine" "$answer" 2) > 0)) && break
+  (($(changed_of "$from" "$answer" 2) > 0)) && break
   sleep 0.1
 done
 ((i < 400)) || e2e_fail "tovik did not answer within 40 s"
 sleep 0.5
 png=$(e2e_shot "$wid" answer)
 answer=$(e2e_board "$png" 200)
-(($(changed_of "$mine" "$answer" 2) == 2)) || e2e_fail "tovik's answer changed $(changed_of "$mine" "$answer" 2) squares of its own, not a move's 2"
+(($(changed_of "$from" "$answer" 2) == 2)) || e2e_fail "tovik's answer changed $(changed_of "$from" "$answer" 2) squares of its own, not a move's 2"
 (($(changed_of "$mine" "$answer" 1) == 0)) || e2e_fail "tovik's answer took a piece at the start"
 
 # 7. 中断: the game ends.
