@@ -41,9 +41,9 @@ unsigned long WindowNoticed(const void* sysWmMessage);
 
 // Reads what the server shows of the window now (a few round trips): its
 // client area on the screen, the axes _NET_WM_STATE holds it maximized on
-// and whether it says hidden. False when it could not be read (the window went) or when something
-// about it was told while it was read (the reading may mix before and
-// after: it is read again once quiet).
+// and whether it says hidden. False when it could not be read (the window
+// went) or when something about it was told while it was read (the reading
+// may mix before and after: it is read again once quiet).
 bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts);
 // Whether a window manager runs on the window's display (EWMH): then it
 // keeps the window's _NET_WM_STATE; without one the state is what SDL set
