@@ -39,6 +39,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/platform/user/PumpUntilRead.h"
+
 extern char** environ;
 
 namespace {
@@ -72,29 +74,6 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     return 0;
   }
   return DefWindowProcW(hwnd, msg, w, l);
-}
-
-// Runs the loop until the layer has read the window once it settled after
-// its map (a minute at most): that reading is the window's, not the
-// dialog's, and a busy machine may make it late.
-void UntilSettledAndRead(HWND hwnd) {
-  constexpr UINT_PTR kTurns = 2;  // the loop's turns while it waits
-  SetTimer(hwnd, kTurns, 10, nullptr);
-  bool told = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < until) {
-    MSG msg;
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
-    DispatchMessageW(&msg);
-    pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
-    const bool due = pel::zzz_::FindLocked(hwnd)->normal.ReadDue() != std::chrono::steady_clock::time_point::max();
-    if (due) {
-      told = true;
-    } else if (told) {
-      break;
-    }
-  }
-  KillTimer(hwnd, kTurns);
 }
 
 // A window made and destroyed on the connection: its id names nothing now.
@@ -173,7 +152,9 @@ int main(int argc, char** argv) {
     gSdlDisplay = side.display;
     std::printf("window %lu\n", pel::video::XWindowOf(hwnd));
     std::fflush(stdout);
-    UntilSettledAndRead(hwnd);
+    // The window's reading once it settled after its map is the window's,
+    // not the dialog's: a busy machine may make it late.
+    PumpUntilRead(hwnd);
     SetTimer(hwnd, kCountTimer, 100, nullptr);
     wchar_t path[512] = L"";
     OPENFILENAMEW ofn{};

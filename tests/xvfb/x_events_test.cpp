@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/platform/user/PlacementText.h"
+#include "tests/platform/user/PumpUntilRead.h"
 
 namespace {
 
@@ -246,7 +247,6 @@ class SettledPlaceTest : public ::testing::Test {
     xid_ = pel::video::XWindowOf(hwnd_);
     ASSERT_NE(xid_, 0u);
     ShowWindow(hwnd_, SW_SHOW);
-    SetTimer(hwnd_, 1, 10, nullptr);  // the loop's turns while it waits
     ASSERT_TRUE(PumpUntilRead());
   }
   void TearDown() override {
@@ -277,27 +277,10 @@ class SettledPlaceTest : public ::testing::Test {
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
   }
   // The program's loop until it has been told of the other client's burst
-  // and has read the window since (a hang guard of a minute).
+  // and has read the window since.
   bool PumpUntilRead() {
     XSync(other_, False);  // the burst is all sent before the loop looks
-    bool told = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (std::chrono::steady_clock::now() < until) {
-      MSG msg;
-      if (GetMessageW(&msg, nullptr, 0, 0) <= 0) return false;
-      DispatchMessageW(&msg);
-      const auto due = ReadDue();
-      if (due != std::chrono::steady_clock::time_point::max()) {
-        told = true;
-      } else if (told) {
-        return true;
-      }
-    }
-    return false;
-  }
-  std::chrono::steady_clock::time_point ReadDue() {
-    pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
-    return pel::zzz_::FindLocked(hwnd_)->normal.ReadDue();
+    return ::PumpUntilRead(hwnd_);
   }
   std::string Placement() { return PlacementText(hwnd_); }
 
