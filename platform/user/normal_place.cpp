@@ -9,15 +9,46 @@ void NormalPlace::Placed(const RECT& rect, Clock::time_point at) {
 
 void NormalPlace::Told(Clock::time_point at) {
   unread_ = true;
-  lastTold_ = at;
+  quietSince_ = at;
+  putOffs_ = 0;
+}
+
+void NormalPlace::Told(const PlaceTold& place, Clock::time_point at) {
+  Told(at);
+  if (place.kind == PlaceTold::kNone) return;  // its state, frame or map: the place as last told
+  const SIZE size = told_.size;
+  told_ = place;
+  if (place.size.cx == 0 && place.size.cy == 0) told_.size = size;  // a reparent keeps the size
 }
 
 NormalPlace::Clock::time_point NormalPlace::ReadDue() const {
-  return unread_ ? lastTold_ + kQuiet : Clock::time_point::max();
+  return unread_ ? quietSince_ + kQuiet : Clock::time_point::max();
 }
 
-void NormalPlace::Read(const ServerFacts& facts) {
+bool NormalPlace::AsTold(const ServerFacts& facts) const {
+  const auto same = [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; };
+  const SIZE size{facts.client.right - facts.client.left, facts.client.bottom - facts.client.top};
+  const bool sizeTold = told_.size.cx != 0 || told_.size.cy != 0;
+  switch (told_.kind) {
+    case PlaceTold::kInParent:
+      return same(told_.corner, facts.inParent) &&
+             (!sizeTold || (told_.size.cx == size.cx && told_.size.cy == size.cy));
+    case PlaceTold::kOnScreen:
+      return same(told_.corner, facts.onScreen);
+    case PlaceTold::kNone:
+      break;
+  }
+  return true;
+}
+
+bool NormalPlace::Read(const ServerFacts& facts, Clock::time_point at) {
+  if (!AsTold(facts) && putOffs_ < kPutOffsAtMost) {
+    ++putOffs_;
+    quietSince_ = at;
+    return false;
+  }
   unread_ = false;
+  putOffs_ = 0;
   if ((facts.held & kWmHorizontal) == 0) {
     normal_.left = facts.client.left;
     normal_.right = facts.client.right;
@@ -26,6 +57,7 @@ void NormalPlace::Read(const ServerFacts& facts) {
     normal_.top = facts.client.top;
     normal_.bottom = facts.client.bottom;
   }
+  return true;
 }
 
 }  // namespace pel::zzz_

@@ -14,11 +14,25 @@ enum WmAxes : int { kWmNoAxis = 0, kWmVertical = 1, kWmHorizontal = 2, kWmBothAx
 
 // What the server shows of a window, read at one moment with nothing about
 // the window told meanwhile: its client area on the screen, the axes the
-// window manager holds it maximized on, and whether it has it minimized.
+// window manager holds it maximized on, whether it has it minimized, and
+// the window's corner (outside its border) in its parent and on the screen.
 struct ServerFacts {
   RECT client{};
   int held = kWmNoAxis;
   bool hidden = false;
+  POINT inParent{};
+  POINT onScreen{};
+};
+
+// Where the last notice of the window's geometry put it (kind kNone: the
+// notice was of something else): its corner in its
+// parent, as the server tells a change (ConfigureNotify, ReparentNotify:
+// that one without a size), or on the screen, as a window manager tells a
+// move it made of the frame (a made-up ConfigureNotify, ICCCM 4.1.5).
+struct PlaceTold {
+  enum Kind { kNone, kInParent, kOnScreen } kind = kNone;
+  POINT corner{};
+  SIZE size{};  // 0 x 0: not told
 };
 
 // The normal rectangle is the last one the window had while it was not
@@ -29,6 +43,13 @@ struct ServerFacts {
 // axis: one not held maximized takes the extent read; a held one keeps the
 // extent it had when last read free. A window maximized on one axis keeps
 // the other as it is now. Nothing here waits for the program's input.
+//
+// A window manager that moves the frame owes the window a notice of it, and
+// one under load may stop between its steps for longer than the quiet time
+// (fluxbox's maximize: the frame moved, the window not yet sized). A reading
+// that shows the window elsewhere than its last notice put it is put off so,
+// a quiet time at a time, until the notice comes; after a second of such
+// quiet it is taken as it is (a window manager that does not tell).
 class NormalPlace {
  public:
   using Clock = std::chrono::steady_clock;
@@ -40,24 +61,33 @@ class NormalPlace {
   // its normal rectangle until the server shows another.
   void Placed(const RECT& rect, Clock::time_point at);
   // Something about the window was told (a notice of its geometry, its
-  // state, its frame or its map).
+  // state, its frame or its map); with the place a notice of its geometry
+  // told.
   void Told(Clock::time_point at);
+  void Told(const PlaceTold& place, Clock::time_point at);
   // When the window is next to be read; max() when it is read since the
   // last thing told.
   Clock::time_point ReadDue() const;
   // A reading of the server's facts with nothing about the window told
-  // meanwhile.
-  void Read(const ServerFacts& facts);
+  // meanwhile, at that time. False when it is put off (see above).
+  bool Read(const ServerFacts& facts, Clock::time_point at);
   // It could not be read: it went, or something was told meanwhile, whose
   // notice makes it due again.
   void Unreadable() { unread_ = false; }
 
   RECT Normal() const { return normal_; }
+  // How many readings in a row have been put off.
+  int PutOffs() const { return putOffs_; }
 
  private:
+  static constexpr int kPutOffsAtMost = 10;
+  bool AsTold(const ServerFacts& facts) const;
+
   RECT normal_{};
   bool unread_ = false;  // told since the last reading
-  Clock::time_point lastTold_{};
+  Clock::time_point quietSince_{};
+  PlaceTold told_{};
+  int putOffs_ = 0;
 };
 
 }  // namespace pel::zzz_

@@ -296,12 +296,13 @@ void HandleText(const SDL_TextInputEvent& e) {
 
 // A notice of one of our windows' place: read it once it has settled.
 void HandleWmNotice(const SDL_SysWMEvent& e) {
-  const unsigned long xid = pel::video::WindowNoticed(e.msg);
+  PlaceTold place;
+  const unsigned long xid = pel::video::WindowNoticed(e.msg, place);
   if (xid == 0) return;
   const auto now = Clock::now();
   RegLock guard(Reg().lock);
   for (auto& [key, w] : Reg().windows)
-    if (w->xid == xid) w->normal.Told(now);
+    if (w->xid == xid) w->normal.Told(place, now);
 }
 
 // Reads what the server shows of the window and takes it as settled: its
@@ -311,26 +312,26 @@ void HandleWmNotice(const SDL_SysWMEvent& e) {
 // restore at every map, also of a window shown again maximized after a
 // minimize (the state told before the map, as fluxbox and openbox do), and
 // then misses the restore that follows. Goes to the debug output as
-// "Settled: x,y,w,h held n" (the rule's table's steps). False when it could
-// not be read.
+// "Settled: x,y,w,h held n" (the rule's table's steps), with " put off" when
+// the window manager still owes a notice. False when it could not be read.
 bool ReadSettled(HWND hwnd, SDL_Window* sdl) {
   ServerFacts facts;
   if (!pel::video::ReadServerFacts(sdl, facts)) return false;
   const RECT& c = facts.client;
-  char line[96];
-  std::snprintf(line, sizeof line, "Settled: %d,%d,%d,%d held %d\n", c.left, c.top, c.right - c.left, c.bottom - c.top,
-                facts.held);
-  OutputDebugStringA(line);
   const bool maximized = facts.held == kWmBothAxes;
-  bool moved = false, restate = false;
+  bool taken = false, moved = false, restate = false;
   {
     RegLock guard(Reg().lock);
     Window* w = FindLocked(hwnd);
     if (w == nullptr || w->sdl != sdl) return false;
-    w->normal.Read(facts);
-    moved = w->rect.left != c.left || w->rect.top != c.top;
-    restate = !facts.hidden && !w->minimized && w->maximized != maximized;
+    taken = w->normal.Read(facts, Clock::now());
+    moved = taken && (w->rect.left != c.left || w->rect.top != c.top);
+    restate = taken && !facts.hidden && !w->minimized && w->maximized != maximized;
   }
+  char line[96];
+  std::snprintf(line, sizeof line, "Settled: %d,%d,%d,%d held %d%s\n", c.left, c.top, c.right - c.left,
+                c.bottom - c.top, facts.held, taken ? "" : " put off");
+  OutputDebugStringA(line);
   if (moved) SdlResized(hwnd, c.left, c.top, 0, 0, true, true);
   if (restate && pel::video::WindowManagerKeepsState(sdl)) SdlShowState(hwnd, maximized, false);
   return true;
@@ -588,6 +589,11 @@ void ReadIfTold(HWND hwnd) {
     if (w == nullptr || w->xid == 0 || w->sdl == nullptr || w->normal.ReadDue() == Clock::time_point::max()) return;
     sdl = w->sdl;
   }
+  // The notices SDL has queued behind the event being handled are told
+  // first: the reading is held against the last of them.
+  SDL_PumpEvents();
+  SDL_Event queued;
+  while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1) HandleWmNotice(queued.syswm);
   // Told of again while read: the window manager is still at it; a few
   // more tries, each a fresh reading.
   for (int tries = 0; tries < 3; ++tries)

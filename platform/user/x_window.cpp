@@ -233,11 +233,23 @@ void HideMadeUpConfigures(SDL_Window* window) {
   if (const XSide side = XSideOf(window)) HookXEvents(side.display, ConfigureNotify, &HideMadeUpConfigure);
 }
 
-unsigned long WindowNoticed(const void* sysWmMessage) {
+unsigned long WindowNoticed(const void* sysWmMessage, zzz_::PlaceTold& place) {
+  place = zzz_::PlaceTold{};
   const auto* msg = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
   if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
   const XEvent& e = msg->msg.x11.event;
-  return NoticedIn(e, PlaceAtomsOf(e.xany.display));
+  const Window noticed = NoticedIn(e, PlaceAtomsOf(e.xany.display));
+  if (noticed == 0) return 0;
+  if (e.type == ConfigureNotify) {
+    const XConfigureEvent& c = e.xconfigure;
+    place.kind = c.send_event ? zzz_::PlaceTold::kOnScreen : zzz_::PlaceTold::kInParent;
+    place.corner = POINT{c.x, c.y};
+    place.size = SIZE{c.width, c.height};
+  } else if (e.type == ReparentNotify) {
+    place.kind = zzz_::PlaceTold::kInParent;
+    place.corner = POINT{e.xreparent.x, e.xreparent.y};
+  }
+  return noticed;
 }
 
 bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts) {
@@ -248,14 +260,17 @@ bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts) {
   ErrorTrap trap(display);  // the window may have been destroyed by another client
   const unsigned long first = NextRequest(display);
   Window root = 0, child = 0;
-  int x = 0, y = 0;
+  int px = 0, py = 0, x = 0, y = 0;
   unsigned int width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(display, side.window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
+  if (XGetGeometry(display, side.window, &root, &px, &py, &width, &height, &border, &depth) == 0 ||
       XTranslateCoordinates(display, side.window, root, 0, 0, &x, &y, &child) == 0)
     return false;
   const std::vector<unsigned long> state = ListProperty(display, side.window, atoms.state, XA_ATOM);
   if (trap.Failed() || NoticedSince(display, side.window, first)) return false;
   facts.client = RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+  const int b = static_cast<int>(border);
+  facts.inParent = POINT{px, py};
+  facts.onScreen = POINT{x - b, y - b};
   facts.held = zzz_::kWmNoAxis;
   facts.hidden = false;
   for (const unsigned long a : state) {

@@ -36,12 +36,13 @@ bool MoveClientTo(SDL_Window* window, int x, int y);
 // about for the place of one of ours: a notice of its geometry (real, or
 // made up by the window manager of a move, ICCCM 4.1.5), of its state, its
 // frame or its map; 0 for any other event. A ReparentNotify another client
-// sent tells nothing. No request.
-unsigned long WindowNoticed(const void* sysWmMessage);
+// sent tells nothing. No request. place: where a notice of its geometry
+// put it (kind kNone for the others).
+unsigned long WindowNoticed(const void* sysWmMessage, zzz_::PlaceTold& place);
 
 // Reads what the server shows of the window now (a few round trips): its
-// client area on the screen, the axes _NET_WM_STATE holds it maximized on
-// and whether it says hidden. False when it could not be read (the window
+// client area on the screen and its corner in the parent and on the screen,
+// the axes _NET_WM_STATE holds it maximized on and whether it says hidden. False when it could not be read (the window
 // went) or when something about it was told while it was read (the reading
 // may mix before and after: it is read again once quiet).
 bool ReadServerFacts(SDL_Window* window, zzz_::ServerFacts& facts);

@@ -348,4 +348,43 @@ TEST_F(SettledPlaceTest, ShownAgainMaximizedAfterAMinimize) {
   EXPECT_EQ(Placement(), "100,100,500,400");
 }
 
+// A window manager that moves the frame and sizes the window in two steps
+// may stop between them for longer than the quiet time on a busy machine
+// (fluxbox's maximize: its made-up notice of the place as it was, the frame
+// moved with no notice, then the window sized). The window read between
+// them is at the new place at the old size, a rectangle it never had at
+// rest: that reading waits for the notice the move owes.
+TEST_F(SettledPlaceTest, AFrameMovedWithoutItsNoticeIsNotTakenForAPlace) {
+  const ::Window root = DefaultRootWindow(other_);
+  const ::Window frame = XCreateSimpleWindow(other_, root, 100, 81, 400, 319, 0, 0, 0);
+  XMapWindow(other_, frame);
+  XReparentWindow(other_, xid_, frame, 0, 19);
+  ASSERT_TRUE(PumpUntilRead());
+  ASSERT_EQ(Placement(), "100,100,500,400");
+  const auto tellPlace = [&](int x, int y, int cx, int cy) {
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = e.xconfigure.window = xid_;
+    e.xconfigure.x = x;
+    e.xconfigure.y = y;
+    e.xconfigure.width = cx;
+    e.xconfigure.height = cy;
+    XSendEvent(other_, xid_, False, StructureNotifyMask, &e);
+  };
+  tellPlace(100, 100, 400, 300);
+  XMoveWindow(other_, frame, 0, 0);
+  XSync(other_, False);
+  ASSERT_TRUE(PumpUntil(hwnd_, [](const pel::zzz_::NormalPlace& place) { return place.PutOffs() > 0; }));
+  EXPECT_EQ(Placement(), "100,100,500,400");
+  XResizeWindow(other_, frame, 1024, 768);
+  XResizeWindow(other_, xid_, 1024, 749);
+  tellPlace(0, 19, 1024, 749);
+  SetState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+  ASSERT_TRUE(PumpUntilRead());
+  EXPECT_EQ(Placement(), "100,100,500,400 maximized");
+  XReparentWindow(other_, xid_, root, 0, 19);  // out of the frame before it goes
+  XDestroyWindow(other_, frame);
+  XSync(other_, False);
+}
+
 }  // namespace

@@ -77,7 +77,7 @@ TEST(NormalPlaceTest, EachAxisIsTheLastOneReadWhileItWasNotHeld) {
       const RECT r{a, b, a + cx, b + cy};
       switch (step[0]) {
         case 'R':
-          place.Read(ServerFacts{r, held});
+          place.Read(ServerFacts{r, held}, t0);
           break;
         case 'P':
           place.Placed(r, t0);
@@ -104,7 +104,7 @@ TEST(NormalPlaceTest, AWindowIsReadOnceItHasBeenQuiet) {
   // A window manager's steps within the quiet time: one reading after the last.
   for (const int at : {10, 30, 60}) place.Told(t0 + milliseconds(at));
   EXPECT_EQ(place.ReadDue(), t0 + milliseconds(60) + quiet);
-  place.Read(ServerFacts{RECT{0, 19, 1600, 1158}, 3});
+  place.Read(ServerFacts{RECT{0, 19, 1600, 1158}, 3}, t0 + milliseconds(160));
   EXPECT_EQ(place.ReadDue(), Clock::time_point::max());
   EXPECT_EQ(Text(place.Normal()), "100,100,1180,940");
   // Told while it was read: that notice asks again, from its own time.
@@ -113,6 +113,59 @@ TEST(NormalPlaceTest, AWindowIsReadOnceItHasBeenQuiet) {
   EXPECT_EQ(place.ReadDue(), Clock::time_point::max());
   place.Told(t0 + milliseconds(520));
   EXPECT_EQ(place.ReadDue(), t0 + milliseconds(520) + quiet);
+}
+
+// A reading that shows the window elsewhere than its last notice put it
+// (the frame moved, the window manager's notice of that still owed) is put
+// off until the notice comes, a quiet time at a time, and taken as it is
+// after a second of such quiet.
+TEST(NormalPlaceTest, AReadingAgainstTheLastNoticeWaitsForTheNoticeOwed) {
+  using pel::zzz_::PlaceTold;
+  const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
+  const auto quiet = NormalPlace::kQuiet;
+  // Framed at 100,81 with its title 19 px high; dragged to 460,280.
+  const auto facts = [](int x, int y, int cx, int cy, int held) {
+    return ServerFacts{RECT{x, y, x + cx, y + cy}, held, false, POINT{0, 19}, POINT{x, y}};
+  };
+  const PlaceTold moved{PlaceTold::kOnScreen, POINT{460, 280}, SIZE{1080, 840}};
+  const PlaceTold sized{PlaceTold::kInParent, POINT{0, 19}, SIZE{1600, 1158}};
+  NormalPlace place;
+  place.Placed(RECT{100, 100, 1180, 940}, t0);
+  place.Told(moved, t0 + milliseconds(10));
+  ASSERT_TRUE(place.Read(facts(460, 280, 1080, 840, 0), t0 + milliseconds(110)));
+  EXPECT_EQ(Text(place.Normal()), "460,280,1540,1120");
+  // fluxbox's maximize: its made-up notice of the place as it was, then the
+  // frame moved with no notice, then (late, under load) the window sized.
+  place.Told(moved, t0 + milliseconds(200));
+  place.Told(PlaceTold{}, t0 + milliseconds(201));  // another notice, of its frame
+  EXPECT_FALSE(place.Read(facts(0, 19, 1080, 840, 0), t0 + milliseconds(301)));
+  EXPECT_EQ(place.ReadDue(), t0 + milliseconds(301) + quiet);
+  EXPECT_EQ(Text(place.Normal()), "460,280,1540,1120");
+  place.Told(sized, t0 + milliseconds(450));
+  place.Told(t0 + milliseconds(451));  // its state
+  ASSERT_TRUE(place.Read(facts(0, 19, 1600, 1158, 3), t0 + milliseconds(551)));
+  EXPECT_EQ(Text(place.Normal()), "460,280,1540,1120");
+  // A size the server has changed since its last notice (one queued, not
+  // yet told) is put off likewise.
+  EXPECT_FALSE(place.Read(facts(0, 19, 1080, 840, 0), t0 + milliseconds(700)));
+  // A window manager whose notice never comes (or that tells a wrong
+  // place): taken as it is after a second of quiet.
+  place.Told(moved, t0 + milliseconds(800));
+  auto at = t0 + milliseconds(800);
+  int putOff = 0;
+  for (; !place.Read(facts(30, 40, 1080, 840, 0), at += quiet); ++putOff) EXPECT_EQ(place.ReadDue(), at + quiet);
+  EXPECT_EQ(putOff, 10);
+  EXPECT_EQ(Text(place.Normal()), "30,40,1110,880");
+  // A reparent tells the corner in the new parent and keeps the size told
+  // before.
+  const PlaceTold reparented{PlaceTold::kInParent, POINT{4, 23}, SIZE{}};
+  const auto framed = [](int cx, int cy) {
+    return ServerFacts{RECT{30, 40, 30 + cx, 40 + cy}, 0, false, POINT{4, 23}, POINT{30, 40}};
+  };
+  place.Told(reparented, at += quiet);
+  EXPECT_FALSE(place.Read(framed(800, 600), at += quiet)) << "sized since the last notice of its size";
+  place.Told(reparented, at += quiet);
+  EXPECT_TRUE(place.Read(framed(1080, 840), at += quiet));
 }
 
 }  // namespace

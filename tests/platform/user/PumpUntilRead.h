@@ -8,20 +8,30 @@
 
 #include <chrono>
 
-inline bool PumpUntilRead(HWND hwnd) {
+// The loop until done(the window's NormalPlace) holds, at each turn.
+template <typename Done>
+bool PumpUntil(HWND hwnd, Done done) {
   constexpr UINT_PTR kTurns = 0x7E57;
   SetTimer(hwnd, kTurns, 10, nullptr);
-  bool told = false, read = false;
+  bool held = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!read && std::chrono::steady_clock::now() < until) {
+  while (!held && std::chrono::steady_clock::now() < until) {
     MSG msg;
     if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     DispatchMessageW(&msg);
     pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
-    const bool due = pel::zzz_::FindLocked(hwnd)->normal.ReadDue() != std::chrono::steady_clock::time_point::max();
-    read = told && !due;
-    told = told || due;
+    held = done(pel::zzz_::FindLocked(hwnd)->normal);
   }
   KillTimer(hwnd, kTurns);
-  return read;
+  return held;
+}
+
+inline bool PumpUntilRead(HWND hwnd) {
+  bool told = false;
+  return PumpUntil(hwnd, [&told](const pel::zzz_::NormalPlace& place) {
+    const bool due = place.ReadDue() != std::chrono::steady_clock::time_point::max();
+    const bool read = told && !due;
+    told = told || due;
+    return read;
+  });
 }

@@ -447,7 +447,7 @@ TEST_F(WindowSdlTest, TheSettledReadingsReachThePlacementAndTheRestore) {
   // As the layer reads the server under X (the off-screen driver has none).
   const auto read = [&](RECT client, int held) {
     pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
-    pel::zzz_::FindLocked(hwnd_)->normal.Read(pel::zzz_::ServerFacts{client, held});
+    pel::zzz_::FindLocked(hwnd_)->normal.Read(pel::zzz_::ServerFacts{client, held}, std::chrono::steady_clock::now());
   };
   // Dragged, then maximized by the window manager.
   read(RECT{500, 300, 1580, 1140}, 0);
