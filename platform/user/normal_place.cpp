@@ -1,5 +1,7 @@
 #include "platform/user/normal_place.h"
 
+#include <algorithm>
+
 namespace pel::zzz_ {
 
 void NormalPlace::Placed(const RECT& rect, Clock::time_point at) {
@@ -22,7 +24,8 @@ void NormalPlace::Told(const PlaceTold& place, Clock::time_point at) {
 }
 
 NormalPlace::Clock::time_point NormalPlace::ReadDue() const {
-  return unread_ ? quietSince_ + kQuiet : Clock::time_point::max();
+  if (!unread_) return Clock::time_point::max();
+  return quietSince_ + (putOffs_ < kQuickPutOffs ? kQuiet : 10 * kQuiet);
 }
 
 bool NormalPlace::AsTold(const ServerFacts& facts) const {
@@ -42,8 +45,8 @@ bool NormalPlace::AsTold(const ServerFacts& facts) const {
 }
 
 bool NormalPlace::Read(const ServerFacts& facts, Clock::time_point at) {
-  if (!AsTold(facts) && putOffs_ < kPutOffsAtMost) {
-    ++putOffs_;
+  if (!AsTold(facts)) {
+    putOffs_ = std::min(putOffs_ + 1, kQuickPutOffs);
     quietSince_ = at;
     return false;
   }

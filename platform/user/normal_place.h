@@ -44,12 +44,15 @@ struct PlaceTold {
 // extent it had when last read free. A window maximized on one axis keeps
 // the other as it is now. Nothing here waits for the program's input.
 //
-// A window manager that moves the frame owes the window a notice of it, and
-// one under load may stop between its steps for longer than the quiet time
-// (fluxbox's maximize: the frame moved, the window not yet sized). A reading
-// that shows the window elsewhere than its last notice put it is put off so,
-// a quiet time at a time, until the notice comes; after a second of such
-// quiet it is taken as it is (a window manager that does not tell).
+// A window manager that moves the frame owes the window a notice of it
+// (ICCCM 4.1.5; GTK and Java take their windows' places from those
+// notices), and one under load may stop between its steps for longer than
+// the quiet time (fluxbox's maximize: the frame moved, the window not yet
+// sized). A reading that shows the window elsewhere than its last notice
+// put it is not taken: the window is read again, a quiet time apart for a
+// second, then a second apart, until the notice comes and the two agree.
+// The normal rectangle meanwhile is the last one read that agreed, a place
+// the window had at rest.
 class NormalPlace {
  public:
   using Clock = std::chrono::steady_clock;
@@ -80,7 +83,7 @@ class NormalPlace {
   int PutOffs() const { return putOffs_; }
 
  private:
-  static constexpr int kPutOffsAtMost = 10;
+  static constexpr int kQuickPutOffs = 10;
   bool AsTold(const ServerFacts& facts) const;
 
   RECT normal_{};

@@ -117,8 +117,7 @@ TEST(NormalPlaceTest, AWindowIsReadOnceItHasBeenQuiet) {
 
 // A reading that shows the window elsewhere than its last notice put it
 // (the frame moved, the window manager's notice of that still owed) is put
-// off until the notice comes, a quiet time at a time, and taken as it is
-// after a second of such quiet.
+// off until the notice comes.
 TEST(NormalPlaceTest, AReadingAgainstTheLastNoticeWaitsForTheNoticeOwed) {
   using pel::zzz_::PlaceTold;
   const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
@@ -148,13 +147,19 @@ TEST(NormalPlaceTest, AReadingAgainstTheLastNoticeWaitsForTheNoticeOwed) {
   // A size the server has changed since its last notice (one queued, not
   // yet told) is put off likewise.
   EXPECT_FALSE(place.Read(facts(0, 19, 1080, 840, 0), t0 + milliseconds(700)));
-  // A window manager whose notice never comes (or that tells a wrong
-  // place): taken as it is after a second of quiet.
-  place.Told(moved, t0 + milliseconds(800));
+  // A notice that never agrees (another client's made up): read again a
+  // quiet time apart for a second, then a second apart, never taken; the
+  // next notice that agrees is.
+  place.Told(PlaceTold{PlaceTold::kOnScreen, POINT{300, 200}, SIZE{3000, 3000}}, t0 + milliseconds(800));
   auto at = t0 + milliseconds(800);
-  int putOff = 0;
-  for (; !place.Read(facts(30, 40, 1080, 840, 0), at += quiet); ++putOff) EXPECT_EQ(place.ReadDue(), at + quiet);
-  EXPECT_EQ(putOff, 10);
+  for (int putOff = 1; putOff <= 30; ++putOff) {
+    at = place.ReadDue();
+    EXPECT_FALSE(place.Read(facts(0, 19, 1600, 1158, 3), at));
+    EXPECT_EQ(place.ReadDue(), at + (putOff < 10 ? quiet : 10 * quiet)) << putOff;
+  }
+  EXPECT_EQ(Text(place.Normal()), "460,280,1540,1120");
+  place.Told(PlaceTold{PlaceTold::kOnScreen, POINT{30, 40}, SIZE{1080, 840}}, at += quiet);
+  EXPECT_TRUE(place.Read(facts(30, 40, 1080, 840, 0), at += quiet));
   EXPECT_EQ(Text(place.Normal()), "30,40,1110,880");
   // A reparent tells the corner in the new parent and keeps the size told
   // before.
