@@ -44,14 +44,23 @@ bool NormalPlace::AsTold(const ServerFacts& facts) const {
   return true;
 }
 
+bool NormalPlace::Halfway(const ServerFacts& facts) const {
+  const RECT& c = facts.client;
+  if (facts.held == held_) return false;
+  if (facts.held == kWmVertical) return c.left != normal_.left || c.right != normal_.right;
+  if (facts.held == kWmHorizontal) return c.top != normal_.top || c.bottom != normal_.bottom;
+  return false;
+}
+
 bool NormalPlace::Read(const ServerFacts& facts, Clock::time_point at) {
-  if (!AsTold(facts)) {
+  if (!AsTold(facts) || (Halfway(facts) && putOffs_ < kQuickPutOffs)) {
     putOffs_ = std::min(putOffs_ + 1, kQuickPutOffs);
     quietSince_ = at;
     return false;
   }
   unread_ = false;
   putOffs_ = 0;
+  held_ = facts.held;
   if ((facts.held & kWmHorizontal) == 0) {
     normal_.left = facts.client.left;
     normal_.right = facts.client.right;

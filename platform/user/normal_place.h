@@ -53,6 +53,12 @@ struct PlaceTold {
 // second, then a second apart, until the notice comes and the two agree.
 // The normal rectangle meanwhile is the last one read that agreed, a place
 // the window had at rest.
+//
+// A window manager may maximize both axes in two steps, each with its
+// state (fluxbox: the vertical first, its border already taken away, which
+// moves the window 1 px, then the horizontal). A reading that finds one
+// axis newly held and the other moved is read again likewise, and taken
+// as it is once it has stayed so for a second.
 class NormalPlace {
  public:
   using Clock = std::chrono::steady_clock;
@@ -85,11 +91,13 @@ class NormalPlace {
  private:
   static constexpr int kQuickPutOffs = 10;
   bool AsTold(const ServerFacts& facts) const;
+  bool Halfway(const ServerFacts& facts) const;
 
   RECT normal_{};
   bool unread_ = false;  // told since the last reading
   Clock::time_point quietSince_{};
   PlaceTold told_{};
+  int held_ = kWmNoAxis;  // as last read
   int putOffs_ = 0;
 };
 

@@ -173,4 +173,36 @@ TEST(NormalPlaceTest, AReadingAgainstTheLastNoticeWaitsForTheNoticeOwed) {
   EXPECT_TRUE(place.Read(framed(1080, 840), at += quiet));
 }
 
+// fluxbox maximizes both axes in two steps: the vertical first, with its
+// border taken away (the window 1 px up and left), then the horizontal. A
+// reading between them (a busy machine) takes nothing of the horizontal.
+// A window held on one axis and moved on the other is taken once it has
+// stayed so for a second.
+TEST(NormalPlaceTest, OneAxisNewlyHeldAndTheOtherMovedWaitsForTheOther) {
+  const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
+  const auto read = [](NormalPlace& place, int x, int y, int cx, int cy, int held, Clock::time_point at) {
+    return place.Read(ServerFacts{RECT{x, y, x + cx, y + cy}, held}, at);
+  };
+  NormalPlace place;
+  place.Placed(RECT{1, 20, 1597, 1091}, t0);
+  ASSERT_TRUE(read(place, 1, 20, 1596, 1071, 0, t0 + milliseconds(100)));
+  place.Told(t0 + milliseconds(200));
+  EXPECT_FALSE(read(place, 0, 19, 1596, 1156, 1, t0 + milliseconds(300)));
+  place.Told(t0 + milliseconds(450));
+  EXPECT_TRUE(read(place, 0, 19, 1600, 1158, 3, t0 + milliseconds(550)));
+  EXPECT_EQ(Text(place.Normal()), "1,20,1597,1091");
+  place.Told(t0 + milliseconds(600));
+  ASSERT_TRUE(read(place, 1, 20, 1596, 1071, 0, t0 + milliseconds(700)));
+  // Dragged and held vertically in one burst: the drag too, once still.
+  place.Told(t0 + milliseconds(800));
+  int putOffs = 0;
+  while (!read(place, 300, 19, 1596, 1156, 1, place.ReadDue())) ++putOffs;
+  EXPECT_EQ(putOffs, 10);
+  EXPECT_EQ(Text(place.Normal()), "300,20,1896,1091");
+  // Held so, moved along the free axis: taken at once.
+  place.Told(t0 + std::chrono::seconds(5));
+  EXPECT_TRUE(read(place, 200, 19, 1596, 1156, 1, t0 + std::chrono::seconds(5) + NormalPlace::kQuiet));
+  EXPECT_EQ(Text(place.Normal()), "200,20,1796,1091");
+}
+
 }  // namespace
