@@ -933,6 +933,16 @@ e2e_click_rect() {
   read -r x y <<<"$(e2e_centre "$2")"
   e2e_click "$1" "$x" "$y"
 }
+# e2e_open_selector WID RECT: a click at a selector's centre, the pointer
+# brought there in the same xdotool run. A selector opens its list by
+# itself half a second after the pointer enters it, with the chosen row
+# over the selector; a click that came after that (a busy machine between
+# two xdotool runs) would choose that row and close the list.
+e2e_open_selector() {
+  local x y
+  read -r x y <<<"$(e2e_centre "$2")"
+  xdotool mousemove --window "$1" "$x" "$y" click 1
+}
 
 # ---- more of the layout dump
 #
@@ -1145,7 +1155,7 @@ e2e_register_engine() {
 # second row, after the person). e2e_new_game_engine_second WID: 後手.
 e2e_new_game_engine() {
   local wid=$1 side=${2:-NewGameSecondPlayer} l t r b i
-  e2e_click_rect "$wid" "$(e2e_wait_shown 2 "$side")"
+  e2e_open_selector "$wid" "$(e2e_wait_shown 2 "$side")"
   read -r l t r b <<<"$(e2e_wait_shown 3 VTR::GUC::ActiveSelectorList)"
   e2e_click "$wid" $(((l + r) / 2)) $((t + (b - t) * 3 / 4))
   for ((i = 0; i < 50; ++i)); do

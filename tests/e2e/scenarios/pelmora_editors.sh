@@ -53,7 +53,7 @@ box=$(e2e_main_near ViewSearching ::NumBox "$caption" below)
 caption=$(e2e_main_text ViewSearching 探索モード)
 selector=$(e2e_main_near ViewSearching ::ActiveSelector "$caption" below)
 [[ -n $selector ]] || e2e_fail "no mode selector under its caption"
-e2e_click_rect "$wid" "${selector#*$'\t'}"
+e2e_open_selector "$wid" "${selector#*$'\t'}"
 list=$(e2e_wait_for awk -F'\t' '$1 == "MainFrame" && $3 ~ /ActiveSelectorList$/ { print $5; exit }' "$PEL_LAYOUT_DUMP") ||
   e2e_fail "the mode selector's list did not open"
 read -r ll lt lr lb <<<"$list"

@@ -34,7 +34,7 @@ no_list() { [[ -z $(open_list) ]] && echo closed; }
 # (rows are 20 high below a frame of 1 and a padding of 2).
 choose() {
   local ll lt lr lb
-  e2e_click_rect "$wid" "$1"
+  e2e_open_selector "$wid" "$1"
   read -r ll lt lr lb <<<"$(e2e_wait_for open_list)" || e2e_fail "a selector's list did not open"
   [[ -n $lt ]] || e2e_fail "a selector's list did not open"
   e2e_click "$wid" $(((ll + lr) / 2)) $((lt + 13 + 20 * $2))
