@@ -46,7 +46,7 @@ bool NormalPlace::AsTold(const ServerFacts& facts) const {
 
 bool NormalPlace::Halfway(const ServerFacts& facts) const {
   const RECT& c = facts.client;
-  if (facts.held == held_) return false;
+  if (held_ != kWmNoAxis || facts.held == held_) return false;  // a maximize's first step comes from none
   if (facts.held == kWmVertical) return c.left != normal_.left || c.right != normal_.right;
   if (facts.held == kWmHorizontal) return c.top != normal_.top || c.bottom != normal_.bottom;
   return false;

@@ -57,8 +57,8 @@ struct PlaceTold {
 // A window manager may maximize both axes in two steps, each with its
 // state (fluxbox: the vertical first, its border already taken away, which
 // moves the window 1 px, then the horizontal). A reading that finds one
-// axis newly held and the other moved is read again likewise, and taken
-// as it is once it has stayed so for a second.
+// axis newly held where none was, and the other moved, is read again
+// likewise, and taken as it is once it has stayed so for a second.
 class NormalPlace {
  public:
   using Clock = std::chrono::steady_clock;

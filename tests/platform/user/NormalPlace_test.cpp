@@ -203,6 +203,13 @@ TEST(NormalPlaceTest, OneAxisNewlyHeldAndTheOtherMovedWaitsForTheOther) {
   place.Told(t0 + std::chrono::seconds(5));
   EXPECT_TRUE(read(place, 200, 19, 1596, 1156, 1, t0 + std::chrono::seconds(5) + NormalPlace::kQuiet));
   EXPECT_EQ(Text(place.Normal()), "200,20,1796,1091");
+  // One axis let go of a window maximized on both: taken at once, moved or
+  // not (icewm keeps the size of a window it mapped maximized).
+  place.Told(t0 + std::chrono::seconds(6));
+  ASSERT_TRUE(read(place, 0, 19, 1600, 1158, 3, t0 + std::chrono::seconds(6) + NormalPlace::kQuiet));
+  place.Told(t0 + std::chrono::seconds(7));
+  EXPECT_TRUE(read(place, 0, 19, 1600, 1158, 2, t0 + std::chrono::seconds(7) + NormalPlace::kQuiet));
+  EXPECT_EQ(Text(place.Normal()), "200,19,1796,1177");
 }
 
 }  // namespace
