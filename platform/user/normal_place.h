@@ -25,10 +25,10 @@ struct ServerFacts {
 };
 
 // Where the last notice of the window's geometry put it (kind kNone: the
-// notice was of something else): its corner in its
-// parent, as the server tells a change (ConfigureNotify, ReparentNotify:
-// that one without a size), or on the screen, as a window manager tells a
-// move it made of the frame (a made-up ConfigureNotify, ICCCM 4.1.5).
+// notice was of something else): its corner in its parent, as the server
+// tells a change (ConfigureNotify, ReparentNotify: that one without a
+// size), or on the screen, as a window manager tells a move it made of the
+// frame (a made-up ConfigureNotify, ICCCM 4.1.5).
 struct PlaceTold {
   enum Kind { kNone, kInParent, kOnScreen } kind = kNone;
   POINT corner{};
