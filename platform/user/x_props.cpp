@@ -22,25 +22,32 @@ std::vector<unsigned long> ListProperty(Display* display, ::Window window, Atom 
 }
 
 ErrorTrap::ErrorTrap(Display* display) {
-  XSync(display, False);  // earlier requests' errors are not ours to take
   trapped_ = display;
+  first_ = NextRequest(display);
   errors_ = 0;
   previous_ = XSetErrorHandler(&Trap);
 }
 
 ErrorTrap::~ErrorTrap() {
-  XSync(trapped_, False);
+  Answered(trapped_);
   XSetErrorHandler(previous_);
   trapped_ = nullptr;
 }
 
 bool ErrorTrap::Failed() {
-  XSync(trapped_, False);
+  Answered(trapped_);
   return errors_ != 0;
 }
 
+// The server answers in order: once the last request sent has its reply,
+// every error of the requests before it has been read too.
+void ErrorTrap::Answered(Display* display) {
+  if (LastKnownRequestProcessed(display) != NextRequest(display) - 1) XSync(display, False);
+}
+
 int ErrorTrap::Trap(Display* display, XErrorEvent* error) {
-  if (display != trapped_) return previous_ != nullptr ? previous_(display, error) : 0;
+  const bool ours = display == trapped_ && static_cast<long>(error->serial - first_) >= 0;
+  if (!ours) return previous_ != nullptr ? previous_(display, error) : 0;
   ++errors_;
   return 0;
 }

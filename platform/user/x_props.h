@@ -15,9 +15,12 @@ namespace pel::video {
 std::vector<unsigned long> ListProperty(Display* display, ::Window window, Atom name, Atom type, long most = 4096);
 
 // Requests about windows that may go at any moment (other clients', or
-// ours destroyed by another client): their errors on this connection are
-// the caller's to take, not the program's end; other connections' go where
-// they went. One at a time, on the thread that owns the connection.
+// ours destroyed by another client): the errors of the requests made while
+// it stands are the caller's to take, not the program's end; earlier
+// requests' and other connections' go where they went. It waits for the
+// server only while one of its requests is unanswered, so requests that
+// all have replies cost no more round trips than themselves. One at a
+// time, on the thread that owns the connection.
 class ErrorTrap {
  public:
   explicit ErrorTrap(Display* display);
@@ -28,8 +31,10 @@ class ErrorTrap {
   bool Failed();
 
  private:
+  static void Answered(Display* display);
   static int Trap(Display* display, XErrorEvent* error);
   static inline Display* trapped_ = nullptr;
+  static inline unsigned long first_ = 0;
   static inline int errors_ = 0;
   static inline int (*previous_)(Display*, XErrorEvent*) = nullptr;
 };

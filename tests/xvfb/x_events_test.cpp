@@ -9,6 +9,7 @@
 #include "platform/user/internal.h"
 #include "platform/user/video.h"
 #include "platform/user/x_events.h"
+#include "platform/user/x_props.h"
 #include "platform/user/x_window_loss.h"
 
 #include <SDL.h>
@@ -125,6 +126,97 @@ TEST_F(XEventsTest, OnlyCoreEventTypesAreHooked) {
   for (const int type : {0, 1, GenericEvent, LASTEvent, 64, 200}) EXPECT_FALSE(HookXEvents(reader_, type, &First));
   EXPECT_FALSE(HookXEvents(reader_, ClientMessage, nullptr));
   EXPECT_FALSE(HookXEvents(nullptr, ClientMessage, &First));
+}
+
+// A trap around requests about a window that may be gone, on a connection
+// whose own handler stands for the program's: which errors each takes, and
+// what the trap costs in requests.
+std::vector<unsigned long> gHandled;  // the serials the connection's handler saw
+
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gHandled.clear();
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr) << "no X display";
+    live_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    gone_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display_, gone_);
+    XSync(display_, False);
+    previous_ = XSetErrorHandler([](Display*, XErrorEvent* error) {
+      gHandled.push_back(error->serial);
+      return 0;
+    });
+  }
+  void TearDown() override {
+    XSetErrorHandler(previous_);
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  // Whether the window's geometry could be read (a request with a reply).
+  bool Geometry(::Window window) {
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    return XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth) != 0;
+  }
+
+  Display* display_ = nullptr;
+  ::Window live_ = 0, gone_ = 0;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+// An error of a request made before the trap, still unanswered when it is
+// set, is the program's; one of a request made under it, with a reply or
+// without, is the trap's; once it is gone the program's handler takes them
+// again.
+TEST_F(ErrorTrapTest, ItTakesTheErrorsOfItsOwnRequestsOnly) {
+  const unsigned long earlier = NextRequest(display_);
+  XMapWindow(display_, gone_);
+  {
+    pel::video::ErrorTrap trap(display_);
+    EXPECT_FALSE(trap.Failed());
+    XMapWindow(display_, gone_);
+    EXPECT_TRUE(trap.Failed());
+  }
+  {
+    pel::video::ErrorTrap trap(display_);
+    EXPECT_FALSE(Geometry(gone_));
+    EXPECT_TRUE(trap.Failed());
+  }
+  const unsigned long later = NextRequest(display_);
+  XMapWindow(display_, gone_);
+  XSync(display_, False);
+  EXPECT_EQ(gHandled, (std::vector<unsigned long>{earlier, later}));
+}
+
+// The trap waits for the server only while one of its requests is
+// unanswered: around requests that all have replies it makes none of its
+// own, so that a reading of a window costs its requests' round trips only.
+TEST_F(ErrorTrapTest, AroundRequestsWithRepliesItMakesNoRequestOfItsOwn) {
+  struct Case {
+    const char* what;
+    ::Window window;
+    bool mapFirst;
+    bool failed;
+    unsigned long requests;
+  };
+  for (const Case& c :
+       {Case{"two readings", live_, false, false, 2}, Case{"a reading that fails", gone_, false, true, 2},
+        Case{"a map, then readings", live_, true, false, 3}}) {
+    SCOPED_TRACE(c.what);
+    const unsigned long before = NextRequest(display_);
+    bool failed = false;
+    {
+      pel::video::ErrorTrap trap(display_);
+      if (c.mapFirst) XMapWindow(display_, c.window);
+      Geometry(c.window);
+      Geometry(c.window);
+      failed = trap.Failed();
+    }
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_EQ(NextRequest(display_) - before, c.requests);
+  }
+  EXPECT_TRUE(gHandled.empty());
 }
 
 // An X window of SDL's, watched for loss, and another client that may
