@@ -544,6 +544,7 @@ bool MakeSdlWindow(Window& w, int x, int y, int width, int height) {
   w.xid = pel::video::XWindowOf(win);
   pel::video::WatchForLoss(win);
   pel::video::HideMadeUpConfigures(win);
+  pel::video::DropSdlWakeups(win);
   // SDL offers drops on every window; only one that takes files does here.
   pel::video::OfferDrops(win, (w.exStyle & WS_EX_ACCEPTFILES) != 0);
   // Its place is its client area's, before the window manager first sees it.

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -231,6 +232,34 @@ bool HideMadeUpConfigure(XEvent& event) {
 
 void HideMadeUpConfigures(SDL_Window* window) {
   if (const XSide side = XSideOf(window)) HookXEvents(side.display, ConfigureNotify, &HideMadeUpConfigure);
+}
+
+namespace {
+
+std::atomic<Atom> gSdlWakeup{None};
+
+// Each client message as Xlib reads it (an XEventHook: no request). SDL
+// ends its own wait for events with a made-up client message to its window,
+// sent on a second connection, whenever an event is queued while it waits.
+// An X event it reads inside that wait queues one too (its
+// SDL_SYSWMEVENT), the wake-up itself included: read there, each wake-up
+// sends the next. Under load every one comes back while SDL waits again,
+// and the program writes to the server without end. The bytes on the wire
+// end the wait already; the message is dropped before anyone reads it.
+bool DropSdlWakeup(XEvent& event) {
+  return !(event.xclient.send_event && event.xclient.message_type == gSdlWakeup.load(std::memory_order_relaxed));
+}
+
+}  // namespace
+
+void DropSdlWakeups(SDL_Window* window) {
+  const XSide side = XSideOf(window);
+  if (!side || gSdlWakeup.load() != None) return;
+  const Atom wakeup = XInternAtom(side.display, "_SDL_WAKEUP", True);
+  if (wakeup == None) return;  // an SDL that sends none
+  // The atom is known before the hook may run.
+  gSdlWakeup.store(wakeup);
+  HookXEvents(side.display, ClientMessage, &DropSdlWakeup);
 }
 
 unsigned long WindowNoticed(const void* sysWmMessage, zzz_::PlaceTold& place) {

@@ -53,6 +53,9 @@ bool WindowManagerKeepsState(SDL_Window* window);
 // Keeps made-up ConfigureNotify events from SDL on the window's connection
 // (from the first window on): the layer reads the server instead.
 void HideMadeUpConfigures(SDL_Window* window);
+// Keeps SDL's wake-ups of its own wait from SDL on the window's connection
+// (from the first window on), so that none sends the next.
+void DropSdlWakeups(SDL_Window* window);
 
 // The frame the window manager will put around the window once it is
 // mapped, asked for before (_NET_REQUEST_FRAME_EXTENTS); false when no

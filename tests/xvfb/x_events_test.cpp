@@ -16,10 +16,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/user/PlacementText.h"
@@ -477,6 +481,70 @@ TEST_F(SettledPlaceTest, AFrameMovedWithoutItsNoticeIsNotTakenForAPlace) {
   XReparentWindow(other_, xid_, root, 0, 19);  // out of the frame before it goes
   XDestroyWindow(other_, frame);
   XSync(other_, False);
+}
+
+// SDL's wake-ups of its own wait, as another thread's posts make it send
+// them: each post still ends the program's wait, and no wake-up reaches SDL,
+// where one read inside the wait would send the next.
+std::atomic<int> gWakeupsSeen{0};
+Atom gWakeupAtom = None;
+
+bool CountWakeup(XEvent& event) {
+  if (event.xclient.message_type == gWakeupAtom) ++gWakeupsSeen;
+  return true;
+}
+
+TEST(SdlWakeupTest, PostsFromAnotherThreadWakeTheLoopAndNoWakeUpReachesSdl) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"SdlWakeupTest";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, L"SdlWakeupTest", L"woken", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  SDL_Window* sdl = nullptr;
+  {
+    pel::zzz_::RegLock guard(pel::zzz_::Reg().lock);
+    sdl = pel::zzz_::FindLocked(hwnd)->sdl;
+  }
+  const pel::video::XSide side = pel::video::XSideOf(sdl);
+  ASSERT_TRUE(side);
+  gWakeupAtom = XInternAtom(side.display, "_SDL_WAKEUP", True);
+  ASSERT_NE(gWakeupAtom, static_cast<Atom>(None)) << "this SDL sends no wake-ups";
+  // After the layer's own hooks: sees what they let through.
+  ASSERT_TRUE(HookXEvents(side.display, ClientMessage, &CountWakeup));
+
+  // The poster sends each post once the loop has taken the one before and
+  // has had the time to wait again.
+  constexpr int kPosts = 5;
+  std::mutex lock;
+  std::condition_variable taken;
+  int received = 0;
+  std::thread poster([&] {
+    for (int i = 1; i <= kPosts; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      PostMessageW(hwnd, WM_APP, static_cast<WPARAM>(i), 0);
+      std::unique_lock<std::mutex> lk(lock);
+      if (!taken.wait_for(lk, std::chrono::minutes(1), [&] { return received >= i; })) {
+        std::fprintf(stderr, "SdlWakeupTest: post %d never woke the loop\n", i);
+        std::_Exit(1);
+      }
+    }
+  });
+  while (true) {
+    MSG msg;
+    ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+    if (msg.message != WM_APP) continue;
+    std::lock_guard<std::mutex> lk(lock);
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(received + 1));
+    received = static_cast<int>(msg.wParam);
+    taken.notify_one();
+    if (received == kPosts) break;
+  }
+  poster.join();
+  EXPECT_EQ(gWakeupsSeen.load(), 0);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace
