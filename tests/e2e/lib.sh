@@ -341,7 +341,8 @@ e2e_wm_start() {
 }
 
 # e2e_wm_end: ends the window manager (if it runs) by its pid and waits for
-# it; the windows it framed go back to the root.
+# it, then for the server to let the root go; the windows it framed go back
+# to the root.
 e2e_wm_end() {
   [[ -n $E2E_WM_PID ]] || return 0
   local i
@@ -353,6 +354,14 @@ e2e_wm_end() {
   kill -KILL "$E2E_WM_PID" 2>/dev/null || true
   wait "$E2E_WM_PID" 2>/dev/null || true
   E2E_WM_PID="" E2E_WM_NAME=""
+  # A busy server may take the gone process's connection down a while
+  # later; until then the root is still redirected, and the next window
+  # manager takes it for another one running and gives up.
+  for ((i = 0; i < 300; ++i)); do
+    "$E2E_X11_TOOL" managed 2>/dev/null || return 0
+    sleep 0.1
+  done
+  e2e_log "the root is still redirected 30 s after the window manager ended"
 }
 
 # e2e_wm_close WID: asks the window manager to close the window
