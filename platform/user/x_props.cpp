@@ -29,20 +29,20 @@ ErrorTrap::ErrorTrap(Display* display) {
 }
 
 ErrorTrap::~ErrorTrap() {
-  Answered(trapped_);
+  Answered();
   XSetErrorHandler(previous_);
   trapped_ = nullptr;
 }
 
 bool ErrorTrap::Failed() {
-  Answered(trapped_);
+  Answered();
   return errors_ != 0;
 }
 
 // The server answers in order: once the last request sent has its reply,
 // every error of the requests before it has been read too.
-void ErrorTrap::Answered(Display* display) {
-  if (LastKnownRequestProcessed(display) != NextRequest(display) - 1) XSync(display, False);
+void ErrorTrap::Answered() {
+  if (LastKnownRequestProcessed(trapped_) != NextRequest(trapped_) - 1) XSync(trapped_, False);
 }
 
 int ErrorTrap::Trap(Display* display, XErrorEvent* error) {

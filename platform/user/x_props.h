@@ -31,7 +31,7 @@ class ErrorTrap {
   bool Failed();
 
  private:
-  static void Answered(Display* display);
+  static void Answered();
   static int Trap(Display* display, XErrorEvent* error);
   static inline Display* trapped_ = nullptr;
   static inline unsigned long first_ = 0;

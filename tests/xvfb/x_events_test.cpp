@@ -534,7 +534,10 @@ TEST(SdlWakeupTest, PostsFromAnotherThreadWakeTheLoopAndNoWakeUpReachesSdl) {
   });
   while (true) {
     MSG msg;
-    ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      ADD_FAILURE() << "the loop ended before the posts";
+      break;  // the poster ends the process once its post goes untaken
+    }
     if (msg.message != WM_APP) continue;
     std::lock_guard<std::mutex> lk(lock);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(received + 1));
